@@ -1,0 +1,19 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+
+namespace vantor::bench {
+
+/// Holds the median time of one iteration against `limit_ms` in the report.
+void target_ms(benchmark::State& state, double limit_ms);
+
+/// Reports a figure that the benchmark measured by itself, in place of its time.
+void at_most(benchmark::State& state, double figure, double limit, std::string_view unit);
+void at_least(benchmark::State& state, double figure, double limit, std::string_view unit);
+
+/// The anonymous memory that a process holds (Linux; 0 elsewhere). 0 names this process.
+double anonymous_memory_mb(int pid = 0);
+
+}  // namespace vantor::bench

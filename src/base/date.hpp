@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+/// The Unix seconds of a timestamp such as "2024-03-01T12:00:00.5+01:00". The zone is required.
+std::optional<std::int64_t> parse_rfc3339(std::string_view text);
+
+/// "Today", "Yesterday", "3 days ago" or the UTC date, by whole days elapsed. Empty for "never" (0).
+std::string relative_day_text(std::int64_t time_secs, std::int64_t now_secs);
+
+}  // namespace vantor

@@ -1,0 +1,86 @@
+#include "base/files.hpp"
+
+#include "base/unicode.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace vantor {
+namespace {
+
+/// A sibling of `target`, so that the rename stays on one file system, and unique among all writers.
+Path staging_path(const Path& target) {
+    static std::atomic<std::uint64_t> writes = 0;
+    return Path(target) += fmt::format(".{}-{}.tmp", ::getpid(), writes++);
+}
+
+}  // namespace
+
+IoResult<std::string> read_file(const Path& path) {
+    const auto file = File::open_to_read(path);
+    if (!file) return fail_with(file.error());
+
+    // The size is only a hint: the file may be growing, or be one that the kernel makes up.
+    std::string bytes(file->size().value_or(0) + 1, '\0');
+    for (std::size_t filled = 0;; bytes.resize(2 * filled + 4096)) {
+        const auto count = file->read_at(filled, std::span(bytes).subspan(filled));
+        if (!count) return fail_with(count.error());
+        filled += *count;
+        if (filled < bytes.size()) {
+            bytes.resize(filled);
+            return bytes;
+        }
+    }
+}
+
+Result<void> create_folders(const Path& folder) {
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return fail_with(describe(error));
+    return {};
+}
+
+Result<StagedFile> StagedFile::write(const Path& target, std::string_view bytes, FileMode mode) {
+    if (!target.has_filename() || target.filename() == "..") return fail("no file name");
+
+    StagedFile staged(target, staging_path(target));
+    const auto written = File::create_new(staged.staged_, mode).and_then([&](const File& file) {
+        return file.write_all(bytes).and_then([&] { return file.sync(); });
+    });
+    if (!written) return fail_with(describe(written.error()));
+    return staged;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)), staged_(std::exchange(other.staged_, {})) {}
+
+StagedFile::~StagedFile() {
+    if (!staged_.empty()) ::unlink(staged_.c_str());
+}
+
+Result<void> StagedFile::commit() {
+    if (::rename(staged_.c_str(), target_.c_str()) != 0) return fail_with(describe(last_error()));
+    staged_.clear();
+    return {};
+}
+
+Result<void> atomic_write(const Path& target, std::string_view bytes, FileMode mode) {
+    return StagedFile::write(target, bytes, mode).and_then([](StagedFile staged) { return staged.commit(); });
+}
+
+Result<void> save_file(const Path& target, std::string_view bytes, FileMode mode) {
+    return create_folders(target.parent_path()).and_then([&] { return atomic_write(target, bytes, mode); });
+}
+
+void backup_unreadable_file(const Path& path) {
+    std::error_code ignored;
+    std::filesystem::copy_file(path, Path(path) += ".bak", std::filesystem::copy_options::overwrite_existing,
+                               ignored);
+}
+
+std::string path_text(const Path& path) {
+    return to_valid_utf8(path.native());
+}
+
+}  // namespace vantor

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/file.hpp"
+
+// Whole files. Everything here blocks, and is safe from any thread.
+
+namespace vantor {
+
+[[nodiscard]] IoResult<std::string> read_file(const Path& path);
+
+/// Creates `folder` and those above it. One that exists, or an empty path, is no error.
+[[nodiscard]] Result<void> create_folders(const Path& folder);
+
+/// The next contents of a file, on stable storage beside it. Removed again unless committed.
+class StagedFile {
+  public:
+    [[nodiscard]] static Result<StagedFile> write(const Path& target, std::string_view bytes,
+                                                  FileMode mode = FileMode::Shared);
+
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    ~StagedFile();
+
+    /// Replaces the target in one rename.
+    [[nodiscard]] Result<void> commit();
+
+  private:
+    StagedFile(Path target, Path staged) : target_(std::move(target)), staged_(std::move(staged)) {}
+
+    Path target_;
+    Path staged_;
+};
+
+/// Replaces `target` in one rename once `bytes` are on stable storage.
+/// On failure the old file is untouched. Creates no folder.
+[[nodiscard]] Result<void> atomic_write(const Path& target, std::string_view bytes,
+                                        FileMode mode = FileMode::Shared);
+
+/// `atomic_write`, after creating the folders above `target`.
+[[nodiscard]] Result<void> save_file(const Path& target, std::string_view bytes,
+                                     FileMode mode = FileMode::Shared);
+
+/// Copies a file that could not be used to "<name>.bak", as far as that is possible.
+void backup_unreadable_file(const Path& path);
+
+/// A path as it is shown to the user: always UTF-8.
+std::string path_text(const Path& path);
+
+}  // namespace vantor
