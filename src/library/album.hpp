@@ -1,0 +1,82 @@
+#pragma once
+
+#include "library/track.hpp"
+
+#include <cmath>
+#include <map>
+
+namespace vantor {
+
+/// One album of the library, as `library.json` stores it.
+struct Album {
+    std::string id;
+    std::string name;
+    /// The album artist credit as one text; it may name several artists.
+    std::string artist;
+    /// May be empty.
+    std::string artist_id;
+    /// The album artists one by one; empty when the server gave none.
+    std::vector<ArtistRef> artists;
+    /// Other credited artists (track artists, remixers) that are not album artists.
+    std::vector<ArtistRef> collaborators;
+    std::vector<std::string> labels;
+    std::optional<std::string> catalog_num;
+    std::optional<std::string> release_type;
+    std::vector<std::string> genres;
+    std::optional<std::uint16_t> year;
+    std::optional<std::string> date;
+    /// The server's RFC 3339 text.
+    std::string created_at;
+    /// `created_at` in Unix seconds; 0 when absent or unreadable.
+    std::int64_t added = 0;
+    std::uint32_t song_count = 0;
+    float duration_secs = 0;
+    bool starred = false;
+    std::uint32_t play_count = 0;
+    /// Unix seconds; 0 for never.
+    std::int64_t last_played = 0;
+    /// 1 to 5 stars, 0 for none.
+    std::uint8_t rating = 0;
+    std::optional<float> rg_album_gain;
+    std::optional<float> rg_album_peak;
+    std::map<std::uint32_t, std::string> disc_titles;
+    std::optional<std::uint32_t> library_id;
+    std::optional<std::string> library_name;
+
+    friend bool operator==(const Album&, const Album&) = default;
+};
+
+namespace json {
+
+/// A float that is always written as a number: 0.0 in place of what is not finite, which would
+/// otherwise be written as a null that the reader refuses.
+struct FiniteFloat {
+    static void read(Value value, float& out) { Codec<float>::read(value, out); }
+    static void write(Writer& writer, float value) { writer.number(std::isfinite(value) ? value : 0.0F); }
+};
+
+}  // namespace json
+
+constexpr auto json_fields(json::Tag<Album>) {
+    using json::defaulted;
+    using json::required;
+    return json::fields(
+        "Album", required("id", &Album::id), required("name", &Album::name),
+        required("artist", &Album::artist), required("artist_id", &Album::artist_id),
+        defaulted("artists", &Album::artists).needed_in_array(),
+        defaulted("collaborators", &Album::collaborators).needed_in_array(),
+        required("labels", &Album::labels), defaulted("catalog_num", &Album::catalog_num).needed_in_array(),
+        defaulted("release_type", &Album::release_type).needed_in_array(), required("genres", &Album::genres),
+        defaulted("year", &Album::year).needed_in_array(), defaulted("date", &Album::date).needed_in_array(),
+        required("created_at", &Album::created_at), defaulted("added", &Album::added).needed_in_array(),
+        required("song_count", &Album::song_count),
+        required("duration_secs", &Album::duration_secs).with<json::FiniteFloat>(),
+        required("starred", &Album::starred), defaulted("play_count", &Album::play_count),
+        defaulted("last_played", &Album::last_played), defaulted("rating", &Album::rating),
+        defaulted("rg_album_gain", &Album::rg_album_gain), defaulted("rg_album_peak", &Album::rg_album_peak),
+        defaulted("disc_titles", &Album::disc_titles).omit_empty(),
+        defaulted("library_id", &Album::library_id).omit_empty(),
+        defaulted("library_name", &Album::library_name).omit_empty());
+}
+
+}  // namespace vantor

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "base/json.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The records that describe songs and playlists everywhere: in server replies, in the caches, in the
+// offline index and in the queue. One reader serves replies and files alike, so the keys are the
+// Subsonic API's own.
+
+namespace vantor {
+
+/// One credited artist. The id is empty when the server gave none.
+struct ArtistRef {
+    std::string id;
+    std::string name;
+
+    friend bool operator==(const ArtistRef&, const ArtistRef&) = default;
+};
+
+constexpr auto json_fields(json::Tag<ArtistRef>) {
+    return json::fields("ArtistRef", json::defaulted("id", &ArtistRef::id),
+                        json::required("name", &ArtistRef::name));
+}
+
+/// The loudness values of a song: gains in dB, peaks as linear amplitudes (1.0 is full scale).
+struct ReplayGain {
+    std::optional<float> trackGain;
+    std::optional<float> albumGain;
+    std::optional<float> trackPeak;
+    std::optional<float> albumPeak;
+
+    friend bool operator==(const ReplayGain&, const ReplayGain&) = default;
+};
+
+constexpr auto json_fields(json::Tag<ReplayGain>) {
+    return json::fields("ReplayGain", json::defaulted("trackGain", &ReplayGain::trackGain),
+                        json::defaulted("albumGain", &ReplayGain::albumGain),
+                        json::defaulted("trackPeak", &ReplayGain::trackPeak),
+                        json::defaulted("albumPeak", &ReplayGain::albumPeak));
+}
+
+/// One song. Field names follow their JSON keys.
+struct Track {
+    std::string id;
+    std::string title;
+    std::string artist;
+    std::vector<ArtistRef> artists;
+    std::optional<std::string> album;
+    std::optional<std::string> albumId;
+    std::optional<std::uint32_t> track;
+    std::optional<std::uint32_t> discNumber;
+    /// Whole seconds.
+    std::optional<std::uint32_t> duration;
+    std::optional<std::string> suffix;
+    /// Present, even empty, for a favourite: the server's time of starring, or "" when it gave none.
+    std::optional<std::string> starred;
+    std::optional<std::uint16_t> bpm;
+    std::optional<std::uint8_t> bitDepth;
+    /// Hz.
+    std::optional<std::uint32_t> samplingRate;
+    /// kbit/s.
+    std::optional<std::uint32_t> bitRate;
+    std::uint32_t playCount = 0;
+    /// Unix seconds; 0 for never, or not reported.
+    std::int64_t lastPlayed = 0;
+    /// 1 to 5 stars, 0 for none.
+    std::uint8_t rating = 0;
+    ReplayGain replayGain;
+    std::optional<std::string> remixer;
+    std::optional<std::string> comment;
+    std::optional<std::string> path;
+    /// Bytes.
+    std::optional<std::uint64_t> size;
+    std::optional<std::uint32_t> libraryId;
+
+    bool is_starred() const { return starred.has_value(); }
+
+    friend bool operator==(const Track&, const Track&) = default;
+};
+
+constexpr auto json_fields(json::Tag<Track>) {
+    return json::fields(
+        "Track", json::required("id", &Track::id), json::required("title", &Track::title),
+        json::defaulted("artist", &Track::artist), json::defaulted("artists", &Track::artists),
+        json::defaulted("album", &Track::album), json::defaulted("albumId", &Track::albumId),
+        json::defaulted("track", &Track::track).needed_in_array(),
+        json::defaulted("discNumber", &Track::discNumber).needed_in_array(),
+        json::defaulted("duration", &Track::duration).needed_in_array(),
+        json::defaulted("suffix", &Track::suffix).needed_in_array(),
+        json::defaulted("starred", &Track::starred), json::defaulted("bpm", &Track::bpm),
+        json::defaulted("bitDepth", &Track::bitDepth),
+        json::defaulted("samplingRate", &Track::samplingRate).alias("sampleRate"),
+        json::defaulted("bitRate", &Track::bitRate), json::defaulted("playCount", &Track::playCount),
+        json::defaulted("lastPlayed", &Track::lastPlayed),
+        // The server's Subsonic songs carry the user's rating as "userRating".
+        json::defaulted("rating", &Track::rating).alias("userRating"),
+        json::defaulted("replayGain", &Track::replayGain), json::defaulted("remixer", &Track::remixer),
+        json::defaulted("comment", &Track::comment), json::defaulted("path", &Track::path),
+        json::defaulted("size", &Track::size), json::defaulted("libraryId", &Track::libraryId).omit_empty());
+}
+
+/// One playlist without its songs.
+struct PlaylistSummary {
+    std::string id;
+    std::string name;
+    std::uint32_t songCount = 0;
+    /// Seconds.
+    std::uint32_t duration = 0;
+    std::optional<std::string> coverArt;
+    std::optional<std::string> comment;
+    bool readonly = false;
+
+    friend bool operator==(const PlaylistSummary&, const PlaylistSummary&) = default;
+};
+
+constexpr auto json_fields(json::Tag<PlaylistSummary>) {
+    return json::fields("PlaylistSummary", json::required("id", &PlaylistSummary::id),
+                        json::required("name", &PlaylistSummary::name),
+                        json::defaulted("songCount", &PlaylistSummary::songCount),
+                        json::defaulted("duration", &PlaylistSummary::duration),
+                        json::defaulted("coverArt", &PlaylistSummary::coverArt),
+                        json::defaulted("comment", &PlaylistSummary::comment),
+                        json::defaulted("readonly", &PlaylistSummary::readonly));
+}
+
+}  // namespace vantor
