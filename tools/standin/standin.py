@@ -145,7 +145,8 @@ class Handler(BaseHTTPRequestHandler):
         if fault and fault["action"] in ("throttle", "cut", "stall") and "body" in fault:
             reply = Reply(fault.get("status", 200), fault["body"].encode(), fault.get("type", "text/plain"))
         elif fault and fault["action"] == "status":
-            reply = Reply(fault["status"], fault.get("body", "").encode(), fault.get("type", "text/plain"))
+            reply = Reply(fault["status"], fault.get("body", "").encode(), fault.get("type", "text/plain"),
+                          list(fault.get("headers", {}).items()))
         elif fault and fault["action"] == "html":
             reply = Reply(200, b"<!doctype html><html><body>Sign in to the portal</body></html>",
                           "text/html; charset=utf-8")
@@ -207,21 +208,20 @@ class Handler(BaseHTTPRequestHandler):
             return
         chunks = reply.body if chunked else [bytes(reply.body)]
         sent = 0
-        limit = fault.get("after", 0) if action in ("cut", "stall") else None
+        limit = fault.get("after") if action in ("cut", "stall") else None
         try:
             for chunk in chunks:
                 if limit is not None and sent + len(chunk) >= limit:
-                    chunk = chunk[:limit - sent]
-                    self.write_piece(chunk, chunked, fault)
-                    if action == "stall":
-                        self.wfile.flush()
-                        time.sleep(fault.get("seconds", 5))
-                        limit = None
-                        continue
+                    head, rest = chunk[:limit - sent], chunk[limit - sent:]
+                    self.write_piece(head, chunked, fault)
                     self.wfile.flush()
-                    self.close_connection = True
-                    self.connection.shutdown(socket.SHUT_RDWR)
-                    return
+                    if action == "cut":
+                        self.close_connection = True
+                        self.connection.shutdown(socket.SHUT_RDWR)
+                        return
+                    time.sleep(fault.get("seconds", 5))
+                    limit = None
+                    chunk = rest
                 self.write_piece(chunk, chunked, fault)
                 sent += len(chunk)
             if chunked:

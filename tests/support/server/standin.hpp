@@ -65,7 +65,7 @@ class StandIn {
 
     /// Queues faults (one JSON object, or an array of them) for the requests that match. Keys: "path"
     /// (a prefix), "query" (a part of it), "method", "skip" (matches to let pass first), "times"
-    /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type"), "html",
+    /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type", "headers"), "html",
     /// "redirect" ("location", "status"), "drop", "stall" ("seconds", and "after" bytes of body to send
     /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body).
     void fault(std::string_view json) const;
