@@ -1,4 +1,5 @@
 #include "server/http/client.hpp"
+#include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "library/cache_files.hpp"
 #include "server/native_listing.hpp"
+#include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 

@@ -1,4 +1,5 @@
 #include "server/subsonic_client.hpp"
+#include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 
 #include <gmock/gmock.h>
@@ -93,8 +94,7 @@ TEST(SubsonicReply, AMalformedReplyIsUnexpectedWithItsPlace) {
 
 TEST(SubsonicReply, AnHttpFailureIsNotReadFurther) {
     const test::StandIn server;
-    server.fault(R"({"action": "status", "status": 404, "type": "application/json",
-                     "body": "{\"subsonic-response\":{\"status\":\"ok\"}}"})");
+    server.answer("/rest/ping", R"({"subsonic-response":{"status":"ok"}})", "application/json", 404);
     const auto body = get_response_body(at(server.url()).method_url("ping"));
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error(), ServerError::http(404));

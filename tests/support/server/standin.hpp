@@ -70,6 +70,13 @@ class StandIn {
     /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body).
     void fault(std::string_view json) const;
 
+    /// Answers the next request to `path` with this body, written as it stands.
+    void answer(std::string_view path, std::string_view body, std::string_view type = "application/json",
+                std::uint16_t status = 200, const std::map<std::string, std::string>& headers = {}) const;
+
+    /// Answers the next request to `path` with a Subsonic reply: `inner` is the "subsonic-response" object.
+    void answer_subsonic(std::string_view path, std::string_view inner) const;
+
     /// Adds or replaces accounts: {"name": {"password": "…", "admin": false}}.
     void set_users(std::string_view json) const;
 
