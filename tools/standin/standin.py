@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A stand-in for the music server, for tests, benchmarks and the demo. Loopback only.
 
-    standin.py --demo FOLDER            serve the demo library that demo_library.py wrote there
+    standin.py --demo FOLDER            serve the demo library in FOLDER, made there first if missing
     standin.py --reference [A:S:SEED]   serve a generated library of A albums and S songs (listings only)
 
 It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
@@ -268,6 +268,7 @@ def main():
     source = parser.add_mutually_exclusive_group(required=True)
     source.add_argument("--demo", metavar="FOLDER", help="a folder written by demo_library.py")
     source.add_argument("--reference", metavar="ALBUMS:SONGS:SEED", nargs="?", const="10000:100000:1")
+    parser.add_argument("--demo-albums", type=int, default=60, help="albums in a demo library made now")
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
     parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
                         help="an account (default demo:demo:admin and guest:guest)")
@@ -276,6 +277,10 @@ def main():
     options = parser.parse_args()
 
     if options.demo:
+        if not os.path.exists(os.path.join(options.demo, "manifest.json")):
+            import demo_library
+            os.makedirs(options.demo, exist_ok=True)
+            demo_library.generate(options.demo, options.demo_albums)
         catalog = DemoCatalog(options.demo)
     else:
         albums, songs, seed = (int(part) for part in options.reference.split(":"))
