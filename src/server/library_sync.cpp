@@ -28,13 +28,14 @@ ServerResult<std::optional<std::vector<Converted>>> fetch_converted(NdSession& s
                                                                     const CancelFlag& cancel,
                                                                     Convert convert) {
     std::vector<Converted> converted;
-    const auto complete =
-        fetch_native_listing<Record>(session, resource, page_size, cancel, [&](std::vector<Record>&& page) {
-            converted.reserve(converted.size() + page.size());
-            for (const Record& record : page) {
-                converted.push_back(convert(record));
-            }
-        });
+    const auto complete = fetch_native_listing<Record>(session, resource, page_size, cancel,
+                                                       [&](std::vector<Record>&& page, std::uint64_t total) {
+                                                           // Once, so that no page moves the records of those
+                                                           // before it.
+                                                           if (converted.empty()) converted.reserve(total);
+                                                           for (const Record& record : page)
+                                                               converted.push_back(convert(record));
+                                                       });
     if (!complete) return fail_with(complete.error());
     if (!*complete || cancel.cancelled()) return std::nullopt;
     return converted;

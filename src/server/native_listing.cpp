@@ -29,7 +29,7 @@ std::optional<std::uint64_t> total_count(std::string_view value) {
 template <class Record>
 ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view resource,
                                         std::uint64_t page_size, const CancelFlag& cancel,
-                                        FunctionRef<void(std::vector<Record>&&)> take_page) {
+                                        FunctionRef<void(std::vector<Record>&&, std::uint64_t)> take_page) {
     std::uint64_t held = 0;
     for (;;) {
         if (cancel.cancelled()) return false;
@@ -57,16 +57,16 @@ ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view res
                 ServerError::unexpected(fmt::format("server returned {} of {} items", held, *total)));
         }
         held += page->size();
-        take_page(std::move(*page));
+        take_page(std::move(*page), *total);
         if (held >= *total) return true;
     }
 }
 
-template ServerResult<bool> fetch_native_listing<NdAlbum>(NdSession&, std::string_view, std::uint64_t,
-                                                          const CancelFlag&,
-                                                          FunctionRef<void(std::vector<NdAlbum>&&)>);
-template ServerResult<bool> fetch_native_listing<NdSong>(NdSession&, std::string_view, std::uint64_t,
-                                                         const CancelFlag&,
-                                                         FunctionRef<void(std::vector<NdSong>&&)>);
+template ServerResult<bool> fetch_native_listing<NdAlbum>(
+    NdSession&, std::string_view, std::uint64_t, const CancelFlag&,
+    FunctionRef<void(std::vector<NdAlbum>&&, std::uint64_t)>);
+template ServerResult<bool> fetch_native_listing<NdSong>(
+    NdSession&, std::string_view, std::uint64_t, const CancelFlag&,
+    FunctionRef<void(std::vector<NdSong>&&, std::uint64_t)>);
 
 }  // namespace vantor
