@@ -42,6 +42,7 @@ void FullSyncOfTheReferenceLibrary(benchmark::State& state) {
             if (log[i].path.starts_with("/api/")) ports.insert(log[i].port);
         }
         connections = ports.size();
+        if (connections != 1) return state.SkipWithError("the pages did not share one connection");
     }
     bench::at_most(state, cpu, 2.0, "s of CPU");
     state.counters["tracks"] = static_cast<double>(tracks);

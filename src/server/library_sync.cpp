@@ -86,6 +86,16 @@ ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& 
     return fetch_converted<NdSong, Track>(session, "song", song_page_size, cancel, track_from_native);
 }
 
+ServerResult<WholeLibrary> sync_whole_library(NdSession& session, const SyncFiles& files) {
+    const CancelFlag never;
+    auto albums = fetch_library_albums(session, never);
+    if (!albums) return fail_with(albums.error());
+    write_cache_unless_cancelled(files.library, library_cache_text(**albums), "library cache", never);
+    auto tracks = sync_library_tracks(session, never, files);
+    if (!tracks) return fail_with(tracks.error());
+    return WholeLibrary{std::move(**albums), std::move(**tracks)};
+}
+
 LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::string& username,
                                      PasswordLookup password, const CancelFlag& cancel,
                                      const SyncFiles& files) {

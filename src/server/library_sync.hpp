@@ -67,6 +67,14 @@ ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& 
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
                                                                      const CancelFlag& cancel);
 
+/// Both listings in one go, each cache written once its listing is complete: the sync of a program
+/// without the desktop's two stages. A failed song listing leaves the library cache already written.
+struct WholeLibrary {
+    std::vector<Album> albums;
+    std::vector<Track> tracks;
+};
+[[nodiscard]] ServerResult<WholeLibrary> sync_whole_library(NdSession& session, const SyncFiles& files);
+
 /// Held while a sync renames a cache into place, and by whoever deletes the caches: a pass that was
 /// cancelled before the deletion then never puts its file back.
 std::mutex& library_cache_lock();

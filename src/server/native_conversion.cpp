@@ -96,8 +96,8 @@ std::vector<std::string> take_tag_values(const std::map<std::string, std::vector
 
 std::optional<std::string> choose_album_date(const NdAlbum& album) {
     std::optional<std::string_view> chosen;
-    for (const std::string& candidate : {album.originalDate, album.date, album.releaseDate}) {
-        const std::string_view text = trim(candidate);
+    for (const std::string* candidate : {&album.originalDate, &album.date, &album.releaseDate}) {
+        const std::string_view text = trim(*candidate);
         if (text.empty() || text == "0") continue;
         if (!chosen) {
             chosen = text;

@@ -113,7 +113,7 @@ TEST_F(Covers, ACoverClearedWhileItArrivesIsNotKept) {
     server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "after": 1, "seconds": 1, "body": "abc",
                      "type": "image/png"})");
     std::thread clearer([&] {
-        std::this_thread::sleep_for(400ms);
+        while (cover_requests() == 0) std::this_thread::sleep_for(20ms);
         cache.clear();
     });
     EXPECT_EQ(cache.fetch(client, "a", 300), std::nullopt);

@@ -96,7 +96,8 @@ TEST_F(LibrarySync, ACancelDuringAPageStopsBeforeAnyWrite) {
     auto& session = std::get<LibrarySyncOutcome::Synced>(outcome.value).session;
     server->fault(R"({"path": "/api/song", "skip": 1, "action": "stall", "seconds": 1})");
     std::thread canceller([&] {
-        std::this_thread::sleep_for(300ms);
+        // Once the second page has been asked for.
+        while (server->requests_to("/api/song").size() < 2) std::this_thread::sleep_for(20ms);
         cancel.cancel();
     });
     const auto tracks = sync_library_tracks(session, cancel, files);
@@ -163,6 +164,27 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
             EXPECT_THAT(text, Not(HasSubstr("demo")));
         }
     }
+}
+
+TEST_F(LibrarySync, SyncsBothListingsInOneGoForTheWebServer) {
+    auto session = navidrome_login(server->url(), "demo", "demo");
+    ASSERT_TRUE(session);
+    const auto library = sync_whole_library(*session, files);
+    ASSERT_TRUE(library) << library.error().text();
+    EXPECT_EQ(library->albums.size(), 1200U);
+    EXPECT_EQ(load_tracks_cache(files.tracks), library->tracks);
+    EXPECT_EQ(load_library_cache(files.library), library->albums);
+}
+
+TEST(SecureLibrarySync, RefusesAServerWhoseCertificateIsNotTrusted) {
+    const test::TempDir dir;
+    test::make_certificate(dir.path());
+    const test::StandIn server({"--reference", "2:4:1", "--tls", dir / "cert.pem", dir / "key.pem"});
+    const auto outcome = library_sync_task(server.url(), "demo", demo_password, CancelFlag(),
+                                           {dir / "library.json", dir / "tracks.json"});
+    const auto& failed = std::get<LibrarySyncOutcome::Failed>(outcome.value);
+    EXPECT_THAT(failed.text, StartsWith("Couldn't reach Navidrome: network error: "));
+    EXPECT_THAT(failed.text, HasSubstr("certificate"));
 }
 
 TEST(NativeListing, ReadsTheHeadersAsTheServerWritesThem) {

@@ -85,7 +85,6 @@ def native_song(catalog, state, user, song):
         "createdAt": timestamp(song["created_at"], 120, 123_456),
         "updatedAt": timestamp(song["created_at"] + 86_400, 0, 654_321),
         "bookmarkPosition": 0,
-        "starred": starred is not None,
     }
     # Unset values are left out.
     for key, value in (("bitDepth", song.get("bitdepth")), ("bpm", song.get("bpm")),
@@ -93,6 +92,7 @@ def native_song(catalog, state, user, song):
         if value:
             record[key] = value
     if starred is not None:
+        record["starred"] = True
         record["starredAt"] = timestamp(starred, 60, 500_000)
     if count:
         record["playCount"] = count
@@ -151,7 +151,6 @@ def native_album(catalog, state, user, album):
         "createdAt": timestamp(album["created_at"], 120, 987_654),
         "updatedAt": timestamp(album["created_at"] + 3_600, 0, 5),
         "importedAt": timestamp(album["created_at"] + 60, 0, 7),
-        "starred": starred is not None,
         "rgAlbumGain": None,
         "rgAlbumPeak": None,
     }
@@ -171,6 +170,7 @@ def native_album(catalog, state, user, album):
     if album.get("comment"):
         record["comment"] = album["comment"]
     if starred is not None:
+        record["starred"] = True
         record["starredAt"] = timestamp(starred, 60, 1)
     if count:
         record["playCount"] = count

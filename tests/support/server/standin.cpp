@@ -5,6 +5,9 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,12 +47,18 @@ StandIn::StandIn(std::vector<std::string> arguments) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) throw std::runtime_error("no pipe");
     const std::string script = tools_folder() + "/standin.py";
+    [[maybe_unused]] const pid_t parent = ::getpid();
     std::vector<std::string> words = {"python3", script};
     words.insert(words.end(), arguments.begin(), arguments.end());
 
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("no fork");
     if (pid_ == 0) {
+#ifdef __linux__
+        // A test that crashes takes its server along, which would otherwise hold its output open.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) std::_Exit(1);
+#endif
         ::dup2(pipe_ends[1], STDOUT_FILENO);
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
