@@ -19,7 +19,9 @@ Result<Envelope> read_envelope(std::string_view body, std::string_view payload_k
             json::read_fields(response, "Resp", inner, false, [&](std::size_t field, json::Value value) {
                 switch (field) {
                     case 0: json::read(value, envelope.status); break;
-                    case 1: json::read(value, envelope.error); break;
+                    case 1:
+                        if (with_error) json::read(value, envelope.error);
+                        break;
                     default:
                         if (!value.take_null()) read_payload(value);
                 }

@@ -82,10 +82,21 @@ class Catalog:
     def album_song_ids(self, album_id):
         raise NotImplementedError
 
+    def is_missing(self, song_id):
+        """Whether the song's file went missing from disk."""
+        return False
+
     def lyrics(self, song_id):
         return None
 
+    def plain_lyrics(self, artist, title):
+        """(song, text) of the plain lyrics of a song found by artist and title, or None."""
+        return None
+
     def cover_file(self, album_id):
+        return None
+
+    def media_file(self, song):
         return None
 
 
@@ -124,6 +135,18 @@ class DemoCatalog(Catalog):
     def lyrics(self, song_id):
         song = self.songs.get(song_id)
         return song.get("lyrics") if song else None
+
+    def is_missing(self, song_id):
+        return bool(self.songs.get(song_id, {}).get("missing"))
+
+    def plain_lyrics(self, artist, title):
+        for song in self.songs.values():
+            if song["title"].lower() != title.lower() or song["artist"].lower() != artist.lower():
+                continue
+            plain = [entry for entry in song.get("lyrics") or [] if not entry["synced"]]
+            if plain:
+                return song, "\n".join(value for _, value in plain[0]["lines"])
+        return None
 
     def cover_file(self, album_id):
         album = self.albums.get(album_id)

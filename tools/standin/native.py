@@ -9,9 +9,9 @@ from catalog import subsonic_token
 from records import native_album, native_song
 
 
-def reply(*args, **kwargs):
-    from standin import Reply
-    return Reply.json(*args, **kwargs)
+from reply import Reply
+
+reply = Reply.json
 
 
 def login(hub, address, body):
@@ -76,7 +76,7 @@ def listing(hub, user, resource, params, headers):
     hide_missing = params.get("missing") == "false"
     with state.lock:
         if hide_missing and resource == "song":
-            ids = [i for i in ids if not (catalog.song(i) or {}).get("missing")] if hasattr(catalog, "songs") else ids
+            ids = [i for i in ids if not catalog.is_missing(i)]
         total = len(ids)
         try:
             start = max(0, int(params.get("_start", 0)))
@@ -100,7 +100,6 @@ def listing(hub, user, resource, params, headers):
             page = reply(page).body
             state.pages = {k: v for k, v in state.pages.items() if k[-1] == state.version}
             state.pages[key] = page
-    from standin import Reply
     return Reply(200, page, "application/json", headers + [("X-Total-Count", str(total))])
 
 

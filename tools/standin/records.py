@@ -4,16 +4,6 @@ import os
 
 from catalog import timestamp
 
-GO_ESCAPES = {"&": "\\u0026", "<": "\\u003c", ">": "\\u003e", "\u2028": "\\u2028", "\u2029": "\\u2029"}
-
-
-def go_json(text):
-    """JSON as the server's encoder writes it: these characters are escaped inside strings."""
-    for raw, escaped in GO_ESCAPES.items():
-        text = text.replace(raw, escaped)
-    return text
-
-
 def content_type(suffix):
     return {"flac": "audio/flac", "mp3": "audio/mpeg", "m4a": "audio/mp4", "opus": "audio/ogg",
             "ogg": "audio/ogg", "wav": "audio/wav"}.get(suffix, "application/octet-stream")

@@ -11,7 +11,6 @@ faults to apply to the next matching requests), POST users, POST expire-tokens.
 """
 
 import argparse
-import base64
 import json
 import os
 import secrets
@@ -20,7 +19,6 @@ import ssl
 import sys
 import threading
 import time
-import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,27 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from catalog import DemoCatalog, ReferenceCatalog, State  # noqa: E402
 import native  # noqa: E402
 import subsonic  # noqa: E402
-from records import go_json  # noqa: E402
-
-PLACEHOLDER_WEBP = base64.b64decode(
-    "UklGRkIAAABXRUJQVlA4IDYAAACwAwCdASpAAEAAPpFIoEylpCMiIggAsBIJaQDVBAWa6wAV4hcTgAD+8LAcubjtHDTqk4gAAAA=")
-
-
-class Reply:
-    """One answer. `body` is bytes, or an iterator of byte chunks sent with chunked encoding."""
-
-    def __init__(self, status=200, body=b"", content_type=None, headers=None):
-        self.status = status
-        self.body = body
-        self.headers = list(headers or [])
-        if content_type:
-            self.headers.insert(0, ("Content-Type", content_type))
-
-    @staticmethod
-    def json(value, status=200, headers=None):
-        text = go_json(json.dumps(value, ensure_ascii=False, separators=(",", ":")))
-        return Reply(status, text.encode("utf-8"), "application/json", headers)
-
+from reply import Reply  # noqa: E402
 
 class Server:
     """Everything the request threads share."""

@@ -1,5 +1,6 @@
 """The Subsonic interface under /rest/. Errors are HTTP 200 with status "failed", as on the real server."""
 
+import base64
 import os
 import random
 import subprocess
@@ -10,6 +11,7 @@ from xml.sax.saxutils import quoteattr
 
 from catalog import make_id, subsonic_token
 from records import content_type, subsonic_playlist, subsonic_song
+from reply import Reply
 
 VERSION = "1.16.1"
 MISSING, CREDENTIALS, RIGHTS, NOT_FOUND, OTHER = 10, 40, 50, 70, 0
@@ -22,9 +24,6 @@ class ApiError(Exception):
         self.message = message
 
 
-def Reply(*args, **kwargs):
-    from standin import Reply as R
-    return R(*args, **kwargs)
 
 
 def envelope(status, payload):
@@ -47,8 +46,7 @@ def xml_element(name, value):
 
 def answer(params, status, payload):
     if params.get("f") == "json":
-        from standin import Reply as R
-        return R.json(envelope(status, payload))
+        return Reply.json(envelope(status, payload))
     inner = envelope(status, payload)["subsonic-response"]
     inner["xmlns"] = "http://subsonic.org/restapi"
     text = '<?xml version="1.0" encoding="UTF-8"?>' + xml_element("subsonic-response", inner)
@@ -310,17 +308,16 @@ def get_lyrics_by_song_id(hub, handler, user, params, pairs):
 
 def get_lyrics(hub, handler, user, params, pairs):
     artist, title = params.get("artist", ""), params.get("title", "")
-    catalog = hub.catalog
-    for song_id in catalog.song_ids() if hasattr(catalog, "songs") else []:
-        song = catalog.song(song_id)
-        if song["title"].lower() == title.lower() and song["artist"].lower() == artist.lower():
-            plain = [e for e in catalog.lyrics(song_id) or [] if not e["synced"]]
-            if plain:
-                text = "\n".join(value for _, value in plain[0]["lines"])
-                return answer(params, "ok", {"lyrics": {"artist": song["artist"], "title": song["title"], "value": text}})
+    found = hub.catalog.plain_lyrics(artist, title)
+    if found:
+        song, text = found
+        return answer(params, "ok", {"lyrics": {"artist": song["artist"], "title": song["title"], "value": text}})
     return answer(params, "ok", {"lyrics": {"value": ""}})
 
 
+# What the server answers for an item without art.
+PLACEHOLDER_WEBP = base64.b64decode(
+    "UklGRkIAAABXRUJQVlA4IDYAAACwAwCdASpAAEAAPpFIoEylpCMiIggAsBIJaQDVBAWa6wAV4hcTgAD+8LAcubjtHDTqk4gAAAA=")
 COVER_CACHE = {}
 COVER_LOCK = threading.Lock()
 
@@ -348,7 +345,6 @@ def chunks_of(data, size=16384):
 
 
 def get_cover_art(hub, handler, user, params, pairs):
-    from standin import PLACEHOLDER_WEBP
     art_id = required(params, "id")
     bare = art_id.split("-", 1)[1].rsplit("_", 1)[0] if art_id[:3] in ("al-", "mf-", "pl-", "ar-") else art_id
     catalog = hub.catalog
@@ -433,7 +429,7 @@ def stream(hub, handler, user, params, pairs):
     song = hub.catalog.song(required(params, "id"))
     if song is None:
         raise ApiError(NOT_FOUND, "Song not found")
-    path = hub.catalog.media_file(song) if hasattr(hub.catalog, "media_file") else None
+    path = hub.catalog.media_file(song)
     if path is None:
         raise ApiError(NOT_FOUND, "no audio for this song")
     fmt = params.get("format", "raw")
