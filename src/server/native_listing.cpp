@@ -38,7 +38,7 @@ ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view res
                                               session.base_url, resource, held, held + page_size)};
         set_nd_authorization(request, "Bearer " + session.token);
         auto response = session.client.send(request);
-        if (!response) return fail_with(network_error(response.error()));
+        if (!response) return fail_with(native_transfer_error(response.error()));
         if (!response->succeeded()) return fail_with(native_status_error(response->status));
 
         if (const auto value = response->headers.find("X-ND-Authorization")) {

@@ -42,7 +42,7 @@ ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string
         .headers = {{"Content-Type", "application/json"}},
         .body = json_object({{"username", username}, {"password", password}}),
     });
-    if (!response) return fail_with(network_error(response.error()));
+    if (!response) return fail_with(native_transfer_error(response.error()));
     if (!response->succeeded()) return fail_with(native_status_error(response->status));
 
     constexpr std::array<std::string_view, 3> keys = {"token", "subsonicSalt", "subsonicToken"};

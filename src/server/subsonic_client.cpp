@@ -34,6 +34,10 @@ ServerError network_error(const http::Failure& failure) {
     return ServerError::network(failure.message);
 }
 
+ServerError native_transfer_error(const http::Failure& failure) {
+    return failure.in_body ? ServerError::unexpected(failure.message) : network_error(failure);
+}
+
 ServerResult<std::string> get_response_body(const std::string& url) {
     auto response = shared_http_client().send({.url = url});
     if (!response) return fail_with(network_error(response.error()));

@@ -60,6 +60,9 @@ const http::Client& shared_http_client();
 /// A transfer failure as the user sees it.
 ServerError network_error(const http::Failure& failure);
 
+/// For the native calls, a body that breaks off once the answer has begun is an unusable reply.
+ServerError native_transfer_error(const http::Failure& failure);
+
 /// A "getSong" reply: its song, none when an "ok" reply holds none, or the reply's error.
 [[nodiscard]] ServerResult<std::optional<Track>> read_song_reply(std::string_view body);
 

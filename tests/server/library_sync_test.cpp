@@ -133,6 +133,8 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
         text_of(sync_albums([](const std::string&) -> Result<std::string> { return std::string("wrong"); })),
         "Sign-in failed. Check the Keychain entry 'vantor'");
 
+    server->fault(R"({"path": "/api/album", "action": "cut", "after": 100})");
+    EXPECT_THAT(text_of(sync_albums()), StartsWith("Couldn't reach Navidrome: unexpected response: "));
     server->fault(R"({"path": "/api/album", "action": "status", "status": 502})");
     EXPECT_EQ(text_of(sync_albums()), "Couldn't reach Navidrome: server returned HTTP 502");
     server->fault(R"({"path": "/api/album", "action": "status", "status": 401})");

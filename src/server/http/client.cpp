@@ -308,10 +308,16 @@ Outcome<void> Client::stream(const Request& request, FunctionRef<Flow(const Head
         const CURLcode code = curl_easy_perform(easy);
         if (transfer.stopped) return fail_with(Failure{Failure::Stopped, "stopped"});
         if (transfer.stalled) {
-            return fail_with(Failure{Failure::TimedOut, fmt::format("no data arrived for {} seconds",
-                                                                    transfer.stall_timeout->count())});
+            return fail_with(
+                Failure{Failure::TimedOut,
+                        fmt::format("no data arrived for {} seconds", transfer.stall_timeout->count()),
+                        transfer.head_delivered});
         }
-        if (code != CURLE_OK) return fail_with(failure_of(code, detail, hop.url));
+        if (code != CURLE_OK) {
+            Failure failure = failure_of(code, detail, hop.url);
+            failure.in_body = transfer.head_delivered;
+            return fail_with(std::move(failure));
+        }
         auto target = transfer.held ? redirect_target(easy, request, hop.url) : std::nullopt;
         if (!target) {
             const bool complete =

@@ -69,6 +69,8 @@ struct Failure {
     Kind kind = Transport;
     /// What went wrong, for the user. Never holds the URL.
     std::string message;
+    /// The head of the answer had arrived: the body failed.
+    bool in_body = false;
 };
 
 template <class T>
