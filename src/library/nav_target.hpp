@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/browse_state.hpp"
+#include "library/track_rows.hpp"
 
 #include <cstdint>
 #include <string>
@@ -17,19 +18,17 @@ enum class SectionKind : std::uint8_t { Artists = 2, Labels, Genres, Years, Rele
 
 /// The track list with its order.
 struct TracksView {
-    /// The tracks table's sort key; `random_order` shuffles with `seed`.
-    std::uint8_t sort_key = 1;
+    TrackSortKey sort = TrackSortKey::Artist;
+    /// Random only.
     std::uint64_t seed = 0;
     bool descending = false;
     bool favourites_only = false;
 
-    static constexpr std::uint8_t random_order = 11;
-
     static constexpr TracksView all_tracks() { return {}; }
-    static constexpr TracksView favourite_tracks() { return {10, 0, true, true}; }
+    static constexpr TracksView favourite_tracks() { return {TrackSortKey::Added, 0, true, true}; }
 
     friend bool operator==(const TracksView& a, const TracksView& b) {
-        return a.sort_key == b.sort_key && (a.sort_key != random_order || a.seed == b.seed) &&
+        return a.sort == b.sort && (a.sort != TrackSortKey::Random || a.seed == b.seed) &&
                a.descending == b.descending && a.favourites_only == b.favourites_only;
     }
 };

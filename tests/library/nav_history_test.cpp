@@ -92,9 +92,11 @@ TEST(NavTarget, ComparesPagesByWhatTheyShow) {
     EXPECT_EQ(NavTarget(BrowseState{.sort = {BrowseSortKey::Kind::Year, 1}}),
               NavTarget(BrowseState{.sort = {BrowseSortKey::Kind::Year, 2}}));
 
-    TracksView random{.sort_key = TracksView::random_order, .seed = 1};
-    EXPECT_NE(random, (TracksView{.sort_key = TracksView::random_order, .seed = 2}));
-    EXPECT_EQ((TracksView{.sort_key = 3, .seed = 1}), (TracksView{.sort_key = 3, .seed = 2}));
+    const TracksView random{.sort = TrackSortKey::Random, .seed = 1};
+    EXPECT_NE(random, (TracksView{.sort = TrackSortKey::Random, .seed = 2}));
+    EXPECT_EQ((TracksView{.sort = TrackSortKey::Album, .seed = 1}),
+              (TracksView{.sort = TrackSortKey::Album, .seed = 2}));
+    EXPECT_NE(NavTarget(TracksView::all_tracks()), NavTarget(TracksView::favourite_tracks()));
     EXPECT_NE(NavTarget(AlbumPage{"x"}), NavTarget(PlaylistPage{"x"}));
     EXPECT_EQ(NavTarget(ListeningPage{}), NavTarget(ListeningPage{}));
 }
