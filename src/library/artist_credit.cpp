@@ -137,10 +137,11 @@ std::vector<std::string> split_artist_credit(std::string_view credit) {
 std::vector<ArtistRef> dedupe_artist_refs(std::vector<ArtistRef> refs) {
     std::vector<ArtistRef> kept;
     kept.reserve(refs.size());
-    StringSet seen;
+    std::vector<std::string> seen;
     for (ArtistRef& ref : refs) {
         std::string fold = fold_key(ref.name);
-        if (fold.empty() || !seen.insert(std::move(fold)).second) continue;
+        if (fold.empty() || std::ranges::find(seen, fold) != seen.end()) continue;
+        seen.push_back(std::move(fold));
         kept.push_back(std::move(ref));
     }
     return kept;

@@ -40,14 +40,26 @@ std::vector<ArtistRef> resolve_names(const ArtistTables& tables, const std::vect
     return refs;
 }
 
-/// Adds `ref` to `list` unless the list has the same artist under either key.
-void add_unless_known(std::vector<ArtistRef>& list, ArtistRef ref) {
-    const std::string key = artist_key(ref);
-    const std::string fold = fold_key(ref.name);
-    const bool known = std::ranges::any_of(list, [&](const ArtistRef& other) {
-        return artist_key(other) == key || fold_key(other.name) == fold;
-    });
-    if (!known) list.push_back(std::move(ref));
+/// The artists that the tracks of one album name, each known by its key and the fold key of its name.
+struct NamedArtists {
+    std::vector<ArtistRef> refs;
+    std::vector<std::pair<std::string, std::string>> keys;
+
+    /// Adds `ref` unless the same artist is there under either key.
+    void add(ArtistRef ref) {
+        std::string key = artist_key(ref);
+        std::string fold = fold_key(ref.name);
+        const bool known = std::ranges::any_of(
+            keys, [&](const auto& other) { return other.first == key || other.second == fold; });
+        if (known) return;
+        keys.emplace_back(std::move(key), std::move(fold));
+        refs.push_back(std::move(ref));
+    }
+};
+
+/// Whether a name can be more than one artist once the tables are asked.
+bool may_name_several(std::string_view name) {
+    return contains(name, ",") || contains(name, " & ") || contains(name, " + ");
 }
 
 }  // namespace
@@ -65,8 +77,12 @@ std::vector<std::string> Library::split_credit(std::string_view credit) const {
         return every_part_unknown ? std::ranges::all_of(parts, unknown) : std::ranges::any_of(parts, unknown);
     };
 
+    std::vector<std::string> split = split_artist_credit(credit);
+    // Most credits name one artist plainly; its trimmed name cannot fold to nothing.
+    if (split.size() == 1 && !may_name_several(split.front())) return split;
+
     std::vector<std::string> commas;
-    for (std::string& name : split_artist_credit(credit)) {
+    for (std::string& name : split) {
         if (!contains(name, ",")) {
             commas.push_back(std::move(name));
             continue;
@@ -93,11 +109,12 @@ std::vector<std::string> Library::split_credit(std::string_view credit) const {
     }
 
     std::vector<std::string> names;
-    StringSet seen;
+    std::vector<std::string> seen;
     for (std::string& name : joined) {
-        if (std::string fold = fold_key(name); !fold.empty() && seen.insert(std::move(fold)).second) {
-            names.push_back(std::move(name));
-        }
+        std::string fold = fold_key(name);
+        if (fold.empty() || std::ranges::find(seen, fold) != seen.end()) continue;
+        seen.push_back(std::move(fold));
+        names.push_back(std::move(name));
     }
     return names;
 }
@@ -147,31 +164,28 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
 
     // Album ids in the order first met, so that albums learn their collaborators in track order.
     StringMap<std::size_t> slot_of;
-    std::vector<std::pair<std::string_view, std::vector<ArtistRef>>> named;
+    std::vector<std::pair<std::string_view, NamedArtists>> named;
     for (const Track& track : tracks) {
         if (!track.albumId) continue;
         const auto [slot, fresh] = slot_of.try_emplace(*track.albumId, named.size());
-        if (fresh) named.emplace_back(*track.albumId, std::vector<ArtistRef>{});
-        std::vector<ArtistRef>& list = named[slot->second].second;
-        for (ArtistRef& ref : expand_artist_refs(track.artists, track.artist)) {
-            add_unless_known(list, std::move(ref));
-        }
+        if (fresh) named.emplace_back(*track.albumId, NamedArtists{});
+        NamedArtists& list = named[slot->second].second;
+        for (ArtistRef& ref : expand_artist_refs(track.artists, track.artist)) list.add(std::move(ref));
         if (track.remixer) {
-            for (const std::string& name : split_credit(*track.remixer)) {
-                add_unless_known(list, artists.resolve({}, name));
-            }
+            for (const std::string& name : split_credit(*track.remixer)) list.add(artists.resolve({}, name));
         }
     }
 
-    for (auto& [album_id, refs] : named) {
+    for (auto& [album_id, list] : named) {
         const auto index = album_index(album_id);
         if (!index) continue;
         StringSet known;
         for (const ArtistRef& ref : album_artist_refs(albums[*index])) known.insert(fold_key(ref.name));
         std::vector<ArtistRef>& collaborators = albums[*index].collaborators;
         for (const ArtistRef& ref : collaborators) known.insert(fold_key(ref.name));
-        for (ArtistRef& ref : refs) {
-            std::string fold = fold_key(ref.name);
+        for (std::size_t i = 0; i < list.refs.size(); ++i) {
+            ArtistRef& ref = list.refs[i];
+            std::string& fold = list.keys[i].second;
             if (fold.empty() || known.contains(fold)) continue;
             known.insert(std::move(fold));
             artists.add_ref(ref, false);

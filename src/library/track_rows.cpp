@@ -104,6 +104,18 @@ std::vector<TrackRowKey> row_keys(std::span<const Track> tracks, const Library& 
     return rows;
 }
 
+/// The first eight bytes of a text as one number, zeros after its end: when two heads differ,
+/// they order as their texts do.
+constexpr std::size_t head_bytes = 8;
+
+std::uint64_t text_head(std::string_view text) {
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < head_bytes; ++i) {
+        head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+    }
+    return head;
+}
+
 }  // namespace
 
 std::vector<TrackRowKey> track_row_keys(std::span<const Track> tracks, const Library& library,
@@ -122,13 +134,44 @@ std::vector<TrackRowKey> track_row_keys(const TrackIndex& index, const Library& 
 }
 
 void sort_track_rows(std::vector<TrackRowKey>& rows, bool descending) {
-    std::ranges::stable_sort(rows, [descending](const TrackRowKey& a, const TrackRowKey& b) {
+    // Sorting small records that lead with the first bytes of their texts keeps most comparisons
+    // away from the texts themselves; only equal heads look further.
+    // The row's place breaks the last ties, which makes the faster unstable sort a stable one.
+    struct Sortable {
+        std::uint64_t text_head;
+        std::int64_t number;
+        std::uint64_t artist_head;
+        TrackRowKey* row;
+        std::size_t text_size;
+        bool missing;
+    };
+    std::vector<Sortable> sortable;
+    sortable.reserve(rows.size());
+    for (TrackRowKey& row : rows) {
+        sortable.push_back(
+            {text_head(row.text), row.number, text_head(row.artist), &row, row.text.size(), row.missing});
+    }
+
+    const auto key_order = [](const Sortable& a, const Sortable& b) {
+        if (a.text_head != b.text_head) return a.text_head <=> b.text_head;
+        // Equal heads of short texts differ at most by the zeros that pad the shorter one.
+        const auto text_order = a.text_size <= head_bytes && b.text_size <= head_bytes
+                                    ? a.text_size <=> b.text_size
+                                    : a.row->text <=> b.row->text;
+        return text_order != 0 ? text_order : a.number <=> b.number;
+    };
+    std::ranges::sort(sortable, [&](const Sortable& a, const Sortable& b) {
         if (a.missing != b.missing) return b.missing;
-        if (const auto order = std::tie(a.text, a.number) <=> std::tie(b.text, b.number); order != 0) {
-            return descending ? order > 0 : order < 0;
-        }
-        return std::tie(a.artist, a.album, a.disc, a.track) < std::tie(b.artist, b.album, b.disc, b.track);
+        if (const auto order = key_order(a, b); order != 0) return descending ? order > 0 : order < 0;
+        if (a.artist_head != b.artist_head) return a.artist_head < b.artist_head;
+        return std::tie(a.row->artist, a.row->album, a.row->disc, a.row->track, a.row) <
+               std::tie(b.row->artist, b.row->album, b.row->disc, b.row->track, b.row);
     });
+
+    std::vector<TrackRowKey> sorted;
+    sorted.reserve(rows.size());
+    for (const Sortable& each : sortable) sorted.push_back(std::move(*each.row));
+    rows = std::move(sorted);
 }
 
 void sort_tracks_album_order(std::vector<Track>& tracks) {

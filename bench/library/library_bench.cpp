@@ -1,0 +1,122 @@
+// Start-up with the reference library: both caches read, every index built, and what it holds.
+
+#include "library/cache_files.hpp"
+#include "library/track_rows.hpp"
+#include "support/library/reference_library.hpp"
+#include "support/temp_home.hpp"
+#include "target.hpp"
+
+#include <malloc.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace vantor::bench {
+namespace {
+
+/// The two cache files of the reference library at one scale, written once per run.
+struct CacheFiles {
+    test::TempDir dir;
+    Path albums = dir / "library.json";
+    Path tracks = dir / "tracks.json";
+
+    explicit CacheFiles(std::uint32_t scale) {
+        auto library = test::make_reference_library(scale);
+        if (!write_library_cache(albums, library.albums) || !write_tracks_cache(tracks, library.tracks)) {
+            std::abort();
+        }
+    }
+};
+
+const CacheFiles& files(std::uint32_t scale) {
+    static std::map<std::uint32_t, std::unique_ptr<CacheFiles>> made;
+    auto& files = made[scale];
+    if (!files) {
+        files = std::make_unique<CacheFiles>(scale);
+        ::malloc_trim(0);
+    }
+    return *files;
+}
+
+/// What the program holds once the library shows.
+struct Loaded {
+    Library library;
+    TrackIndex index;
+    StringSet starred;
+    std::vector<LabelGroup> labels;
+};
+
+Loaded load(const CacheFiles& files) {
+    auto albums = load_library_cache(files.albums);
+    auto tracks = load_tracks_cache(files.tracks);
+    if (!albums || !tracks) std::abort();
+    Loaded loaded{Library::from_albums(std::move(*albums)), TrackIndex(std::move(*tracks)), {}, {}};
+    loaded.library.absorb_track_artists(loaded.index.tracks);
+    tracks_by_artist(loaded.index, loaded.library);
+    loaded.starred = starred_track_ids(loaded.index.tracks);
+    loaded.labels = loaded.library.label_groups();
+    return loaded;
+}
+
+/// Without the time of dropping it all again, which the program never waits for.
+double seconds_to_load(const CacheFiles& files) {
+    const auto start = std::chrono::steady_clock::now();
+    const Loaded loaded = load(files);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(loaded);
+    return seconds;
+}
+
+void LoadCachesAndBuildIndexes(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    for (auto _ : state) state.SetIterationTime(seconds_to_load(reference));
+    target_ms(state, 800);
+}
+BENCHMARK(LoadCachesAndBuildIndexes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void MemoryHeldAfterLoading(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    double held_mb = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        const double before = anonymous_memory_mb();
+        const Loaded loaded = load(reference);
+        ::malloc_trim(0);
+        held_mb = anonymous_memory_mb() - before;
+        benchmark::DoNotOptimize(loaded);
+    }
+    at_most(state, held_mb, 140, "MB");
+}
+BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
+
+void SortAllTracks(benchmark::State& state) {
+    static const Loaded loaded = load(files(1));
+    const auto key = static_cast<TrackSortKey>(state.range(0));
+    for (auto _ : state) {
+        auto rows = track_row_keys(loaded.index, loaded.library, nullptr, {}, key);
+        sort_track_rows(rows, state.range(1) != 0);
+        benchmark::DoNotOptimize(rows);
+    }
+    target_ms(state, 60);
+}
+BENCHMARK(SortAllTracks)
+    ->ArgsProduct({{static_cast<int>(TrackSortKey::Title), static_cast<int>(TrackSortKey::Artist),
+                    static_cast<int>(TrackSortKey::Album), static_cast<int>(TrackSortKey::Label),
+                    static_cast<int>(TrackSortKey::Year), static_cast<int>(TrackSortKey::Bpm),
+                    static_cast<int>(TrackSortKey::Plays), static_cast<int>(TrackSortKey::Added)},
+                   {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+/// The cost of ten times the library against the cost of the library.
+void TenTimesTheLibrary(benchmark::State& state) {
+    const CacheFiles& small = files(1);
+    const CacheFiles& large = files(10);
+    double ratio = 0;
+    for (auto _ : state) ratio = seconds_to_load(large) / seconds_to_load(small);
+    at_most(state, ratio, 12, "times");
+}
+BENCHMARK(TenTimesTheLibrary)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+}  // namespace vantor::bench
