@@ -4,6 +4,10 @@
 #include "base/unicode.hpp"
 #include "library/fold_key.hpp"
 
+#include <algorithm>
+#include <compare>
+#include <numeric>
+
 namespace vantor {
 namespace {
 
@@ -72,11 +76,82 @@ std::string catalog_order(std::string_view catalog_num) {
     return order;
 }
 
-std::vector<AlbumKeys> album_keys(const Library& library) {
-    std::vector<AlbumKeys> keys;
-    keys.reserve(library.albums.size());
-    for (const Album& album : library.albums) {
-        AlbumKeys& key = keys.emplace_back();
+namespace {
+
+template <class T>
+std::weak_ordering in_direction(const T& a, const T& b, bool descending) {
+    const std::weak_ordering order = a <=> b;
+    return descending ? 0 <=> order : order;
+}
+
+/// Albums without the value after those with it, whatever the direction.
+template <class T>
+std::weak_ordering present_first(const std::optional<T>& a, const std::optional<T>& b, bool descending) {
+    if (a && b) return in_direction(*a, *b, descending);
+    return b.has_value() <=> a.has_value();
+}
+
+std::optional<std::string_view> first_of(const std::vector<std::string>& values) {
+    return values.empty() ? std::nullopt : std::optional<std::string_view>(values.front());
+}
+
+using Ranking = AlbumKeyTable::Ranking;
+
+/// The browse orders of the fields that never change. Each but Title's ends with the folded title.
+std::weak_ordering compare(Ranking ranking, bool desc, const Album& x, const Album& y, const AlbumKeys& a,
+                           const AlbumKeys& b) {
+    switch (ranking) {
+        case Ranking::Catalogue:
+            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); c != 0) return c;
+            if (auto c = present_first(a.date, b.date, desc); c != 0) return c;
+            break;
+        case Ranking::Date:
+            if (auto c = present_first(a.date, b.date, desc); c != 0) return c;
+            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); c != 0) return c;
+            break;
+        case Ranking::Artist:
+            if (auto c = in_direction(a.artist, b.artist, desc); c != 0) return c;
+            if (auto c = present_first(a.date, b.date, desc); c != 0) return c;
+            break;
+        case Ranking::Title:
+            if (auto c = in_direction(a.title, b.title, desc); c != 0) return c;
+            return a.artist <=> b.artist;
+        case Ranking::Added:
+            if (auto c = in_direction(x.added, y.added, desc); c != 0) return c;
+            break;
+        case Ranking::Label:
+            if (auto c = present_first(first_of(a.labels), first_of(b.labels), desc); c != 0) return c;
+            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); c != 0) return c;
+            break;
+        case Ranking::Genre:
+            if (auto c = present_first(first_of(a.genres), first_of(b.genres), desc); c != 0) return c;
+            if (auto c = a.artist <=> b.artist; c != 0) return c;
+            break;
+        case Ranking::Type:
+            if (auto c = present_first(a.release_type, b.release_type, desc); c != 0) return c;
+            if (auto c = a.artist <=> b.artist; c != 0) return c;
+            break;
+        case Ranking::TitleOnly: break;
+    }
+    return a.title <=> b.title;
+}
+
+std::span<const AlbumIndex> listed(const StringMap<AlbumIndices>& lists, std::string_view key) {
+    const auto found = lists.find(key);
+    return found == lists.end() ? std::span<const AlbumIndex>() : std::span(found->second);
+}
+
+void file(AlbumIndices& list, AlbumIndex album) {
+    if (list.empty() || list.back() != album) list.push_back(album);
+}
+
+}  // namespace
+
+AlbumKeyTable::AlbumKeyTable(const Library& library) {
+    keys_.reserve(library.albums.size());
+    for (AlbumIndex position = 0; position < library.albums.size(); ++position) {
+        const Album& album = library.albums[position];
+        AlbumKeys& key = keys_.emplace_back();
         key.title = fold_key(album.name);
         key.artist = fold_key(album.artist);
         key.labels = folded(album.labels);
@@ -89,8 +164,52 @@ std::vector<AlbumKeys> album_keys(const Library& library) {
         key.artist_names = folded_names(album.artists);
         key.collaborator_names = folded_names(album.collaborators);
         key.date = album_year(album);
+
+        for (const std::string& genre : key.genres) file(by_genre_[genre], position);
+        if (key.release_type) file(by_release_type_[*key.release_type], position);
+        if (album.year) file(by_decade_[static_cast<std::uint16_t>(*album.year / 10 * 10)], position);
     }
-    return keys;
+
+    std::vector<AlbumIndex> by_artist(keys_.size());
+    std::iota(by_artist.begin(), by_artist.end(), AlbumIndex{0});
+    std::ranges::sort(by_artist, {},
+                      [&](AlbumIndex album) -> std::string_view { return keys_[album].artist; });
+    artist_ranks_.resize(keys_.size());
+    std::uint32_t rank = 0;
+    for (std::size_t place = 0; place < by_artist.size(); ++place) {
+        if (place > 0 && keys_[by_artist[place]].artist != keys_[by_artist[place - 1]].artist) ++rank;
+        artist_ranks_[by_artist[place]] = rank;
+    }
+    artist_count_ = keys_.empty() ? 0 : rank + 1;
+}
+
+std::span<const AlbumIndex> AlbumKeyTable::with_genre(std::string_view key) const {
+    return listed(by_genre_, key);
+}
+
+std::span<const AlbumIndex> AlbumKeyTable::with_release_type(std::string_view key) const {
+    return listed(by_release_type_, key);
+}
+
+std::span<const AlbumIndex> AlbumKeyTable::in_decade(std::uint16_t first_year) const {
+    const auto found = by_decade_.find(first_year);
+    return found == by_decade_.end() ? std::span<const AlbumIndex>() : std::span(found->second);
+}
+
+std::span<const std::uint32_t> AlbumKeyTable::ranks(const Library& library, Ranking ranking,
+                                                    bool descending) const {
+    Ranks& slot = ranks_[static_cast<std::size_t>(ranking) * 2 + (descending ? 1 : 0)];
+    std::call_once(slot.made, [&] {
+        std::vector<AlbumIndex> order(keys_.size());
+        std::iota(order.begin(), order.end(), AlbumIndex{0});
+        std::ranges::stable_sort(order, [&](AlbumIndex a, AlbumIndex b) {
+            return compare(ranking, descending, library.albums[a], library.albums[b], keys_[a], keys_[b]) < 0;
+        });
+        slot.ranks.resize(order.size());
+        for (std::size_t place = 0; place < order.size(); ++place)
+            slot.ranks[order[place]] = static_cast<std::uint32_t>(place);
+    });
+    return slot.ranks;
 }
 
 }  // namespace vantor

@@ -21,16 +21,16 @@ struct BrowseSection {
     friend bool operator==(const BrowseSection&, const BrowseSection&) = default;
 };
 
-/// `keys` are `album_keys` of `library`. Albums the order cannot tell apart keep library order, and
+/// `keys` were built from `library`. Albums the order cannot tell apart keep library order, and
 /// albums without the key's value come last in both directions. Without grouping there is always one
 /// section, even an empty one; a grouping of no albums is no sections.
-std::vector<BrowseSection> browse_albums(const Library& library, std::span<const AlbumKeys> keys,
+std::vector<BrowseSection> browse_albums(const Library& library, const AlbumKeyTable& keys,
                                          std::span<const BrowseFilter> filters, BrowseSortKey sort,
                                          bool descending, BrowseGroup group);
 
 /// Whether the album at `position` passes one filter. Played asks for a recorded last play, so an
 /// album with plays but no time of the last passes neither Played nor Unplayed.
-bool browse_filter_matches(const Library& library, std::span<const AlbumKeys> keys, AlbumIndex position,
+bool browse_filter_matches(const Library& library, const AlbumKeyTable& keys, AlbumIndex position,
                            const BrowseFilter& filter);
 
 }  // namespace vantor

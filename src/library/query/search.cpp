@@ -81,7 +81,7 @@ class Search {
           keys_(sources.album_keys),
           index_(sources.tracks),
           starred_(sources.starred_track_ids),
-          track_albums_(albums_of_tracks(library_, index_)) {
+          track_albums_(sources.track_albums) {
         mark_albums_by_tracks();
         see_albums_from_tracks();
     }
@@ -233,10 +233,10 @@ class Search {
 
     const SearchQuery& query_;
     const Library& library_;
-    std::span<const AlbumKeys> keys_;
+    const AlbumKeyTable& keys_;
     const TrackIndex& index_;
     const StringSet& starred_;
-    std::vector<AlbumIndex> track_albums_;
+    std::span<const AlbumIndex> track_albums_;
     std::vector<Marks> term_albums_;
     Marks hires_albums_;
     std::vector<Marks> seen_through_album_;

@@ -18,10 +18,11 @@ namespace vantor {
 /// What a search reads: one library and what was derived from it, all of the same revision.
 struct SearchSources {
     const Library& library;
-    /// `album_keys` of the library.
-    std::span<const AlbumKeys> album_keys;
+    const AlbumKeyTable& album_keys;
     const ShelfSet& shelves;
     const TrackIndex& tracks;
+    /// `albums_of_tracks` of the library and the tracks.
+    std::span<const AlbumIndex> track_albums;
     const StringSet& starred_track_ids;
 };
 

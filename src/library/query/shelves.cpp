@@ -2,75 +2,109 @@
 
 #include "base/text.hpp"
 #include "library/fold_key.hpp"
-#include "library/positions.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
+#include <limits>
 #include <ranges>
 
 namespace vantor {
 namespace {
 
-constexpr AlbumIndex no_album = static_cast<AlbumIndex>(-1);
+constexpr std::size_t preview_size = 5;
 
-/// Groups (key, written form) pairs drawn from the albums in library order.
-class CountedGrouping {
-  public:
-    void add(AlbumIndex album, std::string key, std::string form) {
-        if (key.empty()) return;
-        auto [slot, created] = index_.try_emplace(std::move(key), groups_.size());
-        if (created) groups_.push_back({slot->first});
-        Group& group = groups_[slot->second];
-        // Every pair counts towards its form, but an album counts once towards its group.
-        if (group.last_album != album) ++group.count;
-        group.last_album = album;
-        const auto same_form = [&](const Form& known) { return known.text == form; };
-        auto known = std::ranges::find_if(group.forms, same_form);
-        if (known == group.forms.end()) known = group.forms.insert(known, Form{std::move(form), 0, album});
-        ++known->occurrences;
-    }
-
-    /// In key order.
-    std::vector<ShelfGroup> groups() const {
-        std::vector<ShelfGroup> sorted;
-        sorted.reserve(groups_.size());
-        for (const Group& group : groups_) sorted.push_back({group.key, most_used(group.forms), group.count});
-        std::ranges::sort(sorted, {}, &ShelfGroup::key);
-        return sorted;
-    }
-
+/// Groups (key, written form) pairs drawn from the albums in library order, and files each album
+/// under the keys it gave.
+class Grouping {
   private:
     struct Form {
         std::string text;
         std::uint64_t occurrences = 0;
         AlbumIndex first_seen = 0;
     };
-    struct Group {
+
+    struct Filing {
         std::string key;
         std::uint64_t count = 0;
-        AlbumIndex last_album = no_album;
+        AlbumIndex counted_album = std::numeric_limits<AlbumIndex>::max();
         std::vector<Form> forms;
+        AlbumIndices albums;
     };
 
-    static std::string most_used(const std::vector<Form>& forms) {
-        const Form* best = &forms.front();
-        for (const Form& form : forms) {
+  public:
+    struct Group {
+        ShelfGroup group;
+        AlbumIndices albums;
+    };
+
+    void add(AlbumIndex album, std::string key, std::string_view form) {
+        Filing* filing = filed(album, std::move(key));
+        if (!filing) return;
+        // Every pair counts towards its form, but an album only once towards its group.
+        if (filing->counted_album != album) ++filing->count;
+        filing->counted_album = album;
+        auto known = std::ranges::find(filing->forms, form, &Form::text);
+        if (known == filing->forms.end())
+            known = filing->forms.insert(known, Form{std::string(form), 0, album});
+        ++known->occurrences;
+    }
+
+    /// Files the album under the key without counting it; a key that no album counts makes no group.
+    void file(AlbumIndex album, std::string key) { filed(album, std::move(key)); }
+
+    /// In key order.
+    std::vector<Group> take() {
+        std::vector<Group> groups;
+        groups.reserve(filings_.size());
+        for (Filing& filing : filings_) {
+            if (filing.forms.empty()) continue;
+            groups.push_back(
+                {{std::move(filing.key), most_used(filing.forms), filing.count}, std::move(filing.albums)});
+        }
+        std::ranges::sort(groups, {},
+                          [](const Group& group) -> const std::string& { return group.group.key; });
+        return groups;
+    }
+
+  private:
+    Filing* filed(AlbumIndex album, std::string key) {
+        if (key.empty()) return nullptr;
+        auto [slot, created] = index_.try_emplace(std::move(key), filings_.size());
+        if (created) filings_.emplace_back().key = slot->first;
+        Filing& filing = filings_[slot->second];
+        if (filing.albums.empty() || filing.albums.back() != album) filing.albums.push_back(album);
+        return &filing;
+    }
+
+    static std::string most_used(std::vector<Form>& forms) {
+        Form* best = &forms.front();
+        for (Form& form : forms) {
             if (form.occurrences > best->occurrences ||
                 (form.occurrences == best->occurrences && form.first_seen < best->first_seen))
                 best = &form;
         }
-        return best->text;
+        return std::move(best->text);
     }
 
     StringMap<std::size_t> index_;
-    std::vector<Group> groups_;
+    std::vector<Filing> filings_;
 };
 
-std::span<const AlbumIndex> filed_under(const StringMap<Positions>& filed, std::string_view key) {
-    const auto found = filed.find(key);
-    return found == filed.end() ? std::span<const AlbumIndex>() : std::span(found->second);
+std::vector<ShelfGroup> groups_of(std::vector<Grouping::Group> grouped) {
+    std::vector<ShelfGroup> groups;
+    groups.reserve(grouped.size());
+    for (Grouping::Group& each : grouped) groups.push_back(std::move(each.group));
+    return groups;
+}
+
+std::vector<Grouping::Group> by_genre(std::span<const Album> albums) {
+    Grouping grouping;
+    for (AlbumIndex album = 0; album < albums.size(); ++album) {
+        for (const std::string& genre : albums[album].genres)
+            grouping.add(album, fold_key(genre), trim(genre));
+    }
+    return grouping.take();
 }
 
 /// "1990" for 1995.
@@ -78,38 +112,52 @@ std::string decade_key(std::uint16_t year) {
     return fmt::format("{}", year / 10 * 10);
 }
 
-/// The credits that each album is shelved under, worked out once for the grouping and the filing.
-std::vector<std::vector<ArtistRef>> album_credits(const Library& library) {
-    std::vector<std::vector<ArtistRef>> credits;
-    credits.reserve(library.albums.size());
-    for (const Album& album : library.albums) credits.push_back(library.album_artist_refs(album));
-    return credits;
+std::vector<Grouping::Group> by_decade(std::span<const Album> albums) {
+    Grouping grouping;
+    for (AlbumIndex album = 0; album < albums.size(); ++album) {
+        if (const auto year = albums[album].year) {
+            const std::string key = decade_key(*year);
+            grouping.add(album, key, key + "s");
+        }
+    }
+    std::vector<Grouping::Group> groups = grouping.take();
+    // Decimal numbers without leading zeros order as numbers by length first: 990 before 1990.
+    std::ranges::sort(groups, {}, [](const Grouping::Group& group) {
+        return std::pair(group.group.key.size(), std::string_view(group.group.key));
+    });
+    return groups;
 }
 
-std::vector<ShelfGroup> group_by_artist(const std::vector<std::vector<ArtistRef>>& credits) {
-    CountedGrouping grouping;
-    for (AlbumIndex album = 0; album < credits.size(); ++album) {
-        for (const ArtistRef& ref : credits[album]) grouping.add(album, artist_key(ref), ref.name);
+/// Albums without artist credits are filed, not counted, under their artist id or folded credit.
+std::vector<Grouping::Group> by_artist(const Library& library) {
+    Grouping grouping;
+    for (AlbumIndex album = 0; album < library.albums.size(); ++album) {
+        const std::vector<ArtistRef> credits = library.album_artist_refs(library.albums[album]);
+        for (const ArtistRef& ref : credits) grouping.add(album, artist_key(ref), ref.name);
+        if (credits.empty()) {
+            const Album& unnamed = library.albums[album];
+            grouping.file(album, unnamed.artist_id.empty() ? fold_key(unnamed.artist) : unnamed.artist_id);
+        }
     }
-    std::vector<ShelfGroup> groups = grouping.groups();
-    std::vector<std::pair<std::string, ShelfGroup>> by_name;
-    by_name.reserve(groups.size());
-    for (ShelfGroup& group : groups) by_name.emplace_back(fold_key(group.name), std::move(group));
-    std::ranges::sort(by_name, [](const auto& a, const auto& b) {
-        return std::tie(a.first, a.second.key) < std::tie(b.first, b.second.key);
+    std::vector<Grouping::Group> groups = grouping.take();
+    std::vector<std::pair<std::string, Grouping::Group*>> named;
+    named.reserve(groups.size());
+    for (Grouping::Group& group : groups) named.emplace_back(fold_key(group.group.name), &group);
+    std::ranges::sort(named, [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second->group.key) < std::tie(b.first, b.second->group.key);
     });
-    groups.clear();
-    for (auto& [name, group] : by_name) groups.push_back(std::move(group));
-    return groups;
+    std::vector<Grouping::Group> ordered;
+    ordered.reserve(groups.size());
+    for (auto& [name, group] : named) ordered.push_back(std::move(*group));
+    return ordered;
 }
 
 ShelfEntry entry_of(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
     ShelfEntry entry;
-    if (!positions.empty())
-        entry.latest_added = std::ranges::max(
-            positions | std::views::transform([&](AlbumIndex position) { return albums[position].added; }));
     for (const AlbumIndex position : positions) {
         const Album& album = albums[position];
+        entry.latest_added =
+            position == positions.front() ? album.added : std::max(entry.latest_added, album.added);
         if (!album.year) continue;
         entry.first_year = std::min(entry.first_year.value_or(*album.year), *album.year);
         entry.last_year = std::max(entry.last_year.value_or(*album.year), *album.year);
@@ -118,19 +166,18 @@ ShelfEntry entry_of(std::span<const Album> albums, std::span<const AlbumIndex> p
     return entry;
 }
 
-ShelfEntry entry_of(std::span<const Album> albums, const ShelfGroup& group,
-                    std::span<const AlbumIndex> positions) {
-    ShelfEntry entry = entry_of(albums, positions);
-    entry.key = group.key;
-    entry.name = group.name;
-    entry.release_count = group.count;
+ShelfEntry entry_of(std::span<const Album> albums, const Grouping::Group& grouped) {
+    ShelfEntry entry = entry_of(albums, grouped.albums);
+    entry.key = grouped.group.key;
+    entry.name = grouped.group.name;
+    entry.release_count = grouped.group.count;
     return entry;
 }
 
 /// The three labels that an artist's albums carry most, on equal counts in text order.
 std::vector<std::string> top_labels(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
     struct Count {
-        std::string text;
+        std::string_view text;
         std::uint64_t albums = 0;
     };
     StringMap<std::size_t> index;
@@ -146,50 +193,41 @@ std::vector<std::string> top_labels(std::span<const Album> albums, std::span<con
         return a.albums != b.albums ? a.albums > b.albums : a.text < b.text;
     });
     std::vector<std::string> top;
-    for (Count& count : counts | std::views::take(3)) top.push_back(std::move(count.text));
+    for (const Count& count : counts | std::views::take(3)) top.emplace_back(count.text);
     return top;
 }
 
 }  // namespace
 
 std::vector<ShelfGroup> group_albums_by_genre(std::span<const Album> albums) {
-    CountedGrouping grouping;
-    for (AlbumIndex album = 0; album < albums.size(); ++album) {
-        for (const std::string& genre : albums[album].genres)
-            grouping.add(album, fold_key(genre), std::string(trim(genre)));
-    }
-    return grouping.groups();
+    return groups_of(by_genre(albums));
 }
 
 std::vector<ShelfGroup> group_albums_by_artist(const Library& library) {
-    return group_by_artist(album_credits(library));
+    return groups_of(by_artist(library));
 }
 
 std::vector<ShelfGroup> group_albums_by_decade(std::span<const Album> albums) {
-    // Keyed by number, so that the decade 990 comes before 1990.
-    std::map<int, ShelfGroup> decades;
-    for (const Album& album : albums) {
-        if (!album.year) continue;
-        ShelfGroup& group = decades[*album.year / 10];
-        if (group.key.empty()) group = {decade_key(*album.year), decade_key(*album.year) + "s"};
-        ++group.count;
-    }
-    std::vector<ShelfGroup> groups;
-    groups.reserve(decades.size());
-    for (auto& [decade, group] : decades) groups.push_back(std::move(group));
-    return groups;
+    return groups_of(by_decade(albums));
 }
 
 AlbumIndices shelf_preview(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
-    AlbumIndices newest(positions.begin(), positions.end());
-    std::ranges::stable_sort(newest, [&](AlbumIndex a, AlbumIndex b) {
+    // Newer first, and on equal years and times the earlier in the list: a stable order.
+    const auto newer = [&](AlbumIndex a, AlbumIndex b) {
         const Album& x = albums[a];
         const Album& y = albums[b];
         const auto year = [](const Album& album) { return album.year.value_or(0); };
         if (year(x) != year(y)) return year(x) > year(y);
         return x.added > y.added;
-    });
-    if (newest.size() > 5) newest.resize(5);
+    };
+    AlbumIndices newest;
+    newest.reserve(std::min(positions.size(), preview_size));
+    for (const AlbumIndex position : positions) {
+        const auto place = std::ranges::upper_bound(newest, position, newer);
+        if (place == newest.end() && newest.size() == preview_size) continue;
+        newest.insert(place, position);
+        if (newest.size() > preview_size) newest.pop_back();
+    }
     return newest;
 }
 
@@ -217,42 +255,27 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->labels.push_back(std::move(entry));
     }
 
-    StringMap<Positions> by_genre;
-    StringMap<Positions> by_artist;
-    StringMap<Positions> by_decade;
-    const std::vector<std::vector<ArtistRef>> credits = album_credits(library);
-    for (AlbumIndex position = 0; position < albums.size(); ++position) {
-        const Album& album = albums[position];
-        for (const std::string& genre : album.genres) file_under(by_genre, fold_key(genre), position);
-        for (const ArtistRef& ref : credits[position]) file_under(by_artist, artist_key(ref), position);
-        if (credits[position].empty())
-            file_under(by_artist, album.artist_id.empty() ? fold_key(album.artist) : album.artist_id,
-                       position);
-        if (album.year) file_under(by_decade, decade_key(*album.year), position);
+    for (const Grouping::Group& genre : by_genre(albums)) {
+        shelves->genres.push_back(entry_of(albums, genre));
+        shelves->genre_groups.push_back(genre.group);
     }
-
-    shelves->genre_groups = group_albums_by_genre(albums);
-    for (const ShelfGroup& group : shelves->genre_groups)
-        shelves->genres.push_back(entry_of(albums, group, filed_under(by_genre, group.key)));
-
-    shelves->artist_groups = group_by_artist(credits);
-    for (const ShelfGroup& group : shelves->artist_groups) {
-        const std::span<const AlbumIndex> positions = filed_under(by_artist, group.key);
-        ShelfEntry entry = entry_of(albums, group, positions);
-        entry.top_names = top_labels(albums, positions);
+    for (const Grouping::Group& artist : by_artist(library)) {
+        ShelfEntry entry = entry_of(albums, artist);
+        entry.top_names = top_labels(albums, artist.albums);
         shelves->artists.push_back(std::move(entry));
+        shelves->artist_groups.push_back(artist.group);
+    }
+    for (const Grouping::Group& decade : by_decade(albums)) {
+        shelves->decades.push_back(entry_of(albums, decade));
+        shelves->decade_groups.push_back(decade.group);
     }
 
-    shelves->decade_groups = group_albums_by_decade(albums);
-    for (const ShelfGroup& group : shelves->decade_groups)
-        shelves->decades.push_back(entry_of(albums, group, filed_under(by_decade, group.key)));
-
-    CountedGrouping release_types;
-    for (AlbumIndex position = 0; position < albums.size(); ++position) {
-        if (const auto& type = albums[position].release_type)
-            release_types.add(position, fold_key(*type), std::string(trim(*type)));
+    Grouping release_types;
+    for (AlbumIndex album = 0; album < albums.size(); ++album) {
+        if (const auto& type = albums[album].release_type)
+            release_types.add(album, fold_key(*type), trim(*type));
     }
-    shelves->release_type_groups = release_types.groups();
+    shelves->release_type_groups = groups_of(release_types.take());
     return shelves;
 }
 

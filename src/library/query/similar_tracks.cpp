@@ -2,7 +2,6 @@
 
 #include "base/random.hpp"
 #include "library/fold_key.hpp"
-#include "library/query/track_albums.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +42,7 @@ bool tempo_fits(float bpm, float reference) {
 
 class Seeds {
   public:
-    Seeds(const TrackIndex& index, const Library& library, std::span<const AlbumKeys> keys,
-          const SimilarSeed& seed)
+    Seeds(const TrackIndex& index, const Library& library, const AlbumKeyTable& keys, const SimilarSeed& seed)
         : index_(index), library_(library), keys_(keys) {
         if (seed.track_id) {
             const auto found = std::ranges::find(index.tracks, *seed.track_id, &Track::id);
@@ -146,7 +144,7 @@ class Seeds {
 
     const TrackIndex& index_;
     const Library& library_;
-    std::span<const AlbumKeys> keys_;
+    const AlbumKeyTable& keys_;
     TrackPos track_ = no_track;
     std::optional<std::string_view> album_id_;
     std::optional<AlbumIndex> album_;
@@ -159,15 +157,14 @@ class Seeds {
 
 }  // namespace
 
-TrackPositions similar_tracks(const TrackIndex& index, const Library& library,
-                              std::span<const AlbumKeys> keys, const SimilarSeed& seed) {
+TrackPositions similar_tracks(const TrackIndex& index, const Library& library, const AlbumKeyTable& keys,
+                              std::span<const AlbumIndex> track_albums, const SimilarSeed& seed) {
     if (index.tracks.empty()) return {};
     const Seeds seeds(index, library, keys, seed);
     const auto excluded = [&](const Track& track) {
         return seed.excluded && seed.excluded->contains(track.id);
     };
 
-    const std::vector<AlbumIndex> albums = albums_of_tracks(library, index);
     std::vector<std::optional<std::int32_t>> album_scores(library.albums.size());
     const std::vector<char> by_artist = seeds.artist_matches();
     Xorshift random(seed.random_seed);
@@ -176,7 +173,7 @@ TrackPositions similar_tracks(const TrackIndex& index, const Library& library,
         const Track& track = index.tracks[position];
         if (position == seeds.track() || excluded(track)) continue;
         std::int32_t score = 0;
-        if (const AlbumIndex album = albums[position]; album != no_album) {
+        if (const AlbumIndex album = track_albums[position]; album != no_album) {
             auto& known = album_scores[album];
             if (!known) known = seeds.album_score(album);
             score += *known;

@@ -13,12 +13,12 @@ class Browse : public testing::Test {
   protected:
     void have(std::vector<Album> albums) {
         library = Library::from_albums(std::move(albums));
-        keys = album_keys(library);
+        keys = std::make_unique<AlbumKeyTable>(library);
     }
 
     std::vector<BrowseSection> browse(std::vector<BrowseFilter> filters, BrowseSortKey sort = {Sort::Title},
                                       bool descending = false, BrowseGroup group = BrowseGroup::None) const {
-        return browse_albums(library, keys, filters, sort, descending, group);
+        return browse_albums(library, *keys, filters, sort, descending, group);
     }
 
     /// The album names of one section, in order.
@@ -33,7 +33,7 @@ class Browse : public testing::Test {
     }
 
     Library library;
-    std::vector<AlbumKeys> keys;
+    std::unique_ptr<AlbumKeyTable> keys;
 };
 
 TEST_F(Browse, KeepsTheAlbumsThatPassEveryFilter) {

@@ -1,5 +1,7 @@
 #include "library/query/search.hpp"
 
+#include "library/query/track_albums.hpp"
+
 #include <gmock/gmock.h>
 
 namespace vantor {
@@ -62,7 +64,7 @@ class Search : public testing::Test {
     Search() { tracks_by_artist(index, library); }
 
     SearchResult search(std::string_view text, SearchLimits limits = search_page_limits) const {
-        return search_library(text, {library, keys, *shelves, index, starred}, limits);
+        return search_library(text, {library, keys, *shelves, index, track_albums, starred}, limits);
     }
 
     std::vector<std::string> album_ids(std::string_view text) const {
@@ -78,9 +80,10 @@ class Search : public testing::Test {
     }
 
     Library library = Library::from_albums(albums());
-    std::vector<AlbumKeys> keys = album_keys(library);
+    AlbumKeyTable keys{library};
     std::shared_ptr<const ShelfSet> shelves = build_shelves(library);
     TrackIndex index{tracks()};
+    std::vector<AlbumIndex> track_albums = albums_of_tracks(library, index);
     /// The user starred t4 since the last sync.
     StringSet starred = {"t1", "t4"};
 };

@@ -21,21 +21,23 @@ class Similar : public testing::Test {
   protected:
     void have(std::vector<Album> albums, std::vector<Track> tracks) {
         library = Library::from_albums(std::move(albums));
-        keys = album_keys(library);
+        keys = std::make_unique<AlbumKeyTable>(library);
         index = TrackIndex(std::move(tracks));
         tracks_by_artist(index, library);
+        track_albums = albums_of_tracks(library, index);
     }
 
     std::vector<std::string> similar(SimilarSeed seed) const {
         std::vector<std::string> ids;
-        for (const TrackPos position : similar_tracks(index, library, keys, seed))
+        for (const TrackPos position : similar_tracks(index, library, *keys, track_albums, seed))
             ids.push_back(index.tracks[position].id);
         return ids;
     }
 
     Library library;
-    std::vector<AlbumKeys> keys;
+    std::unique_ptr<AlbumKeyTable> keys;
     TrackIndex index;
+    std::vector<AlbumIndex> track_albums;
 };
 
 TEST_F(Similar, StartsWithTheSeedUnlessItIsExcluded) {
