@@ -81,7 +81,8 @@ namespace {
 template <class T>
 std::weak_ordering in_direction(const T& a, const T& b, bool descending) {
     const std::weak_ordering order = a <=> b;
-    return descending ? 0 <=> order : order;
+    if (!descending || std::is_eq(order)) return order;
+    return std::is_lt(order) ? std::weak_ordering::greater : std::weak_ordering::less;
 }
 
 /// Albums without the value after those with it, whatever the direction.
@@ -102,34 +103,36 @@ std::weak_ordering compare(Ranking ranking, bool desc, const Album& x, const Alb
                            const AlbumKeys& b) {
     switch (ranking) {
         case Ranking::Catalogue:
-            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); c != 0) return c;
-            if (auto c = present_first(a.date, b.date, desc); c != 0) return c;
+            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); std::is_neq(c)) return c;
+            if (auto c = present_first(a.date, b.date, desc); std::is_neq(c)) return c;
             break;
         case Ranking::Date:
-            if (auto c = present_first(a.date, b.date, desc); c != 0) return c;
-            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); c != 0) return c;
+            if (auto c = present_first(a.date, b.date, desc); std::is_neq(c)) return c;
+            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); std::is_neq(c)) return c;
             break;
         case Ranking::Artist:
-            if (auto c = in_direction(a.artist, b.artist, desc); c != 0) return c;
-            if (auto c = present_first(a.date, b.date, desc); c != 0) return c;
+            if (auto c = in_direction(a.artist, b.artist, desc); std::is_neq(c)) return c;
+            if (auto c = present_first(a.date, b.date, desc); std::is_neq(c)) return c;
             break;
         case Ranking::Title:
-            if (auto c = in_direction(a.title, b.title, desc); c != 0) return c;
+            if (auto c = in_direction(a.title, b.title, desc); std::is_neq(c)) return c;
             return a.artist <=> b.artist;
         case Ranking::Added:
-            if (auto c = in_direction(x.added, y.added, desc); c != 0) return c;
+            if (auto c = in_direction(x.added, y.added, desc); std::is_neq(c)) return c;
             break;
         case Ranking::Label:
-            if (auto c = present_first(first_of(a.labels), first_of(b.labels), desc); c != 0) return c;
-            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); c != 0) return c;
+            if (auto c = present_first(first_of(a.labels), first_of(b.labels), desc); std::is_neq(c))
+                return c;
+            if (auto c = present_first(a.catalog_order, b.catalog_order, desc); std::is_neq(c)) return c;
             break;
         case Ranking::Genre:
-            if (auto c = present_first(first_of(a.genres), first_of(b.genres), desc); c != 0) return c;
-            if (auto c = a.artist <=> b.artist; c != 0) return c;
+            if (auto c = present_first(first_of(a.genres), first_of(b.genres), desc); std::is_neq(c))
+                return c;
+            if (auto c = a.artist <=> b.artist; std::is_neq(c)) return c;
             break;
         case Ranking::Type:
-            if (auto c = present_first(a.release_type, b.release_type, desc); c != 0) return c;
-            if (auto c = a.artist <=> b.artist; c != 0) return c;
+            if (auto c = present_first(a.release_type, b.release_type, desc); std::is_neq(c)) return c;
+            if (auto c = a.artist <=> b.artist; std::is_neq(c)) return c;
             break;
         case Ranking::TitleOnly: break;
     }
@@ -203,7 +206,8 @@ std::span<const std::uint32_t> AlbumKeyTable::ranks(const Library& library, Rank
         std::vector<AlbumIndex> order(keys_.size());
         std::iota(order.begin(), order.end(), AlbumIndex{0});
         std::ranges::stable_sort(order, [&](AlbumIndex a, AlbumIndex b) {
-            return compare(ranking, descending, library.albums[a], library.albums[b], keys_[a], keys_[b]) < 0;
+            return std::is_lt(
+                compare(ranking, descending, library.albums[a], library.albums[b], keys_[a], keys_[b]));
         });
         slot.ranks.resize(order.size());
         for (std::size_t place = 0; place < order.size(); ++place)

@@ -108,9 +108,9 @@ TEST(Shelves, PreviewsShowTheFiveNewest) {
     EXPECT_EQ(dub.latest_added, 9);
     EXPECT_THAT(dub.top_names, IsEmpty());
     const std::vector<Album> undated = {{.id = "1", .genres = {"Dub"}}};
-    const ShelfEntry& entry = build_shelves(Library::from_albums(undated))->genres.at(0);
-    EXPECT_FALSE(entry.first_year);
-    EXPECT_FALSE(entry.last_year);
+    const auto undated_shelves = build_shelves(Library::from_albums(undated));
+    EXPECT_FALSE(undated_shelves->genres.at(0).first_year);
+    EXPECT_FALSE(undated_shelves->genres.at(0).last_year);
 }
 
 }  // namespace
