@@ -3,8 +3,6 @@
 #include "base/text.hpp"
 #include "library/fold_key.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <limits>
 #include <ranges>
@@ -109,7 +107,7 @@ std::vector<Grouping::Group> by_genre(std::span<const Album> albums) {
 
 /// "1990" for 1995.
 std::string decade_key(std::uint16_t year) {
-    return fmt::format("{}", year / 10 * 10);
+    return std::to_string(year / 10 * 10);
 }
 
 std::vector<Grouping::Group> by_decade(std::span<const Album> albums) {
@@ -174,28 +172,37 @@ ShelfEntry entry_of(std::span<const Album> albums, const Grouping::Group& groupe
     return entry;
 }
 
-/// The three labels that an artist's albums carry most, on equal counts in text order.
-std::vector<std::string> top_labels(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
+/// The three labels that an artist's albums carry most, on equal counts in text order. One counter
+/// serves every artist, so that its table is made once.
+class TopLabels {
+  public:
+    std::vector<std::string> of(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
+        index_.clear();
+        counts_.clear();
+        for (const AlbumIndex position : positions) {
+            for (const std::string& label : albums[position].labels) {
+                auto [slot, created] = index_.try_emplace(fold_key(label), counts_.size());
+                if (created) counts_.push_back({label});
+                ++counts_[slot->second].albums;
+            }
+        }
+        std::ranges::sort(counts_, [](const Count& a, const Count& b) {
+            return a.albums != b.albums ? a.albums > b.albums : a.text < b.text;
+        });
+        std::vector<std::string> top;
+        for (const Count& count : counts_ | std::views::take(3)) top.emplace_back(count.text);
+        return top;
+    }
+
+  private:
     struct Count {
         std::string_view text;
         std::uint64_t albums = 0;
     };
-    StringMap<std::size_t> index;
-    std::vector<Count> counts;
-    for (const AlbumIndex position : positions) {
-        for (const std::string& label : albums[position].labels) {
-            auto [slot, created] = index.try_emplace(fold_key(label), counts.size());
-            if (created) counts.push_back({label});
-            ++counts[slot->second].albums;
-        }
-    }
-    std::ranges::sort(counts, [](const Count& a, const Count& b) {
-        return a.albums != b.albums ? a.albums > b.albums : a.text < b.text;
-    });
-    std::vector<std::string> top;
-    for (const Count& count : counts | std::views::take(3)) top.emplace_back(count.text);
-    return top;
-}
+
+    StringMap<std::size_t> index_;
+    std::vector<Count> counts_;
+};
 
 }  // namespace
 
@@ -259,9 +266,10 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->genres.push_back(entry_of(albums, genre));
         shelves->genre_groups.push_back(genre.group);
     }
+    TopLabels top_labels;
     for (const Grouping::Group& artist : by_artist(library)) {
         ShelfEntry entry = entry_of(albums, artist);
-        entry.top_names = top_labels(albums, artist.albums);
+        entry.top_names = top_labels.of(albums, artist.albums);
         shelves->artists.push_back(std::move(entry));
         shelves->artist_groups.push_back(artist.group);
     }
