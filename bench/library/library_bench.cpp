@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -108,12 +109,17 @@ BENCHMARK(SortAllTracks)
                    {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-/// The cost of ten times the library against the cost of the library.
+/// The cost of ten times the library against the cost of the library, each at its best of a few.
 void TenTimesTheLibrary(benchmark::State& state) {
     const CacheFiles& small = files(1);
     const CacheFiles& large = files(10);
+    const auto best_of = [](int runs, const CacheFiles& files) {
+        double best = seconds_to_load(files);
+        for (int i = 1; i < runs; ++i) best = std::min(best, seconds_to_load(files));
+        return best;
+    };
     double ratio = 0;
-    for (auto _ : state) ratio = seconds_to_load(large) / seconds_to_load(small);
+    for (auto _ : state) ratio = best_of(2, large) / best_of(5, small);
     at_most(state, ratio, 12, "times");
 }
 BENCHMARK(TenTimesTheLibrary)->Iterations(1)->Repetitions(3);
