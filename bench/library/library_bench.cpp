@@ -7,6 +7,8 @@
 #include "target.hpp"
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -109,13 +111,31 @@ BENCHMARK(SortAllTracks)
                    {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+/// `seconds_to_load` in a fresh process, as at start, away from what this one has freed.
+double seconds_to_load_at_start(const CacheFiles& files) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) std::abort();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const double seconds = seconds_to_load(files);
+        static_cast<void>(::write(pipe_ends[1], &seconds, sizeof seconds));
+        ::_exit(0);
+    }
+    double seconds = 0;
+    static_cast<void>(::read(pipe_ends[0], &seconds, sizeof seconds));
+    ::waitpid(child, nullptr, 0);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return seconds;
+}
+
 /// The cost of ten times the library against the cost of the library, each at its best of a few.
 void TenTimesTheLibrary(benchmark::State& state) {
     const CacheFiles& small = files(1);
     const CacheFiles& large = files(10);
     const auto best_of = [](int runs, const CacheFiles& files) {
-        double best = seconds_to_load(files);
-        for (int i = 1; i < runs; ++i) best = std::min(best, seconds_to_load(files));
+        double best = seconds_to_load_at_start(files);
+        for (int i = 1; i < runs; ++i) best = std::min(best, seconds_to_load_at_start(files));
         return best;
     };
     double ratio = 0;

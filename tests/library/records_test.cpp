@@ -31,6 +31,14 @@ TEST(Records, ATrackWritesEveryMemberButAnAbsentLibrary) {
     ASSERT_TRUE(gained);
     EXPECT_EQ(gained->replayGain, (ReplayGain{.trackGain = -7.0F}));
     EXPECT_EQ(json::parse<PlaylistSummary>(R"({"id":"p","name":"n"})"), (PlaylistSummary{"p", "n"}));
+
+    // Beyond a float's range is an infinity, which is written as null and so reads back as absent.
+    const auto huge = json::parse<Track>(
+        R"({"id":"a","title":"b","replayGain":{"trackGain":-1e300,"albumGain":3.4028235e38,"trackPeak":1e39}})");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->replayGain.albumGain, std::numeric_limits<float>::max());
+    EXPECT_THAT(json::to_text(*huge),
+                HasSubstr(R"("replayGain":{"trackGain":null,"albumGain":3.4028235e+38,"trackPeak":null,)"));
 }
 
 TEST(Records, RefuseWhatDoesNotFit) {
