@@ -1,6 +1,8 @@
-// Start-up with the reference library: both caches read, every index built, and what it holds.
+// Start-up with the reference library: both caches read, every index and the shelves built, and
+// what that holds.
 
 #include "library/cache_files.hpp"
+#include "library/query/shelves.hpp"
 #include "library/track_rows.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/temp_home.hpp"
@@ -47,7 +49,7 @@ struct Loaded {
     Library library;
     TrackIndex index;
     StringSet starred;
-    std::vector<LabelGroup> labels;
+    std::shared_ptr<const ShelfSet> shelves;
 };
 
 Loaded load(const CacheFiles& files) {
@@ -58,7 +60,7 @@ Loaded load(const CacheFiles& files) {
     loaded.library.absorb_track_artists(loaded.index.tracks);
     tracks_by_artist(loaded.index, loaded.library);
     loaded.starred = starred_track_ids(loaded.index.tracks);
-    loaded.labels = loaded.library.label_groups();
+    loaded.shelves = build_shelves(loaded.library);
     return loaded;
 }
 
