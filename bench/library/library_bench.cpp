@@ -1,13 +1,18 @@
-// Start-up with the reference library: both caches read, every index built, and what it holds.
+// Start-up with the reference library: both caches read, every index and the shelves built, and
+// what that holds.
 
 #include "library/cache_files.hpp"
+#include "library/query/shelves.hpp"
 #include "library/track_rows.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/temp_home.hpp"
 #include "target.hpp"
 
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -44,7 +49,7 @@ struct Loaded {
     Library library;
     TrackIndex index;
     StringSet starred;
-    std::vector<LabelGroup> labels;
+    std::shared_ptr<const ShelfSet> shelves;
 };
 
 Loaded load(const CacheFiles& files) {
@@ -55,7 +60,7 @@ Loaded load(const CacheFiles& files) {
     loaded.library.absorb_track_artists(loaded.index.tracks);
     tracks_by_artist(loaded.index, loaded.library);
     loaded.starred = starred_track_ids(loaded.index.tracks);
-    loaded.labels = loaded.library.label_groups();
+    loaded.shelves = build_shelves(loaded.library);
     return loaded;
 }
 
@@ -108,12 +113,35 @@ BENCHMARK(SortAllTracks)
                    {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-/// The cost of ten times the library against the cost of the library.
+/// `seconds_to_load` in a fresh process, as at start, away from what this one has freed.
+double seconds_to_load_at_start(const CacheFiles& files) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) std::abort();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const double seconds = seconds_to_load(files);
+        static_cast<void>(::write(pipe_ends[1], &seconds, sizeof seconds));
+        ::_exit(0);
+    }
+    double seconds = 0;
+    static_cast<void>(::read(pipe_ends[0], &seconds, sizeof seconds));
+    ::waitpid(child, nullptr, 0);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return seconds;
+}
+
+/// The cost of ten times the library against the cost of the library, each at its best of a few.
 void TenTimesTheLibrary(benchmark::State& state) {
     const CacheFiles& small = files(1);
     const CacheFiles& large = files(10);
+    const auto best_of = [](int runs, const CacheFiles& files) {
+        double best = seconds_to_load_at_start(files);
+        for (int i = 1; i < runs; ++i) best = std::min(best, seconds_to_load_at_start(files));
+        return best;
+    };
     double ratio = 0;
-    for (auto _ : state) ratio = seconds_to_load(large) / seconds_to_load(small);
+    for (auto _ : state) ratio = best_of(2, large) / best_of(5, small);
     at_most(state, ratio, 12, "times");
 }
 BENCHMARK(TenTimesTheLibrary)->Iterations(1)->Repetitions(3);

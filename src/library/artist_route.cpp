@@ -2,9 +2,9 @@
 
 namespace vantor {
 
-BrowseState artist_route(const Library& library, const ArtistRef& artist) {
+NavTarget artist_route(const Library& library, const ArtistRef& artist) {
     const ArtistRef resolved = library.artists.resolve(artist.id, artist.name);
-    return {
+    return BrowseState{
         .sort = {BrowseSortKey::Kind::Year},
         .descending = false,
         .filters = {},
@@ -14,7 +14,7 @@ BrowseState artist_route(const Library& library, const ArtistRef& artist) {
     };
 }
 
-BrowseState artist_route_by_name(const Library& library, std::string_view name) {
+NavTarget artist_route_by_name(const Library& library, std::string_view name) {
     return artist_route(library, ArtistRef{{}, std::string(name)});
 }
 

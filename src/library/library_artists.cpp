@@ -164,7 +164,9 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
 
     // Album ids in the order first met, so that albums learn their collaborators in track order.
     StringMap<std::size_t> slot_of;
+    slot_of.reserve(albums.size());
     std::vector<std::pair<std::string_view, NamedArtists>> named;
+    named.reserve(albums.size());
     for (const Track& track : tracks) {
         if (!track.albumId) continue;
         const auto [slot, fresh] = slot_of.try_emplace(*track.albumId, named.size());

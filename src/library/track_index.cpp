@@ -26,14 +26,17 @@ std::vector<ArtistRef> credited(const Library& library, const Track& track) {
 }  // namespace
 
 TrackFolds::TrackFolds(const Track& track) {
-    text = fold_key(track.title);
+    const std::string parts[] = {fold_key(track.title), fold_key(track.artist),
+                                 track.album ? fold_key(*track.album) : "",
+                                 track.remixer ? fold_key(*track.remixer) : ""};
+    text.reserve(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
+    text.append(parts[0]);
     title_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(fold_key(track.artist));
+    text.append(" ").append(parts[1]);
     artist_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(track.album ? fold_key(*track.album) : "");
+    text.append(" ").append(parts[2]);
     album_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(track.remixer ? fold_key(*track.remixer) : "");
-    text.shrink_to_fit();
+    text.append(" ").append(parts[3]);
 }
 
 PaletteCache& PaletteCache::operator=(PaletteCache&& other) noexcept {
@@ -59,6 +62,8 @@ TrackIndex::TrackIndex(std::vector<Track> all) : tracks(std::move(all)) {
     search_texts.reserve(tracks.size());
     folds.reserve(tracks.size());
     by_id.reserve(tracks.size());
+    // Albums hold some ten tracks each; room for more saves rehashing a large library.
+    by_album.reserve(tracks.size() / 4);
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
         search_texts.push_back(search_text(track));

@@ -4,6 +4,7 @@
 #include "library/fold_key.hpp"
 
 #include <algorithm>
+#include <compare>
 
 namespace vantor {
 namespace {
@@ -158,11 +159,12 @@ void sort_track_rows(std::vector<TrackRowKey>& rows, bool descending) {
         const auto text_order = a.text_size <= head_bytes && b.text_size <= head_bytes
                                     ? a.text_size <=> b.text_size
                                     : a.row->text <=> b.row->text;
-        return text_order != 0 ? text_order : a.number <=> b.number;
+        return std::is_neq(text_order) ? text_order : a.number <=> b.number;
     };
     std::ranges::sort(sortable, [&](const Sortable& a, const Sortable& b) {
         if (a.missing != b.missing) return b.missing;
-        if (const auto order = key_order(a, b); order != 0) return descending ? order > 0 : order < 0;
+        if (const auto order = key_order(a, b); std::is_neq(order))
+            return descending ? std::is_gt(order) : std::is_lt(order);
         if (a.artist_head != b.artist_head) return a.artist_head < b.artist_head;
         return std::tie(a.row->artist, a.row->album, a.row->disc, a.row->track, a.row) <
                std::tie(b.row->artist, b.row->album, b.row->disc, b.row->track, b.row);

@@ -52,15 +52,16 @@ TEST(ArtistAbsorb, SplitsRemixersAndIgnoresUnknownAlbums) {
 
 TEST(ArtistRoutes, ScopeTheBrowsePageToTheArtistsKey) {
     Library library = one_album();
-    const auto scope_of = [&](const ArtistRef& ref) { return artist_route(library, ref).scope.key; };
+    const auto browse = [](const NavTarget& target) { return std::get<BrowseState>(target); };
+    const auto scope_of = [&](const ArtistRef& ref) { return browse(artist_route(library, ref)).scope.key; };
     EXPECT_EQ(scope_of({"ar1", "Foo"}), "ar1");
     EXPECT_EQ(scope_of({"", "Foo"}), "foo");
     library.artists.add_ref({"", "Foo"}, true);
     library.artists.add_ref({"ar1", "foo"}, true);
-    EXPECT_EQ(artist_route_by_name(library, " Foo ").scope,
+    EXPECT_EQ(browse(artist_route_by_name(library, " Foo ")).scope,
               BrowseScope::of(BrowseScope::Kind::Artist, "ar1"));
 
-    const BrowseState route = artist_route_by_name(library, "Foo");
+    const BrowseState route = browse(artist_route_by_name(library, "Foo"));
     EXPECT_EQ(route.sort, BrowseSortKey{BrowseSortKey::Kind::Year});
     EXPECT_FALSE(route.descending);
     EXPECT_EQ(route.view_mode, ViewMode::Grid);
