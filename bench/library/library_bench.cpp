@@ -2,7 +2,9 @@
 // what that holds.
 
 #include "library/cache_files.hpp"
+#include "library/query/album_keys.hpp"
 #include "library/query/shelves.hpp"
+#include "library/query/track_albums.hpp"
 #include "library/track_rows.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/temp_home.hpp"
@@ -50,17 +52,21 @@ struct Loaded {
     TrackIndex index;
     StringSet starred;
     std::shared_ptr<const ShelfSet> shelves;
+    std::unique_ptr<AlbumKeyTable> album_keys;
+    std::vector<AlbumIndex> track_albums;
 };
 
 Loaded load(const CacheFiles& files) {
     auto albums = load_library_cache(files.albums);
     auto tracks = load_tracks_cache(files.tracks);
     if (!albums || !tracks) std::abort();
-    Loaded loaded{Library::from_albums(std::move(*albums)), TrackIndex(std::move(*tracks)), {}, {}};
+    Loaded loaded{Library::from_albums(std::move(*albums)), TrackIndex(std::move(*tracks)), {}, {}, {}, {}};
     loaded.library.absorb_track_artists(loaded.index.tracks);
     tracks_by_artist(loaded.index, loaded.library);
     loaded.starred = starred_track_ids(loaded.index.tracks);
     loaded.shelves = build_shelves(loaded.library);
+    loaded.album_keys = std::make_unique<AlbumKeyTable>(loaded.library);
+    loaded.track_albums = albums_of_tracks(loaded.library, loaded.index);
     return loaded;
 }
 
