@@ -36,6 +36,12 @@ class Grouping {
         AlbumIndices albums;
     };
 
+    /// Room for about as many keys as the albums give.
+    explicit Grouping(std::size_t expected_keys) {
+        index_.reserve(expected_keys);
+        filings_.reserve(expected_keys);
+    }
+
     void add(AlbumIndex album, std::string key, std::string_view form) {
         Filing* filing = filed(album, std::move(key));
         if (!filing) return;
@@ -97,7 +103,7 @@ std::vector<ShelfGroup> groups_of(std::vector<Grouping::Group> grouped) {
 }
 
 std::vector<Grouping::Group> by_genre(std::span<const Album> albums) {
-    Grouping grouping;
+    Grouping grouping(albums.size() / 8);
     for (AlbumIndex album = 0; album < albums.size(); ++album) {
         for (const std::string& genre : albums[album].genres)
             grouping.add(album, fold_key(genre), trim(genre));
@@ -111,7 +117,7 @@ std::string decade_key(std::uint16_t year) {
 }
 
 std::vector<Grouping::Group> by_decade(std::span<const Album> albums) {
-    Grouping grouping;
+    Grouping grouping(64);
     for (AlbumIndex album = 0; album < albums.size(); ++album) {
         if (const auto year = albums[album].year) {
             const std::string key = decade_key(*year);
@@ -128,7 +134,7 @@ std::vector<Grouping::Group> by_decade(std::span<const Album> albums) {
 
 /// Albums without artist credits are filed, not counted, under their artist id or folded credit.
 std::vector<Grouping::Group> by_artist(const Library& library) {
-    Grouping grouping;
+    Grouping grouping(library.albums.size());
     for (AlbumIndex album = 0; album < library.albums.size(); ++album) {
         const std::vector<ArtistRef> credits = library.album_artist_refs(library.albums[album]);
         for (const ArtistRef& ref : credits) grouping.add(album, artist_key(ref), ref.name);
@@ -278,7 +284,7 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->decade_groups.push_back(decade.group);
     }
 
-    Grouping release_types;
+    Grouping release_types(albums.size() / 8);
     for (AlbumIndex album = 0; album < albums.size(); ++album) {
         if (const auto& type = albums[album].release_type)
             release_types.add(album, fold_key(*type), trim(*type));

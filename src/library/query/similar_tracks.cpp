@@ -155,6 +155,21 @@ class Seeds {
     std::optional<float> tempo_;
 };
 
+/// Highest score first, equal scores in list order: a counting sort, since scores span a small range.
+void sort_by_score(std::vector<Candidate>& candidates) {
+    if (candidates.empty()) return;
+    const auto [low, high] = std::ranges::minmax(candidates, {}, &Candidate::score);
+    std::vector<std::size_t> start(static_cast<std::size_t>(high.score - low.score) + 2, 0);
+    const auto slot = [&](const Candidate& candidate) {
+        return static_cast<std::size_t>(high.score - candidate.score);
+    };
+    for (const Candidate& candidate : candidates) ++start[slot(candidate) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<Candidate> sorted(candidates.size());
+    for (const Candidate& candidate : candidates) sorted[start[slot(candidate)]++] = candidate;
+    candidates.swap(sorted);
+}
+
 }  // namespace
 
 TrackPositions similar_tracks(const TrackIndex& index, const Library& library, const AlbumKeyTable& keys,
@@ -186,7 +201,7 @@ TrackPositions similar_tracks(const TrackIndex& index, const Library& library, c
         score += static_cast<std::int32_t>(random.next() % 11);
         candidates.push_back({position, score});
     }
-    std::ranges::stable_sort(candidates, std::ranges::greater{}, &Candidate::score);
+    sort_by_score(candidates);
 
     TrackPositions chosen;
     StringMap<int> per_artist;
