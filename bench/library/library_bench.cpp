@@ -4,7 +4,7 @@
 #include "library/cache_files.hpp"
 #include "library/query/album_keys.hpp"
 #include "library/query/shelves.hpp"
-#include "library/query/track_albums.hpp"
+#include "library/query/track_keys.hpp"
 #include "library/track_rows.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/temp_home.hpp"
@@ -53,7 +53,7 @@ struct Loaded {
     StringSet starred;
     std::shared_ptr<const ShelfSet> shelves;
     std::unique_ptr<AlbumKeyTable> album_keys;
-    std::vector<AlbumIndex> track_albums;
+    std::unique_ptr<TrackKeys> track_keys;
 };
 
 Loaded load(const CacheFiles& files) {
@@ -66,7 +66,7 @@ Loaded load(const CacheFiles& files) {
     loaded.starred = starred_track_ids(loaded.index.tracks);
     loaded.shelves = build_shelves(loaded.library);
     loaded.album_keys = std::make_unique<AlbumKeyTable>(loaded.library);
-    loaded.track_albums = albums_of_tracks(loaded.library, loaded.index);
+    loaded.track_keys = std::make_unique<TrackKeys>(loaded.library, loaded.index);
     return loaded;
 }
 

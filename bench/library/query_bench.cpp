@@ -22,7 +22,7 @@ struct Queries {
     StringSet starred;
     std::unique_ptr<AlbumKeyTable> keys;
     std::shared_ptr<const ShelfSet> shelves;
-    std::vector<AlbumIndex> track_albums;
+    std::unique_ptr<TrackKeys> track_keys;
 
     explicit Queries(std::uint32_t scale) {
         auto made = test::make_reference_library(scale);
@@ -33,10 +33,10 @@ struct Queries {
         starred = starred_track_ids(index.tracks);
         keys = std::make_unique<AlbumKeyTable>(library);
         shelves = build_shelves(library);
-        track_albums = albums_of_tracks(library, index);
+        track_keys = std::make_unique<TrackKeys>(library, index);
     }
 
-    SearchSources sources() const { return {library, *keys, *shelves, index, track_albums, starred}; }
+    SearchSources sources() const { return {library, *keys, *shelves, index, *track_keys, starred}; }
 };
 
 const Queries& queries(std::uint32_t scale) {
@@ -116,7 +116,7 @@ void SimilarTracks(benchmark::State& state) {
     const Track& seed = library.index.tracks[4242];
     for (auto _ : state) {
         benchmark::DoNotOptimize(similar_tracks(library.index, library.library, *library.keys,
-                                                library.track_albums,
+                                                library.track_keys->albums(),
                                                 {.track_id = seed.id, .random_seed = 7}));
     }
 }

@@ -1,7 +1,7 @@
 #include "library/query/browse.hpp"
 
 #include "base/random.hpp"
-#include "library/query/track_albums.hpp"
+#include "library/query/track_keys.hpp"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 
 #include "base/text.hpp"
 #include "library/fold_key.hpp"
-#include "library/query/track_albums.hpp"
+#include "library/query/track_keys.hpp"
 
 #include <algorithm>
 
@@ -81,7 +81,8 @@ class Search {
           keys_(sources.album_keys),
           index_(sources.tracks),
           starred_(sources.starred_track_ids),
-          track_albums_(sources.track_albums) {
+          track_keys_(sources.track_keys),
+          track_albums_(sources.track_keys.albums()) {
         mark_albums_by_tracks();
         see_albums_from_tracks();
     }
@@ -93,20 +94,45 @@ class Search {
         return contains_all(library_.search_texts[position], query_.words);
     }
 
-    bool track_matches(TrackPos position) const {
-        for (std::size_t term = 0; term < query_.terms.size(); ++term) {
-            if (track_condition(term, position) == query_.terms[term].negated) return false;
-        }
-        const AlbumIndex album = track_albums_[position];
-        const std::string_view text = index_.folds[position].text;
+    /// The first `limit` matching tracks. Each word is sought through the tracks' texts in one pass,
+    /// and only tracks that hold every word are tested against the terms.
+    TrackPositions matching_tracks(std::size_t limit) const {
+        const std::size_t count = index_.tracks.size();
+        std::vector<TrackPos> next_holding(query_.words.size());
         for (std::size_t word = 0; word < query_.words.size(); ++word) {
-            if (!contains(text, query_.words[word]) && (album == no_album || !words_in_albums_[word][album]))
+            next_holding[word] = track_keys_.next_holding(query_.words[word], 0);
+            const bool in_an_album =
+                std::ranges::find(words_in_albums_[word], 1) != words_in_albums_[word].end();
+            if (next_holding[word] == count && !in_an_album) return {};
+        }
+        TrackPositions found;
+        for (TrackPos track = 0; track < count && found.size() < limit; ++track) {
+            if (holds_words(track, next_holding) && terms_hold(track)) found.push_back(track);
+        }
+        return found;
+    }
+
+  private:
+    /// Whether the track's own text, or its album's labels or catalogue number, holds every word;
+    /// `next_holding` keeps, per word, the next track whose text holds it.
+    bool holds_words(TrackPos track, std::vector<TrackPos>& next_holding) const {
+        const AlbumIndex album = track_albums_[track];
+        for (std::size_t word = 0; word < query_.words.size(); ++word) {
+            if (next_holding[word] < track)
+                next_holding[word] = track_keys_.next_holding(query_.words[word], track);
+            if (next_holding[word] != track && (album == no_album || !words_in_albums_[word][album]))
                 return false;
         }
         return true;
     }
 
-  private:
+    bool terms_hold(TrackPos track) const {
+        for (std::size_t term = 0; term < query_.terms.size(); ++term) {
+            if (track_condition(term, track) == query_.terms[term].negated) return false;
+        }
+        return true;
+    }
+
     /// The albums that have a track meeting a track-decided term, or a hi-res one: one pass over the
     /// tracks, and only when the query asks.
     void mark_albums_by_tracks() {
@@ -236,6 +262,7 @@ class Search {
     const AlbumKeyTable& keys_;
     const TrackIndex& index_;
     const StringSet& starred_;
+    const TrackKeys& track_keys_;
     std::span<const AlbumIndex> track_albums_;
     std::vector<Marks> term_albums_;
     Marks hires_albums_;
@@ -256,10 +283,7 @@ SearchResult search_library(std::string_view text, const SearchSources& sources,
          ++album) {
         if (search.album_matches(album)) result.albums.push_back(library.albums[album]);
     }
-    const std::size_t track_count = sources.tracks.tracks.size();
-    for (TrackPos track = 0; track < track_count && result.tracks.size() < limits.tracks; ++track) {
-        if (search.track_matches(track)) result.tracks.push_back(track);
-    }
+    result.tracks = search.matching_tracks(limits.tracks);
 
     if (!query.terms.empty()) return result;
     for (const LabelGroup& group : sources.shelves.label_groups) {

@@ -3,6 +3,7 @@
 #include "library/query/album_keys.hpp"
 #include "library/query/search_query.hpp"
 #include "library/query/shelves.hpp"
+#include "library/query/track_keys.hpp"
 #include "library/track_index.hpp"
 
 #include <cstddef>
@@ -21,8 +22,7 @@ struct SearchSources {
     const AlbumKeyTable& album_keys;
     const ShelfSet& shelves;
     const TrackIndex& tracks;
-    /// `albums_of_tracks` of the library and the tracks.
-    std::span<const AlbumIndex> track_albums;
+    const TrackKeys& track_keys;
     const StringSet& starred_track_ids;
 };
 

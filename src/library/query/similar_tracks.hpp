@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/query/album_keys.hpp"
-#include "library/query/track_albums.hpp"
+#include "library/query/track_keys.hpp"
 #include "library/track_index.hpp"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct SimilarSeed {
 
 /// At most `similar_track_count` positions in `index`, in playing order: the seed track first unless
 /// excluded, then the best scored, with no artist credit more than three times. `track_albums` are
-/// `albums_of_tracks` of the library and the index.
+/// `TrackKeys::albums` of the library and the index.
 TrackPositions similar_tracks(const TrackIndex& index, const Library& library, const AlbumKeyTable& keys,
                               std::span<const AlbumIndex> track_albums, const SimilarSeed& seed);
 

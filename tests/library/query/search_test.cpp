@@ -1,7 +1,5 @@
 #include "library/query/search.hpp"
 
-#include "library/query/track_albums.hpp"
-
 #include <gmock/gmock.h>
 
 namespace vantor {
@@ -64,7 +62,7 @@ class Search : public testing::Test {
     Search() { tracks_by_artist(index, library); }
 
     SearchResult search(std::string_view text, SearchLimits limits = search_page_limits) const {
-        return search_library(text, {library, keys, *shelves, index, track_albums, starred}, limits);
+        return search_library(text, {library, keys, *shelves, index, track_keys, starred}, limits);
     }
 
     std::vector<std::string> album_ids(std::string_view text) const {
@@ -83,7 +81,7 @@ class Search : public testing::Test {
     AlbumKeyTable keys{library};
     std::shared_ptr<const ShelfSet> shelves = build_shelves(library);
     TrackIndex index{tracks()};
-    std::vector<AlbumIndex> track_albums = albums_of_tracks(library, index);
+    TrackKeys track_keys{library, index};
     /// The user starred t4 since the last sync.
     StringSet starred = {"t1", "t4"};
 };

@@ -24,12 +24,12 @@ class Similar : public testing::Test {
         keys = std::make_unique<AlbumKeyTable>(library);
         index = TrackIndex(std::move(tracks));
         tracks_by_artist(index, library);
-        track_albums = albums_of_tracks(library, index);
+        track_keys = std::make_unique<TrackKeys>(library, index);
     }
 
     std::vector<std::string> similar(SimilarSeed seed) const {
         std::vector<std::string> ids;
-        for (const TrackPos position : similar_tracks(index, library, *keys, track_albums, seed))
+        for (const TrackPos position : similar_tracks(index, library, *keys, track_keys->albums(), seed))
             ids.push_back(index.tracks[position].id);
         return ids;
     }
@@ -37,7 +37,7 @@ class Similar : public testing::Test {
     Library library;
     std::unique_ptr<AlbumKeyTable> keys;
     TrackIndex index;
-    std::vector<AlbumIndex> track_albums;
+    std::unique_ptr<TrackKeys> track_keys;
 };
 
 TEST_F(Similar, StartsWithTheSeedUnlessItIsExcluded) {
