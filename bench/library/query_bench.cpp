@@ -134,6 +134,13 @@ void BuildAlbumKeys(benchmark::State& state) {
 }
 BENCHMARK(BuildAlbumKeys)->Unit(benchmark::kMillisecond);
 
+void BuildTrackKeys(benchmark::State& state) {
+    const Queries& library = queries(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::make_unique<TrackKeys>(library.library, library.index));
+}
+BENCHMARK(BuildTrackKeys)->Unit(benchmark::kMillisecond);
+
 /// The cost of a query over ten times the library against its cost over the library.
 template <class Query>
 void ten_times(benchmark::State& state, Query query) {

@@ -39,10 +39,13 @@ std::vector<std::string> folded(const std::vector<std::string>& texts) {
     return keys;
 }
 
-std::vector<std::string> folded_names(const std::vector<ArtistRef>& refs) {
+/// A name written as the credit is, as most are, folds as the credit did.
+std::vector<std::string> folded_names(const std::vector<ArtistRef>& refs, const Album& album,
+                                      std::string_view folded_credit) {
     std::vector<std::string> keys;
     keys.reserve(refs.size());
-    for (const ArtistRef& ref : refs) keys.push_back(fold_key(ref.name));
+    for (const ArtistRef& ref : refs)
+        keys.push_back(ref.name == album.artist ? std::string(folded_credit) : fold_key(ref.name));
     return keys;
 }
 
@@ -164,8 +167,8 @@ AlbumKeyTable::AlbumKeyTable(const Library& library) {
             key.catalog = to_lower(*album.catalog_num);
             key.catalog_order = catalog_order(*album.catalog_num);
         }
-        key.artist_names = folded_names(album.artists);
-        key.collaborator_names = folded_names(album.collaborators);
+        key.artist_names = folded_names(album.artists, album, key.artist);
+        key.collaborator_names = folded_names(album.collaborators, album, key.artist);
         key.date = album_year(album);
 
         for (const std::string& genre : key.genres) file(by_genre_[genre], position);
