@@ -2,7 +2,7 @@
 // what that holds.
 
 #include "library/cache_files.hpp"
-#include "library/query/shelves.hpp"
+#include "library/library_load.hpp"
 #include "library/track_rows.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/temp_home.hpp"
@@ -44,30 +44,14 @@ const CacheFiles& files(std::uint32_t scale) {
     return *files;
 }
 
-/// What the program holds once the library shows.
-struct Loaded {
-    Library library;
-    TrackIndex index;
-    StringSet starred;
-    std::shared_ptr<const ShelfSet> shelves;
-};
-
-Loaded load(const CacheFiles& files) {
-    auto albums = load_library_cache(files.albums);
-    auto tracks = load_tracks_cache(files.tracks);
-    if (!albums || !tracks) std::abort();
-    Loaded loaded{Library::from_albums(std::move(*albums)), TrackIndex(std::move(*tracks)), {}, {}};
-    loaded.library.absorb_track_artists(loaded.index.tracks);
-    tracks_by_artist(loaded.index, loaded.library);
-    loaded.starred = starred_track_ids(loaded.index.tracks);
-    loaded.shelves = build_shelves(loaded.library);
-    return loaded;
+LoadedLibrary load(const CacheFiles& files) {
+    return load_library(files.albums, files.tracks);
 }
 
 /// Without the time of dropping it all again, which the program never waits for.
 double seconds_to_load(const CacheFiles& files) {
     const auto start = std::chrono::steady_clock::now();
-    const Loaded loaded = load(files);
+    const LoadedLibrary loaded = load(files);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(loaded);
     return seconds;
@@ -86,7 +70,7 @@ void MemoryHeldAfterLoading(benchmark::State& state) {
     for (auto _ : state) {
         ::malloc_trim(0);
         const double before = anonymous_memory_mb();
-        const Loaded loaded = load(reference);
+        const LoadedLibrary loaded = load(reference);
         ::malloc_trim(0);
         held_mb = anonymous_memory_mb() - before;
         benchmark::DoNotOptimize(loaded);
@@ -96,10 +80,10 @@ void MemoryHeldAfterLoading(benchmark::State& state) {
 BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
 
 void SortAllTracks(benchmark::State& state) {
-    static const Loaded loaded = load(files(1));
+    static const LoadedLibrary loaded = load(files(1));
     const auto key = static_cast<TrackSortKey>(state.range(0));
     for (auto _ : state) {
-        auto rows = track_row_keys(loaded.index, loaded.library, nullptr, {}, key);
+        auto rows = track_row_keys(loaded.tracks, loaded.library, nullptr, {}, key);
         sort_track_rows(rows, state.range(1) != 0);
         benchmark::DoNotOptimize(rows);
     }
