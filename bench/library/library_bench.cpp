@@ -79,23 +79,36 @@ void MemoryHeldAfterLoading(benchmark::State& state) {
 }
 BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
 
-void SortAllTracks(benchmark::State& state) {
+void SortAllTracks(benchmark::State& state, TrackSortKey key, bool descending) {
     static const LoadedLibrary loaded = load(files(1));
-    const auto key = static_cast<TrackSortKey>(state.range(0));
     for (auto _ : state) {
         auto rows = track_row_keys(loaded.tracks, loaded.library, nullptr, {}, key);
-        sort_track_rows(rows, state.range(1) != 0);
+        sort_track_rows(rows, descending);
         benchmark::DoNotOptimize(rows);
     }
     target_ms(state, 60);
 }
-BENCHMARK(SortAllTracks)
-    ->ArgsProduct({{static_cast<int>(TrackSortKey::Title), static_cast<int>(TrackSortKey::Artist),
-                    static_cast<int>(TrackSortKey::Album), static_cast<int>(TrackSortKey::Label),
-                    static_cast<int>(TrackSortKey::Year), static_cast<int>(TrackSortKey::Bpm),
-                    static_cast<int>(TrackSortKey::Plays), static_cast<int>(TrackSortKey::Added)},
-                   {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+
+// Random is not sorted: the page shuffles its rows.
+const bool sorts_registered = [] {
+    constexpr std::pair<std::string_view, TrackSortKey> keys[] = {
+        {"Title", TrackSortKey::Title},   {"Artist", TrackSortKey::Artist},
+        {"Album", TrackSortKey::Album},   {"Label", TrackSortKey::Label},
+        {"Year", TrackSortKey::Year},     {"Bpm", TrackSortKey::Bpm},
+        {"Plays", TrackSortKey::Plays},   {"LastPlayed", TrackSortKey::LastPlayed},
+        {"Rating", TrackSortKey::Rating}, {"Time", TrackSortKey::Time},
+        {"Added", TrackSortKey::Added},
+    };
+    for (const auto& [name, key] : keys) {
+        for (const bool descending : {false, true}) {
+            const std::string title =
+                fmt::format("SortAllTracks/{}{}", name, descending ? "/descending" : "");
+            benchmark::RegisterBenchmark(title.c_str(), SortAllTracks, key, descending)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 /// `seconds_to_load` in a fresh process, as at start, away from what this one has freed.
 double seconds_to_load_at_start(const CacheFiles& files) {
