@@ -2,9 +2,7 @@
 // what that holds.
 
 #include "library/cache_files.hpp"
-#include "library/query/album_keys.hpp"
-#include "library/query/shelves.hpp"
-#include "library/query/track_keys.hpp"
+#include "library/library_load.hpp"
 #include "library/track_rows.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/temp_home.hpp"
@@ -46,34 +44,14 @@ const CacheFiles& files(std::uint32_t scale) {
     return *files;
 }
 
-/// What the program holds once the library shows.
-struct Loaded {
-    Library library;
-    TrackIndex index;
-    StringSet starred;
-    std::shared_ptr<const ShelfSet> shelves;
-    std::unique_ptr<AlbumKeyTable> album_keys;
-    std::unique_ptr<TrackKeys> track_keys;
-};
-
-Loaded load(const CacheFiles& files) {
-    auto albums = load_library_cache(files.albums);
-    auto tracks = load_tracks_cache(files.tracks);
-    if (!albums || !tracks) std::abort();
-    Loaded loaded{Library::from_albums(std::move(*albums)), TrackIndex(std::move(*tracks)), {}, {}, {}, {}};
-    loaded.library.absorb_track_artists(loaded.index.tracks);
-    tracks_by_artist(loaded.index, loaded.library);
-    loaded.starred = starred_track_ids(loaded.index.tracks);
-    loaded.shelves = build_shelves(loaded.library);
-    loaded.album_keys = std::make_unique<AlbumKeyTable>(loaded.library);
-    loaded.track_keys = std::make_unique<TrackKeys>(loaded.library, loaded.index);
-    return loaded;
+LoadedLibrary load(const CacheFiles& files) {
+    return load_library(files.albums, files.tracks);
 }
 
 /// Without the time of dropping it all again, which the program never waits for.
 double seconds_to_load(const CacheFiles& files) {
     const auto start = std::chrono::steady_clock::now();
-    const Loaded loaded = load(files);
+    const LoadedLibrary loaded = load(files);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(loaded);
     return seconds;
@@ -92,7 +70,7 @@ void MemoryHeldAfterLoading(benchmark::State& state) {
     for (auto _ : state) {
         ::malloc_trim(0);
         const double before = anonymous_memory_mb();
-        const Loaded loaded = load(reference);
+        const LoadedLibrary loaded = load(reference);
         ::malloc_trim(0);
         held_mb = anonymous_memory_mb() - before;
         benchmark::DoNotOptimize(loaded);
@@ -101,23 +79,36 @@ void MemoryHeldAfterLoading(benchmark::State& state) {
 }
 BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
 
-void SortAllTracks(benchmark::State& state) {
-    static const Loaded loaded = load(files(1));
-    const auto key = static_cast<TrackSortKey>(state.range(0));
+void SortAllTracks(benchmark::State& state, TrackSortKey key, bool descending) {
+    static const LoadedLibrary loaded = load(files(1));
     for (auto _ : state) {
-        auto rows = track_row_keys(loaded.index, loaded.library, nullptr, {}, key);
-        sort_track_rows(rows, state.range(1) != 0);
+        auto rows = track_row_keys(loaded.tracks, loaded.library, nullptr, {}, key);
+        sort_track_rows(rows, descending);
         benchmark::DoNotOptimize(rows);
     }
     target_ms(state, 60);
 }
-BENCHMARK(SortAllTracks)
-    ->ArgsProduct({{static_cast<int>(TrackSortKey::Title), static_cast<int>(TrackSortKey::Artist),
-                    static_cast<int>(TrackSortKey::Album), static_cast<int>(TrackSortKey::Label),
-                    static_cast<int>(TrackSortKey::Year), static_cast<int>(TrackSortKey::Bpm),
-                    static_cast<int>(TrackSortKey::Plays), static_cast<int>(TrackSortKey::Added)},
-                   {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+
+// Random is not sorted: the page shuffles its rows.
+const bool sorts_registered = [] {
+    constexpr std::pair<std::string_view, TrackSortKey> keys[] = {
+        {"Title", TrackSortKey::Title},   {"Artist", TrackSortKey::Artist},
+        {"Album", TrackSortKey::Album},   {"Label", TrackSortKey::Label},
+        {"Year", TrackSortKey::Year},     {"Bpm", TrackSortKey::Bpm},
+        {"Plays", TrackSortKey::Plays},   {"LastPlayed", TrackSortKey::LastPlayed},
+        {"Rating", TrackSortKey::Rating}, {"Time", TrackSortKey::Time},
+        {"Added", TrackSortKey::Added},
+    };
+    for (const auto& [name, key] : keys) {
+        for (const bool descending : {false, true}) {
+            const std::string title =
+                fmt::format("SortAllTracks/{}{}", name, descending ? "/descending" : "");
+            benchmark::RegisterBenchmark(title.c_str(), SortAllTracks, key, descending)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 /// `seconds_to_load` in a fresh process, as at start, away from what this one has freed.
 double seconds_to_load_at_start(const CacheFiles& files) {

@@ -1,5 +1,6 @@
 #include "library/cache_files.hpp"
 
+#include "library/library_load.hpp"
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
@@ -114,6 +115,23 @@ TEST(CacheFiles, AreWrittenUnderTheHomeFolderWithTheirFolders) {
     ASSERT_FALSE(refused);
     EXPECT_THAT(refused.error(), testing::HasSubstr("Not a directory"));
     EXPECT_THAT(test::file_names(home.path()), testing::ElementsAre("Library", "blocked"));
+}
+
+TEST(CacheFiles, LoadTheWholeLibraryWithItsIndexes) {
+    const test::TempDir dir;
+    test::put_file(dir / "library.json", albums_text);
+    test::put_file(dir / "tracks.json", tracks_text);
+    const LoadedLibrary loaded = load_library(dir / "library.json", dir / "tracks.json");
+    EXPECT_EQ(loaded.library.albums.size(), 2U);
+    EXPECT_EQ(loaded.tracks.tracks.size(), 2U);
+    EXPECT_TRUE(loaded.tracks.artists_indexed);
+    EXPECT_THAT(loaded.tracks.by_artist.at("bj\u00f6rk"), testing::ElementsAre(0, 1));
+    EXPECT_THAT(loaded.starred_tracks, testing::ElementsAre("t1"));
+    ASSERT_TRUE(loaded.shelves);
+
+    const LoadedLibrary empty = load_library(dir / "absent.json", dir / "library.json");
+    EXPECT_TRUE(empty.library.albums.empty());
+    EXPECT_TRUE(empty.tracks.tracks.empty()) << "a cache of the other kind is no track cache";
 }
 
 TEST(CacheFiles, WithoutAHomeThePathsAreRelative) {
