@@ -85,6 +85,7 @@ class Search {
           track_albums_(sources.track_keys.albums()) {
         mark_albums_by_tracks();
         see_albums_from_tracks();
+        mark_tracks_by_artist();
     }
 
     bool album_matches(AlbumIndex position) const {
@@ -100,7 +101,7 @@ class Search {
         const std::size_t count = index_.tracks.size();
         std::vector<TrackPos> next_holding(query_.words.size());
         for (std::size_t word = 0; word < query_.words.size(); ++word) {
-            next_holding[word] = track_keys_.next_holding(query_.words[word], 0);
+            next_holding[word] = track_keys_.texts().next_holding(query_.words[word], 0);
             const bool in_an_album =
                 std::ranges::find(words_in_albums_[word], 1) != words_in_albums_[word].end();
             if (next_holding[word] == count && !in_an_album) return {};
@@ -119,7 +120,7 @@ class Search {
         const AlbumIndex album = track_albums_[track];
         for (std::size_t word = 0; word < query_.words.size(); ++word) {
             if (next_holding[word] < track)
-                next_holding[word] = track_keys_.next_holding(query_.words[word], track);
+                next_holding[word] = track_keys_.texts().next_holding(query_.words[word], track);
             if (next_holding[word] != track && (album == no_album || !words_in_albums_[word][album]))
                 return false;
         }
@@ -190,6 +191,27 @@ class Search {
         }
     }
 
+    /// The tracks whose own credit or listed artists hold an Artist term's text, found in one pass
+    /// over the fold keys of all tracks and one over the names that their credits do not write.
+    void mark_tracks_by_artist() {
+        credited_tracks_.resize(query_.terms.size());
+        for (std::size_t term = 0; term < query_.terms.size(); ++term) {
+            const QueryTerm& t = query_.terms[term];
+            if (t.kind != Kind::Artist) continue;
+            Marks& credited = credited_tracks_[term];
+            credited.assign(index_.tracks.size(), 0);
+            track_keys_.texts().each_place(t.text, [&](std::size_t track, std::size_t at) {
+                const TrackFolds& folds = index_.folds[track];
+                if (at > folds.title_end && at + t.text.size() <= folds.artist_end) credited[track] = 1;
+            });
+            const TextLines& others = track_keys_.other_artists();
+            for (std::size_t track = others.next_holding(t.text, 0); track < others.size();
+                 track = others.next_holding(t.text, track + 1)) {
+                credited[track] = 1;
+            }
+        }
+    }
+
     /// An album of the same id as `position`, for the marks made through tracks.
     bool marked(const Marks& marks, AlbumIndex position) const {
         const auto owner = library_.album_index(library_.albums[position].id);
@@ -230,7 +252,7 @@ class Search {
         const bool seen =
             album != no_album && !seen_through_album_[term].empty() && seen_through_album_[term][album];
         switch (t.kind) {
-            case Kind::Artist: return seen || credits_contain(track, index_.folds[position], t.text);
+            case Kind::Artist: return seen || credited_tracks_[term][position];
             case Kind::Remixer:
             case Kind::Format:
             case Kind::Bpm: return track_own_condition(t, track, index_.folds[position]);
@@ -248,15 +270,6 @@ class Search {
         }
     }
 
-    /// The track's artist credit or any of its listed artists.
-    static bool credits_contain(const Track& track, const TrackFolds& folds, std::string_view part) {
-        if (contains(folds.artist(), part)) return true;
-        // A listed artist written as the credit folds as the credit did.
-        return std::ranges::any_of(track.artists, [&](const ArtistRef& ref) {
-            return ref.name != track.artist && contains(fold_key(ref.name), part);
-        });
-    }
-
     const SearchQuery& query_;
     const Library& library_;
     const AlbumKeyTable& keys_;
@@ -268,6 +281,7 @@ class Search {
     Marks hires_albums_;
     std::vector<Marks> seen_through_album_;
     std::vector<Marks> words_in_albums_;
+    std::vector<Marks> credited_tracks_;
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ std::vector<Track> tracks() {
     all[2].bpm = 120;
     all[3].bitDepth = 24;
     all[4].albumId.reset();
+    all[4].artists = {{"", "Paper Moon"}, {"", "Ana"}, {"", "Bo"}};
     all[4].bpm = 0;
     all[5].remixer = "Kettle";
     all[5].samplingRate = 96000;
@@ -104,6 +105,9 @@ TEST_F(Search, FindsWhatEveryTermAndWordAllows) {
         {"is:fav", {"a1", "a3"}, {"t1", "t4"}},
         {"is:hd", {"a2", "a3"}, {"t4", "t6"}},
         {"artist:kettle", {"a2", "a4"}, {"t3", "t4"}},
+        {"artist:ana", {}, {"t5"}},
+        {"artist:\"ana bo\"", {}, {}},
+        {"artist:\"moon ana\"", {}, {}},
         {"plays:>1 is:played", {"a3"}, {"t2"}},
         {"is:unplayed stars:0", {"a1", "a2", "a4"}, {"t1", "t3", "t4", "t5", "t6"}},
         {"nothing-like-this", {}, {}},
