@@ -43,8 +43,31 @@ struct Album {
     std::optional<std::uint32_t> library_id;
     std::optional<std::string> library_name;
 
+    /// The album artists as the album lists them, the credit unsplit: `artists`, else one reference
+    /// of `artist_id` and the trimmed credit, else none.
+    std::vector<ArtistRef> listed_artist_refs() const;
+
+    /// "DISC 2 · LIVE IN BERLIN", or "DISC 3" for a disc without a title.
+    std::string disc_heading(std::uint32_t disc) const;
+
+    /// The date as shown: the trimmed `date`, else the year, else nothing.
+    std::optional<std::string> display_date() const;
+
     friend bool operator==(const Album&, const Album&) = default;
 };
+
+/// A release date; month and day are 0 where it does not say. Ordered by year, month, day.
+struct AlbumDate {
+    std::uint16_t year = 0;
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+
+    friend auto operator<=>(const AlbumDate&, const AlbumDate&) = default;
+};
+
+/// The release date of an album: from its `date` text when that starts with a year, else its
+/// `year` alone, else nothing.
+std::optional<AlbumDate> album_year(const Album& album);
 
 namespace json {
 

@@ -6,12 +6,24 @@
 namespace vantor {
 namespace {
 
+/// A list that is given its room before it is read: growing a list of 100,000 tracks step by
+/// step would copy it again and again. Room that is never filled costs no memory, since pages that
+/// are not touched are not given to the process.
+template <class T>
+struct RoomyList {
+    std::size_t room = 0;
+    std::vector<T> items;
+};
+
 /// `{"version":N,"<key>":[...]}`, read in object or array form.
 template <class T>
 struct CacheIn {
     std::uint32_t version = 0;
-    std::vector<T> items;
+    RoomyList<T> items;
 };
+
+/// About the fewest bytes that the writer gives one album or track, with every value absent.
+constexpr std::size_t smallest_record_bytes = 300;
 
 constexpr auto json_fields(json::Tag<CacheIn<Album>>) {
     return json::fields("CacheIn", json::required("version", &CacheIn<Album>::version),
@@ -22,6 +34,25 @@ constexpr auto json_fields(json::Tag<CacheIn<Track>>) {
     return json::fields("CacheIn", json::required("version", &CacheIn<Track>::version),
                         json::required("tracks", &CacheIn<Track>::items));
 }
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor::json {
+
+template <class T>
+struct Codec<RoomyList<T>> {
+    static void read(Value value, RoomyList<T>& out) {
+        out.items.reserve(out.room);
+        Codec<std::vector<T>>::read(value, out.items);
+    }
+    static void write(Writer& writer, const RoomyList<T>& list) { json::write(writer, list.items); }
+};
+
+}  // namespace vantor::json
+
+namespace vantor {
+namespace {
 
 template <class T>
 std::string cache_text(std::uint32_t version, const std::vector<T>& items) {
@@ -42,9 +73,11 @@ std::string cache_text(std::uint32_t version, const std::vector<T>& items) {
 
 template <class T>
 std::optional<std::vector<T>> parse_cache(std::string_view text, std::uint32_t version) {
-    auto cache = json::parse<CacheIn<T>>(text);
-    if (!cache || cache->version != version) return std::nullopt;
-    return std::move(cache->items);
+    CacheIn<T> cache;
+    cache.items.room = text.size() / smallest_record_bytes;
+    const auto read = json::read_document(text, [&](json::Value root) { json::read(root, cache); });
+    if (!read || cache.version != version) return std::nullopt;
+    return std::move(cache.items.items);
 }
 
 template <class T>

@@ -4,6 +4,8 @@
 
 namespace vantor {
 
+struct Album;
+
 /// One entry of the play queue: what the queue, the transport bar and `queue.json` need of a track
 /// and its album, so that a saved queue plays and shows without the library.
 struct QueueItem {
@@ -25,6 +27,9 @@ struct QueueItem {
     std::optional<std::uint32_t> sampling_rate;
     std::optional<std::string> remixer;
     std::optional<std::string> comment;
+
+    /// The entry for one track of a library album: the album fills what the track lacks.
+    static QueueItem from_album_track(const Album& album, const Track& track);
 
     friend bool operator==(const QueueItem&, const QueueItem&) = default;
 };

@@ -27,6 +27,18 @@ TEST(Records, ATrackWritesEveryMemberButAnAbsentLibrary) {
     ASSERT_TRUE(track);
     EXPECT_EQ(track->suffix, "flac");
     EXPECT_EQ(json::parse<Track>(R"({"id":"a","title":"b","userRating":4})")->rating, 4);
+    const auto gained = json::parse<Track>(R"({"id":"a","title":"b","replayGain":{"trackGain":-7,"x":[1]}})");
+    ASSERT_TRUE(gained);
+    EXPECT_EQ(gained->replayGain, (ReplayGain{.trackGain = -7.0F}));
+    EXPECT_EQ(json::parse<PlaylistSummary>(R"({"id":"p","name":"n"})"), (PlaylistSummary{"p", "n"}));
+
+    // Beyond a float's range is an infinity, which is written as null and so reads back as absent.
+    const auto huge = json::parse<Track>(
+        R"({"id":"a","title":"b","replayGain":{"trackGain":-1e300,"albumGain":3.4028235e38,"trackPeak":1e39}})");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->replayGain.albumGain, std::numeric_limits<float>::max());
+    EXPECT_THAT(json::to_text(*huge),
+                HasSubstr(R"("replayGain":{"trackGain":null,"albumGain":3.4028235e+38,"trackPeak":null,)"));
 }
 
 TEST(Records, RefuseWhatDoesNotFit) {
@@ -40,6 +52,15 @@ TEST(Records, RefuseWhatDoesNotFit) {
         {R"({"id":"x","title":"y","replayGain":null})", "invalid type: null"},
         {R"({"id":"x","title":"y","artists":[{"id":"a"}]})", "missing field `name`"},
         {R"(["a","b","c",[],null,null,1,2,3])", "invalid length 9, expected struct Track with 24 elements"},
+        {R"(["a","b","c",[],null,null,1,2,3,"s",null,null,null,null,null,0,0,0,{},null,null,null,null,null,1])",
+         "trailing characters"},
+        {R"({"id":"x","title":"y","artist":null})", "invalid type: null, expected a string"},
+        {R"({"id":"x","title":"y","artists":null})", "invalid type: null, expected a sequence"},
+        {R"({"id":"x","title":"y","playCount":null})", "invalid type: null"},
+        {R"({"id":"x","title":"y","bitDepth":256})", "invalid value: integer `256`"},
+        {R"({"id":"x","title":"y","track":-1})", "invalid value: integer `-1`"},
+        {R"({"id":"x","title":"y","duration":"215"})", "invalid type: string \"215\""},
+        {R"({"id":"x","title":"y","duration":1e3})", "invalid type: floating point `1e3`"},
     };
     for (const auto& [text, message] : cases) EXPECT_THAT(rewritten<Track>(text), HasSubstr(message)) << text;
     EXPECT_THAT(rewritten<PlaylistSummary>(R"({"id":"p","name":"n","readonly":1})"),

@@ -66,16 +66,24 @@ struct Codec<T> {
     }
 };
 
+/// The nearest `T`, an infinity beyond its range: a plain cast of a double that a float cannot
+/// hold, such as 1e39, is undefined.
+template <std::floating_point T>
+T nearest_float(double value) {
+    using Limits = std::numeric_limits<T>;
+    if (!std::isfinite(value) || std::abs(value) <= static_cast<double>(Limits::max())) {
+        return static_cast<T>(value);
+    }
+    // Beyond the largest value by less than half a step still rounds down to it.
+    const double halfway =
+        static_cast<double>(Limits::max()) + std::ldexp(0.5, Limits::max_exponent - Limits::digits);
+    return std::copysign(std::abs(value) < halfway ? Limits::max() : Limits::infinity(),
+                         static_cast<T>(value > 0 ? 1 : -1));
+}
+
 template <std::floating_point T>
 struct Codec<T> {
-    static void read(Value value, T& out) {
-        // A double beyond the float's range would make the conversion undefined: it is infinite.
-        const double number = value.number();
-        constexpr double largest = std::numeric_limits<T>::max();
-        out = std::abs(number) <= largest
-                  ? static_cast<T>(number)
-                  : std::copysign(std::numeric_limits<T>::infinity(), T(number > 0 ? 1 : -1));
-    }
+    static void read(Value value, T& out) { out = nearest_float<T>(value.number()); }
     static void write(Writer& writer, T value) { writer.number(value); }
 };
 

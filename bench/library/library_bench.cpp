@@ -1,0 +1,147 @@
+// Start-up with the reference library: both caches read, every index and the shelves built, and
+// what that holds.
+
+#include "library/cache_files.hpp"
+#include "library/library_load.hpp"
+#include "library/track_rows.hpp"
+#include "support/library/reference_library.hpp"
+#include "support/temp_home.hpp"
+#include "target.hpp"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace vantor::bench {
+namespace {
+
+/// The two cache files of the reference library at one scale, written once per run.
+struct CacheFiles {
+    test::TempDir dir;
+    Path albums = dir / "library.json";
+    Path tracks = dir / "tracks.json";
+
+    explicit CacheFiles(std::uint32_t scale) {
+        auto library = test::make_reference_library(scale);
+        if (!write_library_cache(albums, library.albums) || !write_tracks_cache(tracks, library.tracks)) {
+            std::abort();
+        }
+    }
+};
+
+const CacheFiles& files(std::uint32_t scale) {
+    static std::map<std::uint32_t, std::unique_ptr<CacheFiles>> made;
+    auto& files = made[scale];
+    if (!files) {
+        files = std::make_unique<CacheFiles>(scale);
+        ::malloc_trim(0);
+    }
+    return *files;
+}
+
+LoadedLibrary load(const CacheFiles& files) {
+    return load_library(files.albums, files.tracks);
+}
+
+/// Without the time of dropping it all again, which the program never waits for.
+double seconds_to_load(const CacheFiles& files) {
+    const auto start = std::chrono::steady_clock::now();
+    const LoadedLibrary loaded = load(files);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(loaded);
+    return seconds;
+}
+
+void LoadCachesAndBuildIndexes(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    for (auto _ : state) state.SetIterationTime(seconds_to_load(reference));
+    target_ms(state, 800);
+}
+BENCHMARK(LoadCachesAndBuildIndexes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void MemoryHeldAfterLoading(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    double held_mb = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        const double before = anonymous_memory_mb();
+        const LoadedLibrary loaded = load(reference);
+        ::malloc_trim(0);
+        held_mb = anonymous_memory_mb() - before;
+        benchmark::DoNotOptimize(loaded);
+    }
+    at_most(state, held_mb, 140, "MB");
+}
+BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
+
+void SortAllTracks(benchmark::State& state, TrackSortKey key, bool descending) {
+    static const LoadedLibrary loaded = load(files(1));
+    for (auto _ : state) {
+        auto rows = track_row_keys(loaded.tracks, loaded.library, nullptr, {}, key);
+        sort_track_rows(rows, descending);
+        benchmark::DoNotOptimize(rows);
+    }
+    target_ms(state, 60);
+}
+
+// Random is not sorted: the page shuffles its rows.
+const bool sorts_registered = [] {
+    constexpr std::pair<std::string_view, TrackSortKey> keys[] = {
+        {"Title", TrackSortKey::Title},   {"Artist", TrackSortKey::Artist},
+        {"Album", TrackSortKey::Album},   {"Label", TrackSortKey::Label},
+        {"Year", TrackSortKey::Year},     {"Bpm", TrackSortKey::Bpm},
+        {"Plays", TrackSortKey::Plays},   {"LastPlayed", TrackSortKey::LastPlayed},
+        {"Rating", TrackSortKey::Rating}, {"Time", TrackSortKey::Time},
+        {"Added", TrackSortKey::Added},
+    };
+    for (const auto& [name, key] : keys) {
+        for (const bool descending : {false, true}) {
+            const std::string title =
+                fmt::format("SortAllTracks/{}{}", name, descending ? "/descending" : "");
+            benchmark::RegisterBenchmark(title.c_str(), SortAllTracks, key, descending)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+/// `seconds_to_load` in a fresh process, as at start, away from what this one has freed.
+double seconds_to_load_at_start(const CacheFiles& files) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) std::abort();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const double seconds = seconds_to_load(files);
+        static_cast<void>(::write(pipe_ends[1], &seconds, sizeof seconds));
+        ::_exit(0);
+    }
+    double seconds = 0;
+    static_cast<void>(::read(pipe_ends[0], &seconds, sizeof seconds));
+    ::waitpid(child, nullptr, 0);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return seconds;
+}
+
+/// The cost of ten times the library against the cost of the library, each at its best of a few.
+void TenTimesTheLibrary(benchmark::State& state) {
+    const CacheFiles& small = files(1);
+    const CacheFiles& large = files(10);
+    const auto best_of = [](int runs, const CacheFiles& files) {
+        double best = seconds_to_load_at_start(files);
+        for (int i = 1; i < runs; ++i) best = std::min(best, seconds_to_load_at_start(files));
+        return best;
+    };
+    double ratio = 0;
+    for (auto _ : state) ratio = best_of(2, large) / best_of(5, small);
+    at_most(state, ratio, 12, "times");
+}
+BENCHMARK(TenTimesTheLibrary)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+}  // namespace vantor::bench

@@ -1,0 +1,34 @@
+#include "library/library_load.hpp"
+
+#include "library/cache_files.hpp"
+
+#include <future>
+
+namespace vantor {
+
+LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) {
+    auto library = std::async(std::launch::async, [&] {
+        return Library::from_albums(load_library_cache(library_cache).value_or(std::vector<Album>{}));
+    });
+    std::vector<Track> tracks = load_tracks_cache(tracks_cache).value_or(std::vector<Track>{});
+
+    LoadedLibrary loaded{library.get(), {}, {}, {}, {}, {}};
+    // The library learns the tracks' artists where the tracks lie while the index is built around
+    // them: moving the list into the index moves no track.
+    const std::span<const Track> lying(tracks);
+    auto absorbed = std::async(std::launch::async, [&] { loaded.library.absorb_track_artists(lying); });
+    loaded.tracks = TrackIndex(std::move(tracks));
+    absorbed.get();
+
+    auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
+    auto album_keys =
+        std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
+    tracks_by_artist(loaded.tracks, loaded.library);
+    loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
+    loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
+    loaded.shelves = shelves.get();
+    loaded.album_keys = album_keys.get();
+    return loaded;
+}
+
+}  // namespace vantor

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/file.hpp"
+#include "library/query/album_keys.hpp"
+#include "library/query/shelves.hpp"
+#include "library/query/track_keys.hpp"
+#include "library/track_index.hpp"
+
+#include <memory>
+
+namespace vantor {
+
+/// The library as the caches left it, with every index and the shelves built: what both programs
+/// show before their first sync.
+struct LoadedLibrary {
+    Library library;
+    TrackIndex tracks;
+    StringSet starred_tracks;
+    std::shared_ptr<const ShelfSet> shelves;
+    std::shared_ptr<const AlbumKeyTable> album_keys;
+    std::shared_ptr<const TrackKeys> track_keys;
+};
+
+/// Reads both caches and builds everything from them, the independent steps on threads of their
+/// own. A cache that is missing or does not read gives an empty part. Blocks; call it off the
+/// thread that draws.
+LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
+
+}  // namespace vantor

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "library/library.hpp"
+
+#include <mutex>
+#include <span>
+
+namespace vantor {
+
+/// A position in `TrackIndex::tracks`.
+using TrackPos = std::size_t;
+using TrackPositions = Positions;
+
+/// The fold keys of a track's title, artist, album and remixer, in one text joined by spaces, which
+/// sorting compares and search words are sought in.
+struct TrackFolds {
+    std::string text;
+    std::uint32_t title_end = 0;
+    std::uint32_t artist_end = 0;
+    std::uint32_t album_end = 0;
+
+    explicit TrackFolds(const Track& track);
+
+    std::string_view title() const { return std::string_view(text).substr(0, title_end); }
+    std::string_view artist() const { return part(title_end, artist_end); }
+    std::string_view album() const { return part(artist_end, album_end); }
+    std::string_view remixer() const { return part(album_end, text.size()); }
+
+  private:
+    std::string_view part(std::size_t after, std::size_t end) const {
+        return std::string_view(text).substr(after + 1, end - after - 1);
+    }
+};
+
+/// The command palette's last query and its scored results, under a lock of its own. Moving it
+/// leaves both sides empty: it is only a cache.
+class PaletteCache {
+  public:
+    using Scored = std::vector<std::pair<std::int32_t, TrackPos>>;
+    using Entry = std::pair<std::string, Scored>;
+
+    PaletteCache() = default;
+    PaletteCache(PaletteCache&&) noexcept {}
+    PaletteCache& operator=(PaletteCache&&) noexcept;
+
+    std::optional<Entry> get() const;
+    void set(Entry entry);
+
+  private:
+    mutable std::mutex mutex_;
+    std::optional<Entry> entry_;
+};
+
+/// Every track that the program knows, with what finding and sorting them needs. Built whole;
+/// new tracks make a new index. Lives on the thread that owns it.
+struct TrackIndex {
+    std::vector<Track> tracks;
+    /// Per track: title, artist, album and remixer, lower-cased (not folded), joined by spaces.
+    std::vector<std::string> search_texts;
+    /// Per track.
+    std::vector<TrackFolds> folds;
+    /// Artist key, and the fold key of the artist's name, to the tracks credited to that artist.
+    /// Empty until `tracks_by_artist` fills it.
+    StringMap<TrackPositions> by_artist;
+    /// Album id to its tracks, in track order.
+    StringMap<TrackPositions> by_album;
+    /// Track id to its track; the last one when ids repeat.
+    StringMap<TrackPos> by_id;
+    PaletteCache palette_cache;
+    bool artists_indexed = false;
+
+    TrackIndex() = default;
+    explicit TrackIndex(std::vector<Track> tracks);
+
+    const Track* track_by_id(std::string_view id) const;
+
+    /// The tracks of an album, in track order.
+    std::span<const TrackPos> tracks_of_album(std::string_view album_id) const;
+
+    /// The tracks credited to an artist key, in track order; from `by_artist` once it is filled.
+    std::vector<const Track*> artist_tracks(const Library& library, std::string_view key) const;
+};
+
+/// The ids of the favourite tracks.
+StringSet starred_track_ids(std::span<const Track> tracks);
+
+/// Files every track under its credited artists, as the library resolves them.
+void tracks_by_artist(TrackIndex& index, const Library& library);
+
+/// The tracks of one music library: by their own library id, else by their album's.
+TrackIndex tracks_for_library(std::span<const Track> tracks, const Library& library,
+                              std::uint32_t library_id);
+
+/// The tracks credited to an artist key or to the fold key of an artist's name, without an index.
+std::vector<const Track*> tracks_of_artist(std::span<const Track> tracks, const Library& library,
+                                           std::string_view key);
+
+/// Favourites first, then the most played, then by title byte by byte; stable.
+void sort_track_refs(std::vector<const Track*>& tracks);
+
+}  // namespace vantor

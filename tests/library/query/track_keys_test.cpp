@@ -1,0 +1,33 @@
+#include "library/query/track_keys.hpp"
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+TEST(TrackKeys, FindsEachTracksAlbumAndTheTracksThatHoldAWord) {
+    const Library library = Library::from_albums({{.id = "a"}, {.id = "b"}, {.id = "a"}});
+    std::vector<Track> tracks = {{.id = "1", .title = "Night Drive", .albumId = "a"},
+                                 {.id = "2", .title = "Day", .albumId = "gone", .remixer = "Mix"},
+                                 {.id = "3", .title = "Late NIGHT", .albumId = "b"},
+                                 {.id = "4", .title = "Dawn"}};
+    const TrackIndex index(std::move(tracks));
+    const TrackKeys keys(library, index);
+    // A repeated album id names its last album, as `album_by_id` does.
+    EXPECT_THAT(keys.albums(), testing::ElementsAre(2, no_album, 1, no_album));
+    const TextLines& texts = keys.texts();
+    EXPECT_EQ(texts.line(2), index.folds[2].text);
+    EXPECT_EQ(texts.next_holding("night", 0), 0U);
+    EXPECT_EQ(texts.next_holding("night", 1), 2U);
+    EXPECT_EQ(texts.next_holding("night", 3), 4U);
+    EXPECT_EQ(texts.next_holding("dawn", 9), 4U);
+    // A word never runs from one track's text into the next.
+    EXPECT_EQ(texts.next_holding("mixlate", 0), 4U);
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    texts.each_place("night", [&](std::size_t line, std::size_t at) { places.emplace_back(line, at); });
+    EXPECT_THAT(places, testing::ElementsAre(std::pair(0U, 0U), std::pair(2U, 5U)));
+    EXPECT_EQ(keys.other_artists().line(0), "");
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,93 @@
+#include "library/track_index.hpp"
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+Track track(std::string id, std::string title, std::string artist = "X") {
+    return Track{.id = std::move(id), .title = std::move(title), .artist = std::move(artist)};
+}
+
+std::vector<std::string> ids(const std::vector<const Track*>& tracks) {
+    std::vector<std::string> found;
+    for (const Track* each : tracks) found.push_back(each->id);
+    return found;
+}
+
+TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
+    auto full = track("2", "\u039f\u0394\u039f\u03a3  Song", "The  Artist");
+    full.album = "Album \u2019s";
+    full.remixer = "R";
+    full.albumId = "al";
+    const TrackIndex index({track("1", "Intro", "DJ A"), full, track("1", "Again")});
+
+    EXPECT_EQ(index.search_texts[0], "intro dj a  ");
+    EXPECT_EQ(index.search_texts[1], "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
+    EXPECT_EQ(index.folds[1].title(), "\u03bf\u03b4\u03bf\u03c2 song");
+    EXPECT_EQ(index.folds[1].artist(), "the artist");
+    EXPECT_EQ(index.folds[1].album(), "album 's");
+    EXPECT_EQ(index.folds[1].remixer(), "r");
+    EXPECT_EQ(index.folds[0].album(), "");
+    EXPECT_EQ(index.track_by_id("1"), &index.tracks[2]);
+    EXPECT_THAT(index.tracks_of_album("al"), ElementsAre(1));
+    EXPECT_FALSE(index.artists_indexed);
+    EXPECT_THAT(TrackIndex(std::vector<Track>{}).search_texts, IsEmpty());
+}
+
+TEST(TrackIndex, FilesTracksUnderEachCreditedArtistOnce) {
+    const Library library;
+    auto listed = track("2", "T", "A");
+    listed.artists = {{"ar1", "A"}};
+    auto twice = track("3", "T", "Same");
+    twice.artists = {{"", "Same"}, {"", "SAME"}};
+    TrackIndex index({track("1", "T", "A feat. B"), listed, twice});
+    tracks_by_artist(index, library);
+
+    EXPECT_TRUE(index.artists_indexed);
+    EXPECT_THAT(index.by_artist.at("a"), ElementsAre(0, 1));
+    EXPECT_THAT(index.by_artist.at("b"), ElementsAre(0));
+    EXPECT_THAT(index.by_artist.at("ar1"), ElementsAre(1));
+    EXPECT_THAT(index.by_artist.at("same"), ElementsAre(2));
+    EXPECT_THAT(index.by_artist, testing::SizeIs(4));
+    EXPECT_EQ(ids(index.artist_tracks(library, "a")), ids(tracks_of_artist(index.tracks, library, "a")));
+    EXPECT_THAT(ids(index.artist_tracks(library, "nobody")), IsEmpty());
+}
+
+TEST(TrackIndex, PicksTheTracksOfOneMusicLibrary) {
+    Album first{.id = "al1", .library_id = 1};
+    const Library library = Library::from_albums({first});
+    auto own = track("own", "T");
+    own.libraryId = 2;
+    own.albumId = "al1";
+    auto by_album = track("by_album", "T");
+    by_album.albumId = "al1";
+    const std::vector tracks{own, by_album, track("neither", "T")};
+
+    EXPECT_THAT(tracks_for_library(tracks, library, 2).tracks, ElementsAre(own));
+    const TrackIndex first_library = tracks_for_library(tracks, library, 1);
+    EXPECT_THAT(first_library.tracks, ElementsAre(by_album));
+    EXPECT_TRUE(first_library.artists_indexed);
+}
+
+TEST(TrackIndex, StarredIdsAndTopTracks) {
+    auto starred = track("s", "T");
+    starred.starred = "";
+    auto loved = track("s", "Zebra");
+    loved.starred = "2024-01-01T00:00:00Z";
+    auto played = track("p", "apple");
+    played.playCount = 50;
+    auto zebra = track("z", "Zebra");
+    auto apple = track("a", "apple");
+    EXPECT_THAT(starred_track_ids(std::vector{starred, loved, played}), testing::UnorderedElementsAre("s"));
+
+    std::vector<const Track*> refs{&apple, &zebra, &played, &starred};
+    sort_track_refs(refs);
+    EXPECT_THAT(ids(refs), ElementsAre("s", "p", "z", "a"));
+}
+
+}  // namespace
+}  // namespace vantor
