@@ -1,0 +1,151 @@
+#include "support/ui/qml_view.hpp"
+#include "ui/theme/theme.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTcpServer>
+
+#include <gmock/gmock.h>
+
+// The kit's components in a real window, driven by real pointer events.
+
+namespace vantor::test {
+namespace {
+
+using ui::Theme;
+
+/// A name made to trip up markup, string formatting and mnemonics alike.
+QString hostile_name(quint16 port) {
+    return QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:%1/x\"> R&B %2").arg(port);
+}
+
+QRgb pixel_at(QmlView& view, const QString& name, QPointF local) {
+    QQuickItem* item = view.find(name);
+    const QImage shot = view.screenshot();
+    const QPointF at = item->mapToScene(local) * view.window().devicePixelRatio();
+    return shot.pixel(static_cast<int>(at.x()), static_cast<int>(at.y()));
+}
+
+TEST(KitViews, ShowAHostileNameAsTypedAndFetchNothing) {
+    ensure_gui_application();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
+    const QString name = hostile_name(server.serverPort());
+
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            required property string name
+            Label { objectName: "label"; text: parent.name }
+            TextButton { objectName: "button"; label: parent.name }
+            PlayButton { objectName: "play"; label: parent.name }
+            LinkText { objectName: "link"; text: parent.name }
+            SidebarEntry { objectName: "entry"; label: parent.name; width: 300 }
+            ArtistCredits { objectName: "credits"; names: [parent.name]; width: 300 }
+        }
+    )",
+                 {{"name", name}});
+    for (const char* item : {"label", "link"}) {
+        EXPECT_EQ(view.find(item)->property("text").toString(), name) << item;
+        EXPECT_EQ(view.find(item)->property("textFormat").toInt(), Qt::PlainText) << item;
+    }
+    for (const char* item : {"button", "play", "entry"}) {
+        EXPECT_EQ(view.find(item)->property("label").toString(), name) << item;
+    }
+    // The literal text lays out wider than what markup would leave of it.
+    EXPECT_GT(view.find("label")->property("implicitWidth").toDouble(), 200.0);
+    view.save_screenshot("kit-hostile-name");
+    view.settle();
+    EXPECT_EQ(connections, 0);
+}
+
+TEST(KitViews, ALinkInARowTakesTheClickAndARightClickCopiesIt) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Rectangle {
+            property int row_clicks: 0
+            property int link_clicks: 0
+            width: 120; height: 30
+            color: "transparent"
+            MouseArea { anchors.fill: parent; onClicked: parent.row_clicks++ }
+            LinkText {
+                objectName: "link"; width: 60
+                text: "A very long album title that will not fit"
+                onActivated: parent.link_clicks++
+            }
+        }
+    )");
+    EXPECT_EQ(view.find("link")->property("truncated").toBool(), true);
+    view.click("link");
+    EXPECT_EQ(view.root().property("link_clicks").toInt(), 1);
+    EXPECT_EQ(view.root().property("row_clicks").toInt(), 0);
+
+    view.click("link", Qt::RightButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A very long album title that will not fit");
+    EXPECT_EQ(view.root().property("link_clicks").toInt(), 1);
+}
+
+TEST(KitViews, OnlyAPlainTextButtonLightsUpOnHover) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Row {
+            spacing: 20
+            TextButton { objectName: "plain"; label: "Shuffle" }
+            TextButton { objectName: "chip"; label: "Albums"; emphasised: true }
+            TextButton { objectName: "empty"; label: "" }
+        }
+    )");
+    const Theme& theme = Theme::instance();
+    EXPECT_EQ(view.find("empty")->height(), 26);
+    EXPECT_DOUBLE_EQ(view.find("empty")->width(), 2 * 0.625 * Theme::rem_size_px);
+
+    EXPECT_EQ(pixel_at(view, "plain", {2, 2}), theme.background().rgb());
+    view.hover("plain");
+    EXPECT_EQ(pixel_at(view, "plain", {2, 2}), theme.hover().rgb());
+
+    EXPECT_EQ(pixel_at(view, "chip", {2, 2}), theme.text().rgb());
+    view.hover("chip");
+    EXPECT_EQ(pixel_at(view, "chip", {2, 2}), theme.text().rgb());
+}
+
+TEST(KitViews, MarkTheChosenOptionAndSidebarRowInTheAccent) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            width: 200
+            Row {
+                Repeater {
+                    model: ["Off", "Album", "Track"]
+                    OptionButton {
+                        required property int index
+                        required property string modelData
+                        objectName: "set-rg-" + index
+                        label: modelData
+                        selected: index === 1
+                    }
+                }
+            }
+            SidebarEntry { objectName: "pin-0"; label: "Chosen"; selected: true; width: 200 }
+            SidebarEntry { objectName: "pin-1"; label: "Other"; width: 200 }
+        }
+    )");
+    const QColor accent = Theme::instance().accent();
+    QQuickItem* chosen = view.find("set-rg-1");
+    EXPECT_EQ(pixel_at(view, "set-rg-1", {chosen->width() / 2, chosen->height() - 0.5}), accent.rgb());
+    QQuickItem* other = view.find("set-rg-0");
+    EXPECT_NE(pixel_at(view, "set-rg-0", {other->width() / 2, other->height() - 0.5}), accent.rgb());
+
+    EXPECT_EQ(pixel_at(view, "pin-0", {0.5, 0.5}), accent.rgb());
+    EXPECT_EQ(pixel_at(view, "pin-0", {0.5, 28.5}), accent.rgb());
+    EXPECT_NE(pixel_at(view, "pin-0", {2.5, 14}), accent.rgb());
+    EXPECT_NE(pixel_at(view, "pin-1", {0.5, 14}), accent.rgb());
+}
+
+}  // namespace
+}  // namespace vantor::test
