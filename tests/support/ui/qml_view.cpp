@@ -90,7 +90,7 @@ QQuickItem* find_below(QQuickItem* item, const QString& name) {
 }  // namespace
 
 QQuickItem* QmlView::find(const QString& object_name) {
-    QQuickItem* found = find_below(root_, object_name);
+    QQuickItem* found = find_below(window_->contentItem(), object_name);
     if (found == nullptr) ADD_FAILURE() << "no item is named " << object_name.toStdString();
     return found;
 }

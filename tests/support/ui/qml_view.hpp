@@ -35,7 +35,8 @@ class QmlView {
     QQuickWindow& window() { return *window_; }
     QQuickItem& root() { return *root_; }
 
-    /// The item of that `objectName`, anywhere below the root; fails the test when there is none.
+    /// The item of that `objectName`, anywhere in the window, popups included; fails the test when there is
+    /// none.
     QQuickItem* find(const QString& object_name);
 
     /// Presses and releases at the middle of the named item (or at `offset` in it).
