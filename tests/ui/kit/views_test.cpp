@@ -149,3 +149,27 @@ TEST(KitViews, MarkTheChosenOptionAndSidebarRowInTheAccent) {
 
 }  // namespace
 }  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, FollowTheThemeAsItChanges) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Label { objectName: "label"; text: "Nord"; size: Theme.rem(0.75) }
+    )");
+    Theme& theme = Theme::instance();
+    theme.apply(ui::ColorScheme::Nord, std::nullopt, std::nullopt);
+    view.settle();
+    EXPECT_EQ(view.find("label")->property("color").value<QColor>(), QColor(0xECEFF4));
+    theme.apply(ui::ColorScheme::PlainLight, std::nullopt, std::nullopt);
+    view.settle();
+    EXPECT_EQ(view.find("label")->property("color").value<QColor>(), QColor(0x0E0E0E));
+    // 0.75 rem is 10.125 px, drawn at 10.
+    EXPECT_EQ(view.find("label")->property("font").value<QFont>().pixelSize(), 10);
+    theme.apply(ui::ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantor::test
