@@ -6,11 +6,13 @@ Rectangle {
     id: cap
     property string label
     property color text_color: Theme.muted
+    property color fill: Theme.raised
+    property color border_color: Theme.border
     implicitWidth: caption.implicitWidth + 2 * Theme.rem(0.375)
     implicitHeight: 17
-    color: Theme.raised
+    color: fill
     border.width: 1
-    border.color: Theme.border
+    border.color: border_color
 
     Label {
         id: caption

@@ -2,11 +2,11 @@ import QtQuick
 import QtQuick.Templates as T
 import Vantor
 
-// A popup menu in the kit's look; a `PopupMenu` inside another one is its submenu. Items are
-// `PopupMenuItem`s and `MenuSeparator`s. Texts go through the kit's label, so "&" shows as typed.
+// A popup menu in the kit's look; a `PopupMenu` inside another one is its submenu, shown under its
+// `title`. Items are `PopupMenuItem`s and `MenuSeparator`s. Texts go through the kit's label, so
+// "&" shows as typed.
 T.Menu {
     id: menu
-    property string label: title
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)

@@ -6,19 +6,19 @@ import Vantor
 // for a submenu. The label is this item's own property, never the stock text, which would eat "&".
 T.MenuItem {
     id: item
-    property string label: subMenu ? (subMenu.label ?? "") : ""
+    property string label: subMenu ? subMenu.title : ""
     property string hint
 
-    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 26
     leftPadding: Theme.rem(0.625)
     rightPadding: Theme.rem(0.625)
     hoverEnabled: true
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth + (hint_label.text.length > 0 ? Theme.rem(1.5) + hint_label.implicitWidth : 0)
+        implicitWidth: children[0].implicitWidth
+                       + (children[1].text.length > 0 ? Theme.rem(1.5) + children[1].implicitWidth : 0)
         Row {
-            id: row
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.rem(0.5)
             Item {
@@ -41,7 +41,6 @@ T.MenuItem {
             }
         }
         Label {
-            id: hint_label
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             mono: true
             size: 10

@@ -9,8 +9,8 @@ T.ToolTip {
 
     x: parent ? (parent.width - implicitWidth) / 2 : 0
     y: -implicitHeight - 4
-    implicitWidth: caption.implicitWidth + leftPadding + rightPadding
-    implicitHeight: caption.implicitHeight + topPadding + bottomPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     leftPadding: Theme.rem(0.5)
     rightPadding: Theme.rem(0.5)
     topPadding: 3
@@ -20,7 +20,6 @@ T.ToolTip {
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Label {
-        id: caption
         mono: true
         size: 10.5
         text: tip.label

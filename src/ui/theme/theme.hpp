@@ -35,6 +35,12 @@ class Theme : public QObject {
     Q_PROPERTY(QColor selection READ selection NOTIFY changed)
     Q_PROPERTY(QColor overlay READ overlay NOTIFY changed)
     Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
+    // Roles that the pages name and the schemes have no slot of their own for, on the nearest slot.
+    Q_PROPERTY(QColor card READ raised NOTIFY changed)
+    Q_PROPERTY(QColor muted_background READ surface NOTIFY changed)
+    Q_PROPERTY(QColor list_hover READ hover NOTIFY changed)
+    Q_PROPERTY(QColor status_background READ surface NOTIFY changed)
+    Q_PROPERTY(QColor status_foreground READ text NOTIFY changed)
     Q_PROPERTY(QString text_family READ text_family NOTIFY changed)
     Q_PROPERTY(QString mono_family READ mono_family NOTIFY changed)
     Q_PROPERTY(QString display_family READ display_family NOTIFY changed)

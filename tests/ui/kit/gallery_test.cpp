@@ -174,7 +174,7 @@ TEST(KitMenus, ShowAHostileNameInAMenuAndATooltipAndFetchNothing) {
                 PopupMenuItem { objectName: "item"; label: root.name; hint: "Ctrl+K"; onTriggered: root.picked = label }
                 MenuSeparator {}
                 PopupMenu {
-                    label: "Rate"
+                    title: "Rate"
                     PopupMenuItem { label: "★★★★★" }
                 }
             }

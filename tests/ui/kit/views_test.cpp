@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTcpServer>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -169,6 +170,104 @@ TEST(KitViews, FollowTheThemeAsItChanges) {
     // 0.75 rem is 10.125 px, drawn at 10.
     EXPECT_EQ(view.find("label")->property("font").value<QFont>().pixelSize(), 10);
     theme.apply(ui::ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, FadeAPanelInOnTheSpring) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Rectangle {
+            id: panel
+            objectName: "panel"
+            width: 100; height: 100
+            FadeIn { panel: panel; from_opacity: 0.35 }
+        }
+    )");
+    const double early = view.find("panel")->opacity();
+    EXPECT_GE(early, 0.35);
+    EXPECT_LT(early, 1.0);
+    QTest::qWait(400);
+    view.settle();
+    EXPECT_EQ(view.find("panel")->opacity(), 1.0);
+}
+
+TEST(KitViews, HighlightOnlyTheDropTargetsOfTheDraggedKind) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            width: 300; height: 200
+            Rectangle {
+                objectName: "queue-row"; y: 0; width: 300; height: 40; color: "transparent"
+                DropHighlight { objectName: "queue-line"; kind: "queue-row" }
+            }
+            Rectangle {
+                objectName: "track-row"; y: 50; width: 300; height: 40; color: "transparent"
+                DropHighlight { objectName: "track-line"; kind: "playlist-row" }
+            }
+            Rectangle {
+                objectName: "ghost"; width: 10; height: 10; x: 250; y: 150
+                Drag.active: true
+                Drag.keys: ["queue-row"]
+            }
+        }
+    )");
+    QQuickItem* ghost = view.find("ghost");
+    ghost->setPosition({20, 10});
+    view.settle();
+    EXPECT_TRUE(view.find("queue-line")->property("containsDrag").toBool());
+    ghost->setPosition({20, 60});
+    view.settle();
+    EXPECT_FALSE(view.find("queue-line")->property("containsDrag").toBool());
+    EXPECT_FALSE(view.find("track-line")->property("containsDrag").toBool());
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            property int picked: -1
+            ArtistCredits {
+                objectName: "tr-art"; width: 110
+                names: ["Alexandra Longname", "Bartholomew Longname", "Cornelius Longname"]
+                onActivated: index => parent.picked = index
+            }
+            ArtistCredits {
+                objectName: "sp-hero-art"; width: 110; wrap: true
+                names: ["Alexandra Longname", "Bartholomew Longname"]
+            }
+        }
+    )");
+    double right_edge = -1;
+    for (const char* name : {"tr-art-0", "tr-art-1", "tr-art-2"}) {
+        QQuickItem* link = view.find(name);
+        EXPECT_GE(link->width(), 32) << name;
+        EXPECT_TRUE(link->property("truncated").toBool()) << name;
+        const QRectF box = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
+        EXPECT_EQ(box.top(), 0) << name;            // all on the first line
+        EXPECT_GT(box.left(), right_edge) << name;  // with room for the comma before it
+        right_edge = box.right();
+    }
+    EXPECT_LE(right_edge, 110 + 1);
+    view.click("tr-art-2");
+    EXPECT_EQ(view.root().property("picked").toInt(), 2);
+
+    QQuickItem* second = view.find("sp-hero-art-1");
+    EXPECT_FALSE(second->property("truncated").toBool());
+    EXPECT_GT(second->mapToScene({0, 0}).y(), view.find("sp-hero-art-0")->mapToScene({0, 0}).y());
 }
 
 }  // namespace
