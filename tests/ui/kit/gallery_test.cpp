@@ -85,6 +85,13 @@ constexpr const char* gallery = R"(
                     IconImage { required property real modelData; icon: Icon.StarFilled; size: modelData; color: Theme.accent }
                 }
             }
+            Row {
+            spacing: 16
+            Image {
+                objectName: "app-icon"
+                source: "qrc:/qt/qml/Vantor/assets/vantor.svg"
+                sourceSize: Qt.size(128, 128)
+            }
             Rectangle {
                 width: 420; height: 150
                 color: Theme.surface
@@ -92,6 +99,7 @@ constexpr const char* gallery = R"(
                     SectionLabel { text: "10-BAND GRAPHIC EQUALIZER" }
                     Label { text: "Equalizer"; size: 21; font.weight: Font.Bold; font.family: Theme.display_family }
                 }
+            }
             }
         }
     }
@@ -143,6 +151,7 @@ TEST(GalleryProbe, DISABLED_Draw) {
             EXPECT_GT(pixels_of(shot, rect, colour, dpr), 6 * scale * scale)
                 << "icon " << icon << " in " << name << " at scale " << scale;
         }
+        EXPECT_EQ(view.find("app-icon")->property("status").toInt(), 1) << "the application icon is missing";
         // The modal's shadow is hard black, 4 px to the right and below its card.
         QQuickItem* card = view.find("modal-card");
         const QPointF below = card->mapToScene(QPointF(card->width() / 2, card->height() + 2));
