@@ -53,7 +53,10 @@ QmlView::QmlView(const QByteArray& qml, const QVariantMap& properties, QSize siz
 
     QQmlComponent component(engine_.get());
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/View.qml")));
-    QObject* object = component.createWithInitialProperties(properties, engine_->rootContext());
+    // Qt 6.4 crashes creating a component that failed to compile, so that is ruled out first.
+    QObject* object = component.isError()
+                          ? nullptr
+                          : component.createWithInitialProperties(properties, engine_->rootContext());
     if (object == nullptr) {
         ADD_FAILURE() << component.errorString().toStdString();
         root_ = new QQuickItem;
