@@ -122,6 +122,29 @@ void QmlView::key(int key, Qt::KeyboardModifiers modifiers) {
     settle();
 }
 
+void QmlView::type_text(const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, window_.get(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+    settle();
+}
+
+void QmlView::drag(const QString& from_name, const QString& to_name) {
+    QQuickItem* from = find(from_name);
+    QQuickItem* to = find(to_name);
+    if (from == nullptr || to == nullptr) return;
+    const QPointF start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2));
+    const QPointF end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2));
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(window_.get(), (start + (end - start) * step / steps).toPoint());
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, end.toPoint());
+    settle();
+}
+
 void QmlView::settle() {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

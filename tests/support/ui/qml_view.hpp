@@ -44,6 +44,12 @@ class QmlView {
     void hover(const QString& object_name);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+    /// Types `text` key by key into whatever holds the focus.
+    void type_text(const QString& text);
+
+    /// Presses on one named item, moves over the other in steps, and releases there.
+    void drag(const QString& from_name, const QString& to_name);
+
     /// Lets pending events, bindings and frames run.
     void settle();
 

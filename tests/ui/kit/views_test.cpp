@@ -311,3 +311,79 @@ TEST(KitViews, LineUpHeaderAndBodyCellsFromOneListOfSizes) {
 
 }  // namespace
 }  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, ClearAndRevealWhatAFieldHolds) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            spacing: 8
+            InputField { objectName: "search"; placeholder: "Search library or run a command…"; focus: true }
+            InputField { objectName: "password"; password: true }
+        }
+    )");
+    QQuickItem* search = view.find("search");
+    search->forceActiveFocus();
+    view.type_text("R&B <b>");
+    EXPECT_EQ(search->property("text").toString(), "R&B <b>");
+    view.click("search-clear");
+    EXPECT_EQ(search->property("text").toString(), "");
+    EXPECT_TRUE(search->hasActiveFocus());
+    EXPECT_FALSE(view.find("search-clear")->isVisible());
+
+    QQuickItem* password = view.find("password");
+    password->forceActiveFocus();
+    view.type_text("hunter2");
+    EXPECT_EQ(password->property("echoMode").toInt(), 2);  // TextInput.Password
+    EXPECT_NE(password->property("displayText").toString(), "hunter2");
+    view.click("password-reveal");
+    EXPECT_EQ(password->property("displayText").toString(), "hunter2");
+    view.click("password-reveal");
+    EXPECT_NE(password->property("displayText").toString(), "hunter2");
+}
+
+TEST(KitViews, MoveADragGhostAcrossRowsAndShowWhereItWouldLand) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            width: 300
+            Repeater {
+                model: 3
+                Rectangle {
+                    required property int index
+                    objectName: "q-row-" + index
+                    width: 300; height: 30; color: "transparent"
+                    DropHighlight { objectName: "q-line-" + parent.index; kind: "queue-row" }
+                }
+            }
+            Item {
+                objectName: "source"; width: 300; height: 30
+                DragGhost { id: ghost; label: "Roygbiv"; Drag.active: handler.active; Drag.keys: ["queue-row"]
+                            Drag.hotSpot.x: 10; Drag.hotSpot.y: 10 }
+                DragHandler { id: handler; target: ghost }
+            }
+        }
+    )");
+    QQuickItem* source = view.find("source");
+    const QPointF start = source->mapToScene(QPointF(20, 15));
+    QTest::mousePress(&view.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    const QPointF over_second = view.find("q-row-1")->mapToScene(QPointF(20, 15));
+    for (int step = 1; step <= 12; ++step) {
+        QTest::mouseMove(&view.window(), (start + (over_second - start) * step / 12).toPoint());
+        QTest::qWait(5);
+    }
+    view.settle();
+    EXPECT_TRUE(view.find("q-line-1")->property("containsDrag").toBool());
+    EXPECT_FALSE(view.find("q-line-0")->property("containsDrag").toBool());
+    view.save_screenshot("kit-drag-over-row");
+    QTest::mouseRelease(&view.window(), Qt::LeftButton, Qt::NoModifier, over_second.toPoint());
+    view.settle();
+    EXPECT_FALSE(view.find("q-line-1")->property("containsDrag").toBool());
+}
+
+}  // namespace
+}  // namespace vantor::test
