@@ -51,7 +51,8 @@ class Theme : public QObject {
     /// 1 rem, for every scheme.
     static constexpr double rem_size_px = 13.5;
 
-    /// The process's theme, installed with Plain Dark until the first `apply`.
+    /// The process's theme, installed with Plain Dark until the first `apply`. Made on first use,
+    /// which must come after the application object, since it asks for the installed fonts.
     static Theme& instance();
     static Theme* create(QQmlEngine* engine, QJSEngine* script_engine);
 
