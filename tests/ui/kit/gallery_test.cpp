@@ -1,8 +1,10 @@
 #include "support/ui/qml_view.hpp"
+#include "ui/kit/art_lru.hpp"
 #include "ui/kit/icons.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <QTcpServer>
+#include <QTest>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -158,6 +160,23 @@ TEST(GalleryProbe, DISABLED_Draw) {
         const QColor shadow = shot.pixelColor((below * dpr).toPoint());
         EXPECT_LT(shadow.lightness(), Theme::instance().surface().lightness()) << name;
     }
+}
+
+TEST(Gallery, DrawsNoFramesWhileNothingChanges) {
+    QmlView view(gallery, {}, {900, 620});
+    QTest::qWait(100);
+    int frames = 0;
+    QObject::connect(&view.window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    QTest::qWait(400);
+    EXPECT_EQ(frames, 0);
+
+    // A change does draw, and the cover cache counts the frame.
+    ui::ArtLru covers;
+    covers.attach(view.window());
+    view.find("search")->setProperty("text", "Autechre");
+    view.settle();
+    EXPECT_GT(frames, 0);
+    EXPECT_GT(covers.frame(), 0u);
 }
 
 TEST(KitMenus, ShowAHostileNameInAMenuAndATooltipAndFetchNothing) {
