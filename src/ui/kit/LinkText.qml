@@ -1,0 +1,27 @@
+import QtQuick
+import Vantor
+
+// A text that opens another page: underlined in the accent on hover, cut with "…" when too long.
+// The click stays with the link, so a link inside a row does not also activate the row. A right
+// click copies the text.
+Label {
+    id: link
+    property color rest_color: Theme.text
+    signal activated
+    color: area.containsMouse ? Theme.accent : rest_color
+    font.underline: area.containsMouse
+
+    Clipboard { id: clipboard }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: mouse => mouse.button === Qt.RightButton ? clipboard.copy(link.text) : link.activated()
+    }
+
+    Accessible.role: Accessible.Link
+    Accessible.onPressAction: activated()
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import Vantor
+
+// The frame of every dialog: a backdrop over the whole window that asks to close on a press, and a
+// square card near the top with a hard shadow. A press inside the card stays there.
+Rectangle {
+    id: modal
+    default property alias content: body.data
+    property real card_width: 480
+    property real card_top: 76
+    property real card_padding: Theme.rem(1.25)
+    signal dismissed
+
+    anchors.fill: parent
+    color: Theme.overlay
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onPressed: modal.dismissed()
+    }
+
+    Rectangle {
+        id: shadow
+        x: card.x + 4
+        y: card.y + 4
+        width: card.width
+        height: card.height
+        color: Theme.shadow
+    }
+
+    Rectangle {
+        id: card
+        objectName: modal.objectName + "-card"
+        x: Math.round((modal.width - width) / 2)
+        y: modal.card_top
+        width: Math.min(modal.card_width, modal.width * 0.94)
+        height: body.implicitHeight + 2 * modal.card_padding
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.border
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+
+        Column {
+            id: body
+            x: modal.card_padding
+            y: modal.card_padding
+            width: card.width - 2 * modal.card_padding
+            spacing: Theme.rem(0.875)
+        }
+    }
+}

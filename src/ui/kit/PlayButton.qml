@@ -1,0 +1,46 @@
+import QtQuick
+import Vantor
+
+// The main Play action of a page: the accent block with the Play icon before its label.
+Rectangle {
+    id: button
+    property string label: "Play"
+    signal clicked
+
+    implicitWidth: content.implicitWidth + 2 * Theme.rem(0.75)
+    implicitHeight: 28
+    color: Theme.accent
+    opacity: area.containsMouse ? 0.86 : 1
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: Theme.rem(0.375)
+
+        IconImage {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: Icon.Play
+            size: 11.5
+            color: Theme.on_accent
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label
+            size: Theme.rem(0.75)
+            font.weight: Font.DemiBold
+            color: Theme.on_accent
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: clicked()
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Templates as T
+import Vantor
+
+// A popup menu in the kit's look; a `PopupMenu` inside another one is its submenu, shown under its
+// `title`. Items are `PopupMenuItem`s and `MenuSeparator`s. Texts go through the kit's label, so
+// "&" shows as typed.
+T.Menu {
+    id: menu
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+    padding: 4
+    margins: 0
+    overlap: 1
+    cascade: true
+
+    delegate: PopupMenuItem {}
+
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        implicitWidth: {
+            let widest = 160
+            for (let i = 0; i < count; ++i) {
+                const item = itemAtIndex(i)
+                if (item) widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest
+        }
+        model: menu.contentModel
+        interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > menu.height : false
+        clip: true
+        currentIndex: menu.currentIndex
+        T.ScrollIndicator.vertical: T.ScrollIndicator {}
+    }
+
+    background: Rectangle {
+        color: Theme.raised
+        border.width: 1
+        border.color: Theme.border
+        Rectangle {
+            z: -1
+            x: 4
+            y: 4
+            width: parent.width
+            height: parent.height
+            color: Theme.shadow
+        }
+    }
+
+    T.Overlay.modal: Rectangle { color: "transparent" }
+    T.Overlay.modeless: Rectangle { color: "transparent" }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import Vantor
+
+// One row of the sidebar. The chosen row is bold with a 2 px accent bar at its left edge; the label
+// keeps its place either way.
+Rectangle {
+    id: entry
+    property string label
+    property bool selected: false
+    signal clicked
+    signal menu_requested(real x, real y)
+
+    implicitHeight: 29
+    implicitWidth: caption.implicitWidth + 2 * Theme.rem(1)
+    color: !selected && area.containsMouse ? Theme.hover : "transparent"
+
+    Rectangle {
+        visible: entry.selected
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: 2
+        color: Theme.accent
+    }
+
+    Label {
+        id: caption
+        anchors {
+            left: parent.left
+            right: parent.right
+            leftMargin: Theme.rem(1)
+            rightMargin: Theme.rem(1)
+            verticalCenter: parent.verticalCenter
+        }
+        text: entry.label
+        size: 13
+        font.weight: entry.selected ? Font.DemiBold : Font.Normal
+        color: entry.selected || area.containsMouse ? Theme.text : Theme.muted
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: mouse => mouse.button === Qt.RightButton ? entry.menu_requested(mouse.x, mouse.y) : entry.clicked()
+    }
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: label
+    Accessible.selected: selected
+    Accessible.onPressAction: clicked()
+}

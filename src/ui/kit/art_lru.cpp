@@ -1,0 +1,81 @@
+#include "ui/kit/art_lru.hpp"
+
+#include "ui/kit/cover_image.hpp"
+
+#include <QImageReader>
+#include <QQuickWindow>
+#include <QRunnable>
+
+namespace vantor::ui {
+namespace {
+
+std::uint64_t key_of(const QString& path) {
+    // The kind of source comes first, as a file path, so that a path and a URL never share a key.
+    const QByteArray bytes = "file:" + path.toUtf8();
+    return siphash13(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QImage decode_file(const QString& path) {
+    // Cover files carry no extension and may be any of the formats the server hands out.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+}  // namespace
+
+ArtLru::ArtLru(QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(2);
+}
+
+ArtLru::~ArtLru() {
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void ArtLru::attach(QQuickWindow& window) {
+    connect(&window, &QQuickWindow::afterAnimating, this, &ArtLru::tick);
+}
+
+std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, CoverImage* asker) {
+    const std::uint64_t key = key_of(path);
+    if (std::shared_ptr<CoverDecode>* found = entries_.find(key)) {
+        if (!(*found)->done && asker != nullptr) (*found)->waiting.emplace_back(asker);
+        return *found;
+    }
+    auto decode = std::make_shared<CoverDecode>();
+    if (asker != nullptr) decode->waiting.emplace_back(asker);
+    std::weak_ptr<CoverDecode> weak = decode;
+    QPointer<ArtLru> self(this);
+    pool_.start([weak, self, path] {
+        QImage image = decode_file(path);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [weak, self, image = std::move(image)]() mutable {
+                if (self == nullptr) return;
+                if (const auto decode = weak.lock()) self->finish(decode, std::move(image));
+            },
+            Qt::QueuedConnection);
+    });
+    entries_.insert(key, decode);  // evicted decodes simply go: their textures belong to the items
+    return decode;
+}
+
+void ArtLru::finish(const std::shared_ptr<CoverDecode>& decode, QImage image) {
+    decode->done = true;
+    decode->image = std::move(image);
+    for (const QPointer<CoverImage>& item : std::exchange(decode->waiting, {})) {
+        if (item != nullptr) item->refresh();
+    }
+}
+
+void ArtLru::tick() {
+    entries_.tick();
+}
+
+void ArtLru::clear() {
+    entries_.clear();
+}
+
+}  // namespace vantor::ui

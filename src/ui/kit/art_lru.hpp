@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/kit/frame_lru.hpp"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+class QQuickWindow;
+
+namespace vantor::ui {
+
+class CoverImage;
+
+/// One decode of a cover file: loading until the pool has read it, then an image or a failure.
+struct CoverDecode {
+    bool done = false;
+    QImage image;  ///< null when the file could not be decoded
+    std::vector<QPointer<CoverImage>> waiting;
+};
+
+/// The decoded cover images that the window draws, keyed by the cover file's path (which names the
+/// cover and its size), so that a cover scrolled out and back, or shown twice, is decoded once.
+/// Holds at most 128 beyond what was drawn in the last two frames. A failed decode is remembered
+/// like an image until the entry leaves or the cache is cleared. Main thread only; decodes run on a
+/// small pool of their own, whose threads are joined when this goes.
+class ArtLru : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window's owner")
+
+  public:
+    static constexpr std::size_t capacity = 128;
+
+    explicit ArtLru(QObject* parent = nullptr);
+    ~ArtLru() override;
+
+    /// Counts the window's frames: each frame begins with a tick.
+    void attach(QQuickWindow& window);
+
+    /// The decode of `path`, started when it is not cached. `asker` is told when it finishes.
+    std::shared_ptr<const CoverDecode> load(const QString& path, CoverImage* asker);
+
+    /// The start of a frame.
+    void tick();
+
+    /// Drops everything; decodes still running are forgotten and a later load starts anew.
+    void clear();
+
+    std::size_t size() const { return entries_.size(); }
+    std::uint64_t frame() const { return entries_.frame(); }
+
+  private:
+    void finish(const std::shared_ptr<CoverDecode>& decode, QImage image);
+
+    FrameLru<std::shared_ptr<CoverDecode>> entries_{capacity};
+    QThreadPool pool_;
+};
+
+}  // namespace vantor::ui

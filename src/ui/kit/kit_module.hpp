@@ -1,0 +1,10 @@
+#pragma once
+
+class QQmlEngine;
+
+namespace vantor::ui {
+
+/// Makes `import Vantor` work in `engine`: the kit's types, the theme and the icon images.
+void install_kit(QQmlEngine& engine);
+
+}  // namespace vantor::ui

@@ -1,0 +1,389 @@
+#include "support/ui/qml_view.hpp"
+#include "ui/theme/theme.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+// The kit's components in a real window, driven by real pointer events.
+
+namespace vantor::test {
+namespace {
+
+using ui::Theme;
+
+/// A name made to trip up markup, string formatting and mnemonics alike.
+QString hostile_name(quint16 port) {
+    return QStringLiteral("<b>x</b><img src=\"http://127.0.0.1:%1/x\"> R&B %2").arg(port);
+}
+
+QRgb pixel_at(QmlView& view, const QString& name, QPointF local) {
+    QQuickItem* item = view.find(name);
+    const QImage shot = view.screenshot();
+    const QPointF at = item->mapToScene(local) * view.window().devicePixelRatio();
+    return shot.pixel(static_cast<int>(at.x()), static_cast<int>(at.y()));
+}
+
+TEST(KitViews, ShowAHostileNameAsTypedAndFetchNothing) {
+    ensure_gui_application();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
+    const QString name = hostile_name(server.serverPort());
+
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            required property string name
+            Label { objectName: "label"; text: parent.name }
+            TextButton { objectName: "button"; label: parent.name }
+            PlayButton { objectName: "play"; label: parent.name }
+            LinkText { objectName: "link"; text: parent.name }
+            SidebarEntry { objectName: "entry"; label: parent.name; width: 300 }
+            ArtistCredits { objectName: "credits"; names: [parent.name]; width: 300 }
+        }
+    )",
+                 {{"name", name}});
+    for (const char* item : {"label", "link"}) {
+        EXPECT_EQ(view.find(item)->property("text").toString(), name) << item;
+        EXPECT_EQ(view.find(item)->property("textFormat").toInt(), Qt::PlainText) << item;
+    }
+    for (const char* item : {"button", "play", "entry"}) {
+        EXPECT_EQ(view.find(item)->property("label").toString(), name) << item;
+    }
+    // The literal text lays out wider than what markup would leave of it.
+    EXPECT_GT(view.find("label")->property("implicitWidth").toDouble(), 200.0);
+    view.save_screenshot("kit-hostile-name");
+    view.settle();
+    EXPECT_EQ(connections, 0);
+}
+
+TEST(KitViews, ALinkInARowTakesTheClickAndARightClickCopiesIt) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Rectangle {
+            property int row_clicks: 0
+            property int link_clicks: 0
+            width: 120; height: 30
+            color: "transparent"
+            MouseArea { anchors.fill: parent; onClicked: parent.row_clicks++ }
+            LinkText {
+                objectName: "link"; width: 60
+                text: "A very long album title that will not fit"
+                onActivated: parent.link_clicks++
+            }
+        }
+    )");
+    EXPECT_EQ(view.find("link")->property("truncated").toBool(), true);
+    view.click("link");
+    EXPECT_EQ(view.root().property("link_clicks").toInt(), 1);
+    EXPECT_EQ(view.root().property("row_clicks").toInt(), 0);
+
+    view.click("link", Qt::RightButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A very long album title that will not fit");
+    EXPECT_EQ(view.root().property("link_clicks").toInt(), 1);
+}
+
+TEST(KitViews, OnlyAPlainTextButtonLightsUpOnHover) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Row {
+            spacing: 20
+            TextButton { objectName: "plain"; label: "Shuffle" }
+            TextButton { objectName: "chip"; label: "Albums"; emphasised: true }
+            TextButton { objectName: "empty"; label: "" }
+        }
+    )");
+    const Theme& theme = Theme::instance();
+    EXPECT_EQ(view.find("empty")->height(), 26);
+    EXPECT_DOUBLE_EQ(view.find("empty")->width(), 2 * 0.625 * Theme::rem_size_px);
+
+    EXPECT_EQ(pixel_at(view, "plain", {2, 2}), theme.background().rgb());
+    view.hover("plain");
+    EXPECT_EQ(pixel_at(view, "plain", {2, 2}), theme.hover().rgb());
+
+    EXPECT_EQ(pixel_at(view, "chip", {2, 2}), theme.text().rgb());
+    view.hover("chip");
+    EXPECT_EQ(pixel_at(view, "chip", {2, 2}), theme.text().rgb());
+}
+
+TEST(KitViews, MarkTheChosenOptionAndSidebarRowInTheAccent) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            width: 200
+            Row {
+                Repeater {
+                    model: ["Off", "Album", "Track"]
+                    OptionButton {
+                        required property int index
+                        required property string modelData
+                        objectName: "set-rg-" + index
+                        label: modelData
+                        selected: index === 1
+                    }
+                }
+            }
+            SidebarEntry { objectName: "pin-0"; label: "Chosen"; selected: true; width: 200 }
+            SidebarEntry { objectName: "pin-1"; label: "Other"; width: 200 }
+        }
+    )");
+    const QColor accent = Theme::instance().accent();
+    QQuickItem* chosen = view.find("set-rg-1");
+    EXPECT_EQ(pixel_at(view, "set-rg-1", {chosen->width() / 2, chosen->height() - 0.5}), accent.rgb());
+    QQuickItem* other = view.find("set-rg-0");
+    EXPECT_NE(pixel_at(view, "set-rg-0", {other->width() / 2, other->height() - 0.5}), accent.rgb());
+
+    EXPECT_EQ(pixel_at(view, "pin-0", {0.5, 0.5}), accent.rgb());
+    EXPECT_EQ(pixel_at(view, "pin-0", {0.5, 28.5}), accent.rgb());
+    EXPECT_NE(pixel_at(view, "pin-0", {2.5, 14}), accent.rgb());
+    EXPECT_NE(pixel_at(view, "pin-1", {0.5, 14}), accent.rgb());
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, FollowTheThemeAsItChanges) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Label { objectName: "label"; text: "Nord"; size: Theme.rem(0.75) }
+    )");
+    Theme& theme = Theme::instance();
+    theme.apply(ui::ColorScheme::Nord, std::nullopt, std::nullopt);
+    view.settle();
+    EXPECT_EQ(view.find("label")->property("color").value<QColor>(), QColor(0xECEFF4));
+    theme.apply(ui::ColorScheme::PlainLight, std::nullopt, std::nullopt);
+    view.settle();
+    EXPECT_EQ(view.find("label")->property("color").value<QColor>(), QColor(0x0E0E0E));
+    // 0.75 rem is 10.125 px, drawn at 10.
+    EXPECT_EQ(view.find("label")->property("font").value<QFont>().pixelSize(), 10);
+    theme.apply(ui::ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, FadeAPanelInOnTheSpring) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Rectangle {
+            id: panel
+            objectName: "panel"
+            width: 100; height: 100
+            FadeIn { panel: panel; from_opacity: 0.35 }
+        }
+    )");
+    const double early = view.find("panel")->opacity();
+    EXPECT_GE(early, 0.35);
+    EXPECT_LT(early, 1.0);
+    QTest::qWait(400);
+    view.settle();
+    EXPECT_EQ(view.find("panel")->opacity(), 1.0);
+}
+
+TEST(KitViews, HighlightOnlyTheDropTargetsOfTheDraggedKind) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            width: 300; height: 200
+            Rectangle {
+                objectName: "queue-row"; y: 0; width: 300; height: 40; color: "transparent"
+                DropHighlight { objectName: "queue-line"; kind: "queue-row" }
+            }
+            Rectangle {
+                objectName: "track-row"; y: 50; width: 300; height: 40; color: "transparent"
+                DropHighlight { objectName: "track-line"; kind: "playlist-row" }
+            }
+            Rectangle {
+                objectName: "ghost"; width: 10; height: 10; x: 250; y: 150
+                Drag.active: true
+                Drag.keys: ["queue-row"]
+            }
+        }
+    )");
+    QQuickItem* ghost = view.find("ghost");
+    ghost->setPosition({20, 10});
+    view.settle();
+    EXPECT_TRUE(view.find("queue-line")->property("containsDrag").toBool());
+    ghost->setPosition({20, 60});
+    view.settle();
+    EXPECT_FALSE(view.find("queue-line")->property("containsDrag").toBool());
+    EXPECT_FALSE(view.find("track-line")->property("containsDrag").toBool());
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            property int picked: -1
+            ArtistCredits {
+                objectName: "tr-art"; width: 110
+                names: ["Alexandra Longname", "Bartholomew Longname", "Cornelius Longname"]
+                onActivated: index => parent.picked = index
+            }
+            ArtistCredits {
+                objectName: "sp-hero-art"; width: 110; wrap: true
+                names: ["Alexandra Longname", "Bartholomew Longname"]
+            }
+        }
+    )");
+    double right_edge = -1;
+    for (const char* name : {"tr-art-0", "tr-art-1", "tr-art-2"}) {
+        QQuickItem* link = view.find(name);
+        EXPECT_GE(link->width(), 32) << name;
+        EXPECT_TRUE(link->property("truncated").toBool()) << name;
+        const QRectF box = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
+        EXPECT_EQ(box.top(), 0) << name;            // all on the first line
+        EXPECT_GT(box.left(), right_edge) << name;  // with room for the comma before it
+        right_edge = box.right();
+    }
+    EXPECT_LE(right_edge, 110 + 1);
+    view.click("tr-art-2");
+    EXPECT_EQ(view.root().property("picked").toInt(), 2);
+
+    QQuickItem* second = view.find("sp-hero-art-1");
+    EXPECT_FALSE(second->property("truncated").toBool());
+    EXPECT_GT(second->mapToScene({0, 0}).y(), view.find("sp-hero-art-0")->mapToScene({0, 0}).y());
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, LineUpHeaderAndBodyCellsFromOneListOfSizes) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            readonly property var sizes: [3, 2, {px: 46}]
+            width: 400
+            TableRow {
+                width: 400; height: 24; sizings: parent.sizes
+                Label { objectName: "head-title"; text: "TITLE" }
+                Label { objectName: "head-artist"; text: "ARTIST" }
+                Label { objectName: "head-time"; text: "TIME" }
+            }
+            TableRow {
+                width: 400; height: 30; sizings: parent.sizes
+                Label { objectName: "title"; text: "A title longer than its column could ever show" }
+                LinkText { objectName: "artist"; text: "Artist" }
+                Label { objectName: "time"; text: "4:05" }
+            }
+        }
+    )");
+    const double gap = 0.75 * ui::Theme::rem_size_px;
+    for (const QString& name : {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("time")}) {
+        QQuickItem* head = view.find("head-" + name);
+        QQuickItem* body = view.find(name);
+        EXPECT_EQ(head->mapToScene({0, 0}).x(), body->mapToScene({0, 0}).x()) << name.toStdString();
+        EXPECT_EQ(head->width(), body->width()) << name.toStdString();
+    }
+    EXPECT_EQ(view.find("time")->width(), 46);
+    EXPECT_NEAR(view.find("title")->width(), (400 - 46 - 2 * gap) * 3 / 5, 0.01);
+    EXPECT_TRUE(view.find("title")->property("truncated").toBool());
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(KitViews, ClearAndRevealWhatAFieldHolds) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            spacing: 8
+            InputField { objectName: "search"; placeholder: "Search library or run a command…"; focus: true }
+            InputField { objectName: "password"; password: true }
+        }
+    )");
+    QQuickItem* search = view.find("search");
+    search->forceActiveFocus();
+    view.type_text("R&B <b>");
+    EXPECT_EQ(search->property("text").toString(), "R&B <b>");
+    view.click("search-clear");
+    EXPECT_EQ(search->property("text").toString(), "");
+    EXPECT_TRUE(search->hasActiveFocus());
+    EXPECT_FALSE(view.find("search-clear")->isVisible());
+
+    QQuickItem* password = view.find("password");
+    password->forceActiveFocus();
+    view.type_text("hunter2");
+    EXPECT_EQ(password->property("echoMode").toInt(), 2);  // TextInput.Password
+    EXPECT_NE(password->property("displayText").toString(), "hunter2");
+    view.click("password-reveal");
+    EXPECT_EQ(password->property("displayText").toString(), "hunter2");
+    view.click("password-reveal");
+    EXPECT_NE(password->property("displayText").toString(), "hunter2");
+}
+
+TEST(KitViews, MoveADragGhostAcrossRowsAndShowWhereItWouldLand) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Column {
+            width: 300
+            Repeater {
+                model: 3
+                Rectangle {
+                    required property int index
+                    objectName: "q-row-" + index
+                    width: 300; height: 30; color: "transparent"
+                    DropHighlight { objectName: "q-line-" + parent.index; kind: "queue-row" }
+                }
+            }
+            Item {
+                objectName: "source"; width: 300; height: 30
+                DragGhost { id: ghost; label: "Roygbiv"; Drag.active: handler.active; Drag.keys: ["queue-row"]
+                            Drag.hotSpot.x: 10; Drag.hotSpot.y: 10 }
+                DragHandler { id: handler; target: ghost }
+            }
+        }
+    )");
+    QQuickItem* source = view.find("source");
+    const QPointF start = source->mapToScene(QPointF(20, 15));
+    QTest::mousePress(&view.window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    const QPointF over_second = view.find("q-row-1")->mapToScene(QPointF(20, 15));
+    for (int step = 1; step <= 12; ++step) {
+        QTest::mouseMove(&view.window(), (start + (over_second - start) * step / 12).toPoint());
+        QTest::qWait(5);
+    }
+    view.settle();
+    EXPECT_TRUE(view.find("q-line-1")->property("containsDrag").toBool());
+    EXPECT_FALSE(view.find("q-line-0")->property("containsDrag").toBool());
+    view.save_screenshot("kit-drag-over-row");
+    QTest::mouseRelease(&view.window(), Qt::LeftButton, Qt::NoModifier, over_second.toPoint());
+    view.settle();
+    EXPECT_FALSE(view.find("q-line-1")->property("containsDrag").toBool());
+}
+
+}  // namespace
+}  // namespace vantor::test

@@ -1,0 +1,34 @@
+#include "ui/theme/font_stacks.hpp"
+
+#include <gmock/gmock.h>
+
+#include <array>
+
+namespace vantor::ui {
+namespace {
+
+constexpr std::array<std::string_view, 3> serif = {"Charter", "Hoefler Text", "Georgia"};
+
+TEST(FontStacks, TakeTheFirstFamilyInstalledUnderExactlyItsName) {
+    const std::vector<std::string> installed = {"Georgia", "hoefler text", "Hoefler Text"};
+    EXPECT_EQ(resolve_font_family(serif, "Georgia", installed), "Hoefler Text");
+    EXPECT_EQ(resolve_font_family(serif, "Georgia", std::vector<std::string>{"hoefler text"}), "Georgia");
+}
+
+TEST(FontStacks, AreResolvedOnceAndFallBackBeforeThat) {
+    EXPECT_EQ(font_family(FontStack::Serif), "Georgia");
+    EXPECT_EQ(font_family(FontStack::Monospace), "Menlo");
+    resolve_font_stacks(std::vector<std::string>{"Inter", "JetBrains Mono", "Charis SIL", "Inter Display"});
+    EXPECT_EQ(font_family(FontStack::Text), "Inter");
+    EXPECT_EQ(font_family(FontStack::Monospace), "JetBrains Mono");
+    EXPECT_EQ(font_family(FontStack::Display), "Inter Display");
+    EXPECT_EQ(font_family(FontStack::Serif), "Charis SIL");
+
+    // A face installed later is not seen until the next start.
+    resolve_font_stacks(std::vector<std::string>{"Menlo", "Charter", "Helvetica Neue"});
+    EXPECT_EQ(font_family(FontStack::Monospace), "JetBrains Mono");
+    EXPECT_EQ(font_family(FontStack::Serif), "Charis SIL");
+}
+
+}  // namespace
+}  // namespace vantor::ui
