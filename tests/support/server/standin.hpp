@@ -1,0 +1,92 @@
+#pragma once
+
+#include "base/json.hpp"
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vantor::test {
+
+/// One request as the stand-in server saw it, with the status it answered.
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    /// As sent, still encoded.
+    std::string query;
+    std::string body;
+    /// Names in lower case.
+    std::map<std::string, std::string> headers;
+    /// The client's port, which tells one connection from another.
+    std::uint32_t port = 0;
+    std::optional<std::uint16_t> status;
+    std::map<std::string, std::string> response_headers;
+
+    /// The decoded value of a query parameter; empty when absent.
+    std::string param(std::string_view name) const;
+    std::vector<std::string> params(std::string_view name) const;
+};
+
+constexpr auto json_fields(json::Tag<LoggedRequest>) {
+    using json::defaulted;
+    return json::fields("LoggedRequest", defaulted("method", &LoggedRequest::method),
+                        defaulted("path", &LoggedRequest::path), defaulted("query", &LoggedRequest::query),
+                        defaulted("body", &LoggedRequest::body),
+                        defaulted("headers", &LoggedRequest::headers),
+                        defaulted("port", &LoggedRequest::port), defaulted("status", &LoggedRequest::status),
+                        defaulted("response_headers", &LoggedRequest::response_headers));
+}
+
+/// The stand-in music server in a child process on a free loopback port, stopped when this goes.
+///
+///     StandIn server({"--reference", "30:200:7"});
+///     server.fault(R"({"path": "/api/song", "skip": 1, "action": "status", "status": 500})");
+class StandIn {
+  public:
+    /// Account "demo" with password "demo" (an administrator) and "guest" with "guest".
+    explicit StandIn(std::vector<std::string> arguments = {"--reference", "30:200:7"});
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    /// "http://127.0.0.1:<port>", without a trailing slash.
+    const std::string& url() const { return url_; }
+
+    /// The requests so far, in order; the steering requests are not among them.
+    std::vector<LoggedRequest> log() const;
+
+    /// Those requests whose path begins with `path`.
+    std::vector<LoggedRequest> requests_to(std::string_view path) const;
+
+    /// Forgets the requests, the faults, the tokens and every change to the library.
+    void reset() const;
+
+    /// Queues faults (one JSON object, or an array of them) for the requests that match. Keys: "path"
+    /// (a prefix), "query" (a part of it), "method", "skip" (matches to let pass first), "times"
+    /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type"), "html",
+    /// "redirect" ("location", "status"), "drop", "stall" ("seconds", and "after" bytes of body to send
+    /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body).
+    void fault(std::string_view json) const;
+
+    /// Adds or replaces accounts: {"name": {"password": "…", "admin": false}}.
+    void set_users(std::string_view json) const;
+
+    /// Makes every native session token invalid.
+    void expire_tokens() const;
+
+    /// The folder of the stand-in's sources.
+    static std::string tools_folder();
+
+  private:
+    std::string steer(std::string_view method, std::string_view name, std::string body = {}) const;
+
+    pid_t pid_ = -1;
+    std::string url_;
+};
+
+/// A self-signed certificate and key for "127.0.0.1", made with openssl into `folder`.
+void make_certificate(const std::string& folder);
+
+}  // namespace vantor::test

@@ -1,0 +1,266 @@
+"""The records as the server writes them, in both of its interfaces."""
+
+import os
+
+from catalog import timestamp
+
+GO_ESCAPES = {"&": "\\u0026", "<": "\\u003c", ">": "\\u003e", "\u2028": "\\u2028", "\u2029": "\\u2029"}
+
+
+def go_json(text):
+    """JSON as the server's encoder writes it: these characters are escaped inside strings."""
+    for raw, escaped in GO_ESCAPES.items():
+        text = text.replace(raw, escaped)
+    return text
+
+
+def content_type(suffix):
+    return {"flac": "audio/flac", "mp3": "audio/mpeg", "m4a": "audio/mp4", "opus": "audio/ogg",
+            "ogg": "audio/ogg", "wav": "audio/wav"}.get(suffix, "application/octet-stream")
+
+
+def library_path(catalog, library_id):
+    return "/music/" + catalog.libraries.get(library_id, "Music").lower()
+
+
+def participants(refs, role_extra=None):
+    return [dict({"id": ref[0], "name": ref[1]}, **(role_extra or {})) for ref in refs]
+
+
+def native_song(catalog, state, user, song):
+    starred = state.starred_at(user, song["id"])
+    count, last = state.play(user, song["id"])
+    rating = state.rating(user, song["id"])
+    rg = song.get("rg") or {}
+    album = catalog.album(song["album_id"]) or {}
+    record = {
+        "id": song["id"],
+        "libraryId": song["library_id"],
+        "libraryPath": library_path(catalog, song["library_id"]),
+        "libraryName": catalog.libraries.get(song["library_id"], "Music"),
+        "folderId": song["album_id"][::-1],
+        "path": song["path"],
+        "title": song["title"],
+        "album": song["album"],
+        "artistId": song["artists"][0][0] if song["artists"] else "",
+        "artist": song["artist"],
+        "albumArtistId": album.get("artist_id", ""),
+        "albumArtist": album.get("artist", ""),
+        "albumId": song["album_id"],
+        "hasCoverArt": False,
+        "trackNumber": song["track"],
+        "discNumber": song["disc"],
+        "discSubtitle": "",
+        "year": song.get("year", 0),
+        "date": str(song.get("year", "")),
+        "originalYear": 0,
+        "releaseYear": 0,
+        "size": song["size"],
+        "suffix": song["suffix"],
+        "duration": song["duration"],
+        "bitRate": song["bitrate"],
+        "sampleRate": song["samplerate"],
+        "channels": song.get("channels", 2),
+        "genre": (song.get("genres") or [""])[0],
+        "genres": [{"id": g.lower(), "name": g} for g in song.get("genres", [])],
+        "fullText": " " + " ".join([song["title"], song["album"], song["artist"]]).lower(),
+        "orderTitle": song["title"].lower(),
+        "orderAlbumName": song["album"].lower(),
+        "orderArtistName": song["artist"].lower(),
+        "compilation": False,
+        "lyrics": song.get("lyrics_text", ""),
+        "mbzRecordingID": "",
+        "mbzReleaseTrackId": "",
+        "mbzAlbumID": "",
+        "tags": {"genre": song.get("genres", [])},
+        "participants": {"artist": participants(song["artists"]),
+                         "albumartist": participants(album.get("artists", [])),
+                         **({"remixer": participants(song["remixers"])} if song.get("remixers") else {})},
+        "rgAlbumGain": rg.get("album_gain"),
+        "rgAlbumPeak": rg.get("album_peak"),
+        "rgTrackGain": rg.get("track_gain"),
+        "rgTrackPeak": rg.get("track_peak"),
+        "missing": bool(song.get("missing")),
+        "birthTime": timestamp(song["created_at"], 120, 250_000),
+        "createdAt": timestamp(song["created_at"], 120, 123_456),
+        "updatedAt": timestamp(song["created_at"] + 86_400, 0, 654_321),
+        "bookmarkPosition": 0,
+        "starred": starred is not None,
+    }
+    # Unset values are left out.
+    for key, value in (("bitDepth", song.get("bitdepth")), ("bpm", song.get("bpm")),
+                       ("comment", song.get("comment")), ("catalogNum", album.get("catalog"))):
+        if value:
+            record[key] = value
+    if starred is not None:
+        record["starredAt"] = timestamp(starred, 60, 500_000)
+    if count:
+        record["playCount"] = count
+        record["playDate"] = timestamp(last, -300, 1)
+    if rating:
+        record["rating"] = rating
+    return record
+
+
+def native_album(catalog, state, user, album):
+    starred = state.starred_at(user, album["id"])
+    count, last = state.play(user, album["id"])
+    rating = state.rating(user, album["id"])
+    songs = [catalog.song(i) for i in catalog.album_song_ids(album["id"])]
+    tags = {"genre": album["genres"]}
+    if album["labels"]:
+        tags["recordlabel"] = album["labels"]
+    if album.get("release_type"):
+        tags["releasetype"] = [album["release_type"]]
+    artists = participants(album["artists"])
+    track_artists = []
+    for song in songs:
+        for ref in song["artists"]:
+            if ref not in track_artists:
+                track_artists.append(ref)
+    remixers = [ref for song in songs for ref in song.get("remixers", [])]
+    record = {
+        "id": album["id"],
+        "libraryId": album["library_id"],
+        "libraryPath": library_path(catalog, album["library_id"]),
+        "libraryName": catalog.libraries.get(album["library_id"], "Music"),
+        "name": album["name"],
+        "embedArtPath": "",
+        "albumArtistId": album["artist_id"],
+        "albumArtist": album["artist"],
+        "maxYear": album["year"],
+        "minYear": album["year"],
+        "maxOriginalYear": 0,
+        "minOriginalYear": 0,
+        "compilation": album.get("release_type") == "compilation",
+        "songCount": len(songs),
+        "duration": round(sum(s["duration"] for s in songs), 2),
+        "size": sum(s["size"] for s in songs),
+        "orderAlbumName": album["name"].lower(),
+        "orderAlbumArtistName": album["artist"].lower(),
+        "allArtistIds": " ".join(sorted({r[0] for r in track_artists})),
+        "imageFiles": album.get("cover") or "",
+        "paths": os.path.dirname(songs[0]["path"]) if songs else "",
+        "mbzAlbumId": "",
+        "genre": album["genres"][0] if album["genres"] else "",
+        "genres": [{"id": g.lower(), "name": g} for g in album["genres"]],
+        "tags": tags,
+        "participants": {"albumartist": artists, "artist": participants(track_artists),
+                         **({"remixer": participants(remixers)} if remixers else {})},
+        "missing": False,
+        "createdAt": timestamp(album["created_at"], 120, 987_654),
+        "updatedAt": timestamp(album["created_at"] + 3_600, 0, 5),
+        "importedAt": timestamp(album["created_at"] + 60, 0, 7),
+        "starred": starred is not None,
+        "rgAlbumGain": None,
+        "rgAlbumPeak": None,
+    }
+    rg = next((s["rg"] for s in songs if s.get("rg")), None)
+    if rg:
+        record["rgAlbumGain"] = rg["album_gain"]
+        record["rgAlbumPeak"] = rg["album_peak"]
+    if album.get("date"):
+        record["date"] = album["date"]
+        record["releaseDate"] = album["date"]
+    if album.get("original_date"):
+        record["originalDate"] = album["original_date"]
+    if album.get("catalog"):
+        record["catalogNum"] = album["catalog"]
+    if album.get("discs") and len(album["discs"]) > 0:
+        record["discs"] = album["discs"]
+    if album.get("comment"):
+        record["comment"] = album["comment"]
+    if starred is not None:
+        record["starredAt"] = timestamp(starred, 60, 1)
+    if count:
+        record["playCount"] = count
+        record["playDate"] = timestamp(last, 0, 2)
+    if rating:
+        record["rating"] = rating
+    return record
+
+
+def subsonic_song(catalog, state, user, song):
+    starred = state.starred_at(user, song["id"])
+    count, last = state.play(user, song["id"])
+    rating = state.rating(user, song["id"])
+    rg = song.get("rg")
+    album = catalog.album(song["album_id"]) or {}
+    record = {
+        "id": song["id"],
+        "parent": song["album_id"][::-1],
+        "isDir": False,
+        "title": song["title"],
+        "album": song["album"],
+        "artist": song["artist"],
+        "year": song.get("year", 0),
+        "genre": (song.get("genres") or [""])[0],
+        "coverArt": "mf-%s_0" % song["id"],
+        "size": song["size"],
+        "contentType": content_type(song["suffix"]),
+        "suffix": song["suffix"],
+        "duration": int(song["duration"]),
+        "bitRate": song["bitrate"],
+        "bitDepth": song.get("bitdepth") or 0,
+        "samplingRate": song["samplerate"],
+        "channelCount": song.get("channels", 2),
+        # By default the server makes the path up from the tags.
+        "path": "%s/%s/%s%02d - %s.%s" % (
+            album.get("artist", ""), song["album"], "%d-" % song["disc"] if album.get("disc_count", 1) > 1 else "",
+            song["track"], song["title"], song["suffix"]),
+        "playCount": count,
+        "created": timestamp(song["created_at"], 0, 123_456),
+        "albumId": song["album_id"],
+        "artistId": song["artists"][0][0] if song["artists"] else "",
+        "type": "music",
+        "isVideo": False,
+        "bpm": song.get("bpm") or 0,
+        "comment": song.get("comment") or "",
+        "sortName": song["title"].lower(),
+        "mediaType": "song",
+        "musicBrainzId": "",
+        "genres": [{"name": g} for g in song.get("genres", [])],
+        "replayGain": {"trackGain": rg["track_gain"], "albumGain": rg["album_gain"],
+                       "trackPeak": rg["track_peak"], "albumPeak": rg["album_peak"]} if rg else {},
+        "channelCount": song.get("channels", 2),
+        "artists": [{"id": r[0], "name": r[1]} for r in song["artists"]],
+        "displayArtist": song["artist"],
+        "albumArtists": [{"id": r[0], "name": r[1]} for r in album.get("artists", [])],
+        "displayAlbumArtist": album.get("artist", ""),
+        "contributors": [{"role": "remixer", "artist": {"id": r[0], "name": r[1]}} for r in song.get("remixers", [])],
+        "displayComposer": "",
+        "moods": [],
+        "explicitStatus": "",
+    }
+    if song["track"]:
+        record["track"] = song["track"]
+    if song["disc"]:
+        record["discNumber"] = song["disc"]
+    if count:
+        record["played"] = timestamp(last, 0, 3)
+    if rating:
+        record["userRating"] = rating
+    if starred is not None:
+        record["starred"] = timestamp(starred, 0, 4)
+    return record
+
+
+def subsonic_playlist(catalog, state, user, playlist, with_entries):
+    entries = [s for s in (catalog.song(i) for i in playlist["entries"]) if s and not s.get("missing")]
+    record = {
+        "id": playlist["id"],
+        "name": playlist["name"],
+        "comment": playlist.get("comment", ""),
+        "songCount": len(entries),
+        "duration": int(sum(s["duration"] for s in entries)),
+        "public": playlist.get("public", False),
+        "owner": playlist["owner"],
+        "created": timestamp(playlist["created"], 0, 11),
+        "changed": timestamp(playlist["changed"], 0, 12),
+        "coverArt": "pl-%s_0" % playlist["id"],
+    }
+    if playlist.get("readonly"):
+        record["readonly"] = True
+    if with_entries and entries:
+        record["entry"] = [subsonic_song(catalog, state, user, s) for s in entries]
+    return record

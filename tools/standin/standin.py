@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""A stand-in for the music server, for tests, benchmarks and the demo. Loopback only.
+
+    standin.py --demo FOLDER            serve the demo library that demo_library.py wrote there
+    standin.py --reference [A:S:SEED]   serve a generated library of A albums and S songs (listings only)
+
+It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
+
+Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
+faults to apply to the next matching requests), POST users, POST expire-tokens.
+"""
+
+import argparse
+import base64
+import json
+import os
+import secrets
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from catalog import DemoCatalog, ReferenceCatalog, State  # noqa: E402
+import native  # noqa: E402
+import subsonic  # noqa: E402
+from records import go_json  # noqa: E402
+
+PLACEHOLDER_WEBP = base64.b64decode(
+    "UklGRkIAAABXRUJQVlA4IDYAAACwAwCdASpAAEAAPpFIoEylpCMiIggAsBIJaQDVBAWa6wAV4hcTgAD+8LAcubjtHDTqk4gAAAA=")
+
+
+class Reply:
+    """One answer. `body` is bytes, or an iterator of byte chunks sent with chunked encoding."""
+
+    def __init__(self, status=200, body=b"", content_type=None, headers=None):
+        self.status = status
+        self.body = body
+        self.headers = list(headers or [])
+        if content_type:
+            self.headers.insert(0, ("Content-Type", content_type))
+
+    @staticmethod
+    def json(value, status=200, headers=None):
+        text = go_json(json.dumps(value, ensure_ascii=False, separators=(",", ":")))
+        return Reply(status, text.encode("utf-8"), "application/json", headers)
+
+
+class Server:
+    """Everything the request threads share."""
+
+    def __init__(self, catalog, users, login_limit):
+        self.catalog = catalog
+        self.state = State()
+        self.lock = threading.Lock()
+        self.default_users = dict(users)
+        self.login_limit = login_limit
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.users = {name: dict(user) for name, user in self.default_users.items()}
+            self.tokens = {}  # native token -> (user, expiry)
+            self.logins = {}  # address -> recent attempt times
+            self.log = []
+            self.faults = []
+        self.state.reset()
+        subsonic.seed_playlists(self)
+
+    def issue_token(self, user):
+        token = "nd." + secrets.token_urlsafe(24)
+        with self.lock:
+            self.tokens[token] = (user, time.time() + 48 * 3600)
+        return token
+
+    def token_user(self, token):
+        with self.lock:
+            entry = self.tokens.get(token)
+        return entry[0] if entry and entry[1] > time.time() else None
+
+    def take_fault(self, method, path, query):
+        with self.lock:
+            for fault in self.faults:
+                if not path.startswith(fault.get("path", "/")) or fault.get("query", "") not in query:
+                    continue
+                if fault.get("method") and fault["method"] != method:
+                    continue
+                if fault.get("skip", 0) > 0:
+                    fault["skip"] -= 1
+                    continue
+                times = fault.get("times", 1)
+                if times == 0:
+                    continue
+                fault["times"] = times - 1
+                return fault
+        return None
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "standin"
+    sys_version = ""
+
+    def log_message(self, *_):
+        pass
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_HEAD(self):
+        self.handle_any("HEAD")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
+    def handle_any(self, method):
+        hub = self.server.hub
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        path, _, query = self.path.partition("?")
+        if path.startswith("/__standin/"):
+            return self.send(self.control(hub, method, path, body), None, method)
+
+        entry = {"method": method, "path": path, "query": query, "body": body.decode("utf-8", "replace"),
+                 "headers": {k.lower(): v for k, v in self.headers.items()}, "port": self.client_address[1]}
+        with hub.lock:
+            hub.log.append(entry)
+        fault = hub.take_fault(method, path, query)
+        if fault and fault["action"] == "stall" and "after" not in fault:
+            time.sleep(fault.get("seconds", 5))
+        if fault and fault["action"] == "drop":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if fault and fault["action"] in ("throttle", "cut", "stall") and "body" in fault:
+            reply = Reply(fault.get("status", 200), fault["body"].encode(), fault.get("type", "text/plain"))
+        elif fault and fault["action"] == "status":
+            reply = Reply(fault["status"], fault.get("body", "").encode(), fault.get("type", "text/plain"))
+        elif fault and fault["action"] == "html":
+            reply = Reply(200, b"<!doctype html><html><body>Sign in to the portal</body></html>",
+                          "text/html; charset=utf-8")
+        elif fault and fault["action"] == "redirect":
+            reply = Reply(fault.get("status", 302), b"", None, [("Location", fault["location"])])
+        else:
+            try:
+                reply = self.route(hub, method, path, query, body)
+            except Exception as error:  # a fault of the stand-in itself, shown as the server would
+                reply = Reply(500, ("internal error: %r" % error).encode(), "text/plain")
+        entry["status"] = reply.status
+        entry["response_headers"] = {k.lower(): v for k, v in reply.headers}
+        self.send(reply, fault, method)
+
+    def route(self, hub, method, path, query, body):
+        if path.startswith("/rest/"):
+            return subsonic.handle(hub, self, path[len("/rest/"):], query)
+        if path == "/auth/login" and method == "POST":
+            return native.login(hub, self.client_address[0], body)
+        if path.startswith("/api/"):
+            return native.handle(hub, method, path, query, body, self.headers)
+        return Reply(404, b"404 page not found\n", "text/plain; charset=utf-8")
+
+    def control(self, hub, method, path, body):
+        name = path[len("/__standin/"):]
+        if name == "log":
+            with hub.lock:
+                return Reply.json(hub.log)
+        if name == "reset" and method == "POST":
+            hub.reset()
+            return Reply.json({"ok": True})
+        if name == "faults" and method == "POST":
+            faults = json.loads(body or b"[]")
+            with hub.lock:
+                hub.faults.extend(faults if isinstance(faults, list) else [faults])
+            return Reply.json({"ok": True})
+        if name == "users" and method == "POST":
+            with hub.lock:
+                hub.users.update(json.loads(body))
+            return Reply.json({"ok": True})
+        if name == "expire-tokens" and method == "POST":
+            with hub.lock:
+                hub.tokens.clear()
+            return Reply.json({"ok": True})
+        return Reply(404, b"unknown control\n", "text/plain")
+
+    def send(self, reply, fault, method):
+        action = fault["action"] if fault else None
+        chunked = not isinstance(reply.body, (bytes, bytearray))
+        self.send_response(reply.status)
+        for name, value in reply.headers:
+            self.send_header(name, value)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(reply.body)))
+        self.end_headers()
+        if method == "HEAD":
+            return
+        chunks = reply.body if chunked else [bytes(reply.body)]
+        sent = 0
+        limit = fault.get("after", 0) if action in ("cut", "stall") else None
+        try:
+            for chunk in chunks:
+                if limit is not None and sent + len(chunk) >= limit:
+                    chunk = chunk[:limit - sent]
+                    self.write_piece(chunk, chunked, fault)
+                    if action == "stall":
+                        self.wfile.flush()
+                        time.sleep(fault.get("seconds", 5))
+                        limit = None
+                        continue
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    return
+                self.write_piece(chunk, chunked, fault)
+                sent += len(chunk)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+        finally:
+            close = getattr(chunks, "close", None)
+            if close:
+                close()
+
+    def write_piece(self, chunk, chunked, fault):
+        if not chunk:
+            return
+        rate = fault.get("rate") if fault and fault["action"] == "throttle" else None
+        pieces = [chunk] if not rate else [chunk[i:i + max(1, rate // 10)] for i in range(0, len(chunk), max(1, rate // 10))]
+        for piece in pieces:
+            if chunked:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            else:
+                self.wfile.write(piece)
+            if rate:
+                self.wfile.flush()
+                time.sleep(len(piece) / rate)
+
+
+class LoopbackServer(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 64
+
+
+def parse_users(texts):
+    users = {}
+    for text in texts:
+        name, password, *flags = text.split(":")
+        users[name] = {"password": password, "admin": "admin" in flags}
+    return users
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--demo", metavar="FOLDER", help="a folder written by demo_library.py")
+    source.add_argument("--reference", metavar="ALBUMS:SONGS:SEED", nargs="?", const="10000:100000:1")
+    parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
+    parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
+                        help="an account (default demo:demo:admin and guest:guest)")
+    parser.add_argument("--login-limit", type=int, default=5, help="sign-ins per address in 20 s")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="serve https with this certificate")
+    options = parser.parse_args()
+
+    if options.demo:
+        catalog = DemoCatalog(options.demo)
+    else:
+        albums, songs, seed = (int(part) for part in options.reference.split(":"))
+        catalog = ReferenceCatalog(albums, songs, seed)
+    users = parse_users(options.user or ["demo:demo:admin", "guest:guest"])
+
+    httpd = LoopbackServer(("127.0.0.1", options.port), Handler)
+    httpd.hub = Server(catalog, users, options.login_limit)
+    scheme = "http"
+    if options.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*options.tls)
+        httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
+        scheme = "https"
+    print("standin listening on %s://127.0.0.1:%d" % (scheme, httpd.server_address[1]), flush=True)
+    try:
+        httpd.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

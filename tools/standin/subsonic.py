@@ -1,0 +1,463 @@
+"""The Subsonic interface under /rest/. Errors are HTTP 200 with status "failed", as on the real server."""
+
+import os
+import random
+import subprocess
+import threading
+import time
+import urllib.parse
+from xml.sax.saxutils import quoteattr
+
+from catalog import make_id, subsonic_token
+from records import content_type, subsonic_playlist, subsonic_song
+
+VERSION = "1.16.1"
+MISSING, CREDENTIALS, RIGHTS, NOT_FOUND, OTHER = 10, 40, 50, 70, 0
+
+
+class ApiError(Exception):
+    def __init__(self, code, message):
+        super().__init__(message)
+        self.code = code
+        self.message = message
+
+
+def Reply(*args, **kwargs):
+    from standin import Reply as R
+    return R(*args, **kwargs)
+
+
+def envelope(status, payload):
+    inner = {"status": status, "version": VERSION, "type": "navidrome", "serverVersion": "0.63.0",
+             "openSubsonic": True}
+    inner.update(payload)
+    return {"subsonic-response": inner}
+
+
+def xml_element(name, value):
+    if isinstance(value, list):
+        return "".join(xml_element(name, item) for item in value)
+    if not isinstance(value, dict):
+        return "<%s>%s</%s>" % (name, value, name)
+    attributes = "".join(" %s=%s" % (k, quoteattr(str(v).lower() if isinstance(v, bool) else str(v)))
+                         for k, v in value.items() if not isinstance(v, (dict, list)))
+    children = "".join(xml_element(k, v) for k, v in value.items() if isinstance(v, (dict, list)))
+    return "<%s%s>%s</%s>" % (name, attributes, children, name) if children else "<%s%s/>" % (name, attributes)
+
+
+def answer(params, status, payload):
+    if params.get("f") == "json":
+        from standin import Reply as R
+        return R.json(envelope(status, payload))
+    inner = envelope(status, payload)["subsonic-response"]
+    inner["xmlns"] = "http://subsonic.org/restapi"
+    text = '<?xml version="1.0" encoding="UTF-8"?>' + xml_element("subsonic-response", inner)
+    return Reply(200, text.encode("utf-8"), "application/xml")
+
+
+def failed(params, code, message):
+    return answer(params, "failed", {"error": {"code": code, "message": message}})
+
+
+def authenticate(hub, params):
+    name = params.get("u")
+    if not name or not (params.get("p") or (params.get("t") and params.get("s"))):
+        raise ApiError(MISSING, "Missing required parameter")
+    with hub.lock:
+        user = hub.users.get(name)
+    if user is not None:
+        if "p" in params:
+            password = params["p"]
+            if password.startswith("enc:"):
+                password = bytes.fromhex(password[4:]).decode("utf-8", "replace")
+            if password == user["password"]:
+                return name
+        elif subsonic_token(user["password"], params["s"]) == params["t"]:
+            return name
+    raise ApiError(CREDENTIALS, "Wrong username or password")
+
+
+def seed_playlists(hub):
+    catalog, state = hub.catalog, hub.state
+    for index, playlist in enumerate(getattr(catalog, "playlists", [])):
+        state.playlists[playlist["id"]] = {
+            "id": playlist["id"], "name": playlist["name"], "comment": playlist.get("comment", ""),
+            "owner": playlist.get("owner", "demo"), "entries": list(playlist["entries"]),
+            "readonly": playlist.get("readonly", False), "public": playlist.get("public", False),
+            "created": 1_700_000_000 + index, "changed": 1_700_000_000 + index}
+        state.playlist_order.append(playlist["id"])
+
+
+def handle(hub, handler, method, query):
+    method = method[:-len(".view")] if method.endswith(".view") else method
+    pairs = urllib.parse.parse_qsl(query, keep_blank_values=True)
+    params = dict(pairs)
+    try:
+        user = authenticate(hub, params)
+        call = CALLS.get(method)
+        if call is None:
+            raise ApiError(OTHER, "Unknown method %s" % method)
+        return call(hub, handler, user, params, pairs)
+    except ApiError as error:
+        return failed(params, error.code, error.message)
+
+
+def required(params, name):
+    value = params.get(name)
+    if value is None:
+        raise ApiError(MISSING, "required '%s' parameter is missing" % name)
+    return value
+
+
+def ping(hub, handler, user, params, pairs):
+    return answer(params, "ok", {})
+
+
+def get_album(hub, handler, user, params, pairs):
+    album = hub.catalog.album(required(params, "id"))
+    if album is None:
+        raise ApiError(NOT_FOUND, "Album not found")
+    songs = [hub.catalog.song(i) for i in hub.catalog.album_song_ids(album["id"])]
+    with hub.state.lock:
+        entries = [subsonic_song(hub.catalog, hub.state, user, s) for s in songs]
+    payload = {"id": album["id"], "name": album["name"], "artist": album["artist"],
+               "artistId": album["artist_id"], "coverArt": "al-%s_0" % album["id"],
+               "songCount": len(entries), "duration": sum(e["duration"] for e in entries),
+               "year": album["year"], "genre": (album["genres"] or [""])[0]}
+    if entries:
+        payload["song"] = entries
+    return answer(params, "ok", {"album": payload})
+
+
+def get_song(hub, handler, user, params, pairs):
+    song = hub.catalog.song(required(params, "id"))
+    if song is None:
+        raise ApiError(NOT_FOUND, "Song not found")
+    with hub.state.lock:
+        return answer(params, "ok", {"song": subsonic_song(hub.catalog, hub.state, user, song)})
+
+
+def visible_playlists(hub, user):
+    state = hub.state
+    return [state.playlists[i] for i in state.playlist_order
+            if state.playlists[i]["owner"] == user or state.playlists[i].get("public")]
+
+
+def get_playlists(hub, handler, user, params, pairs):
+    with hub.state.lock:
+        lists = [dict(subsonic_playlist(hub.catalog, hub.state, user, p, False),
+                      readonly=p.get("readonly", False) or p["owner"] != user)
+                 for p in visible_playlists(hub, user)]
+    for item in lists:
+        if not item["readonly"]:
+            del item["readonly"]
+    return answer(params, "ok", {"playlists": {"playlist": lists} if lists else {}})
+
+
+def playlist_of(hub, user, playlist_id, editing):
+    playlist = hub.state.playlists.get(playlist_id)
+    if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
+        raise ApiError(NOT_FOUND, "playlist not found")
+    if editing and (playlist["owner"] != user or playlist.get("readonly")):
+        raise ApiError(RIGHTS, "User not authorized")
+    return playlist
+
+
+def get_playlist(hub, handler, user, params, pairs):
+    with hub.state.lock:
+        playlist = playlist_of(hub, user, required(params, "id"), False)
+        return answer(params, "ok", {"playlist": subsonic_playlist(hub.catalog, hub.state, user, playlist, True)})
+
+
+def song_ids(hub, pairs, name):
+    ids = [value for key, value in pairs if key == name]
+    for song_id in ids:
+        if hub.catalog.song(song_id) is None:
+            raise ApiError(NOT_FOUND, "song not found")
+    return ids
+
+
+def create_playlist(hub, handler, user, params, pairs):
+    state = hub.state
+    ids = song_ids(hub, pairs, "songId")
+    with state.lock:
+        if "playlistId" in params:
+            playlist = playlist_of(hub, user, params["playlistId"], True)
+            playlist["entries"] = ids
+        else:
+            name = required(params, "name")
+            now = int(time.time())
+            playlist = {"id": make_id(random.Random()), "name": name, "comment": "", "owner": user,
+                        "entries": ids, "public": False, "created": now, "changed": now}
+            state.playlists[playlist["id"]] = playlist
+            state.playlist_order.append(playlist["id"])
+        return answer(params, "ok", {"playlist": subsonic_playlist(hub.catalog, state, user, playlist, True)})
+
+
+def update_playlist(hub, handler, user, params, pairs):
+    state = hub.state
+    added = song_ids(hub, pairs, "songIdToAdd")
+    removed = sorted({int(v) for k, v in pairs if k == "songIndexToRemove"}, reverse=True)
+    with state.lock:
+        playlist = playlist_of(hub, user, required(params, "playlistId"), True)
+        for key in ("name", "comment"):
+            if key in params:
+                playlist[key] = params[key]
+        if "public" in params:
+            playlist["public"] = params["public"] == "true"
+        for index in removed:
+            if 0 <= index < len(playlist["entries"]):
+                del playlist["entries"][index]
+        playlist["entries"].extend(added)
+        playlist["changed"] = int(time.time())
+    return answer(params, "ok", {})
+
+
+def delete_playlist(hub, handler, user, params, pairs):
+    state = hub.state
+    with state.lock:
+        playlist = playlist_of(hub, user, required(params, "id"), True)
+        del state.playlists[playlist["id"]]
+        state.playlist_order.remove(playlist["id"])
+    return answer(params, "ok", {})
+
+
+def star(hub, handler, user, params, pairs, on=True):
+    ids = [v for k, v in pairs if k in ("id", "albumId", "artistId")]
+    if not ids:
+        raise ApiError(MISSING, "Required id parameter is missing")
+    with hub.state.lock:
+        for item_id in ids:  # unknown ids are accepted, as on the real server
+            if on:
+                hub.state.stars[(user, item_id)] = int(time.time())
+            else:
+                hub.state.stars.pop((user, item_id), None)
+    return answer(params, "ok", {})
+
+
+def unstar(hub, handler, user, params, pairs):
+    return star(hub, handler, user, params, pairs, on=False)
+
+
+def set_rating(hub, handler, user, params, pairs):
+    item_id = required(params, "id")
+    try:
+        rating = int(required(params, "rating"))
+    except ValueError:
+        raise ApiError(OTHER, "invalid rating")
+    if hub.catalog.song(item_id) is None and hub.catalog.album(item_id) is None:
+        raise ApiError(NOT_FOUND, "not found")
+    with hub.state.lock:
+        if rating <= 0:
+            hub.state.ratings.pop((user, item_id), None)
+        else:
+            hub.state.ratings[(user, item_id)] = min(rating, 5)
+    return answer(params, "ok", {})
+
+
+def scrobble(hub, handler, user, params, pairs):
+    ids = [v for k, v in pairs if k == "id"]
+    times = [v for k, v in pairs if k == "time"]
+    if not ids:
+        raise ApiError(MISSING, "Required id parameter is missing")
+    if params.get("submission", "true") == "true":
+        with hub.state.lock:
+            for index, item_id in enumerate(ids):
+                at = int(times[index]) // 1000 if index < len(times) else int(time.time())
+                song = hub.catalog.song(item_id)
+                for key in [item_id] + ([song["album_id"]] if song else []):
+                    count, last = hub.state.plays.get((user, key), [0, 0])
+                    hub.state.plays[(user, key)] = [count + 1, max(last, at)]
+    return answer(params, "ok", {})
+
+
+def scan_status(hub):
+    state = hub.state
+    return {"scanning": time.time() < state.scan_until, "count": state.scan_count,
+            "folderCount": len(hub.catalog.album_ids()), "lastScan": "2025-01-01T00:00:00Z"}
+
+
+def start_scan(hub, handler, user, params, pairs):
+    with hub.lock:
+        admin = hub.users[user]["admin"]
+    if not admin:
+        raise ApiError(RIGHTS, "User not authorized")
+    with hub.state.lock:
+        hub.state.scan_until = time.time() + 1.5
+        hub.state.scan_count += 1
+    return answer(params, "ok", {"scanStatus": scan_status(hub)})
+
+
+def get_scan_status(hub, handler, user, params, pairs):
+    return answer(params, "ok", {"scanStatus": scan_status(hub)})
+
+
+def get_lyrics_by_song_id(hub, handler, user, params, pairs):
+    song = hub.catalog.song(required(params, "id"))
+    if song is None:
+        raise ApiError(NOT_FOUND, "Song not found")
+    sets = []
+    for entry in hub.catalog.lyrics(song["id"]) or []:
+        lines = [{"start": start, "value": value} if start is not None else {"value": value}
+                 for start, value in entry["lines"]]
+        sets.append({"displayArtist": song["artist"], "displayTitle": song["title"], "lang": entry.get("lang", "xxx"),
+                     "offset": 0, "synced": entry["synced"], "line": lines})
+    return answer(params, "ok", {"lyricsList": {"structuredLyrics": sets} if sets else {}})
+
+
+def get_lyrics(hub, handler, user, params, pairs):
+    artist, title = params.get("artist", ""), params.get("title", "")
+    catalog = hub.catalog
+    for song_id in catalog.song_ids() if hasattr(catalog, "songs") else []:
+        song = catalog.song(song_id)
+        if song["title"].lower() == title.lower() and song["artist"].lower() == artist.lower():
+            plain = [e for e in catalog.lyrics(song_id) or [] if not e["synced"]]
+            if plain:
+                text = "\n".join(value for _, value in plain[0]["lines"])
+                return answer(params, "ok", {"lyrics": {"artist": song["artist"], "title": song["title"], "value": text}})
+    return answer(params, "ok", {"lyrics": {"value": ""}})
+
+
+COVER_CACHE = {}
+COVER_LOCK = threading.Lock()
+
+
+def scaled_cover(path, size):
+    key = (path, size)
+    with COVER_LOCK:
+        if key in COVER_CACHE:
+            return COVER_CACHE[key]
+    if size <= 0:
+        with open(path, "rb") as image:
+            data = image.read()
+    else:
+        data = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", path, "-vf", "scale=%d:%d" % (size, size),
+                               "-f", "image2pipe", "-c:v", "mjpeg", "-q:v", "3", "-"],
+                              check=True, capture_output=True).stdout
+    with COVER_LOCK:
+        COVER_CACHE[key] = data
+    return data
+
+
+def chunks_of(data, size=16384):
+    for start in range(0, len(data), size):
+        yield data[start:start + size]
+
+
+def get_cover_art(hub, handler, user, params, pairs):
+    from standin import PLACEHOLDER_WEBP
+    art_id = required(params, "id")
+    bare = art_id.split("-", 1)[1].rsplit("_", 1)[0] if art_id[:3] in ("al-", "mf-", "pl-", "ar-") else art_id
+    catalog = hub.catalog
+    album_id = None
+    if catalog.album(bare):
+        album_id = bare
+    elif catalog.song(bare):
+        album_id = catalog.song(bare)["album_id"]
+    elif bare in hub.state.playlists:
+        entries = hub.state.playlists[bare]["entries"]
+        album_id = catalog.song(entries[0])["album_id"] if entries else None
+    elif not art_id.startswith("ar-"):
+        raise ApiError(NOT_FOUND, "Artwork not found")
+    path = catalog.cover_file(album_id) if album_id else None
+    if path is None or not os.path.exists(path):
+        return Reply(200, PLACEHOLDER_WEBP, "image/webp", [("Cache-Control", "no-store")])
+    try:
+        size = int(params.get("size", "0"))
+    except ValueError:
+        size = 0
+    data = scaled_cover(path, size)
+    kind = "image/jpeg" if size > 0 or path.endswith(".jpg") else "image/png"
+    return Reply(200, chunks_of(data), kind, [("Cache-Control", "public, no-cache")])
+
+
+TRANSCODED = {}
+TRANSCODE_LOCK = threading.Lock()
+CODECS = {"mp3": ("mp3", "libmp3lame", "audio/mpeg"), "opus": ("ogg", "libopus", "audio/ogg"),
+          "aac": ("adts", "aac", "audio/aac")}
+
+
+def byte_range(header, size):
+    """The (start, end) of a single range, None without one, or "bad" when it can't be served."""
+    if not header or not header.startswith("bytes=") or "," in header:
+        return None
+    first, _, last = header[len("bytes="):].partition("-")
+    try:
+        if first == "":
+            start, end = max(0, size - int(last)), size - 1
+        else:
+            start, end = int(first), min(int(last), size - 1) if last else size - 1
+    except ValueError:
+        return None
+    return (start, end) if start <= end and start < size else "bad"
+
+
+def whole_file(handler, data, kind):
+    size = len(data)
+    wanted = byte_range(handler.headers.get("Range"), size)
+    if wanted == "bad":
+        return Reply(416, b"", None, [("Content-Range", "bytes */%d" % size)])
+    headers = [("Accept-Ranges", "bytes"), ("Cache-Control", "public, max-age=0")]
+    if wanted is None:
+        return Reply(200, data, kind, headers)
+    start, end = wanted
+    return Reply(206, data[start:end + 1], kind, headers + [("Content-Range", "bytes %d-%d/%d" % (start, end, size))])
+
+
+def transcode(path, fmt, bitrate, key):
+    container, codec, _ = CODECS[fmt]
+    process = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-i", path, "-map", "0:a:0", "-c:a", codec,
+                                "-b:a", "%dk" % bitrate, "-f", container, "-"],
+                               stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    produced = []
+    try:
+        while True:
+            piece = process.stdout.read(16384)
+            if not piece:
+                break
+            produced.append(piece)
+            yield piece
+        if process.wait() == 0:
+            with TRANSCODE_LOCK:
+                TRANSCODED[key] = b"".join(produced)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def stream(hub, handler, user, params, pairs):
+    song = hub.catalog.song(required(params, "id"))
+    if song is None:
+        raise ApiError(NOT_FOUND, "Song not found")
+    path = hub.catalog.media_file(song) if hasattr(hub.catalog, "media_file") else None
+    if path is None:
+        raise ApiError(NOT_FOUND, "no audio for this song")
+    fmt = params.get("format", "raw")
+    try:
+        bitrate = int(params.get("maxBitRate", "0"))
+    except ValueError:
+        bitrate = 0
+    if fmt in ("mp3", "opus", "aac") and fmt == song["suffix"] and (bitrate == 0 or song["bitrate"] <= bitrate):
+        fmt = "raw"  # already within the bit rate: sent unchanged
+    if fmt not in CODECS:
+        with open(path, "rb") as media:
+            return whole_file(handler, media.read(), content_type(song["suffix"]))
+    bitrate = bitrate or {"mp3": 192, "opus": 128, "aac": 192}[fmt]
+    key = (song["id"], fmt, bitrate)
+    with TRANSCODE_LOCK:
+        ready = TRANSCODED.get(key)
+    kind = CODECS[fmt][2]
+    if ready is not None:
+        return whole_file(handler, ready, kind)
+    return Reply(200, transcode(path, fmt, bitrate, key), kind, [("Accept-Ranges", "none")])
+
+
+CALLS = {
+    "ping": ping, "getAlbum": get_album, "getSong": get_song, "getPlaylists": get_playlists,
+    "getPlaylist": get_playlist, "createPlaylist": create_playlist, "updatePlaylist": update_playlist,
+    "deletePlaylist": delete_playlist, "star": star, "unstar": unstar, "setRating": set_rating,
+    "scrobble": scrobble, "startScan": start_scan, "getScanStatus": get_scan_status,
+    "getLyricsBySongId": get_lyrics_by_song_id, "getLyrics": get_lyrics, "getCoverArt": get_cover_art,
+    "stream": stream, "download": stream,
+}
