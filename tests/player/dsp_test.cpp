@@ -3,7 +3,6 @@
 #include "player/dsp/resampler.hpp"
 #include "player/dsp/scope.hpp"
 #include "player/dsp/soft_clip.hpp"
-
 #include "support/player/audio_files.hpp"
 
 #include <gmock/gmock.h>
@@ -17,7 +16,9 @@ using testing::ElementsAre;
 using testing::FloatNear;
 using testing::Pointwise;
 
-float db(float value) { return std::pow(10.0F, value / 20.0F); }
+float db(float value) {
+    return std::pow(10.0F, value / 20.0F);
+}
 
 TEST(ReplayGain, ChoosesGainPeakAndFallbackByMode) {
     const ReplayGain album_only{.albumGain = -4, .albumPeak = 0.5F};
@@ -57,7 +58,8 @@ TEST(SoftClip, PassesTheBodyAndNeverExceedsFullScale) {
     const std::vector<float> in = {0.5F, 0.92F, 0.96F, 1.0F, 2.0F, -2.0F, -0.3F};
     std::vector<float> out;
     for (const float x : in) out.push_back(soft_clip(x));
-    EXPECT_THAT(out, Pointwise(FloatNear(1e-5F), std::vector<float>{0.5F, 0.92F, 0.95697F, 0.98093F, 1.0F, -1.0F, -0.3F}));
+    EXPECT_THAT(out, Pointwise(FloatNear(1e-5F),
+                               std::vector<float>{0.5F, 0.92F, 0.95697F, 0.98093F, 1.0F, -1.0F, -0.3F}));
 }
 
 /// The gain of a designed equaliser at `hz`, measured on a sine once the filters have settled.
@@ -135,8 +137,10 @@ TEST(Resampler, MapsChannels) {
     Resampler down(48000, 6, 48000, 2);
     const float s = 0.70710677F;
     const float sum = 1 + s + s;
-    EXPECT_THAT(convert(down, {1, 0, 0, 1, 0, 0}), Pointwise(FloatNear(1e-6F), std::vector<float>{1 / sum, 0}));
-    EXPECT_THAT(convert(down, {0, 0, 1, 0, 0, 0}), Pointwise(FloatNear(1e-6F), std::vector<float>{s / sum, s / sum}));
+    EXPECT_THAT(convert(down, {1, 0, 0, 1, 0, 0}),
+                Pointwise(FloatNear(1e-6F), std::vector<float>{1 / sum, 0}));
+    EXPECT_THAT(convert(down, {0, 0, 1, 0, 0, 0}),
+                Pointwise(FloatNear(1e-6F), std::vector<float>{s / sum, s / sum}));
 }
 
 TEST(Resampler, KeepsThePitchAcrossRates) {
