@@ -25,9 +25,6 @@ class ByteSource {
     /// The length when it is known now. Never waits.
     virtual std::optional<std::uint64_t> known_size() const = 0;
 
-    /// The length, waiting for the end of a download that announced none.
-    [[nodiscard]] virtual Result<std::uint64_t> size() = 0;
-
     /// Every byte is there, so reading anywhere costs no wait.
     virtual bool complete() const = 0;
 };
@@ -40,7 +37,6 @@ class FileSource final : public ByteSource {
     Result<std::size_t> read(std::span<char> buffer) override;
     Result<std::uint64_t> seek(std::uint64_t offset) override;
     std::optional<std::uint64_t> known_size() const override { return size_; }
-    Result<std::uint64_t> size() override { return size_; }
     bool complete() const override { return true; }
 
   private:
@@ -59,7 +55,6 @@ class MemorySource final : public ByteSource {
     Result<std::size_t> read(std::span<char> buffer) override;
     Result<std::uint64_t> seek(std::uint64_t offset) override;
     std::optional<std::uint64_t> known_size() const override { return bytes_.size(); }
-    Result<std::uint64_t> size() override { return bytes_.size(); }
     bool complete() const override { return true; }
 
   private:

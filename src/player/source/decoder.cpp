@@ -107,11 +107,9 @@ struct OpenedDecoder::Internals {
         std::int64_t base = 0;
         if (whence == SEEK_CUR) base = static_cast<std::int64_t>(self.position);
         if (whence == SEEK_END) {
-            const auto size = self.source->size();
-            if (!size) {
-                self.io_error = size.error();
-                return AVERROR(EIO);
-            }
+            // The library asks this when the size is unknown; a download must not be waited for.
+            const auto size = self.source->known_size();
+            if (!size) return AVERROR(ENOSYS);
             base = static_cast<std::int64_t>(*size);
         }
         const std::int64_t target = base + offset;

@@ -115,14 +115,6 @@ std::optional<std::uint64_t> StreamReader::known_size() const {
     return shared_->done ? std::optional(shared_->written) : shared_->total_len;
 }
 
-Result<std::uint64_t> StreamReader::size() {
-    std::unique_lock lock(shared_->mutex);
-    wait_for(lock, [&] { return shared_->total_len.has_value(); });
-    if (shared_->done) return shared_->written;
-    if (shared_->total_len) return *shared_->total_len;
-    return fail_with(shared_->error.value_or("stream closed unexpectedly"));
-}
-
 bool StreamReader::complete() const {
     const std::lock_guard lock(shared_->mutex);
     return shared_->done;

@@ -73,7 +73,6 @@ class StreamReader final : public ByteSource {
     Result<std::size_t> read(std::span<char> buffer) override;
     Result<std::uint64_t> seek(std::uint64_t offset) override;
     std::optional<std::uint64_t> known_size() const override;
-    Result<std::uint64_t> size() override;
     bool complete() const override;
 
   private:

@@ -65,7 +65,7 @@ std::vector<float> EngineRig::play_out(double limit_secs, std::size_t chunk_fram
         }
         return false;
     };
-    while (!ended()) {
+    while (!ended() && status().state != PlaybackState::Stopped) {
         const auto format = device->format();
         if (heard.size() > limit_secs * format.rate * format.channels) break;
         const std::vector<float> block = render(chunk_frames);

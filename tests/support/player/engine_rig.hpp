@@ -23,7 +23,7 @@ class EngineRig {
     /// Turns until `done` holds; fails the test after ten seconds.
     void turn_until(const std::function<bool()>& done);
 
-    /// Plays until the engine reports an end, or `limit_secs` of output; gives what was heard.
+    /// Plays until the engine reports an end or stops, or `limit_secs` of output; gives what was heard.
     std::vector<float> play_out(double limit_secs = 30, std::size_t chunk_frames = 512);
     /// Pulls `frames` from the device after a turn.
     std::vector<float> render(std::size_t frames);
