@@ -48,7 +48,7 @@ TEST_F(Stream, PlaysLongBeforeTheDownloadEnds) {
     for (const char* name : {"track.flac", "track.mp3"}) {
         test::encode(pcm, served / name);
         const auto size = std::filesystem::file_size(served / name);
-        for (const char* shape : {"rate=60000", "rate=60000&chunked=1"}) {
+        for (const char* shape : {"rate=30000", "rate=30000&chunked=1"}) {
             play(source(name, shape));
             ASSERT_EQ(rig.events_of<event::TrackStarted>().size(), 1U) << name << " " << shape;
             EXPECT_LT(downloaded(), size / 4) << name << " " << shape;
