@@ -54,6 +54,26 @@ TEST(ReplayGain, ChoosesGainPeakAndFallbackByMode) {
     }
 }
 
+TEST(EngineCells, TheViewsWritesStayInRange) {
+    EngineCells cells;
+    store_volume(cells, NAN);
+    EXPECT_EQ(cells.volume.load(), 1.0F);
+    store_volume(cells, 1.5F);
+    EXPECT_EQ(cells.volume.load(), 1.0F);
+    store_volume(cells, -1);
+    EXPECT_EQ(cells.volume.load(), 0.0F);
+    store_speed(cells, 2);
+    EXPECT_EQ(cells.speed.load(), 1.16F);
+    store_speed(cells, INFINITY);
+    EXPECT_EQ(cells.speed.load(), 1.0F);
+    store_replay_gain(cells, 2, 9, NAN);
+    EXPECT_EQ(cells.replay_gain_preamp_db.load(), 6.0F);
+    EXPECT_EQ(cells.replay_gain_fallback_db.load(), 0.0F);
+    store_replay_gain(cells, 1, -9, -20);
+    EXPECT_EQ(cells.replay_gain_preamp_db.load(), -6.0F);
+    EXPECT_EQ(cells.replay_gain_fallback_db.load(), -12.0F);
+}
+
 TEST(SoftClip, PassesTheBodyAndNeverExceedsFullScale) {
     const std::vector<float> in = {0.5F, 0.92F, 0.96F, 1.0F, 2.0F, -2.0F, -0.3F};
     std::vector<float> out;

@@ -52,7 +52,9 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
     play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
     ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
 
-    std::vector<float> heard;
+    std::vector<float> heard = rig.render(1000);
+    // The next track is in the ring already: a seek now would tear the join apart.
+    rig.send(command::Seek{0.5});
     std::optional<std::size_t> switched_at;
     while (rig.events_of<event::Ended>().empty()) {
         const auto block = rig.render(1000);
@@ -87,6 +89,18 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
         const std::vector<float> join(heard.begin() + 2 * 86000, heard.begin() + 2 * 90000);
         EXPECT_LT(test::largest_step(join, 2), 0.05F) << format;
     }
+}
+
+TEST_F(Engine, PrefetchingTheSameEntryAgainKeepsItsWork) {
+    const PlaySource next = encoded(test::sine(440, 1.0), "b.flac", "b");
+    play(encoded(test::sine(440, 5.0), "a.flac", "a"), next);
+    rig.turn_until([&] { return rig.status().next_ready; });
+    PlaySource renamed = next;
+    renamed.replay_gain.trackGain = -3;
+    rig.send(command::Prefetch{renamed});
+    EXPECT_TRUE(rig.status().next_ready);
+    rig.send(command::Prefetch{std::nullopt});
+    EXPECT_FALSE(rig.status().next_ready);
 }
 
 TEST_F(Engine, AFasterSuccessorKeepsItsPitchOnTheSameOutput) {

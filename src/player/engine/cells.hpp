@@ -73,4 +73,10 @@ struct EngineCells {
     ScopeShared scope;
 };
 
+/// The view's writes, kept within the cells' ranges: volume 0..1 (not a number: 1), speed
+/// 0.84..1.16 (not finite: 1), ReplayGain preamp -6..+6 dB and fallback -12..0 dB (not finite: 0).
+void store_volume(EngineCells& cells, float volume);
+void store_speed(EngineCells& cells, float speed);
+void store_replay_gain(EngineCells& cells, std::uint8_t mode, float preamp_db, float fallback_db);
+
 }  // namespace vantor
