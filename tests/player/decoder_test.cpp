@@ -91,6 +91,28 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
     }
 }
 
+TEST_F(Decoder, ChoosesTheAudioTrackOverACover) {
+    const Pcm source = test::sine(440, 0.5, 44100, 2);
+    const Path plain = dir / "plain.wav";
+    test::encode(source, plain);
+    const Path covered = dir / "covered.mp3";
+    const Path cover = dir / "cover.jpg";
+    const auto run = [](const std::string& command) { return std::system(command.c_str()); };
+    ASSERT_EQ(
+        run(fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=red:s=32x32 -frames:v 1 '{}'",
+                        cover.string())),
+        0);
+    ASSERT_EQ(
+        run(fmt::format("ffmpeg -nostdin -loglevel error -y -i '{}' -i '{}' -map 0:a -map 1:v -c:v copy "
+                        "-disposition:v attached_pic -c:a libmp3lame '{}'",
+                        plain.string(), cover.string(), covered.string())),
+        0);
+    const auto decoder = open_file(covered);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->channels(), 2U);
+    EXPECT_EQ(decode_all(*decoder).size(), source.samples.size());
+}
+
 TEST_F(Decoder, RefusesWhatIsNotAudio) {
     test::put_file(dir / "list.flac", "ffconcat version 1.0\nfile '/etc/passwd'\n");
     test::put_file(dir / "empty.mp3", "");

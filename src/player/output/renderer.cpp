@@ -7,7 +7,25 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace vantor {
+namespace {
+
+/// Filters that ring down into denormal numbers would cost a real-time thread dearly.
+void flush_denormals() {
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);  // flush to zero, denormals are zero
+#elif defined(__aarch64__)
+    std::uint64_t control = 0;
+    asm volatile("mrs %0, fpcr" : "=r"(control));
+    asm volatile("msr fpcr, %0" : : "r"(control | (std::uint64_t{1} << 24)));
+#endif
+}
+
+}  // namespace
 
 Renderer::Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<OutputShared> shared,
                    std::shared_ptr<EngineCells> cells, std::shared_ptr<std::atomic<bool>> paused)
@@ -67,6 +85,7 @@ std::size_t Renderer::produce_varispeed(std::span<float> out, float speed, std::
 }
 
 void Renderer::render(std::span<float> out) {
+    flush_denormals();
     const std::size_t frames = out.size() / channels_;
     shared_->frames_rendered.fetch_add(frames, std::memory_order_relaxed);
     EngineCells& cells = *cells_;

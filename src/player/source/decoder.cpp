@@ -83,6 +83,18 @@ struct OpenedDecoder::Internals {
         draining = false;
     }
 
+    /// Reads the header of a download as if it could not seek, so that no demuxer looks at the end of
+    /// the file and sound waits for the whole download; a few files need the seeks, and get them.
+    Result<void> open_format() {
+        if (source->complete()) return open_format(false);
+        auto opened = open_format(true);
+        if (opened || !io_error.empty()) return opened;
+        close();
+        if (const auto moved = source->seek(0); !moved) return fail_with(moved.error());
+        position = 0;
+        return open_format(false);
+    }
+
     static int read(void* opaque, std::uint8_t* buffer, int size) {
         auto& self = *static_cast<Internals*>(opaque);
         const auto got = self.source->read({reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)});
@@ -123,7 +135,8 @@ struct OpenedDecoder::Internals {
         return target;
     }
 
-    Result<void> open_format() {
+    /// With `look_ahead_only`, the header is read while the source claims to be unseekable.
+    Result<void> open_format(bool look_ahead_only) {
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_bytes));
         io =
             avio_alloc_context(buffer, io_buffer_bytes, 0, this, &Internals::read, nullptr, &Internals::seek);
@@ -134,8 +147,7 @@ struct OpenedDecoder::Internals {
             if (io == nullptr) av_free(buffer);
             return fail("probe audio failed: out of memory");
         }
-        // Unseekable while the header is read, so that no demuxer looks at the end of a download.
-        io->seekable = 0;
+        io->seekable = look_ahead_only ? 0 : AVIO_SEEKABLE_NORMAL;
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         format->format_whitelist = av_strdup(container_whitelist);
