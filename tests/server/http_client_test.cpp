@@ -1,4 +1,5 @@
 #include "server/http/client.hpp"
+#include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
@@ -100,7 +101,7 @@ TEST_F(HttpClient, FollowsRedirectsOnlyWhereNoSecretTravels) {
 
 TEST_F(HttpClient, EndsAStalledTransferButNotASlowOne) {
     const Client client({.total_timeout = std::nullopt, .stall_timeout = 1s});
-    server->fault(R"({"action": "stall", "after": 10, "seconds": 2})");
+    server->fault(R"({"action": "stall", "after": 10, "seconds": 4})");
     const auto stalled = client.send({.url = url("/rest/ping?f=json")});
     ASSERT_FALSE(stalled);
     EXPECT_EQ(stalled.error().kind, Failure::TimedOut);

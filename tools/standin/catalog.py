@@ -48,6 +48,9 @@ class State:
             self.playlist_order = []
             self.scan_until = 0.0
             self.scan_count = 0
+            # Raised by every change that a listing shows, so that pages can be kept between syncs.
+            self.version = getattr(self, "version", 0) + 1
+            self.pages = {}
 
     def starred_at(self, user, item_id):
         return self.stars.get((user, item_id))

@@ -84,7 +84,11 @@ def listing(hub, user, resource, params, headers):
         except ValueError:
             return reply({"error": "invalid range"}, 400, headers)
         sort = params.get("_sort", "id")
-        if sort != "id":
+        key = (resource, user, start, end, sort, params.get("_order", "ASC"), hide_missing, state.version)
+        cached = state.pages.get(key)
+        if cached is not None:
+            page = cached
+        elif sort != "id":
             records = [shape(catalog, state, user, fetch(i)) for i in ids]
             records.sort(key=lambda r: (str(r.get(sort, "")).lower(), r["id"]),
                          reverse=params.get("_order", "ASC").upper() == "DESC")
@@ -92,7 +96,12 @@ def listing(hub, user, resource, params, headers):
         else:
             chosen = ids[start:end] if params.get("_order", "ASC").upper() == "ASC" else ids[::-1][start:end]
             page = [shape(catalog, state, user, fetch(i)) for i in chosen]
-    return reply(page, 200, headers + [("X-Total-Count", str(total))])
+        if cached is None:
+            page = reply(page).body
+            state.pages = {k: v for k, v in state.pages.items() if k[-1] == state.version}
+            state.pages[key] = page
+    from standin import Reply
+    return Reply(200, page, "application/json", headers + [("X-Total-Count", str(total))])
 
 
 def move_track(hub, user, playlist_id, position, body, headers):

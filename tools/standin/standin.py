@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A stand-in for the music server, for tests, benchmarks and the demo. Loopback only.
 
-    standin.py --demo FOLDER            serve the demo library that demo_library.py wrote there
+    standin.py --demo FOLDER            serve the demo library in FOLDER, made there first if missing
     standin.py --reference [A:S:SEED]   serve a generated library of A albums and S songs (listings only)
 
 It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
@@ -145,7 +145,8 @@ class Handler(BaseHTTPRequestHandler):
         if fault and fault["action"] in ("throttle", "cut", "stall") and "body" in fault:
             reply = Reply(fault.get("status", 200), fault["body"].encode(), fault.get("type", "text/plain"))
         elif fault and fault["action"] == "status":
-            reply = Reply(fault["status"], fault.get("body", "").encode(), fault.get("type", "text/plain"))
+            reply = Reply(fault["status"], fault.get("body", "").encode(), fault.get("type", "text/plain"),
+                          list(fault.get("headers", {}).items()))
         elif fault and fault["action"] == "html":
             reply = Reply(200, b"<!doctype html><html><body>Sign in to the portal</body></html>",
                           "text/html; charset=utf-8")
@@ -207,21 +208,20 @@ class Handler(BaseHTTPRequestHandler):
             return
         chunks = reply.body if chunked else [bytes(reply.body)]
         sent = 0
-        limit = fault.get("after", 0) if action in ("cut", "stall") else None
+        limit = fault.get("after") if action in ("cut", "stall") else None
         try:
             for chunk in chunks:
                 if limit is not None and sent + len(chunk) >= limit:
-                    chunk = chunk[:limit - sent]
-                    self.write_piece(chunk, chunked, fault)
-                    if action == "stall":
-                        self.wfile.flush()
-                        time.sleep(fault.get("seconds", 5))
-                        limit = None
-                        continue
+                    head, rest = chunk[:limit - sent], chunk[limit - sent:]
+                    self.write_piece(head, chunked, fault)
                     self.wfile.flush()
-                    self.close_connection = True
-                    self.connection.shutdown(socket.SHUT_RDWR)
-                    return
+                    if action == "cut":
+                        self.close_connection = True
+                        self.connection.shutdown(socket.SHUT_RDWR)
+                        return
+                    time.sleep(fault.get("seconds", 5))
+                    limit = None
+                    chunk = rest
                 self.write_piece(chunk, chunked, fault)
                 sent += len(chunk)
             if chunked:
@@ -268,6 +268,7 @@ def main():
     source = parser.add_mutually_exclusive_group(required=True)
     source.add_argument("--demo", metavar="FOLDER", help="a folder written by demo_library.py")
     source.add_argument("--reference", metavar="ALBUMS:SONGS:SEED", nargs="?", const="10000:100000:1")
+    parser.add_argument("--demo-albums", type=int, default=60, help="albums in a demo library made now")
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
     parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
                         help="an account (default demo:demo:admin and guest:guest)")
@@ -276,6 +277,10 @@ def main():
     options = parser.parse_args()
 
     if options.demo:
+        if not os.path.exists(os.path.join(options.demo, "manifest.json")):
+            import demo_library
+            os.makedirs(options.demo, exist_ok=True)
+            demo_library.generate(options.demo, options.demo_albums)
         catalog = DemoCatalog(options.demo)
     else:
         albums, songs, seed = (int(part) for part in options.reference.split(":"))

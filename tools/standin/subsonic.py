@@ -227,6 +227,7 @@ def star(hub, handler, user, params, pairs, on=True):
     if not ids:
         raise ApiError(MISSING, "Required id parameter is missing")
     with hub.state.lock:
+        hub.state.version += 1
         for item_id in ids:  # unknown ids are accepted, as on the real server
             if on:
                 hub.state.stars[(user, item_id)] = int(time.time())
@@ -248,6 +249,7 @@ def set_rating(hub, handler, user, params, pairs):
     if hub.catalog.song(item_id) is None and hub.catalog.album(item_id) is None:
         raise ApiError(NOT_FOUND, "not found")
     with hub.state.lock:
+        hub.state.version += 1
         if rating <= 0:
             hub.state.ratings.pop((user, item_id), None)
         else:
@@ -262,6 +264,7 @@ def scrobble(hub, handler, user, params, pairs):
         raise ApiError(MISSING, "Required id parameter is missing")
     if params.get("submission", "true") == "true":
         with hub.state.lock:
+            hub.state.version += 1
             for index, item_id in enumerate(ids):
                 at = int(times[index]) // 1000 if index < len(times) else int(time.time())
                 song = hub.catalog.song(item_id)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <limits>
 #include <optional>
@@ -67,7 +68,14 @@ struct Codec<T> {
 
 template <std::floating_point T>
 struct Codec<T> {
-    static void read(Value value, T& out) { out = static_cast<T>(value.number()); }
+    static void read(Value value, T& out) {
+        // A double beyond the float's range would make the conversion undefined: it is infinite.
+        const double number = value.number();
+        constexpr double largest = std::numeric_limits<T>::max();
+        out = std::abs(number) <= largest
+                  ? static_cast<T>(number)
+                  : std::copysign(std::numeric_limits<T>::infinity(), T(number > 0 ? 1 : -1));
+    }
     static void write(Writer& writer, T value) { writer.number(value); }
 };
 

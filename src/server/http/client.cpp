@@ -273,6 +273,8 @@ Outcome<void> Client::stream(const Request& request, FunctionRef<Flow(const Head
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detail);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "vantor");
+        // Listing pages run to megabytes: fewer, larger reads.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024);
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(settings_.connect_timeout.count()));

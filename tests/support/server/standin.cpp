@@ -112,6 +112,24 @@ void StandIn::fault(std::string_view json) const {
     steer("POST", "faults", std::string(json));
 }
 
+void StandIn::answer(std::string_view path, std::string_view body, std::string_view type,
+                     std::uint16_t status, const std::map<std::string, std::string>& headers) const {
+    json::Writer fault;
+    fault.begin_object();
+    json::write_member(fault, "path", path);
+    json::write_member(fault, "action", "status");
+    json::write_member(fault, "status", status);
+    json::write_member(fault, "type", type);
+    json::write_member(fault, "body", body);
+    json::write_member(fault, "headers", headers);
+    fault.end_object();
+    this->fault(std::move(fault).text());
+}
+
+void StandIn::answer_subsonic(std::string_view path, std::string_view inner) const {
+    answer(path, fmt::format(R"({{"subsonic-response":{}}})", inner));
+}
+
 void StandIn::set_users(std::string_view json) const {
     steer("POST", "users", std::string(json));
 }

@@ -65,10 +65,17 @@ class StandIn {
 
     /// Queues faults (one JSON object, or an array of them) for the requests that match. Keys: "path"
     /// (a prefix), "query" (a part of it), "method", "skip" (matches to let pass first), "times"
-    /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type"), "html",
+    /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type", "headers"), "html",
     /// "redirect" ("location", "status"), "drop", "stall" ("seconds", and "after" bytes of body to send
     /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body).
     void fault(std::string_view json) const;
+
+    /// Answers the next request to `path` with this body, written as it stands.
+    void answer(std::string_view path, std::string_view body, std::string_view type = "application/json",
+                std::uint16_t status = 200, const std::map<std::string, std::string>& headers = {}) const;
+
+    /// Answers the next request to `path` with a Subsonic reply: `inner` is the "subsonic-response" object.
+    void answer_subsonic(std::string_view path, std::string_view inner) const;
 
     /// Adds or replaces accounts: {"name": {"password": "…", "admin": false}}.
     void set_users(std::string_view json) const;

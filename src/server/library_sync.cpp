@@ -1,0 +1,132 @@
+#include "server/library_sync.hpp"
+
+#include "base/files.hpp"
+#include "base/log.hpp"
+#include "library/cache_files.hpp"
+#include "server/native_conversion.hpp"
+#include "server/native_listing.hpp"
+
+#include <unistd.h>
+
+namespace vantor {
+namespace {
+
+constexpr std::string_view sign_in_failed = "Sign-in failed. Check the Keychain entry 'vantor'";
+
+LibrarySyncOutcome failed(std::string text) {
+    return {LibrarySyncOutcome::Failed{std::move(text)}};
+}
+
+LibrarySyncOutcome cancelled() {
+    return {LibrarySyncOutcome::Cancelled{}};
+}
+
+template <class Record, class Converted, class Convert>
+ServerResult<std::optional<std::vector<Converted>>> fetch_converted(NdSession& session,
+                                                                    std::string_view resource,
+                                                                    std::uint64_t page_size,
+                                                                    const CancelFlag& cancel,
+                                                                    Convert convert) {
+    std::vector<Converted> converted;
+    const auto complete = fetch_native_listing<Record>(session, resource, page_size, cancel,
+                                                       [&](std::vector<Record>&& page, std::uint64_t total) {
+                                                           // Once, so that no page moves the records of those
+                                                           // before it.
+                                                           if (converted.empty()) converted.reserve(total);
+                                                           for (const Record& record : page)
+                                                               converted.push_back(convert(record));
+                                                       });
+    if (!complete) return fail_with(complete.error());
+    if (!*complete || cancel.cancelled()) return std::nullopt;
+    return converted;
+}
+
+}  // namespace
+
+SyncFiles SyncFiles::standard() {
+    return {library_cache_path(), tracks_cache_path()};
+}
+
+std::mutex& library_cache_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool write_cache_unless_cancelled(const Path& path, std::string_view text, std::string_view what,
+                                  const CancelFlag& cancel) {
+    auto staged = create_folders(path.parent_path()).and_then([&] { return StagedFile::write(path, text); });
+    Result<void> written = staged ? Result<void>() : fail_with(staged.error());
+    {
+        const std::scoped_lock lock(library_cache_lock());
+        if (cancel.cancelled()) return false;
+        if (staged) written = staged->commit();
+    }
+    if (!written) log_error("couldn't write {} {}: {}", what, path_text(path), written.error());
+    return true;
+}
+
+void remove_library_caches(const SyncFiles& files) {
+    const std::scoped_lock lock(library_cache_lock());
+    ::unlink(files.library.c_str());
+    ::unlink(files.tracks.c_str());
+}
+
+std::string album_pass_failure_text(const ServerError& error) {
+    if (error.kind == ServerError::SignInRejected) return std::string(sign_in_failed);
+    return fmt::format("Couldn't reach Navidrome: {}", error.text());
+}
+
+ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
+                                                                     const CancelFlag& cancel) {
+    return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel, album_from_native);
+}
+
+ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
+                                                                     const CancelFlag& cancel) {
+    return fetch_converted<NdSong, Track>(session, "song", song_page_size, cancel, track_from_native);
+}
+
+LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::string& username,
+                                     PasswordLookup password, const CancelFlag& cancel,
+                                     const SyncFiles& files) {
+    if (cancel.cancelled()) return cancelled();
+    const auto secret = password(username);
+    if (!secret) return failed(std::string(sign_in_failed));
+    auto session = navidrome_login(server_url, username, *secret);
+    if (!session) return failed(album_pass_failure_text(session.error()));
+    return sync_library_albums(std::move(*session), cancel, files);
+}
+
+LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
+    if (cancel.cancelled()) return cancelled();
+    auto albums = fetch_library_albums(session, cancel);
+    if (!albums) return failed(album_pass_failure_text(albums.error()));
+    if (!*albums || cancel.cancelled()) return cancelled();
+    if (!write_cache_unless_cancelled(files.library, library_cache_text(**albums), "library cache", cancel)) {
+        return cancelled();
+    }
+    if (cancel.cancelled()) return cancelled();
+
+    SubsonicClient client = session.subsonic_client();
+    auto playlists = client.get_playlists();
+    if (cancel.cancelled()) return cancelled();
+    return {LibrarySyncOutcome::Synced{
+        .albums = std::move(**albums),
+        .client = std::move(client),
+        .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
+        .session = std::move(session),
+    }};
+}
+
+ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,
+                                                                    const CancelFlag& cancel,
+                                                                    const SyncFiles& files) {
+    auto tracks = fetch_library_tracks(session, cancel);
+    if (!tracks || !*tracks) return tracks;
+    if (!write_cache_unless_cancelled(files.tracks, tracks_cache_text(**tracks), "track cache", cancel)) {
+        return std::nullopt;
+    }
+    return tracks;
+}
+
+}  // namespace vantor

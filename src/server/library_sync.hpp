@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/cancel.hpp"
+#include "base/file.hpp"
+#include "library/album.hpp"
+#include "server/nd_session.hpp"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The library sync mirrors the server's whole collection into the library caches in two passes, each
+// blocking on its thread: the albums (with the sign-in and the playlists), then the songs with the
+// session that the album pass ended with. A pass delivers a complete mirror or nothing: a failure
+// leaves the cache files as they were.
+
+namespace vantor {
+
+/// Where the two passes write; the desktop's own caches by default.
+struct SyncFiles {
+    Path library = {};
+    Path tracks = {};
+
+    static SyncFiles standard();
+};
+
+/// The result of the album pass.
+struct LibrarySyncOutcome {
+    struct Cancelled {};
+    struct Failed {
+        /// What the user reads as the sync's error.
+        std::string text;
+    };
+    struct Synced {
+        std::vector<Album> albums;
+        SubsonicClient client;
+        /// None when the list could not be fetched: the previous one still holds.
+        std::optional<std::vector<PlaylistSummary>> playlists;
+        /// With the latest token, for the song pass.
+        NdSession session;
+    };
+
+    std::variant<Cancelled, Failed, Synced> value;
+};
+
+/// The account's password, from wherever the program keeps it.
+using PasswordLookup = FunctionRef<Result<std::string>(const std::string& username)>;
+
+/// Reads the password, signs in and runs the album pass.
+LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::string& username,
+                                     PasswordLookup password, const CancelFlag& cancel,
+                                     const SyncFiles& files = SyncFiles::standard());
+
+/// The album pass with a session that is signed in already.
+LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel,
+                                       const SyncFiles& files = SyncFiles::standard());
+
+/// The song pass: the tracks in the server's order, none when cancelled.
+ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(
+    NdSession& session, const CancelFlag& cancel, const SyncFiles& files = SyncFiles::standard());
+
+/// The whole album or song listing, converted; none when cancelled. For callers that write elsewhere.
+ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
+                                                                     const CancelFlag& cancel);
+ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
+                                                                     const CancelFlag& cancel);
+
+/// Held while a sync renames a cache into place, and by whoever deletes the caches: a pass that was
+/// cancelled before the deletion then never puts its file back.
+std::mutex& library_cache_lock();
+
+/// Replaces `path` with `text` unless `cancel` is set at the moment of the rename. False when cancelled;
+/// a failure to write is reported on standard error as "couldn't write <what> <path>: <why>".
+bool write_cache_unless_cancelled(const Path& path, std::string_view text, std::string_view what,
+                                  const CancelFlag& cancel);
+
+/// Deletes both caches, for a switch to another server. Cancel the running passes first.
+void remove_library_caches(const SyncFiles& files = SyncFiles::standard());
+
+/// The text of a failed album pass that the user sees.
+std::string album_pass_failure_text(const ServerError& error);
+
+}  // namespace vantor

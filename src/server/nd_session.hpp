@@ -1,0 +1,41 @@
+#pragma once
+
+#include "server/http/client.hpp"
+#include "server/subsonic_client.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace vantor {
+
+/// A signed-in session of the server's native interface, with the Subsonic credentials that the
+/// sign-in returned. Owned by one task at a time; the token changes as replies refresh it.
+struct NdSession {
+    /// The server URL without trailing "/".
+    std::string base_url;
+    /// Sent as "X-ND-Authorization: Bearer <token>".
+    std::string token;
+    std::string username;
+    std::string subsonic_salt;
+    std::string subsonic_token;
+    http::Client client;
+
+    SubsonicClient subsonic_client() const { return {base_url, username, subsonic_salt, subsonic_token}; }
+
+    /// Moves the entry at 1-based `from` so that it ends at 1-based `to`.
+    [[nodiscard]] ServerResult<void> move_playlist_track(std::string_view playlist_id, std::uint64_t from,
+                                                         std::uint64_t to) const;
+};
+
+/// Signs in at "/auth/login". The password goes into the request body only: it is kept nowhere and
+/// appears in no error. 401 and 403 are SignInRejected.
+[[nodiscard]] ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string_view username,
+                                                      std::string_view password);
+
+/// Adds the native interface's authorisation header to a request.
+void set_nd_authorization(http::Request& request, std::string value);
+
+/// The error of a native reply's status: 401 and 403 are SignInRejected.
+ServerError native_status_error(std::uint16_t status);
+
+}  // namespace vantor

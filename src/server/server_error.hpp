@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantor {
+
+/// The failure of a call to the music server. Its text is shown inside toasts, and holds no URL,
+/// token or password.
+struct ServerError {
+    enum Kind {
+        /// No answer: the transfer failed. Carries the HTTP client's description.
+        Network,
+        /// An answer with a status outside 200 to 299.
+        Http,
+        /// The server refused the credentials or the right to do this.
+        SignInRejected,
+        /// An answer that can't be used. Carries what was wrong with it.
+        Unexpected,
+    };
+
+    Kind kind = Network;
+    std::string detail;
+    std::uint16_t status = 0;
+
+    static ServerError network(std::string detail) { return {Network, std::move(detail)}; }
+    static ServerError http(std::uint16_t status) { return {Http, {}, status}; }
+    static ServerError sign_in_rejected() { return {SignInRejected}; }
+    static ServerError unexpected(std::string detail) { return {Unexpected, std::move(detail)}; }
+
+    std::string text() const;
+
+    friend bool operator==(const ServerError&, const ServerError&) = default;
+};
+
+}  // namespace vantor

@@ -1,0 +1,136 @@
+// The Subsonic calls on albums, playlists, ratings and scans.
+
+#include "server/reply_fields.hpp"
+#include "server/subsonic_client.hpp"
+
+#include <algorithm>
+
+namespace vantor {
+namespace {
+
+/// The most song ids that one request carries.
+constexpr std::size_t batch_size = 100;
+
+struct AlbumSongs {
+    std::vector<Track> song;
+};
+
+constexpr auto json_fields(json::Tag<AlbumSongs>) {
+    return json::fields("AlbumSongs", json::defaulted("song", &AlbumSongs::song).with<ReplyTrackList>());
+}
+
+struct PlaylistsWrap {
+    std::vector<PlaylistSummary> playlist;
+};
+
+constexpr auto json_fields(json::Tag<PlaylistsWrap>) {
+    return json::fields("PlaylistsWrap", json::defaulted("playlist", &PlaylistsWrap::playlist));
+}
+
+struct PlaylistDetail {
+    std::vector<Track> entry;
+};
+
+constexpr auto json_fields(json::Tag<PlaylistDetail>) {
+    return json::fields("PlaylistDetail",
+                        json::defaulted("entry", &PlaylistDetail::entry).with<ReplyTrackList>());
+}
+
+struct ScanStatus {
+    std::optional<bool> scanning;
+};
+
+constexpr auto json_fields(json::Tag<ScanStatus>) {
+    return json::fields("ScanStatus", json::defaulted("scanning", &ScanStatus::scanning));
+}
+
+/// One GET of `method` and its payload under `key`.
+template <class Payload>
+ServerResult<std::optional<Payload>> fetch(const SubsonicClient& client, std::string_view method,
+                                           const FormPairs& pairs, std::string_view key) {
+    const auto body = get_response_body(client.method_url(method, pairs));
+    if (!body) return fail_with(body.error());
+    return read_payload_reply<Payload>(*body, key);
+}
+
+FormPairs with_ids(FormPairs pairs, std::string_view name, std::span<const std::string> ids) {
+    for (const std::string& id : ids) pairs.emplace_back(name, id);
+    return pairs;
+}
+
+}  // namespace
+
+ServerResult<void> SubsonicClient::set_rating(std::string_view id, std::uint8_t rating) const {
+    return call("setRating", {{"id", std::string(id)}, {"rating", std::to_string(rating)}});
+}
+
+ServerResult<void> SubsonicClient::start_scan() const {
+    return call("startScan");
+}
+
+ServerResult<bool> SubsonicClient::get_scan_status() const {
+    const auto status = fetch<ScanStatus>(*this, "getScanStatus", {}, "scanStatus");
+    if (!status) return fail_with(status.error());
+    return *status && (*status)->scanning.value_or(false);
+}
+
+ServerResult<std::vector<Track>> SubsonicClient::get_album(std::string_view album_id) const {
+    auto album = fetch<AlbumSongs>(*this, "getAlbum", {{"id", std::string(album_id)}}, "album");
+    if (!album) return fail_with(album.error());
+    if (!*album) return std::vector<Track>{};
+    sort_album_songs((*album)->song);
+    return std::move((*album)->song);
+}
+
+ServerResult<std::vector<PlaylistSummary>> SubsonicClient::get_playlists() const {
+    auto wrap = fetch<PlaylistsWrap>(*this, "getPlaylists", {}, "playlists");
+    if (!wrap) return fail_with(wrap.error());
+    return *wrap ? std::move((*wrap)->playlist) : std::vector<PlaylistSummary>{};
+}
+
+ServerResult<std::vector<Track>> SubsonicClient::get_playlist(std::string_view playlist_id) const {
+    auto detail = fetch<PlaylistDetail>(*this, "getPlaylist", {{"id", std::string(playlist_id)}}, "playlist");
+    if (!detail) return fail_with(detail.error());
+    return *detail ? std::move((*detail)->entry) : std::vector<Track>{};
+}
+
+ServerResult<void> SubsonicClient::add_to_playlist(std::string_view playlist_id,
+                                                   const std::vector<std::string>& song_ids) const {
+    const std::span<const std::string> ids(song_ids);
+    for (std::size_t start = 0; start < ids.size(); start += batch_size) {
+        const auto batch = ids.subspan(start, std::min(batch_size, ids.size() - start));
+        const auto added = call("updatePlaylist",
+                                with_ids({{"playlistId", std::string(playlist_id)}}, "songIdToAdd", batch));
+        if (!added) return added;
+    }
+    return {};
+}
+
+ServerResult<std::optional<PlaylistSummary>> SubsonicClient::create_playlist(
+    std::string_view name, const std::vector<std::string>& song_ids) const {
+    const std::span<const std::string> ids(song_ids);
+    const auto first = ids.first(std::min(batch_size, ids.size()));
+    auto created = fetch<PlaylistSummary>(
+        *this, "createPlaylist", with_ids({{"name", std::string(name)}}, "songId", first), "playlist");
+    if (!created || ids.size() <= batch_size) return created;
+    if (!*created) return fail_with(ServerError::unexpected("server did not return the new playlist's id"));
+
+    const std::vector<std::string> rest(ids.begin() + batch_size, ids.end());
+    if (auto added = add_to_playlist((*created)->id, rest); !added) {
+        // A playlist with only some of its songs is worse than none.
+        static_cast<void>(delete_playlist((*created)->id));
+        return fail_with(added.error());
+    }
+    return created;
+}
+
+ServerResult<void> SubsonicClient::delete_playlist(std::string_view playlist_id) const {
+    return call("deletePlaylist", {{"id", std::string(playlist_id)}});
+}
+
+ServerResult<std::optional<Track>> read_song_reply(std::string_view body) {
+    return read_payload_reply<Track>(body, "song",
+                                     [](json::Value value, Track& track) { ReplyTrack::read(value, track); });
+}
+
+}  // namespace vantor

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/url.hpp"
+#include "library/track.hpp"
+#include "server/http/client.hpp"
+#include "server/subsonic_reply.hpp"
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+/// The credentials of one signed-in account for the Subsonic calls. A plain value: each background
+/// task takes its own copy. Salt and token are used as the sign-in returned them.
+struct SubsonicClient {
+    /// As configured; it may end in "/" and carry a path.
+    std::string base_url;
+    std::string username;
+    std::string salt;
+    std::string token;
+
+    /// "<base>/rest/<method>?u=…&t=…&s=…&v=1.16.1&c=vantor&f=json" and then `pairs`, form-encoded.
+    /// A base that does not make a URL gives a text that every request refuses.
+    std::string method_url(std::string_view method, const FormPairs& pairs = {}) const;
+
+    /// One call without payload: success, or why not.
+    [[nodiscard]] ServerResult<void> call(std::string_view method, const FormPairs& pairs = {}) const;
+
+    // Ratings, stars and library scans.
+    [[nodiscard]] ServerResult<void> set_rating(std::string_view id, std::uint8_t rating) const;
+    [[nodiscard]] ServerResult<void> start_scan() const;
+    /// Whether the server is scanning its library now.
+    [[nodiscard]] ServerResult<bool> get_scan_status() const;
+
+    /// The album's songs in album order.
+    [[nodiscard]] ServerResult<std::vector<Track>> get_album(std::string_view album_id) const;
+
+    // Playlists.
+    [[nodiscard]] ServerResult<std::vector<PlaylistSummary>> get_playlists() const;
+    /// The entries in playlist order; a song may come more than once.
+    [[nodiscard]] ServerResult<std::vector<Track>> get_playlist(std::string_view playlist_id) const;
+    /// Creates it with any number of songs, sent in batches. When a later batch fails, the new playlist
+    /// is deleted again. The summary is the server's, which it may leave out.
+    [[nodiscard]] ServerResult<std::optional<PlaylistSummary>> create_playlist(
+        std::string_view name, const std::vector<std::string>& song_ids) const;
+    /// Appends in batches; those before a failing batch stay on the server.
+    [[nodiscard]] ServerResult<void> add_to_playlist(std::string_view playlist_id,
+                                                     const std::vector<std::string>& song_ids) const;
+    [[nodiscard]] ServerResult<void> delete_playlist(std::string_view playlist_id) const;
+
+    friend bool operator==(const SubsonicClient&, const SubsonicClient&) = default;
+};
+
+/// The client that every Subsonic call of the process shares: 10 s to connect, 30 s in all.
+const http::Client& shared_http_client();
+
+/// One GET with the shared client: the whole body of a 2xx answer, else Network or Http.
+[[nodiscard]] ServerResult<std::string> get_response_body(const std::string& url);
+
+/// A transfer failure as the user sees it.
+ServerError network_error(const http::Failure& failure);
+
+/// A "getSong" reply: its song, none when an "ok" reply holds none, or the reply's error.
+[[nodiscard]] ServerResult<std::optional<Track>> read_song_reply(std::string_view body);
+
+/// The songs of an album in album order: by disc (none counts as 1), then numbered tracks by number
+/// before the unnumbered ones, the server's order otherwise.
+void sort_album_songs(std::vector<Track>& tracks);
+
+}  // namespace vantor

@@ -1,0 +1,50 @@
+#include "server/subsonic_reply.hpp"
+
+#include <array>
+
+namespace vantor {
+
+Result<Envelope> read_envelope(std::string_view body, std::string_view payload_key,
+                               FunctionRef<void(json::Value)> read_payload, bool with_error) {
+    Envelope envelope;
+    constexpr std::array<json::FieldRules, 1> outer = {
+        {{.key = "subsonic-response", .required = true, .needed_in_array = true}}};
+    const std::array<json::FieldRules, 3> inner = {{
+        {.key = "status", .required = true, .needed_in_array = true},
+        {.key = with_error ? std::string_view("error") : std::string_view()},
+        {.key = payload_key},
+    }};
+    const auto read = [&](json::Value root) {
+        json::read_fields(root, "Body", outer, false, [&](std::size_t, json::Value response) {
+            json::read_fields(response, "Resp", inner, false, [&](std::size_t field, json::Value value) {
+                switch (field) {
+                    case 0: json::read(value, envelope.status); break;
+                    case 1: json::read(value, envelope.error); break;
+                    default:
+                        if (!value.take_null()) read_payload(value);
+                }
+            });
+        });
+    };
+    if (auto outcome = json::read_document(body, read); !outcome)
+        return fail_with(std::move(outcome.error()));
+    return envelope;
+}
+
+ServerError envelope_error(std::string_view status, const std::optional<ApiErr>& error) {
+    if (!error) return ServerError::unexpected(fmt::format("status {}", status));
+    if (const auto code = error->code; code && ((*code >= 40 && *code <= 44) || *code == 50)) {
+        return ServerError::sign_in_rejected();
+    }
+    if (!error->message.empty()) return ServerError::unexpected(error->message);
+    return ServerError::unexpected(fmt::format("status {}", status));
+}
+
+ServerResult<void> check_status_response(std::string_view body) {
+    const auto envelope = read_envelope(body, {}, [](json::Value) {});
+    if (!envelope) return fail_with(ServerError::unexpected(envelope.error()));
+    if (envelope->status != "ok") return fail_with(envelope_error(envelope->status, envelope->error));
+    return {};
+}
+
+}  // namespace vantor

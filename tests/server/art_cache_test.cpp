@@ -1,0 +1,133 @@
+#include "server/art/art_cache.hpp"
+
+#include "server/library_sync.hpp"
+#include "support/manual_clock.hpp"
+#include "support/server/printers.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+class Covers : public testing::Test {
+  protected:
+    /// The next cover request answers with these bytes and headers.
+    void image(std::string_view body, std::string_view type = "image/png",
+               std::string_view cache = "public, no-cache") const {
+        server.answer("/rest/getCoverArt", body, type, 200, {{"Cache-Control", std::string(cache)}});
+    }
+
+    /// An album that the server knows, which has no art.
+    std::string album_id() const {
+        auto session = navidrome_login(server.url(), "demo", "demo");
+        const auto albums = fetch_library_albums(*session, CancelFlag());
+        return albums.value().value().at(0).id;
+    }
+
+    std::size_t cover_requests() const { return server.requests_to("/rest/getCoverArt").size(); }
+
+    const test::TempDir home;
+    const test::StandIn server{{"--reference", "3:6:2"}};
+    const SubsonicClient client{server.url(), "demo", "s", "t"};
+    test::ManualClock clock;
+};
+
+TEST_F(Covers, FetchesACoverOnceAcrossRestarts) {
+    image("PNGBYTES");
+    {
+        ArtCache cache(home.path(), clock);
+        EXPECT_EQ(cache.fetch(client, "al-1/2?x", 300), "PNGBYTES");
+    }
+    ArtCache restarted(home.path(), clock);
+    const auto path = fetch_cover_art_task(client, "al-1/2?x", 300, restarted);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, home / "Library/Caches/vantor/art/al-12x-300");
+    EXPECT_EQ(test::file_bytes(*path), "PNGBYTES");
+    EXPECT_EQ(cover_requests(), 1U);
+    EXPECT_THAT(test::file_names(home / "Library/Caches/vantor/art"), ElementsAre("al-12x-300"));
+    EXPECT_EQ(server.log().at(0).param("size"), "300");
+}
+
+TEST_F(Covers, KeepsNoPlaceholderAndNoErrorBody) {
+    ArtCache cache(home.path(), clock);
+    const auto refused = [&](std::string_view id) {
+        const bool missing = !cache.fetch(client, id, 300);
+        clock.advance(601s);
+        return missing;
+    };
+    // The server's error for an unknown id, then its placeholder for an album without art.
+    EXPECT_TRUE(refused("unknown-id"));
+    EXPECT_TRUE(refused(album_id()));
+    image("x", "image/jpeg", "private, No-Store");
+    EXPECT_TRUE(refused("a"));
+    image("x", "Image/png");
+    EXPECT_TRUE(refused("a"));
+    image("x", "text/html");
+    EXPECT_TRUE(refused("a"));
+    image("", "image/png");
+    EXPECT_TRUE(refused("a"));
+    server.fault(
+        R"({"path": "/rest/getCoverArt", "action": "status", "status": 500, "type": "image/png", "body": "x"})");
+    EXPECT_TRUE(refused("a"));
+    server.fault(
+        R"({"path": "/rest/getCoverArt", "action": "cut", "after": 2, "body": "abcdef", "type": "image/png"})");
+    EXPECT_TRUE(refused("a"));
+    EXPECT_TRUE(test::file_names(cache.folder()).empty());
+}
+
+TEST_F(Covers, AsksAgainForAFailedCoverOnlyAfterTenMinutes) {
+    ArtCache cache(home.path(), clock);
+    EXPECT_EQ(cache.fetch(client, "unknown", 150), std::nullopt);
+    clock.advance(599s);
+    EXPECT_EQ(cache.fetch(client, "unknown", 150), std::nullopt);
+    EXPECT_EQ(cover_requests(), 1U);
+    clock.advance(1s);
+    image("late");
+    EXPECT_EQ(cache.fetch(client, "unknown", 150), "late");
+    EXPECT_EQ(cover_requests(), 2U);
+}
+
+TEST_F(Covers, ForgetsOneIdOrEverything) {
+    ArtCache cache(home.path(), clock);
+    for (const char* name : {"id-150", "id-300", "idx-150", "other-150"})
+        test::put_file(cache.folder() / name, "x");
+
+    cache.forget_key("id");
+    EXPECT_EQ(cache.key_generation("i.d"), 1U);
+    EXPECT_THAT(test::file_names(cache.folder()), ElementsAre("idx-150", "other-150"));
+    EXPECT_EQ(dir_file_stats(cache.folder()), (DirStats{2, 2}));
+
+    EXPECT_EQ(cache.clear(), 2U);
+    EXPECT_EQ(dir_file_stats(cache.folder()), DirStats{});
+    EXPECT_EQ(dir_file_stats(home / "nowhere"), DirStats{});
+    EXPECT_EQ(clear_dir_files(home / "nowhere"), 0U);
+}
+
+TEST_F(Covers, ACoverClearedWhileItArrivesIsNotKept) {
+    ArtCache cache(home.path(), clock);
+    server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "after": 1, "seconds": 1, "body": "abc",
+                     "type": "image/png"})");
+    std::thread clearer([&] {
+        std::this_thread::sleep_for(400ms);
+        cache.clear();
+    });
+    EXPECT_EQ(cache.fetch(client, "a", 300), std::nullopt);
+    clearer.join();
+    EXPECT_TRUE(test::file_names(cache.folder()).empty());
+}
+
+TEST(CacheKey, NamesNothingOutsideItsFolder) {
+    EXPECT_EQ(sanitize_cache_key("al-1/2?x"), "al-12x");
+    EXPECT_EQ(sanitize_cache_key("../../etc/passwd"), "etcpasswd");
+    EXPECT_EQ(sanitize_cache_key("..\\é_~"), "_");
+    const ArtCache cache("/home/u");
+    EXPECT_EQ(cache.file_path("../x", 300), "/home/u/Library/Caches/vantor/art/x-300");
+}
+
+}  // namespace
+}  // namespace vantor

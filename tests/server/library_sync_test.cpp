@@ -1,0 +1,182 @@
+#include "server/library_sync.hpp"
+
+#include "library/cache_files.hpp"
+#include "server/native_listing.hpp"
+#include "support/server/printers.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+const auto demo_password = [](const std::string&) -> Result<std::string> { return std::string("demo"); };
+
+class LibrarySync : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server = new test::StandIn({"--reference", "1200:2500:5", "--login-limit", "100"});
+    }
+    static void TearDownTestSuite() { delete server; }
+    void SetUp() override { server->reset(); }
+
+    LibrarySyncOutcome sync_albums(PasswordLookup password = demo_password) const {
+        return library_sync_task(server->url(), "demo", password, cancel, files);
+    }
+
+    const test::TempDir dir;
+    const SyncFiles files{dir / "library.json", dir / "tracks.json"};
+    const CancelFlag cancel;
+    static inline test::StandIn* server = nullptr;
+};
+
+TEST_F(LibrarySync, MirrorsTheWholeLibraryWithOneSignIn) {
+    auto outcome = sync_albums();
+    ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value))
+        << std::get<LibrarySyncOutcome::Failed>(outcome.value).text;
+    auto& synced = std::get<LibrarySyncOutcome::Synced>(outcome.value);
+    EXPECT_EQ(synced.albums.size(), 1200U);
+    EXPECT_EQ(load_library_cache(files.library), synced.albums);
+    ASSERT_TRUE(synced.playlists);
+
+    const auto tracks = sync_library_tracks(synced.session, cancel, files);
+    ASSERT_TRUE(tracks) << tracks.error().text();
+    ASSERT_TRUE(*tracks);
+    EXPECT_EQ((*tracks)->size(), 2500U);
+    EXPECT_EQ(load_tracks_cache(files.tracks), **tracks);
+    // The server's mistagged files (a bpm of 250000) read as having no bpm, and fail nothing.
+    EXPECT_TRUE(std::ranges::none_of(**tracks, [](const Track& t) { return t.bpm > 1000; }));
+
+    EXPECT_EQ(server->requests_to("/auth/login").size(), 1U);
+    const auto pages = server->requests_to("/api/");
+    ASSERT_EQ(pages.size(), 3U + 3U);
+    EXPECT_EQ(pages[1].param("_start"), "500");
+    EXPECT_EQ(pages[1].param("_end"), "1000");
+    EXPECT_EQ(pages[3].path, "/api/song");
+    EXPECT_EQ(pages[3].param("_end"), "1000");
+    EXPECT_EQ(pages[3].param("missing"), "false");
+    // Each page goes with the token that the one before it refreshed, over one connection.
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].headers.at("x-nd-authorization"),
+                  "Bearer " + pages[i - 1].response_headers.at("x-nd-authorization"));
+        EXPECT_EQ(pages[i].port, pages[0].port);
+    }
+}
+
+TEST_F(LibrarySync, AFailureOnTheSecondPageLeavesTheCacheAsItWas) {
+    const std::string previous = library_cache_text({Album{.id = "old", .name = "Old"}});
+    test::put_file(files.library, previous);
+    const char* faults[] = {
+        R"({"path": "/api/album", "skip": 1, "action": "status", "status": 500})",
+        R"({"path": "/api/album", "skip": 1, "times": 2, "action": "drop"})",
+        R"({"path": "/api/album", "skip": 1, "action": "cut", "after": 3000})",
+        R"({"path": "/api/album", "skip": 1, "action": "html"})",
+    };
+    for (const char* fault : faults) {
+        server->fault(fault);
+        const auto outcome = sync_albums();
+        ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Failed>(outcome.value))
+            << fault << outcome.value.index();
+        EXPECT_THAT(std::get<LibrarySyncOutcome::Failed>(outcome.value).text,
+                    StartsWith("Couldn't reach Navidrome: "));
+        EXPECT_EQ(test::file_bytes(files.library), previous) << fault;
+    }
+    EXPECT_EQ(test::file_names(dir.path()), std::vector<std::string>{"library.json"});
+}
+
+TEST_F(LibrarySync, ACancelDuringAPageStopsBeforeAnyWrite) {
+    test::put_file(files.tracks, "previous");
+    auto outcome = sync_albums();
+    auto& session = std::get<LibrarySyncOutcome::Synced>(outcome.value).session;
+    server->fault(R"({"path": "/api/song", "skip": 1, "action": "stall", "seconds": 1})");
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancel.cancel();
+    });
+    const auto tracks = sync_library_tracks(session, cancel, files);
+    canceller.join();
+    ASSERT_TRUE(tracks) << tracks.error().text();
+    EXPECT_EQ(*tracks, std::nullopt);
+    EXPECT_EQ(test::file_bytes(files.tracks), "previous");
+    EXPECT_EQ(server->requests_to("/api/song").size(), 2U);
+}
+
+TEST_F(LibrarySync, APassCancelledBeforeTheCachesWereDeletedNeverPutsThemBack) {
+    cancel.cancel();
+    remove_library_caches(files);
+    EXPECT_FALSE(write_cache_unless_cancelled(files.library, "late", "library cache", cancel));
+    EXPECT_TRUE(test::file_names(dir.path()).empty());
+}
+
+TEST_F(LibrarySync, KeepsThePreviousPlaylistsWhenTheyCanNotBeFetched) {
+    server->fault(R"({"path": "/rest/getPlaylists", "action": "status", "status": 500})");
+    const auto outcome = sync_albums();
+    const auto& synced = std::get<LibrarySyncOutcome::Synced>(outcome.value);
+    EXPECT_EQ(synced.playlists, std::nullopt);
+    EXPECT_EQ(synced.albums.size(), 1200U);
+}
+
+TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
+    const auto text_of = [](const LibrarySyncOutcome& outcome) {
+        return std::get<LibrarySyncOutcome::Failed>(outcome.value).text;
+    };
+    EXPECT_EQ(text_of(sync_albums([](const std::string&) -> Result<std::string> { return fail("locked"); })),
+              "Sign-in failed. Check the Keychain entry 'vantor'");
+    EXPECT_EQ(
+        text_of(sync_albums([](const std::string&) -> Result<std::string> { return std::string("wrong"); })),
+        "Sign-in failed. Check the Keychain entry 'vantor'");
+
+    server->fault(R"({"path": "/api/album", "action": "status", "status": 502})");
+    EXPECT_EQ(text_of(sync_albums()), "Couldn't reach Navidrome: server returned HTTP 502");
+    server->fault(R"({"path": "/api/album", "action": "status", "status": 401})");
+    EXPECT_EQ(text_of(sync_albums()), "Sign-in failed. Check the Keychain entry 'vantor'");
+    server->fault(R"({"path": "/api/album", "action": "status", "status": 200, "body": "[]"})");
+    EXPECT_EQ(text_of(sync_albums()), "Couldn't reach Navidrome: unexpected response: missing X-Total-Count");
+    server->fault(R"({"path": "/api/album", "action": "status", "status": 200, "body": "[]",
+                      "headers": {"X-Total-Count": "5"}})");
+    EXPECT_EQ(text_of(sync_albums()),
+              "Couldn't reach Navidrome: unexpected response: server returned 0 of 5 items");
+
+    const auto refused = library_sync_task("http://127.0.0.1:9", "demo", demo_password, cancel, files);
+    EXPECT_THAT(text_of(refused), StartsWith("Couldn't reach Navidrome: network error: "));
+
+    // A stalled listing ends with the session's time-out.
+    auto session = navidrome_login(server->url(), "demo", "demo");
+    ASSERT_TRUE(session) << session.error().text();
+    session->client = http::Client({.total_timeout = 1s});
+    server->fault(R"({"path": "/api/album", "action": "stall", "seconds": 3})");
+    const auto stalled = sync_library_albums(std::move(*session), cancel, files);
+    EXPECT_THAT(text_of(stalled), StartsWith("Couldn't reach Navidrome: network error: "));
+
+    for (const auto& request : server->log()) {
+        for (const std::string& text : {text_of(refused), text_of(stalled)}) {
+            if (const auto token = request.headers.find("x-nd-authorization");
+                token != request.headers.end()) {
+                EXPECT_THAT(text, Not(HasSubstr(token->second.substr(7))));
+            }
+            EXPECT_THAT(text, Not(HasSubstr("demo")));
+        }
+    }
+}
+
+TEST(NativeListing, ReadsTheHeadersAsTheServerWritesThem) {
+    EXPECT_EQ(total_count("+12"), 12U);
+    EXPECT_EQ(total_count("12"), 12U);
+    for (const char* bad : {"-1", "12a", "", "1\x01"}) EXPECT_EQ(total_count(bad), std::nullopt) << bad;
+
+    EXPECT_EQ(refreshed_token("fresh"), "fresh");
+    EXPECT_EQ(refreshed_token("Bearer fresh"), "fresh");
+    EXPECT_EQ(refreshed_token("Bearer Bearer fresh"), "fresh");
+    for (const char* unusable : {"", "Bearer", "Bearer Bearer", "caf\xc3\xa9"}) {
+        EXPECT_EQ(refreshed_token(unusable), std::nullopt) << unusable;
+    }
+}
+
+}  // namespace
+}  // namespace vantor
