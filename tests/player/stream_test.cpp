@@ -132,6 +132,36 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
     EXPECT_TRUE(rig.events_of<event::Peaks>().empty());
 }
 
+TEST_F(Stream, DownloadsAWholeBodyForKeeping) {
+    test::put_file(served / "kept.bin", std::string(300'000, 'k'));
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"rate=2000000", std::nullopt},
+        {"rate=2000000&chunked=1", std::nullopt},
+        {"cut_after=100000", "stream read error"},
+    };
+    for (const auto& [shape, failure] : cases) {
+        auto file = create_stream_file(rig.home / "keep" / stream_file_name("k"), std::nullopt,
+                                       std::chrono::seconds(15));
+        ASSERT_TRUE(file);
+        const http::Client client;
+        const auto status =
+            download_body(client, http::Request{.url = server.url("kept.bin", shape)}, file->writer);
+        std::string got(400'000, '\0');
+        std::size_t total = 0;
+        Result<std::size_t> count = 0;
+        while ((count = file->reader.read(std::span(got).subspan(total))) && *count > 0) total += *count;
+        if (failure) {
+            EXPECT_FALSE(status) << shape;
+            ASSERT_FALSE(count) << shape;
+            EXPECT_THAT(count.error(), testing::StartsWith(*failure));
+        } else {
+            EXPECT_EQ(status, 200U) << shape;
+            EXPECT_EQ(total, 300'000U) << shape;
+            EXPECT_EQ(file->reader.known_size(), 300'000U);
+        }
+    }
+}
+
 TEST(StreamFile, ReaderWaitsForTheWriterAndReportsItsEnd) {
     const test::TempDir dir;
     struct Case {

@@ -37,12 +37,13 @@ std::function<void(std::string, PeaksRecord)> peaks_sender(const SourceServices&
     };
 }
 
-/// The body of "vantor-dl": copies the answer into the file as it arrives.
-void download_stream(const SourceServices& services, const PlaySource& source, CancelFlag cancel,
-                     StreamWriter writer, const std::shared_ptr<ResponseHead>& head) {
-    const http::Request request{.url = source.url, .cancel = cancel};
+/// Copies the body of a 2xx answer into the file as it arrives; `on_status` hears the status first.
+/// Gives whether a whole body arrived, or the transfer's failure; the writer records either.
+Result<bool> copy_body(const http::Client& client, const http::Request& request, StreamWriter& writer,
+                       const std::function<void(std::uint16_t)>& on_status) {
     bool wanted = false;
-    const auto outcome = services.client.stream(
+    bool write_failed = false;
+    const auto outcome = client.stream(
         request,
         [&](const http::Head& answer) {
             wanted = answer.status >= 200 && answer.status <= 299;
@@ -50,26 +51,40 @@ void download_stream(const SourceServices& services, const PlaySource& source, C
                 const auto length = answer.headers.find("Content-Length");
                 writer.set_expected_length(length ? parse_integer<std::uint64_t>(*length) : std::nullopt);
             }
-            head->settle(answer.status, std::nullopt);
+            on_status(answer.status);
             return wanted ? http::Flow::Continue : http::Flow::Stop;
         },
         [&](std::string_view chunk) {
-            if (cancel.cancelled()) return http::Flow::Stop;
+            if (request.cancel && request.cancel->cancelled()) return http::Flow::Stop;
             if (auto wrote = writer.write_chunk(chunk); !wrote) {
                 writer.fail(fmt::format("write temp stream: {}", wrote.error()));
+                write_failed = true;
                 return http::Flow::Stop;
             }
             return http::Flow::Continue;
         });
     if (!outcome) {
-        head->settle(std::nullopt, outcome.error().message);
-        const bool cancelled = outcome.error().kind == http::Failure::Cancelled || cancel.cancelled();
-        writer.fail(cancelled ? std::string("cancelled")
-                              : fmt::format("stream read error: {}", outcome.error().message));
-        return;
+        const bool cancelled = outcome.error().kind == http::Failure::Cancelled ||
+                               (request.cancel && request.cancel->cancelled());
+        if (!write_failed) {
+            writer.fail(cancelled ? std::string("cancelled")
+                                  : fmt::format("stream read error: {}", outcome.error().message));
+        }
+        return fail_with(outcome.error().message);
     }
-    if (!wanted) return;
+    if (!wanted) return false;
     writer.finish();
+    return true;
+}
+
+/// The body of "vantor-dl": copies the answer into the file, then hands the file to the waveform.
+void download_stream(const SourceServices& services, const PlaySource& source, CancelFlag cancel,
+                     StreamWriter writer, const std::shared_ptr<ResponseHead>& head) {
+    const http::Request request{.url = source.url, .cancel = cancel};
+    const auto copied = copy_body(services.client, request, writer,
+                                  [&](std::uint16_t status) { head->settle(status, std::nullopt); });
+    if (!copied) head->settle(std::nullopt, copied.error());
+    if (!copied || !*copied) return;
     if (!has_current_peaks_file(source.track_id)) {
         start_waveform_worker(writer.path()->path(), source.track_id, source.suffix, peaks_sender(services),
                               writer.path());
@@ -104,6 +119,14 @@ Result<std::unique_ptr<OpenedDecoder>> open_stream(const SourceServices& service
 }
 
 }  // namespace
+
+Result<std::uint16_t> download_body(const http::Client& client, const http::Request& request,
+                                    StreamWriter& writer) {
+    std::uint16_t status = 0;
+    const auto copied = copy_body(client, request, writer, [&](std::uint16_t answer) { status = answer; });
+    if (!copied) return fail_with(copied.error());
+    return status;
+}
 
 std::optional<Path> local_path_of(std::string_view url) {
     const auto parsed = Url::parse(url);
