@@ -45,7 +45,9 @@ std::shared_ptr<EngineCells> cells_with_eq() {
     return cells;
 }
 
-void DecodeThroughTheWholeChainWithTheEqualiser(benchmark::State& state) {
+/// Seconds of audio per second of work: the FLAC decoded, converted, put through the ring buffer
+/// and rendered with the equaliser on, as fast as it goes on one thread.
+double chain_speed(benchmark::State& state) {
     const Path path = flac_file(30);
     auto cells = cells_with_eq();
     auto paused = std::make_shared<std::atomic<bool>>(false);
@@ -79,9 +81,19 @@ void DecodeThroughTheWholeChainWithTheEqualiser(benchmark::State& state) {
         wall_secs += std::chrono::duration<double>(Clock::now() - start).count();
         audio_secs += static_cast<double>(frames) / 44100;
     }
-    bench::at_least(state, audio_secs / wall_secs, 200, "x real time");
+    return audio_secs / wall_secs;
+}
+
+void DecodeThroughTheWholeChainWithTheEqualiser(benchmark::State& state) {
+    bench::at_least(state, chain_speed(state), 200, "x real time");
 }
 BENCHMARK(DecodeThroughTheWholeChainWithTheEqualiser)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Decoding and rendering in real time: the share of one core that the whole chain takes.
+void PlayingAFlacShareOfACore(benchmark::State& state) {
+    bench::at_most(state, 100 / chain_speed(state), 1.5, "% of a core");
+}
+BENCHMARK(PlayingAFlacShareOfACore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void RenderCallbackShareOfACore(benchmark::State& state) {
     const bool varispeed = state.range(0) != 0;

@@ -76,6 +76,27 @@ TEST_F(Stream, ASeekInsideTheDownloadedPartDoesNotWait) {
     EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.samples.begin() + 2 * 11025));
 }
 
+TEST_F(Stream, EveryFormatPlaysFromTheServer) {
+    const Pcm pcm = test::sine(440, 1.5, 44100, 2);
+    std::uint64_t request = 0;
+    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a"}) {
+        test::encode(pcm, served / name);
+        PlaySource played = source(name, "chunked=1", name);
+        played.suffix = std::string_view(name).substr(std::string_view(name).rfind('.') + 1);
+        play(played, ++request);
+        std::vector<float> heard = rig.play_out();
+        ASSERT_EQ(rig.events_of<event::PlaybackFailed>().size(), 0U) << name;
+        if (std::string_view(name) == "track.mp3" || std::string_view(name) == "track.m4a") {
+            while (!heard.empty() && heard.back() == 0) heard.pop_back();
+            EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(pcm.samples.size()), 4)
+                << name;
+            EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 440), 440, 1) << name;
+        } else {
+            EXPECT_TRUE(test::plays_exactly(heard, pcm.samples)) << name;
+        }
+    }
+}
+
 TEST_F(Stream, AFinishedDownloadPlaysWholeAndLeavesItsPeaks) {
     const Pcm pcm = test::sine(440, 1.5, 44100, 2);
     test::encode(pcm, served / "track.flac");
