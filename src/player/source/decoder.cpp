@@ -47,7 +47,6 @@ std::string probe_name(const std::optional<std::string>& suffix) {
 struct OpenedDecoder::Internals {
     std::unique_ptr<ByteSource> source;
     std::string probe_name;
-    std::atomic<std::uint64_t>* read_count = nullptr;
     /// The last failure of the byte source, which the library only sees as an I/O error.
     std::string io_error;
     std::uint64_t position = 0;
@@ -102,7 +101,6 @@ struct OpenedDecoder::Internals {
             self.io_error = got.error();
             return AVERROR(EIO);
         }
-        self.read_count->fetch_add(1);
         if (*got == 0) return AVERROR_EOF;
         self.position += *got;
         return static_cast<int>(*got);
@@ -185,9 +183,7 @@ struct OpenedDecoder::Internals {
     }
 };
 
-OpenedDecoder::OpenedDecoder(std::unique_ptr<Internals> internals) : in_(std::move(internals)) {
-    in_->read_count = &read_count_;
-}
+OpenedDecoder::OpenedDecoder(std::unique_ptr<Internals> internals) : in_(std::move(internals)) {}
 
 OpenedDecoder::~OpenedDecoder() = default;
 

@@ -2,7 +2,6 @@
 
 #include "player/source/byte_source.hpp"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,12 +41,10 @@ class OpenedDecoder {
     std::uint32_t channels() const { return channels_; }
     std::optional<double> duration_secs() const { return duration_secs_; }
     std::optional<std::uint32_t> bits_per_sample() const { return bits_; }
-    /// Successful reads of the byte source so far.
-    std::uint64_t read_count() const { return read_count_.load(); }
-
-    struct Internals;
 
   private:
+    struct Internals;
+
     explicit OpenedDecoder(std::unique_ptr<Internals> internals);
     Result<void> reopen();
     void convert(const void* frame, std::vector<float>& out);
@@ -57,7 +54,6 @@ class OpenedDecoder {
     std::uint32_t channels_ = 0;
     std::optional<double> duration_secs_;
     std::optional<std::uint32_t> bits_;
-    std::atomic<std::uint64_t> read_count_{0};
 };
 
 }  // namespace vantor
