@@ -46,7 +46,7 @@ void make_audio(const Path& path, const AudioSpec& spec) {
     if (spec.cover)
         command +=
             " -f lavfi -i 'color=c=red:s=32x32:d=1' -map 0:a -map 1:v -frames:v 1 -c:v mjpeg -disposition:v "
-            "attached_pic";
+            "attached_pic -metadata:s:v:0 'comment=Cover (front)'";
     switch (spec.container) {
         case Container::Flac: command += " -c:a flac"; break;
         case Container::Mp3v23: command += " -c:a libmp3lame -id3v2_version 3"; break;
