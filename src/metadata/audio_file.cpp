@@ -580,7 +580,7 @@ std::unique_ptr<TagLib::File> open_as(AudioFormat format, TagStream* stream) {
 
 std::optional<AudioFormat> identify_audio_format(const Path& path, std::string_view head) {
     const auto at = [&](std::size_t offset, std::string_view magic) {
-        return head.substr(offset).starts_with(magic);
+        return head.size() >= offset && head.substr(offset).starts_with(magic);
     };
     // A signature says more than a name that may be wrong.
     if (at(0, "fLaC")) return AudioFormat::Flac;

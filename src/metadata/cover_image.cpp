@@ -93,7 +93,7 @@ Result<CoverImage> inspect_cover_image(std::string bytes) {
         if (view.starts_with("\xff\xd8\xff")) return std::pair(jpeg_size(view), "image/jpeg");
         if (view.starts_with("GIF87a") || view.starts_with("GIF89a"))
             return std::pair(gif_size(view), "image/gif");
-        if (view.starts_with("RIFF") && view.substr(8).starts_with("WEBP")) {
+        if (view.starts_with("RIFF") && view.size() >= 12 && view.substr(8).starts_with("WEBP")) {
             return std::pair(webp_size(view), "image/webp");
         }
         return std::nullopt;

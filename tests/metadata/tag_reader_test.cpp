@@ -85,6 +85,9 @@ TEST_F(TagReader, AFileWithoutTagsShowsTheFirstFolderImageThatLoads) {
 TEST_F(TagReader, SaysWhyAFileCannotBeRead) {
     const Path text = dir / "notes.flac";
     test::put_file(text, "just some words");
+    test::put_file(dir / "tiny.wav", "\n");
+    EXPECT_EQ(read_tags_for_editor((dir / "tiny.wav").native()).error(),
+              "can't read tags from " + (dir / "tiny.wav").native() + ": not a readable audio file");
     EXPECT_EQ(read_tags_for_editor(text.native()).error(),
               "can't read tags from " + text.native() + ": not a readable audio file");
     EXPECT_EQ(read_tags_for_editor((dir / "gone.flac").native()).error(),
