@@ -109,8 +109,10 @@ TEST(CoverImages, TakesTheFourWebFormatsWithTheirSize) {
 }
 
 TEST(CoverImages, RefusesWhatItCannotShow) {
-    EXPECT_EQ(inspect_cover_image("II*\0tiff data").error(),
-              "Unsupported image format (use JPEG, PNG, or WebP).");
+    using namespace std::string_literals;
+    for (const std::string& start : {"II*\0tiff data"s, "RIFF\0z"s, ""s}) {
+        EXPECT_EQ(inspect_cover_image(start).error(), "Unsupported image format (use JPEG, PNG, or WebP).");
+    }
     EXPECT_EQ(inspect_cover_image(test::make_image("png", 4, 4).substr(0, 20)).error(),
               "Invalid image file: the PNG header is cut short");
     EXPECT_EQ(inspect_cover_image("\xff\xd8\xff\xe0\x00\x01").error(),
