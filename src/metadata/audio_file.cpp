@@ -27,6 +27,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantor {
 namespace {
@@ -328,7 +329,7 @@ class Mp4Access final : public TagAccess {
                 tag_->setItem(mp4_key(name), {*first, *second});
         } else if (name == "tmpo") {
             const auto bpm = parse_double(values.front());
-            if (bpm && *bpm >= 0 && *bpm < 65536) tag_->setItem(mp4_key(name), static_cast<int>(*bpm + 0.5));
+            if (bpm && *bpm >= 0 && *bpm < 65536) tag_->setItem(mp4_key(name), static_cast<int>(std::lround(*bpm)));
         } else {
             tag_->setItem(mp4_key(name), text_list(values));
         }
