@@ -329,7 +329,8 @@ class Mp4Access final : public TagAccess {
                 tag_->setItem(mp4_key(name), {*first, *second});
         } else if (name == "tmpo") {
             const auto bpm = parse_double(values.front());
-            if (bpm && *bpm >= 0 && *bpm < 65536) tag_->setItem(mp4_key(name), static_cast<int>(std::lround(*bpm)));
+            if (bpm && *bpm >= 0 && *bpm < 65536)
+                tag_->setItem(mp4_key(name), static_cast<int>(std::lround(*bpm)));
         } else {
             tag_->setItem(mp4_key(name), text_list(values));
         }
