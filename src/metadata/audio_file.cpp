@@ -558,9 +558,31 @@ class Id3v1Access final : public SimpleTagAccess {
     TagLib::ID3v1::Tag* tag_;
 };
 
+// The library drops the ID3v2.3 frames that ID3v2.4 has no place for as it reads them, even when the
+// tag is written back as ID3v2.3. Those it makes up again from others (dates) it may drop; these it
+// would lose.
+template <class R, class C, class A>
+A argument_of(R (C::*)(A) const);
+
+// The library keeps the type of a frame header to itself, but not from its own signature.
+struct FrameFactoryBase : TagLib::ID3v2::FrameFactory {
+    using HeaderPointer = decltype(argument_of(&FrameFactoryBase::updateFrame));
+};
+
+class KeepingFrameFactory final : public FrameFactoryBase {
+  protected:
+    bool updateFrame(HeaderPointer header) const override {
+        const ByteVector id = header->frameID();
+        if (header->version() == 3 && (id == "EQUA" || id == "RVAD" || id == "TRDA" || id == "TSIZ"))
+            return true;
+        return FrameFactory::updateFrame(header);
+    }
+};
+
 std::unique_ptr<TagLib::File> open_as(AudioFormat format, TagStream* stream) {
     namespace T = TagLib;
-    auto* frames = T::ID3v2::FrameFactory::instance();
+    static KeepingFrameFactory keeping;
+    auto* frames = &keeping;
     switch (format) {
         case AudioFormat::Mpeg: return std::make_unique<T::MPEG::File>(stream, frames, true);
         case AudioFormat::Flac: return std::make_unique<T::FLAC::File>(stream, frames, true);

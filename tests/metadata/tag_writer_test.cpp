@@ -153,6 +153,44 @@ TEST_F(TagWriter, EditsOneTrackAndKeepsTheTrackTotal) {
     }
 }
 
+// An ID3v2.3 frame in the form the standard gives it.
+std::string id3v23_frame(std::string_view id, std::string_view data) {
+    std::string frame(id);
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((data.size() >> shift) & 0xff);
+    return frame + std::string(2, '\0') + std::string(data);
+}
+
+TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
+    const Path path = dir / "old.mp3";
+    test::run_command(
+        "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
+        "-id3v2_version 0 " +
+        test::shell_quoted(path));
+    const std::string volume = id3v23_frame("RVAD", std::string("\x03\x10\x12\x34\x12\x34\0\0\0\0", 10));
+    const std::string unknown = id3v23_frame("XYZW", "private bytes");
+    const std::string frames = id3v23_frame("TIT2", std::string("\0Old Title", 10)) +
+                               id3v23_frame("TYER", std::string("\0"
+                                                                "2019",
+                                                                5)) +
+                               id3v23_frame("TDAT", std::string("\0"
+                                                                "0803",
+                                                                5)) +
+                               volume + unknown;
+    std::string header = "ID3\x03" + std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7f);
+    test::put_file(path, header + frames + test::file_bytes(path));
+
+    ASSERT_TRUE(write_tags(std::vector{path.native()}, {.album = "New Album"}, false, trash));
+    const std::string bytes = test::file_bytes(path);
+    EXPECT_EQ(bytes[3], 3);
+    EXPECT_THAT(bytes, HasSubstr(volume));
+    EXPECT_THAT(bytes, HasSubstr(unknown));
+    const auto values = read_tags_for_editor(path.native());
+    EXPECT_EQ(values->title, "Old Title");
+    EXPECT_EQ(values->date, "2019-03-08");
+    EXPECT_EQ(values->album, "New Album");
+}
+
 TEST_F(TagWriter, AReleaseTypeReplacesEverySpellingOfIt) {
     const Path path = dir / "song.mp3";
     test::make_audio(path, {.container = Container::Mp3v24,
