@@ -87,39 +87,60 @@ class TagWriter : public testing::Test {
     test::FakeTrash trash{dir.path().parent_path() / (dir.path().filename().native() + "-trash")};
 };
 
-TEST_F(TagWriter, ChangesWhatWasTypedInEveryFormatAndKeepsTheRest) {
-    for (const Container container : {Container::Flac, Container::Mp3v23, Container::Mp3v24, Container::M4a,
-                                      Container::Ogg, Container::Wav}) {
+// The decoded checksum covers the gapless trimming too: ffmpeg applies the encoder delay and padding
+// that the LAME header and the MP4 edit list give.
+TEST_F(TagWriter, SavesAnAlbumOfEveryFormatAndKeepsWhatWasNotTyped) {
+    const Container containers[] = {Container::Flac, Container::Mp3v23, Container::Mp3v24,
+                                    Container::M4a,  Container::Ogg,    Container::Wav};
+    std::vector<std::string> paths, sounds, names = {"cover.png"};
+    std::vector<std::map<std::string, std::string>> before;
+    for (const Container container : containers) {
+        const std::string name = container_name(container);
+        paths.push_back(audio(replace_all(name, " ", "-"), container,
+                              container != Container::Wav && container != Container::Ogg));
+        sounds.push_back(test::decoded_md5(paths.back()));
+        before.push_back(test::probe_tags(paths.back()));
+        names.push_back(Path(paths.back()).filename().native());
+    }
+    test::put_file(dir / "Cover.JPG", "old cover");
+    const std::string cover = test::make_image("png", 64, 64);
+
+    const TagEdit edit{.album = "  New Album ",
+                       .catalog_number = "CAT-012",
+                       .genres = "Electronic; Dubstep",
+                       .cover = NewCover{cover, "image/png"}};
+    const auto outcome = write_tags(paths, edit, true, trash);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->files_written, paths.size());
+    EXPECT_EQ(outcome->cover_note, std::nullopt);
+    EXPECT_THAT(trash.moved, ElementsAre("Cover.JPG"));
+    EXPECT_EQ(test::file_bytes(dir / "Cover.png"), cover);
+    names.front() = "Cover.png";
+    expect_only(names);
+
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const Container container = containers[i];
         SCOPED_TRACE(container_name(container));
-        const std::string path =
-            audio("song", container, container != Container::Wav && container != Container::Ogg);
-        const std::string sound = test::decoded_md5(path);
-        auto before = test::probe_tags(path);
-
-        const TagEdit edit{
-            .album = "  New Album ", .catalog_number = "CAT-012", .genres = "Electronic; Dubstep"};
-        const auto outcome = write_tags(std::vector{path}, edit, true, trash);
-        ASSERT_TRUE(outcome) << outcome.error();
-        EXPECT_EQ(outcome->files_written, 1U);
-
-        auto after = test::probe_tags(path);
+        auto after = test::probe_tags(paths[i]);
         EXPECT_EQ(after["album"], "New Album");
         EXPECT_THAT(after["genre"],
                     testing::AnyOf("Electronic;Dubstep", "Electronic; Dubstep", "Electronic"));
-        for (const auto& [key, value] : kept_tags(container))
-            EXPECT_EQ(after[ascii_lower(key)], before[ascii_lower(key)]) << key;
+        for (const auto& [key, value] : kept_tags(container)) {
+            EXPECT_EQ(after[ascii_lower(key)], before[i][ascii_lower(key)]) << key;
+        }
         for (const std::string key : {"title", "artist", "track", "comment"}) {
-            EXPECT_EQ(after[key], before[key]) << key;
+            EXPECT_EQ(after[key], before[i][key]) << key;
         }
-        EXPECT_EQ(test::decoded_md5(path), sound);
-        EXPECT_EQ(read_tags_for_editor(path)->catalog_number, "CAT-012");
+        EXPECT_EQ(test::decoded_md5(paths[i]), sounds[i]);
+        const auto values = read_tags_for_editor(paths[i]);
+        ASSERT_TRUE(values) << values.error();
+        EXPECT_EQ(values->catalog_number, "CAT-012");
+        EXPECT_THAT(values->picture, testing::Optional(CoverImage{cover, "image/png", 64, 64}));
         if (container == Container::Mp3v23 || container == Container::Mp3v24) {
-            EXPECT_EQ(test::file_bytes(path)[3], container == Container::Mp3v23 ? 3 : 4) << "ID3v2 version";
-            EXPECT_NE(test::file_bytes(path).substr(test::file_bytes(path).size() - 128, 3), "TAG")
-                << "no ID3v1 tag was added";
+            const std::string bytes = test::file_bytes(paths[i]);
+            EXPECT_EQ(bytes[3], container == Container::Mp3v23 ? 3 : 4) << "ID3v2 version";
+            EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG") << "no ID3v1 tag was added";
         }
-        expect_only({"song" + test::extension_of(container)});
-        std::filesystem::remove(path);
     }
 }
 

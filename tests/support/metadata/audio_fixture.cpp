@@ -65,7 +65,7 @@ void make_audio(const Path& path, const AudioSpec& spec) {
 
 std::map<std::string, std::string> probe_tags(const Path& path) {
     const std::string output = run_command(
-        "ffprobe -hide_banner -loglevel error -show_entries format_tags:stream_tags -of "
+        "ffprobe -hide_banner -loglevel error -select_streams a -show_entries format_tags:stream_tags -of "
         "default=noprint_wrappers=1 " +
         shell_quoted(path));
     std::map<std::string, std::string> tags;
