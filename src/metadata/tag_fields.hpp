@@ -24,7 +24,7 @@ struct TagField {
     std::optional<std::string> TagEdit::*edit;
     std::string TagValues::*value;
     FieldRule rule;
-    TagKey key;
+    TagKey key;  // for the single and several rules; the others pick their keys themselves
 };
 
 inline constexpr TagField tag_fields[] = {
@@ -37,7 +37,7 @@ inline constexpr TagField tag_fields[] = {
     {&TagEdit::date, &TagValues::date, FieldRule::Date, TagKey::RecordingDate},
     {&TagEdit::label, &TagValues::label, FieldRule::Label, TagKey::Label},
     {&TagEdit::catalog_number, &TagValues::catalog_number, FieldRule::Single, TagKey::CatalogNumber},
-    {&TagEdit::release_type, &TagValues::release_type, FieldRule::ReleaseType, TagKey::Title},
+    {&TagEdit::release_type, &TagValues::release_type, FieldRule::ReleaseType, TagKey::Comment},
     {&TagEdit::genres, &TagValues::genres, FieldRule::Several, TagKey::Genre},
     {&TagEdit::bpm, &TagValues::bpm, FieldRule::Bpm, TagKey::TextBpm},
     {&TagEdit::remixer, &TagValues::remixer, FieldRule::Several, TagKey::Remixer},
