@@ -39,15 +39,15 @@ std::string extension_of(Container container) {
     return {};
 }
 
-void make_audio(const Path& path, const AudioSpec& spec) {
+void make_audio(const Path& path, const AudioRecipe& recipe) {
     std::string command = fmt::format(
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=440:duration={}'",
-        spec.seconds);
-    if (spec.cover)
+        recipe.seconds);
+    if (recipe.cover)
         command +=
             " -f lavfi -i 'color=c=red:s=32x32:d=1' -map 0:a -map 1:v -frames:v 1 -c:v mjpeg -disposition:v "
             "attached_pic -metadata:s:v:0 'comment=Cover (front)'";
-    switch (spec.container) {
+    switch (recipe.container) {
         case Container::Flac: command += " -c:a flac"; break;
         case Container::Mp3v23: command += " -c:a libmp3lame -id3v2_version 3"; break;
         case Container::Mp3v24: command += " -c:a libmp3lame -id3v2_version 4"; break;
@@ -56,8 +56,8 @@ void make_audio(const Path& path, const AudioSpec& spec) {
         case Container::Wav: command += " -c:a pcm_s16le"; break;
     }
     // Ogg keeps its tags in the stream's comment header.
-    const std::string target = spec.container == Container::Ogg ? "-metadata:s:a:0" : "-metadata";
-    for (const auto& [key, value] : spec.tags) {
+    const std::string target = recipe.container == Container::Ogg ? "-metadata:s:a:0" : "-metadata";
+    for (const auto& [key, value] : recipe.tags) {
         command += fmt::format(" {} {}", target, shell_quoted(key + "=" + value));
     }
     run_command(command + " " + shell_quoted(path));

@@ -16,7 +16,7 @@ using Tags = std::vector<std::pair<std::string, std::string>>;
 
 enum class Container { Flac, Mp3v23, Mp3v24, M4a, Ogg, Wav };
 
-struct AudioSpec {
+struct AudioRecipe {
     Container container;
     Tags tags;
     /// Embeds a small JPEG as the front cover.
@@ -27,8 +27,8 @@ struct AudioSpec {
 /// The file name extension of a container, with its dot.
 std::string extension_of(Container container);
 
-/// A tone of `spec.seconds` in the container, with the tags, written to `path`.
-void make_audio(const Path& path, const AudioSpec& spec);
+/// A tone of `recipe.seconds` in the container, with the tags, written to `path`.
+void make_audio(const Path& path, const AudioRecipe& recipe);
 
 /// What ffprobe reads as the file's tags, from the container and its audio stream, keys lowered.
 std::map<std::string, std::string> probe_tags(const Path& path);
