@@ -1,0 +1,15 @@
+#pragma once
+
+#include "base/result.hpp"
+#include "metadata/tag_edit.hpp"
+
+#include <string_view>
+
+namespace vantor {
+
+/// One file's values for the editor, read as the writer writes them: from the tag of the file's
+/// primary format, or the first tag it has. A file whose tag holds no picture shows the album
+/// folder's image. Changes nothing. Blocking.
+[[nodiscard]] Result<TagValues> read_tags_for_editor(std::string_view path);
+
+}  // namespace vantor

@@ -1,0 +1,424 @@
+#include "metadata/tag_writer.hpp"
+
+#include "base/text.hpp"
+#include "metadata/tag_reader.hpp"
+#include "support/metadata/audio_fixture.hpp"
+#include "support/metadata/fake_trash.hpp"
+#include "support/temp_home.hpp"
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+namespace vantor {
+namespace {
+
+using test::Container;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Key;
+using testing::Not;
+using testing::Pair;
+
+std::string container_name(Container container) {
+    switch (container) {
+        case Container::Flac: return "flac";
+        case Container::Mp3v23: return "mp3 v2.3";
+        case Container::Mp3v24: return "mp3 v2.4";
+        case Container::M4a: return "m4a";
+        case Container::Ogg: return "ogg";
+        case Container::Wav: return "wav";
+    }
+    return {};
+}
+
+const test::Tags album_tags = {
+    {"title", "Old Title"}, {"artist", "Old Artist"}, {"album", "Old Album"},
+    {"track", "3/12"},      {"date", "2019-03-08"},   {"comment", "first line\nsecond line"},
+    {"genre", "Techno"},
+};
+
+// What players keep in tags of their own, which no edit of ours may touch.
+test::Tags kept_tags(Container container) {
+    switch (container) {
+        case Container::Flac:
+        case Container::Ogg:
+            return {{"REPLAYGAIN_TRACK_GAIN", "-6.52 dB"},
+                    {"LYRICS", "la la la"},
+                    {"TRACKTOTAL", "12"},
+                    {"CUSTOM_THING", "kept"}};
+        case Container::Mp3v23:
+        case Container::Mp3v24:
+            return {{"REPLAYGAIN_TRACK_GAIN", "-6.52 dB"}, {"lyrics", "la la la"}, {"CUSTOM_THING", "kept"}};
+        case Container::M4a: return {{"lyrics", "la la la"}, {"composer", "Someone"}};
+        case Container::Wav: return {};
+    }
+    return {};
+}
+
+test::Tags fixture_tags(Container container) {
+    test::Tags tags = album_tags;
+    const test::Tags kept = kept_tags(container);
+    tags.insert(tags.end(), kept.begin(), kept.end());
+    return tags;
+}
+
+class TagWriter : public testing::Test {
+  protected:
+    std::string audio(const std::string& name, Container container, bool cover = false) {
+        const Path path = dir / (name + test::extension_of(container));
+        test::make_audio(path, {.container = container, .tags = fixture_tags(container), .cover = cover});
+        return path.native();
+    }
+
+    // The folder holds the given files and nothing that a save left behind.
+    void expect_only(const std::vector<std::string>& names) {
+        EXPECT_THAT(test::file_names(dir.path()), testing::UnorderedElementsAreArray(names));
+    }
+
+    test::TempDir dir;
+    test::FakeTrash trash{dir.path().parent_path() / (dir.path().filename().native() + "-trash")};
+};
+
+// The decoded checksum covers the gapless trimming too: ffmpeg applies the encoder delay and padding
+// that the LAME header and the MP4 edit list give.
+TEST_F(TagWriter, SavesAnAlbumOfEveryFormatAndKeepsWhatWasNotTyped) {
+    const Container containers[] = {Container::Flac, Container::Mp3v23, Container::Mp3v24,
+                                    Container::M4a,  Container::Ogg,    Container::Wav};
+    std::vector<std::string> paths, sounds, names = {"cover.png"};
+    std::vector<std::map<std::string, std::string>> before;
+    for (const Container container : containers) {
+        const std::string name = container_name(container);
+        paths.push_back(audio(replace_all(name, " ", "-"), container,
+                              container != Container::Wav && container != Container::Ogg));
+        sounds.push_back(test::decoded_md5(paths.back()));
+        before.push_back(test::probe_tags(paths.back()));
+        names.push_back(Path(paths.back()).filename().native());
+    }
+    test::put_file(dir / "Cover.JPG", "old cover");
+    const std::string cover = test::make_image("png", 64, 64);
+
+    const TagEdit edit{.album = "  New Album ",
+                       .catalog_number = "CAT-012",
+                       .genres = "Electronic; Dubstep",
+                       .cover = NewCover{cover, "image/png"}};
+    const auto outcome = write_tags(paths, edit, true, trash);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->files_written, paths.size());
+    EXPECT_EQ(outcome->cover_note, std::nullopt);
+    EXPECT_THAT(trash.moved, ElementsAre("Cover.JPG"));
+    EXPECT_EQ(test::file_bytes(dir / "Cover.png"), cover);
+    names.front() = "Cover.png";
+    expect_only(names);
+
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const Container container = containers[i];
+        SCOPED_TRACE(container_name(container));
+        auto after = test::probe_tags(paths[i]);
+        EXPECT_EQ(after["album"], "New Album");
+        EXPECT_THAT(after["genre"],
+                    testing::AnyOf("Electronic;Dubstep", "Electronic; Dubstep", "Electronic"));
+        for (const auto& [key, value] : kept_tags(container)) {
+            EXPECT_EQ(after[ascii_lower(key)], before[i][ascii_lower(key)]) << key;
+        }
+        for (const std::string key : {"title", "artist", "track", "comment"}) {
+            EXPECT_EQ(after[key], before[i][key]) << key;
+        }
+        EXPECT_EQ(test::decoded_md5(paths[i]), sounds[i]);
+        const auto values = read_tags_for_editor(paths[i]);
+        ASSERT_TRUE(values) << values.error();
+        EXPECT_EQ(values->catalog_number, "CAT-012");
+        EXPECT_THAT(values->picture, testing::Optional(CoverImage{cover, "image/png", 64, 64}));
+        if (container == Container::Mp3v23 || container == Container::Mp3v24) {
+            const std::string bytes = test::file_bytes(paths[i]);
+            EXPECT_EQ(bytes[3], container == Container::Mp3v23 ? 3 : 4) << "ID3v2 version";
+            EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG") << "no ID3v1 tag was added";
+        }
+    }
+}
+
+TEST_F(TagWriter, EditsOneTrackAndKeepsTheTrackTotal) {
+    for (const Container container : {Container::Flac, Container::Mp3v23, Container::M4a}) {
+        SCOPED_TRACE(container_name(container));
+        const std::string path = audio("track", container);
+        const TagEdit edit{.title = "New Title",
+                           .artist = "A;B;;C",
+                           .track_number = "4",
+                           .date = "2021",
+                           .release_type = "EP",
+                           .bpm = "128",
+                           .remixer = "Someone Else",
+                           .comment = ""};
+        ASSERT_TRUE(write_tags(std::vector{path}, edit, false, trash));
+
+        const auto values = read_tags_for_editor(path);
+        ASSERT_TRUE(values) << values.error();
+        EXPECT_EQ(values->title, "New Title");
+        EXPECT_EQ(values->artist, "A; B; C");
+        EXPECT_EQ(values->track_number, "4/12");
+        EXPECT_EQ(values->date, "2021-03-08") << "a new year keeps the month and day";
+        EXPECT_EQ(values->release_type, "EP");
+        EXPECT_EQ(values->bpm, "128");
+        EXPECT_EQ(values->remixer, "Someone Else");
+        EXPECT_EQ(values->comment, "");
+        EXPECT_EQ(values->album, "Old Album");
+        EXPECT_EQ(test::probe_tags(path)["title"], "New Title");
+        std::filesystem::remove(path);
+    }
+}
+
+// An ID3v2.3 frame in the form the standard gives it.
+std::string id3v23_frame(std::string_view id, std::string_view data) {
+    std::string frame(id);
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((data.size() >> shift) & 0xff);
+    return frame + std::string(2, '\0') + std::string(data);
+}
+
+TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
+    const Path path = dir / "old.mp3";
+    test::run_command(
+        "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
+        "-id3v2_version 0 " +
+        test::shell_quoted(path));
+    const std::string volume = id3v23_frame("RVAD", std::string("\x03\x10\x12\x34\x12\x34\0\0\0\0", 10));
+    const std::string unknown = id3v23_frame("XYZW", "private bytes");
+    const std::string frames = id3v23_frame("TIT2", std::string("\0Old Title", 10)) +
+                               id3v23_frame("TYER", std::string("\0"
+                                                                "2019",
+                                                                5)) +
+                               id3v23_frame("TDAT", std::string("\0"
+                                                                "0803",
+                                                                5)) +
+                               volume + unknown;
+    std::string header = "ID3\x03" + std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7f);
+    test::put_file(path, header + frames + test::file_bytes(path));
+
+    ASSERT_TRUE(write_tags(std::vector{path.native()}, {.album = "New Album"}, false, trash));
+    const std::string bytes = test::file_bytes(path);
+    EXPECT_EQ(bytes[3], 3);
+    EXPECT_THAT(bytes, HasSubstr(volume));
+    EXPECT_THAT(bytes, HasSubstr(unknown));
+    const auto values = read_tags_for_editor(path.native());
+    EXPECT_EQ(values->title, "Old Title");
+    EXPECT_EQ(values->date, "2019-03-08");
+    EXPECT_EQ(values->album, "New Album");
+}
+
+TEST_F(TagWriter, AReleaseTypeReplacesEverySpellingOfIt) {
+    const Path path = dir / "song.mp3";
+    test::make_audio(path, {.container = Container::Mp3v24,
+                            .tags = {{"releasetype", "album"}, {"MusicBrainz Album Type", "Album"}}});
+    ASSERT_TRUE(write_tags(std::vector{path.native()}, {.release_type = "EP"}, false, trash));
+
+    const auto tags = test::probe_tags(path);
+    EXPECT_THAT(tags, Contains(Pair("musicbrainz album type", "EP")));
+    EXPECT_THAT(tags, Not(Contains(Key("releasetype"))));
+}
+
+TEST_F(TagWriter, ADateKeepsThePrecisionOfEachItem) {
+    const Path path = dir / "song.flac";
+    test::make_audio(path,
+                     {.container = Container::Flac, .tags = {{"DATE", "2019"}, {"RELEASEDATE", "2019-03"}}});
+    ASSERT_TRUE(write_tags(std::vector{path.native()}, {.date = "2021-05-01"}, false, trash));
+
+    const auto tags = test::probe_tags(path);
+    EXPECT_THAT(tags, Contains(Pair("date", "2021")));
+    EXPECT_THAT(tags, Contains(Pair("releasedate", "2021-05")));
+}
+
+// A tag of the primary format, added empty, would hide what the file's only tag holds.
+TEST_F(TagWriter, AFileWithOnlyASecondaryTagKeepsItsValues) {
+    const Path mp3 = dir / "v1.mp3";
+    test::run_command(
+        "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
+        "-id3v2_version 0 " +
+        test::shell_quoted(mp3));
+    const auto slot = [](std::string text, std::size_t size) {
+        return text.append(size - text.size(), '\0');
+    };
+    test::put_file(mp3, test::file_bytes(mp3) + "TAG" + slot("Old Title", 30) + slot("Old Artist", 30) +
+                            slot("", 30) + "2019" + slot("", 30) + "\xff");
+    const Path wav = dir / "info.wav";
+    test::make_audio(
+        wav, {.container = Container::Wav, .tags = {{"title", "Old Title"}, {"artist", "Old Artist"}}});
+
+    for (const Path& path : {mp3, wav}) {
+        SCOPED_TRACE(path.filename().native());
+        ASSERT_TRUE(write_tags(std::vector{path.native()}, {.album = "New Album"}, false, trash));
+        const auto values = read_tags_for_editor(path.native());
+        ASSERT_TRUE(values) << values.error();
+        EXPECT_EQ(values->title, "Old Title");
+        EXPECT_EQ(values->artist, "Old Artist");
+        EXPECT_EQ(values->album, "New Album");
+        const auto probed = test::probe_tags(path);
+        EXPECT_THAT(probed, Contains(Pair("title", "Old Title")));
+        EXPECT_THAT(probed, Contains(Pair("album", "New Album")));
+    }
+}
+
+TEST_F(TagWriter, TheNewFileKeepsTheOwnerModeAndAttributesOfTheOld) {
+    const std::string path = audio("song", Container::Flac);
+    ASSERT_EQ(::chown(path.c_str(), 1234, 5678) == 0, ::geteuid() == 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const bool has_attributes = ::setxattr(path.c_str(), "user.origin", "server", 6, 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    ASSERT_TRUE(write_tags(std::vector{path}, {.album = "New"}, false, trash));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not edited in place";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (has_attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path.c_str(), "user.origin", value, sizeof value), 6);
+        EXPECT_STREQ(value, "server");
+    }
+}
+
+TEST_F(TagWriter, ALinkStaysALinkToTheNewFile) {
+    const std::string real = audio("real", Container::Mp3v24);
+    const test::TempDir elsewhere;
+    const Path link = elsewhere / "link.mp3";
+    std::filesystem::create_symlink(real, link);
+
+    ASSERT_TRUE(write_tags(std::vector{link.native()}, {.title = "Through the link"}, false, trash));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_tags_for_editor(real)->title, "Through the link");
+    EXPECT_THAT(test::file_names(elsewhere.path()), ElementsAre("link.mp3"));
+    expect_only({"real.mp3"});
+}
+
+TEST_F(TagWriter, NothingToDoTouchesNothing) {
+    EXPECT_EQ(write_tags({}, {.title = "x"}, false, trash).error(), "No audio files to update.");
+    const auto outcome = write_tags(std::vector<std::string>{(dir / "gone.mp3").native()}, {}, true, trash);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->files_written, 0U);
+    EXPECT_FALSE(outcome->cover_note);
+}
+
+TEST(AudioFilePresence, SaysWhyAFileIsMissing) {
+    EXPECT_EQ(
+        check_audio_file_present("/Volumes/No Such Disk/Album/01.flac"),
+        "Volume /Volumes/No Such Disk is not mounted (needed for /Volumes/No Such Disk/Album/01.flac).");
+    EXPECT_EQ(check_audio_file_present("/music/01.flac"), "Audio file not found on disk: /music/01.flac");
+    EXPECT_EQ(check_audio_file_present("/Volumes"), "Audio file not found on disk: /Volumes");
+    EXPECT_EQ(staging_copy_error(std::make_error_code(std::errc::no_space_on_device)),
+              "the disk is full; editing tags needs free space for a copy of each file being edited "
+              "(No space left on device (os error 28))");
+    EXPECT_EQ(staging_copy_error(std::make_error_code(std::errc::io_error)),
+              "Input/output error (os error 5)");
+}
+
+// Every failure before the first rename leaves every file as it was and no copy behind.
+class FailedSave : public TagWriter {
+  protected:
+    void SetUp() override {
+        for (int i = 1; i <= 3; ++i)
+            paths.push_back(audio(fmt::format("{:02}", i), i == 2 ? Container::Mp3v23 : Container::Flac));
+        for (const std::string& path : paths) before.push_back(test::file_bytes(path));
+    }
+
+    void expect_untouched() {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(test::file_bytes(paths[i]), before[i]) << paths[i];
+        std::vector<std::string> names;
+        for (const std::string& path : paths) names.push_back(Path(path).filename().native());
+        expect_only(names);
+    }
+
+    std::vector<std::string> paths;
+    std::vector<std::string> before;
+};
+
+TEST_F(FailedSave, AMissingFileStopsTheSaveBeforeAnyCopy) {
+    paths.insert(paths.begin() + 1, (dir / "gone.flac").native());
+    EXPECT_EQ(write_tags(paths, {.album = "New"}, true, trash).error(),
+              "Audio file not found on disk: " + paths[1]);
+    paths.erase(paths.begin() + 1);
+    expect_untouched();
+}
+
+TEST_F(FailedSave, AWriteFailureAtTheThirdFileChangesNoFile) {
+    // Long enough that its copy passes a limit that the first two stay under.
+    test::make_audio(paths[2], {.container = Container::Flac, .tags = album_tags, .seconds = 20});
+    before[2] = test::file_bytes(paths[2]);
+    const auto limit = static_cast<rlim_t>(before[2].size() / 2);
+    ASSERT_LT(std::max(before[0].size(), before[1].size()) + 4096, limit);
+
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto outcome = write_tags(paths, {.album = "New"}, true, trash);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(),
+              "can't copy " + paths[2] + ": File too large (os error 27) (no files were changed)");
+    expect_untouched();
+}
+
+TEST_F(FailedSave, ACoverTooLargeForFlacIsRefused) {
+    std::string huge(17 << 20, 'x');
+    huge.replace(0, 3, "\xff\xd8\xff");
+    const auto outcome = write_tags(paths, {.cover = NewCover{huge, "image/jpeg"}}, true, trash);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(),
+              "can't save tags to " + paths[0] +
+                  ": the cover image is too large for a FLAC file (at most 16 MiB) (no files were "
+                  "changed)");
+    expect_untouched();
+}
+
+TEST_F(FailedSave, ATextFileNamedLikeAudioIsRefused) {
+    const Path text = dir / "notes.mp3";
+    test::put_file(text, std::string(4000, 'a') + "\nnot audio at all\n");
+    paths.push_back(text.native());
+    before.push_back(test::file_bytes(text));
+
+    EXPECT_EQ(write_tags(paths, {.album = "New"}, true, trash).error(),
+              "can't open " + text.native() + ": not a readable audio file (no files were changed)");
+    expect_untouched();
+}
+
+TEST_F(TagWriter, AKilledSaveLeavesEachFileWhollyOldOrWhollyNew) {
+    const std::vector<std::string> paths = {audio("01", Container::Flac), audio("02", Container::Mp3v23),
+                                            audio("03", Container::M4a)};
+    std::vector<std::string> sounds;
+    for (const std::string& path : paths) sounds.push_back(test::decoded_md5(path));
+
+    for (int round = 0; round < 12; ++round) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        for (int i = 0; writer == 0; ++i) {
+            static_cast<void>(write_tags(paths, {.title = i % 2 ? "B" : "A"}, false, trash));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * round + 1));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+
+        for (const std::string& path : paths) {
+            const auto values = read_tags_for_editor(path);
+            ASSERT_TRUE(values) << path << ": " << values.error();
+            EXPECT_THAT(values->title, testing::AnyOf("Old Title", "A", "B"));
+        }
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(test::decoded_md5(paths[i]), sounds[i]);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,97 @@
+#include "support/metadata/audio_fixture.hpp"
+
+#include "base/files.hpp"
+#include "base/text.hpp"
+#include "support/temp_home.hpp"
+
+#include <fmt/core.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace vantor::test {
+
+std::string shell_quoted(const Path& path) {
+    return "'" + replace_all(path.native(), "'", "'\\''") + "'";
+}
+
+std::string run_command(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    if (!pipe) throw std::runtime_error("can't start: " + command);
+    std::string output;
+    char block[4096];
+    for (std::size_t count; (count = std::fread(block, 1, sizeof block, pipe.get())) > 0;)
+        output.append(block, count);
+    if (::pclose(pipe.release()) != 0) throw std::runtime_error("failed: " + command);
+    return output;
+}
+
+std::string extension_of(Container container) {
+    switch (container) {
+        case Container::Flac: return ".flac";
+        case Container::Mp3v23:
+        case Container::Mp3v24: return ".mp3";
+        case Container::M4a: return ".m4a";
+        case Container::Ogg: return ".ogg";
+        case Container::Wav: return ".wav";
+    }
+    return {};
+}
+
+void make_audio(const Path& path, const AudioRecipe& recipe) {
+    std::string command = fmt::format(
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=frequency=440:duration={}'",
+        recipe.seconds);
+    if (recipe.cover)
+        command +=
+            " -f lavfi -i 'color=c=red:s=32x32:d=1' -map 0:a -map 1:v -frames:v 1 -c:v mjpeg -disposition:v "
+            "attached_pic -metadata:s:v:0 'comment=Cover (front)'";
+    switch (recipe.container) {
+        case Container::Flac: command += " -c:a flac"; break;
+        case Container::Mp3v23: command += " -c:a libmp3lame -id3v2_version 3"; break;
+        case Container::Mp3v24: command += " -c:a libmp3lame -id3v2_version 4"; break;
+        case Container::M4a: command += " -c:a aac"; break;
+        case Container::Ogg: command += " -c:a libvorbis"; break;
+        case Container::Wav: command += " -c:a pcm_s16le"; break;
+    }
+    // Ogg keeps its tags in the stream's comment header.
+    const std::string target = recipe.container == Container::Ogg ? "-metadata:s:a:0" : "-metadata";
+    for (const auto& [key, value] : recipe.tags) {
+        command += fmt::format(" {} {}", target, shell_quoted(key + "=" + value));
+    }
+    run_command(command + " " + shell_quoted(path));
+}
+
+std::map<std::string, std::string> probe_tags(const Path& path) {
+    const std::string output = run_command(
+        "ffprobe -hide_banner -loglevel error -select_streams a -show_entries format_tags:stream_tags -of "
+        "default=noprint_wrappers=1 " +
+        shell_quoted(path));
+    std::map<std::string, std::string> tags;
+    for (const std::string_view line : split(output, '\n')) {
+        if (!line.starts_with("TAG:")) continue;
+        if (const auto pair = split_once(line.substr(4), '=')) {
+            tags.emplace(ascii_lower(pair->first), std::string(pair->second));
+        }
+    }
+    return tags;
+}
+
+std::string decoded_md5(const Path& path) {
+    return std::string(trim(run_command("ffmpeg -nostdin -hide_banner -loglevel error -i " +
+                                        shell_quoted(path) + " -map 0:a -f md5 -")));
+}
+
+std::string make_image(const std::string& codec, int width, int height) {
+    const TempDir dir;
+    const std::string extension = codec == "mjpeg" ? "jpg" : codec;
+    const Path path = dir / ("image." + extension);
+    run_command(
+        fmt::format("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'color=c=blue:s={}x{}:d=1' "
+                    "-frames:v 1 -c:v {} {}",
+                    width, height, codec == "webp" ? "libwebp" : codec, shell_quoted(path)));
+    return file_bytes(path);
+}
+
+}  // namespace vantor::test
