@@ -1,0 +1,191 @@
+#include "offline/offline_plan.hpp"
+
+#include "base/log.hpp"
+#include "library/fold_key.hpp"
+#include "offline/format_class.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace vantor {
+namespace {
+
+/// The ids of the kept albums and of every album on a kept label.
+StringSet kept_album_ids(const OfflineStore& store, std::span<const Album> albums) {
+    StringSet ids;
+    StringSet labels;
+    for (const KeepTarget& target : store.index.kept) {
+        if (target.kind == KeepKind::Album) ids.insert(target.id);
+        if (target.kind == KeepKind::Label) labels.insert(target.id);
+    }
+    if (labels.empty()) return ids;
+    for (const Album& album : albums) {
+        const bool on_label = std::ranges::any_of(
+            album.labels, [&](const std::string& label) { return labels.contains(fold_key(label)); });
+        if (on_label) ids.insert(album.id);
+    }
+    return ids;
+}
+
+/// The newer list of a kept playlist, else the stored one.
+const std::vector<Track>* playlist_tracks(const OfflineStore& store, std::span<const KeptPlaylist> fresher,
+                                          std::string_view id) {
+    const auto newer =
+        std::ranges::find_if(fresher, [&](const KeptPlaylist& p) { return p.summary.id == id; });
+    if (newer != fresher.end()) return &newer->tracks;
+    const auto stored = store.index.playlists.find(id);
+    return stored == store.index.playlists.end() ? nullptr : &stored->second.tracks;
+}
+
+bool has_size(const Path& path, std::uint64_t bytes) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size == bytes;
+}
+
+bool is_good_file(const OfflineStore& store, const Track& track) {
+    const auto entry = store.index.files.find(track.id);
+    if (entry == store.index.files.end() || entry->second.bytes == 0) return false;
+    const auto path = store.file_path(entry->second);
+    if (!path || !has_size(*path, entry->second.bytes)) return false;
+    // A file fetched unchanged is stale once the server's copy has another size.
+    const bool unchanged = suffix_format_class(track.suffix) == FormatClass::Unchanged;
+    return !unchanged || !track.size || entry->second.source_size == *track.size;
+}
+
+/// Whether a listed file was part of the released target.
+bool belongs_to(const ReleasedTarget& released, const StringSet& released_albums, const std::string& id,
+                const KeptFile& file) {
+    switch (released.target.kind) {
+        case KeepKind::Album: return file.album_id == released.target.id;
+        case KeepKind::Label: return released_albums.contains(file.album_id);
+        case KeepKind::Playlist:
+            return std::ranges::any_of(released.playlist_tracks, [&](const Track& t) { return t.id == id; });
+    }
+    return false;
+}
+
+/// Files that may go while the track list is not loaded: those of the released target that no
+/// remaining target claims, by track or by the album recorded with the file.
+std::vector<std::string> released_files(const OfflineStore& store, const OfflineLibrary& library,
+                                        const StringSet& keep, const ReleasedTarget& released) {
+    const StringSet claimed_albums = kept_album_ids(store, library.albums);
+    StringSet released_albums;
+    if (released.target.kind == KeepKind::Label) {
+        for (const Album& album : library.albums) {
+            const bool on_label = std::ranges::any_of(album.labels, [&](const std::string& label) {
+                return fold_key(label) == released.target.id;
+            });
+            if (on_label) released_albums.insert(album.id);
+        }
+    }
+    std::vector<std::string> ids;
+    for (const auto& [id, file] : store.index.files) {
+        if (keep.contains(id) || claimed_albums.contains(file.album_id)) continue;
+        if (belongs_to(released, released_albums, id, file)) ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+StringSet wanted_tracks(const OfflineStore& store, const OfflineLibrary& library,
+                        std::span<const KeptPlaylist> fresher) {
+    StringSet wanted;
+    const StringSet albums = kept_album_ids(store, library.albums);
+    if (!albums.empty()) {
+        for (const Track& track : library.tracks) {
+            if (track.albumId && albums.contains(*track.albumId)) wanted.insert(track.id);
+        }
+    }
+    for (const KeepTarget& target : store.index.kept) {
+        if (target.kind != KeepKind::Playlist) continue;
+        if (const auto* tracks = playlist_tracks(store, fresher, target.id)) {
+            for (const Track& track : *tracks) wanted.insert(track.id);
+        }
+    }
+    return wanted;
+}
+
+DownloadPlan download_plan(const OfflineStore& store, const OfflineLibrary& library,
+                           std::span<const KeptPlaylist> fresher, const ReleasedTarget* released) {
+    const StringSet keep = wanted_tracks(store, library, fresher);
+
+    // The first record of each wanted track: the track list, then the playlists' own copies.
+    StringMap<const Track*> found;
+    const auto find_in = [&](std::span<const Track> tracks) {
+        for (const Track& track : tracks) {
+            if (keep.contains(track.id)) found.try_emplace(track.id, &track);
+        }
+    };
+    find_in(library.tracks);
+    for (const KeptPlaylist& playlist : fresher) find_in(playlist.tracks);
+    for (const auto& [id, playlist] : store.index.playlists) find_in(playlist.tracks);
+
+    DownloadPlan plan;
+    for (const auto& [id, track] : found) {
+        if (!is_good_file(store, *track)) plan.missing.push_back(*track);
+    }
+    if (library.tracks_loaded) {
+        for (const auto& [id, file] : store.index.files) {
+            if (!keep.contains(id)) plan.remove.push_back(id);
+        }
+    } else if (released != nullptr) {
+        plan.remove = released_files(store, library, keep, *released);
+    }
+    std::ranges::sort(plan.missing, {}, &Track::id);
+    std::ranges::sort(plan.remove);
+    return plan;
+}
+
+Result<std::size_t> remove_kept_files(OfflineStore& store, std::span<const std::string> ids) {
+    std::size_t removed = 0;
+    for (const std::string& id : ids) {
+        const auto entry = store.index.files.find(id);
+        if (entry == store.index.files.end()) continue;
+        if (const auto path = store.file_path(entry->second); path && ::unlink(path->c_str()) != 0) {
+            const auto error = last_error();
+            if (error != std::errc::no_such_file_or_directory) {
+                log_error("couldn't remove kept file {}: {}", path_text(*path), describe(error));
+            }
+        }
+        store.index.files.erase(entry);
+        ++removed;
+    }
+    if (removed == 0) return removed;
+    return store.save_index().transform([&] { return removed; });
+}
+
+Result<void> replace_playlist_tracks(OfflineStore& store, std::string_view playlist_id,
+                                     std::vector<Track> tracks) {
+    const auto entry = store.index.playlists.find(playlist_id);
+    if (entry == store.index.playlists.end()) return {};
+    entry->second.tracks = std::move(tracks);
+    return store.save_index();
+}
+
+bool OfflinePlan::keeps(const KeepTarget& target) const {
+    return std::ranges::find(kept, target) != kept.end();
+}
+
+OfflinePlan offline_keep_plan(const OfflineStore& store, const OfflineLibrary& library,
+                              std::span<const std::string> queue_track_ids) {
+    OfflinePlan plan;
+    plan.kept = store.index.kept;
+    for (const KeepTarget& target : store.index.kept) {
+        if (target.kind != KeepKind::Playlist) continue;
+        const auto stored = store.index.playlists.find(target.id);
+        if (stored != store.index.playlists.end()) plan.playlists.insert_or_assign(target.id, stored->second);
+    }
+    StringSet ids = wanted_tracks(store, library, {});
+    ids.insert(queue_track_ids.begin(), queue_track_ids.end());
+    for (const std::string& id : ids) {
+        if (auto path = store.kept_file_path(id)) plan.files.emplace(id, std::move(*path));
+    }
+    plan.kept_bytes = store.kept_bytes();
+    plan.unsent_plays = store.plays.size();
+    return plan;
+}
+
+}  // namespace vantor
