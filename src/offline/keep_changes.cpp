@@ -52,9 +52,12 @@ Result<ReleaseOutcome> release_offline_target(SharedOfflineStore& shared, const 
         if (removed > 0) {
             if (auto saved = store.save_index(); !saved) return fail_with(saved.error());
         }
-        const DownloadPlan plan = download_plan(store, library, kept_playlists, &released);
+        FileCheck check(store);
+        const DownloadPlan plan = download_plan(store, library, kept_playlists, &released, &check);
         if (!plan.remove.empty()) static_cast<void>(remove_kept_files(store, plan.remove));
-        return ReleaseOutcome{offline_keep_plan(store, library, queue_track_ids), !plan.missing.empty()};
+        check.forget(plan.remove);
+        return ReleaseOutcome{offline_keep_plan(store, library, queue_track_ids, &check),
+                              !plan.missing.empty()};
     });
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -38,17 +39,9 @@ const std::vector<Track>* playlist_tracks(const OfflineStore& store, std::span<c
     return stored == store.index.playlists.end() ? nullptr : &stored->second.tracks;
 }
 
-bool has_size(const Path& path, std::uint64_t bytes) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return !error && size == bytes;
-}
-
-bool is_good_file(const OfflineStore& store, const Track& track) {
+bool is_good_file(const OfflineStore& store, FileCheck& check, const Track& track) {
+    if (!check.present(track.id)) return false;
     const auto entry = store.index.files.find(track.id);
-    if (entry == store.index.files.end() || entry->second.bytes == 0) return false;
-    const auto path = store.file_path(entry->second);
-    if (!path || !has_size(*path, entry->second.bytes)) return false;
     // A file fetched unchanged is stale once the server's copy has another size.
     const bool unchanged = suffix_format_class(track.suffix) == FormatClass::Unchanged;
     return !unchanged || !track.size || entry->second.source_size == *track.size;
@@ -90,6 +83,46 @@ std::vector<std::string> released_files(const OfflineStore& store, const Offline
 
 }  // namespace
 
+bool FileCheck::present(std::string_view track_id) {
+    if (const auto seen = seen_.find(track_id); seen != seen_.end()) return seen->second;
+    const auto entry = store_->index.files.find(track_id);
+    const bool found = entry != store_->index.files.end() && folder_.has_recorded_size(entry->second);
+    seen_.emplace(track_id, found);
+    return found;
+}
+
+void FileCheck::look_at(const std::vector<std::string_view>& track_ids) {
+    std::vector<std::pair<std::string_view, const KeptFile*>> unseen;
+    for (const std::string_view id : track_ids) {
+        if (seen_.contains(id)) continue;
+        const auto entry = store_->index.files.find(id);
+        if (entry == store_->index.files.end()) {
+            seen_.emplace(id, false);
+        } else {
+            unseen.emplace_back(id, &entry->second);
+        }
+    }
+    constexpr std::size_t per_thread = 2048;
+    const std::size_t threads = std::clamp<std::size_t>(
+        unseen.size() / per_thread, 1, std::max(1U, std::thread::hardware_concurrency() / 2));
+    std::vector<char> found(unseen.size());
+    const auto look = [&](std::size_t part) {
+        for (std::size_t i = part; i < unseen.size(); i += threads) {
+            found[i] = folder_.has_recorded_size(*unseen[i].second) ? 1 : 0;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(look, part);
+        look(0);
+    }
+    for (std::size_t i = 0; i < unseen.size(); ++i) seen_.emplace(unseen[i].first, found[i] != 0);
+}
+
+void FileCheck::forget(std::span<const std::string> ids) {
+    for (const std::string& id : ids) seen_.insert_or_assign(id, false);
+}
+
 StringSet wanted_tracks(const OfflineStore& store, const OfflineLibrary& library,
                         std::span<const KeptPlaylist> fresher) {
     StringSet wanted;
@@ -109,7 +142,8 @@ StringSet wanted_tracks(const OfflineStore& store, const OfflineLibrary& library
 }
 
 DownloadPlan download_plan(const OfflineStore& store, const OfflineLibrary& library,
-                           std::span<const KeptPlaylist> fresher, const ReleasedTarget* released) {
+                           std::span<const KeptPlaylist> fresher, const ReleasedTarget* released,
+                           FileCheck* check) {
     const StringSet keep = wanted_tracks(store, library, fresher);
 
     // The first record of each wanted track: the track list, then the playlists' own copies.
@@ -124,8 +158,13 @@ DownloadPlan download_plan(const OfflineStore& store, const OfflineLibrary& libr
     for (const auto& [id, playlist] : store.index.playlists) find_in(playlist.tracks);
 
     DownloadPlan plan;
+    std::optional<FileCheck> own;
+    FileCheck& files = check != nullptr ? *check : own.emplace(store);
+    std::vector<std::string_view> ids;
+    for (const auto& [id, track] : found) ids.push_back(id);
+    files.look_at(ids);
     for (const auto& [id, track] : found) {
-        if (!is_good_file(store, *track)) plan.missing.push_back(*track);
+        if (!is_good_file(store, files, *track)) plan.missing.push_back(*track);
     }
     if (library.tracks_loaded) {
         for (const auto& [id, file] : store.index.files) {
@@ -170,7 +209,7 @@ bool OfflinePlan::keeps(const KeepTarget& target) const {
 }
 
 OfflinePlan offline_keep_plan(const OfflineStore& store, const OfflineLibrary& library,
-                              std::span<const std::string> queue_track_ids) {
+                              std::span<const std::string> queue_track_ids, FileCheck* check) {
     OfflinePlan plan;
     plan.kept = store.index.kept;
     for (const KeepTarget& target : store.index.kept) {
@@ -180,8 +219,12 @@ OfflinePlan offline_keep_plan(const OfflineStore& store, const OfflineLibrary& l
     }
     StringSet ids = wanted_tracks(store, library, {});
     ids.insert(queue_track_ids.begin(), queue_track_ids.end());
+    std::optional<FileCheck> own;
+    FileCheck& files = check != nullptr ? *check : own.emplace(store);
+    const std::string folder = path_text(store.files_dir()) + "/";
+    files.look_at({ids.begin(), ids.end()});
     for (const std::string& id : ids) {
-        if (auto path = store.kept_file_path(id)) plan.files.emplace(id, std::move(*path));
+        if (files.present(id)) plan.files.emplace(id, folder + store.index.files.find(id)->second.name);
     }
     plan.kept_bytes = store.kept_bytes();
     plan.unsent_plays = store.plays.size();

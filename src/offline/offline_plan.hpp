@@ -33,6 +33,27 @@ struct ReleasedTarget {
 StringSet wanted_tracks(const OfflineStore& store, const OfflineLibrary& library,
                         std::span<const KeptPlaylist> fresher);
 
+/// The listed files as found on disk, each looked at once however many steps of a plan ask.
+class FileCheck {
+  public:
+    explicit FileCheck(const OfflineStore& store) : store_(&store), folder_(store) {}
+
+    /// The track's listed file is on disk with its recorded size.
+    bool present(std::string_view track_id);
+
+    /// Looks at the files of many tracks at once, on a few threads: a look is a system call, and the
+    /// calls of a large collection add up.
+    void look_at(const std::vector<std::string_view>& track_ids);
+
+    /// After these files were deleted.
+    void forget(std::span<const std::string> ids);
+
+  private:
+    const OfflineStore* store_;
+    KeptFolder folder_;
+    StringMap<bool> seen_;
+};
+
 struct DownloadPlan {
     /// Wanted tracks without a good file, by id in byte order.
     std::vector<Track> missing;
@@ -43,7 +64,8 @@ struct DownloadPlan {
 /// A file is good when it has its recorded size and, for a track delivered unchanged, still has the
 /// size that the server gives the track.
 DownloadPlan download_plan(const OfflineStore& store, const OfflineLibrary& library,
-                           std::span<const KeptPlaylist> fresher, const ReleasedTarget* released = nullptr);
+                           std::span<const KeptPlaylist> fresher, const ReleasedTarget* released = nullptr,
+                           FileCheck* check = nullptr);
 
 /// Deletes the files and their entries, then saves the index when any went. Gives how many went.
 /// A file that is already gone is fine; another failure is logged and its entry still goes.
@@ -57,9 +79,9 @@ DownloadPlan download_plan(const OfflineStore& store, const OfflineLibrary& libr
 struct OfflinePlan {
     std::vector<KeepTarget> kept;
     StringMap<KeptPlaylist> playlists;
-    /// Track id to the kept file that plays in place of the stream: every wanted or queued track
-    /// whose file is there.
-    StringMap<Path> files;
+    /// Track id to the path of the kept file that plays in place of the stream: every wanted or
+    /// queued track whose file is there.
+    StringMap<std::string> files;
     std::uint64_t kept_bytes = 0;
     std::uint64_t unsent_plays = 0;
 
@@ -69,6 +91,6 @@ struct OfflinePlan {
 };
 
 OfflinePlan offline_keep_plan(const OfflineStore& store, const OfflineLibrary& library,
-                              std::span<const std::string> queue_track_ids);
+                              std::span<const std::string> queue_track_ids, FileCheck* check = nullptr);
 
 }  // namespace vantor

@@ -3,6 +3,8 @@
 #include "base/paths.hpp"
 #include "offline/digest.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
@@ -91,15 +93,25 @@ std::optional<Path> OfflineStore::file_path(const KeptFile& file) const {
     return files_dir() / file.name;
 }
 
+KeptFolder::KeptFolder(const OfflineStore& store)
+    : descriptor_(::open(store.files_dir().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+KeptFolder::~KeptFolder() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool KeptFolder::has_recorded_size(const KeptFile& file) const {
+    struct stat status {};
+    return descriptor_ >= 0 && file.bytes != 0 && is_plain_file_name(file.name) &&
+           ::fstatat(descriptor_, file.name.c_str(), &status, 0) == 0 &&
+           static_cast<std::uint64_t>(status.st_size) == file.bytes;
+}
+
 std::optional<Path> OfflineStore::kept_file_path(std::string_view track_id) const {
     const auto entry = index.files.find(track_id);
-    if (entry == index.files.end() || entry->second.bytes == 0) return std::nullopt;
-    auto path = file_path(entry->second);
-    if (!path) return std::nullopt;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(*path, error);
-    if (error || size != entry->second.bytes) return std::nullopt;
-    return path;
+    if (entry == index.files.end() || !KeptFolder(*this).has_recorded_size(entry->second))
+        return std::nullopt;
+    return file_path(entry->second);
 }
 
 std::uint64_t OfflineStore::kept_bytes() const {

@@ -56,6 +56,22 @@ struct OfflineStore {
     void record_play(std::string_view track_id, std::int64_t at_ms);
 };
 
+/// The store's `files` folder, opened once for many checks: a check then costs one name lookup, not
+/// a walk down the whole path.
+class KeptFolder {
+  public:
+    explicit KeptFolder(const OfflineStore& store);
+    ~KeptFolder();
+    KeptFolder(const KeptFolder&) = delete;
+    KeptFolder& operator=(const KeptFolder&) = delete;
+
+    /// The listed file is on disk, following links, with its recorded size, which is not 0.
+    bool has_recorded_size(const KeptFile& file) const;
+
+  private:
+    int descriptor_ = -1;
+};
+
 /// `Library/Application Support/vantor/offline`.
 Path offline_root();
 

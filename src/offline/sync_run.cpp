@@ -16,10 +16,12 @@ std::optional<PreparedSync> prepare_offline_sync(SyncInputs& inputs) {
         for (const KeptPlaylist& playlist : inputs.kept_playlists) {
             static_cast<void>(replace_playlist_tracks(store, playlist.summary.id, playlist.tracks));
         }
-        DownloadPlan plan = download_plan(store, inputs.library, inputs.kept_playlists);
+        FileCheck check(store);
+        DownloadPlan plan = download_plan(store, inputs.library, inputs.kept_playlists, nullptr, &check);
         if (!plan.remove.empty()) static_cast<void>(remove_kept_files(store, plan.remove));
+        check.forget(plan.remove);
         return PreparedSync{std::move(plan.missing),
-                            offline_keep_plan(store, inputs.library, inputs.queue_track_ids)};
+                            offline_keep_plan(store, inputs.library, inputs.queue_track_ids, &check)};
     });
 }
 
