@@ -6,12 +6,17 @@
 #include "server/write_backs.hpp"
 #include "support/server/standin.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace vantor {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 class PlayLogTest : public testing::Test {
   protected:
@@ -99,6 +104,42 @@ TEST_F(PlayLogTest, ClearingForgetsEverythingTheAccountKept) {
     std::filesystem::remove(dir / "index.json");
     std::filesystem::create_directories(dir / "index.json/x");
     EXPECT_FALSE(clear_offline_audio(*store));
+}
+
+/// Makes a file undeletable, even by root, for as long as this lives; false where that can't be done.
+class Undeletable {
+  public:
+    explicit Undeletable(const Path& path) : file_(::open(path.c_str(), O_RDONLY)) { set(FS_IMMUTABLE_FL); }
+    ~Undeletable() {
+        set(0);
+        if (file_ >= 0) ::close(file_);
+    }
+    bool held() const { return held_; }
+
+  private:
+    void set(int flags) {
+        if (file_ >= 0 && ::ioctl(file_, FS_IOC_SETFLAGS, &flags) == 0) held_ = flags != 0;
+    }
+    int file_;
+    bool held_ = false;
+};
+
+TEST_F(PlayLogTest, AClearThatCouldNotDeleteAFileSaysSoAndKeepsItListed) {
+    store->with([](OfflineStore& s) {
+        s.index.kept = {{KeepKind::Album, "a"}};
+        test::keep_file(s, test::song("t1", "a"));
+        test::keep_file(s, test::song("t2", "a"));
+    });
+    const Path stuck = store->with([](OfflineStore& s) { return s.files_dir() / "t1.flac"; });
+    const Undeletable guard(stuck);
+    if (!guard.held()) GTEST_SKIP() << "this file system can't make a file undeletable";
+    const auto cleared = clear_offline_audio(*store);
+    ASSERT_FALSE(cleared);
+    EXPECT_THAT(cleared.error(), HasSubstr("Operation not permitted"));
+    const OfflineStore reopened = OfflineStore::open("demo@x");
+    EXPECT_THAT(reopened.index.kept, testing::IsEmpty());
+    EXPECT_EQ(reopened.index.files.size(), 1U);
+    EXPECT_TRUE(reopened.index.files.contains("t1"));
 }
 
 }  // namespace
