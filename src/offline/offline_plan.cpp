@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <unordered_set>
 
 namespace vantor {
 namespace {
@@ -47,6 +48,36 @@ bool is_good_file(const OfflineStore& store, FileCheck& check, const Track& trac
     return !unchanged || !track.size || entry->second.source_size == *track.size;
 }
 
+/// Track ids, viewed where they are stored, to their first record.
+using TrackViews = std::unordered_map<std::string_view, const Track*, StringHash, std::equal_to<>>;
+
+/// Each wanted track with its first record: the track list's, else a kept playlist's own copy.
+TrackViews wanted_records(const OfflineStore& store, const OfflineLibrary& library,
+                          std::span<const KeptPlaylist> fresher) {
+    const StringSet albums = kept_album_ids(store, library.albums);
+    std::vector<const std::vector<Track>*> lists;
+    std::unordered_set<std::string_view, StringHash, std::equal_to<>> in_playlists;
+    for (const KeepTarget& target : store.index.kept) {
+        if (target.kind != KeepKind::Playlist) continue;
+        if (const auto* tracks = playlist_tracks(store, fresher, target.id)) {
+            lists.push_back(tracks);
+            for (const Track& track : *tracks) in_playlists.insert(track.id);
+        }
+    }
+    TrackViews wanted;
+    if (!albums.empty() || !in_playlists.empty()) {
+        for (const Track& track : library.tracks) {
+            if ((track.albumId && albums.contains(*track.albumId)) || in_playlists.contains(track.id)) {
+                wanted.try_emplace(track.id, &track);
+            }
+        }
+    }
+    for (const auto* tracks : lists) {
+        for (const Track& track : *tracks) wanted.try_emplace(track.id, &track);
+    }
+    return wanted;
+}
+
 /// Whether a listed file was part of the released target.
 bool belongs_to(const ReleasedTarget& released, const StringSet& released_albums, const std::string& id,
                 const KeptFile& file) {
@@ -62,7 +93,7 @@ bool belongs_to(const ReleasedTarget& released, const StringSet& released_albums
 /// Files that may go while the track list is not loaded: those of the released target that no
 /// remaining target claims, by track or by the album recorded with the file.
 std::vector<std::string> released_files(const OfflineStore& store, const OfflineLibrary& library,
-                                        const StringSet& keep, const ReleasedTarget& released) {
+                                        const TrackViews& keep, const ReleasedTarget& released) {
     const StringSet claimed_albums = kept_album_ids(store, library.albums);
     StringSet released_albums;
     if (released.target.kind == KeepKind::Label) {
@@ -125,37 +156,16 @@ void FileCheck::forget(std::span<const std::string> ids) {
 
 StringSet wanted_tracks(const OfflineStore& store, const OfflineLibrary& library,
                         std::span<const KeptPlaylist> fresher) {
-    StringSet wanted;
-    const StringSet albums = kept_album_ids(store, library.albums);
-    if (!albums.empty()) {
-        for (const Track& track : library.tracks) {
-            if (track.albumId && albums.contains(*track.albumId)) wanted.insert(track.id);
-        }
-    }
-    for (const KeepTarget& target : store.index.kept) {
-        if (target.kind != KeepKind::Playlist) continue;
-        if (const auto* tracks = playlist_tracks(store, fresher, target.id)) {
-            for (const Track& track : *tracks) wanted.insert(track.id);
-        }
-    }
-    return wanted;
+    StringSet ids;
+    for (const auto& [id, track] : wanted_records(store, library, fresher)) ids.emplace(id);
+    return ids;
 }
 
 DownloadPlan download_plan(const OfflineStore& store, const OfflineLibrary& library,
                            std::span<const KeptPlaylist> fresher, const ReleasedTarget* released,
                            FileCheck* check) {
-    const StringSet keep = wanted_tracks(store, library, fresher);
-
-    // The first record of each wanted track: the track list, then the playlists' own copies.
-    StringMap<const Track*> found;
-    const auto find_in = [&](std::span<const Track> tracks) {
-        for (const Track& track : tracks) {
-            if (keep.contains(track.id)) found.try_emplace(track.id, &track);
-        }
-    };
-    find_in(library.tracks);
-    for (const KeptPlaylist& playlist : fresher) find_in(playlist.tracks);
-    for (const auto& [id, playlist] : store.index.playlists) find_in(playlist.tracks);
+    const TrackViews keep = wanted_records(store, library, fresher);
+    const TrackViews& found = keep;
 
     DownloadPlan plan;
     std::optional<FileCheck> own;
@@ -217,13 +227,14 @@ OfflinePlan offline_keep_plan(const OfflineStore& store, const OfflineLibrary& l
         const auto stored = store.index.playlists.find(target.id);
         if (stored != store.index.playlists.end()) plan.playlists.insert_or_assign(target.id, stored->second);
     }
-    StringSet ids = wanted_tracks(store, library, {});
+    std::unordered_set<std::string_view, StringHash, std::equal_to<>> ids;
+    for (const auto& [id, track] : wanted_records(store, library, {})) ids.insert(id);
     ids.insert(queue_track_ids.begin(), queue_track_ids.end());
     std::optional<FileCheck> own;
     FileCheck& files = check != nullptr ? *check : own.emplace(store);
     const std::string folder = path_text(store.files_dir()) + "/";
     files.look_at({ids.begin(), ids.end()});
-    for (const std::string& id : ids) {
+    for (const std::string_view id : ids) {
         if (files.present(id)) plan.files.emplace(id, folder + store.index.files.find(id)->second.name);
     }
     plan.kept_bytes = store.kept_bytes();
