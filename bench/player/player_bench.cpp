@@ -1,0 +1,234 @@
+// The engine's speed: decoding through the whole chain, the render callback's share of a core,
+// the wait for the first sample, memory over a track's length, and edits of a long queue.
+
+#include "player/dsp/equalizer.hpp"
+#include "player/engine/audio_worker.hpp"
+#include "player/engine/background.hpp"
+#include "player/queue/play_queue.hpp"
+#include "player/source/decoder.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/audio_server.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/temp_home.hpp"
+#include "target.hpp"
+
+#include <chrono>
+#include <cmath>
+
+namespace vantor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const test::TempHome& home() {
+    static const test::TempHome instance;
+    return instance;
+}
+
+/// A FLAC file of `seconds` of 44.1 kHz stereo music-like sound, made once.
+Path flac_file(double seconds) {
+    const Path path = home() / fmt::format("music/{}.flac", seconds);
+    if (!std::filesystem::exists(path)) {
+        test::Pcm pcm = test::sine(220, seconds, 44100, 2, 0.3);
+        const test::Pcm overtone = test::sine(1870, seconds, 44100, 2, 0.1);
+        for (std::size_t i = 0; i < pcm.samples.size(); ++i) pcm.samples[i] += overtone.samples[i];
+        test::encode(pcm, path);
+    }
+    return path;
+}
+
+std::shared_ptr<EngineCells> cells_with_eq() {
+    auto cells = std::make_shared<EngineCells>();
+    EqSettings eq{.preamp_db = -3, .enabled = true};
+    for (std::size_t i = 0; i < eq_band_count; ++i) eq.bands_db[i] = (i % 2 == 0 ? 4.0F : -3.0F);
+    publish_eq(cells->eq, eq);
+    return cells;
+}
+
+/// Seconds of audio per second of work: the FLAC decoded, converted, put through the ring buffer
+/// and rendered with the equaliser on, as fast as it goes on one thread.
+double chain_speed(benchmark::State& state) {
+    const Path path = flac_file(30);
+    auto cells = cells_with_eq();
+    auto paused = std::make_shared<std::atomic<bool>>(false);
+    double audio_secs = 0;
+    double wall_secs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto decoder = std::move(*OpenedDecoder::open(std::move(*FileSource::open(path)), "flac"));
+        auto shared = std::make_shared<OutputShared>(44100, 2);
+        Renderer renderer(44100, 2, shared, cells, paused);
+        Resampler resampler(44100, 2, 44100, 2);
+        std::vector<float> decoded;
+        std::vector<float> converted;
+        std::vector<float> out(1024);
+        std::uint64_t frames = 0;
+        for (;;) {
+            decoded.clear();
+            if (decoder->decode_next(decoded).step != DecodeStep::Samples) break;
+            converted.clear();
+            resampler.convert(decoded, converted);
+            std::span<const float> left = converted;
+            while (!left.empty()) {
+                left = left.subspan(shared->ring.write(left));
+                while (shared->ring.fill() > 0.5F || (left.empty() && shared->ring.fill() > 0)) {
+                    renderer.render(out);
+                    benchmark::DoNotOptimize(out.data());
+                }
+            }
+            frames += decoded.size() / 2;
+        }
+        wall_secs += std::chrono::duration<double>(Clock::now() - start).count();
+        audio_secs += static_cast<double>(frames) / 44100;
+    }
+    return audio_secs / wall_secs;
+}
+
+void DecodeThroughTheWholeChainWithTheEqualiser(benchmark::State& state) {
+    bench::at_least(state, chain_speed(state), 200, "x real time");
+}
+BENCHMARK(DecodeThroughTheWholeChainWithTheEqualiser)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Decoding and rendering in real time: the share of one core that the whole chain takes.
+void PlayingAFlacShareOfACore(benchmark::State& state) {
+    bench::at_most(state, 100 / chain_speed(state), 1.5, "% of a core");
+}
+BENCHMARK(PlayingAFlacShareOfACore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RenderCallbackShareOfACore(benchmark::State& state) {
+    const bool varispeed = state.range(0) != 0;
+    auto cells = cells_with_eq();
+    cells->speed.store(varispeed ? 1.05F : 1.0F);
+    auto shared = std::make_shared<OutputShared>(44100, 2);
+    Renderer renderer(44100, 2, shared, cells, std::make_shared<std::atomic<bool>>(false));
+    const test::Pcm tone = test::sine(440, 1.0, 44100, 2);
+    std::vector<float> out(512 * 2);
+    double busy = 0;
+    std::uint64_t buffers = 0;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        while (shared->ring.free_space() >= 4096) {
+            const std::size_t wrote = shared->ring.write(std::span(tone.samples).subspan(at, 4096));
+            at = (at + wrote) % (tone.samples.size() - 4096);
+        }
+        const auto start = Clock::now();
+        renderer.render(out);
+        busy += std::chrono::duration<double>(Clock::now() - start).count();
+        ++buffers;
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double buffer_secs = 512.0 / 44100;
+    bench::at_most(state, 100 * busy / (static_cast<double>(buffers) * buffer_secs), 1.5, "% of a core");
+}
+BENCHMARK(RenderCallbackShareOfACore)->Arg(0)->Arg(1);
+
+/// The worker of the program, stepped by hand on a fake device.
+struct Rig {
+    std::shared_ptr<test::FakeAudio> device = std::make_shared<test::FakeAudio>();
+    WorkerLinks links{
+        .commands = std::make_shared<Channel<EngineCommand>>(),
+        .events = std::make_shared<Channel<EngineEvent>>(),
+        .status = std::make_shared<StatusBoard>(),
+        .cells = std::make_shared<EngineCells>(),
+        .backend = device,
+    };
+    AudioWorker worker{links};
+};
+
+/// Plus the device's latency, which the fake device does not have.
+void PlayToTheFirstSampleFromALoopbackServer(benchmark::State& state) {
+    const Path path = flac_file(30);
+    const test::AudioServer server(path.parent_path());
+    std::vector<double> waits;
+    std::uint64_t request = 0;
+    for (auto _ : state) {
+        Rig rig;
+        const auto start = Clock::now();
+        rig.worker.handle(command::Play{
+            {std::nullopt,
+             PlaySource{.track_id = "t", .url = server.url(path.filename().string()), .suffix = "flac"},
+             std::nullopt, ++request}});
+        for (bool heard = false; !heard;) {
+            rig.worker.turn();
+            for (const float x : rig.device->render(64)) heard = heard || x != 0;
+        }
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        rig.worker.handle(command::Stop{});
+    }
+    std::sort(waits.begin(), waits.end());
+    bench::at_most(state, waits[waits.size() / 2], 50, "ms");
+    wait_for_background_threads(std::chrono::seconds(30));
+}
+BENCHMARK(PlayToTheFirstSampleFromALoopbackServer)->Iterations(15);
+
+/// The most memory held while a streamed track plays from start to end.
+double memory_while_playing(const test::AudioServer& server, const Path& path) {
+    Rig rig;
+    rig.worker.handle(command::Play{
+        {std::nullopt,
+         PlaySource{.track_id = "m", .url = server.url(path.filename().string()), .suffix = "flac"},
+         std::nullopt, 1}});
+    double most = 0;
+    for (int turn = 0; rig.links.status->read().state != PlaybackState::Stopped; ++turn) {
+        rig.worker.turn();
+        rig.device->render(16384);
+        if (turn % 64 == 0) most = std::max(most, bench::anonymous_memory_mb());
+    }
+    return most;
+}
+
+/// The growth from a 1-minute track to a 15-minute one.
+void MemoryDoesNotGrowWithTheTrack(benchmark::State& state) {
+    const Path short_track = flac_file(60);
+    const Path long_track = flac_file(900);
+    const test::AudioServer server(short_track.parent_path());
+    double growth = 0;
+    for (auto _ : state) {
+        const double short_mb = memory_while_playing(server, short_track);
+        const double long_mb = memory_while_playing(server, long_track);
+        growth = long_mb - short_mb;
+    }
+    wait_for_background_threads(std::chrono::seconds(60));
+    bench::at_most(state, growth, 2, "MB");
+}
+BENCHMARK(MemoryDoesNotGrowWithTheTrack)->Iterations(1);
+
+PlayQueue long_queue() {
+    PlayQueue queue;
+    for (int i = 0; i < 20000; ++i) {
+        queue.items.push_back(QueueItem{.track_id = std::to_string(i),
+                                        .title = "A title of some length",
+                                        .artist = "Someone",
+                                        .labels = {"Label"}});
+    }
+    queue.current = 10000;
+    queue.shuffle = true;
+    queue.reshuffle(7);
+    return queue;
+}
+
+void EditAQueueOf20000(benchmark::State& state) {
+    PlayQueue queue = long_queue();
+    const QueueItem added{.track_id = "new", .title = "Added"};
+    std::size_t round = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0: queue.insert_next({added}); break;
+            case 1: queue.append({added}); break;
+            case 2:
+                queue.move_item(round % 2 == 0 ? 0 : queue.items.size() - 1,
+                                round % 2 == 0 ? queue.items.size() - 1 : 0);
+                break;
+            case 3: queue.remove(queue.items.size() / 3); break;
+            case 4: queue.reshuffle(round); break;
+            default: queue.advance(); break;
+        }
+        if (queue.items.size() < 19000 || queue.items.size() > 21000) queue = long_queue();
+        ++round;
+    }
+    bench::target_ms(state, 5);
+}
+BENCHMARK(EditAQueueOf20000)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,464 @@
+#include "player/engine/audio_worker.hpp"
+
+#include "base/overloaded.hpp"
+#include "player/dsp/replay_gain.hpp"
+
+#include <cmath>
+#include <thread>
+
+namespace vantor {
+namespace {
+
+constexpr std::size_t min_free_samples = 4096;
+
+/// The output format a source asks for: stereo for mono and stereo, else its own channels.
+DeviceFormat wanted_format(const OpenedDecoder& decoder) {
+    return {decoder.sample_rate(), decoder.channels() < 3 ? 2 : decoder.channels()};
+}
+
+double duration_of(const OpenedDecoder& decoder, const PlaySource& source) {
+    if (const auto secs = decoder.duration_secs()) return *secs;
+    return source.duration_secs ? *source.duration_secs : 0.0;
+}
+
+}  // namespace
+
+Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds) {
+    if (!std::isfinite(seconds)) return fail("invalid seek position");
+    double target = std::max(seconds, 0.0);
+    if (const auto duration = decoder.duration_secs();
+        duration && std::isfinite(*duration) && *duration > 0) {
+        target = std::min(target, std::max(*duration - 0.05, 0.0));
+    }
+    return decoder.seek(target);
+}
+
+AudioWorker::AudioWorker(WorkerLinks links) : links_(std::move(links)) {
+    services_.send_event = [events = links_.events](EngineEvent event) { events->send(std::move(event)); };
+    services_.stall_timeout = links_.stall_timeout;
+}
+
+AudioWorker::~AudioWorker() {
+    drop_track();
+    prefetch_.reset();
+    output_.reset();
+}
+
+void AudioWorker::run() {
+    using std::chrono::steady_clock;
+    for (;;) {
+        const bool idle = !track_ || paused_->load();
+        auto command =
+            idle ? links_.commands->receive_until(steady_clock::now() + std::chrono::milliseconds(25))
+                 : links_.commands->try_receive();
+        if (command) {
+            handle(*command);
+            continue;
+        }
+        if (links_.commands->closed_and_empty()) return;
+        turn();
+        if (!idle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void AudioWorker::handle(const EngineCommand& command) {
+    std::visit(Overloaded{
+                   [&](const command::Play& play) { this->play(play.request); },
+                   [&](const command::Prefetch& next) { prefetch(next.source); },
+                   [&](const command::SetOutputDevice& device) { set_output_device(device.name); },
+                   [&](const command::Pause&) { paused_->store(true); },
+                   [&](const command::Resume&) {
+                       if (track_) paused_->store(false);
+                   },
+                   [&](const command::Stop&) { stop(); },
+                   [&](const command::Seek& target) { seek(target.seconds); },
+               },
+               command);
+    publish();
+}
+
+void AudioWorker::turn() {
+    if (output_ && output_->device_lost()) {
+        lose_device();
+    } else {
+        if (output_) hand_over();
+        if (track_ && !paused_->load() && output_) fill();
+        if (track_ && track_->end_of_stream && pending_at_ >= pending_.size()) end_of_track();
+    }
+    publish();
+}
+
+void AudioWorker::drop_track() {
+    if (track_) track_->cancel.cancel();
+    track_.reset();
+    tail_heard_at_.reset();
+}
+
+void AudioWorker::clear_meters() {
+    links_.cells->level_left.store(0);
+    links_.cells->level_right.store(0);
+    links_.cells->scope.clear();
+}
+
+std::uint64_t AudioWorker::to_output_frames(std::uint64_t source_frame) const {
+    const std::uint32_t source_rate = track_ ? std::max(track_->decoder->sample_rate(), 1U) : 1U;
+    const std::uint32_t output_rate = output_ ? output_->format.rate : 0;
+    return static_cast<std::uint64_t>(
+        std::llround(static_cast<double>(source_frame) * output_rate / static_cast<double>(source_rate)));
+}
+
+void AudioWorker::info_from_track(std::uint64_t counter_base, std::uint64_t start_offset,
+                                  bool keep_unknown_duration) {
+    const OpenedDecoder& decoder = *track_->decoder;
+    const double previous = info_.duration_secs;
+    info_ = TrackInfo{
+        .track_id = track_->source.track_id,
+        .source_rate = decoder.sample_rate(),
+        .source_bits = decoder.bits_per_sample(),
+        .source_channels = decoder.channels(),
+        .replay_gain = track_->source.replay_gain,
+        .duration_secs = duration_of(decoder, track_->source),
+        .counter_base = counter_base,
+        .start_offset = start_offset,
+    };
+    const bool known = decoder.duration_secs() || track_->source.duration_secs;
+    if (keep_unknown_duration && !known) info_.duration_secs = previous;
+}
+
+void AudioWorker::play(const PlayRequest& request) {
+    drop_track();
+    prefetch_.reset();
+    pending_.clear();
+    pending_at_ = 0;
+    error_.reset();
+    links_.cells->eq.reset_count.fetch_add(1, std::memory_order_seq_cst);
+
+    CancelFlag cancel;
+    auto opened = open_track_source(services_, request.source, cancel);
+    if (!opened) {
+        cancel.cancel();
+        output_.reset();
+        info_ = {};
+        error_ = opened.error();
+        paused_->store(false);
+        send(event::PlaybackFailed{opened.error(), request.request_id});
+        request_id_ = request.request_id;
+        return;
+    }
+    std::unique_ptr<OpenedDecoder> decoder = std::move(*opened);
+
+    std::uint64_t landing = 0;
+    if (request.start_at && std::isfinite(*request.start_at) && *request.start_at > 0.05) {
+        if (const auto landed = seek_track(*decoder, *request.start_at)) landing = *landed;
+    }
+
+    const DeviceFormat wanted = wanted_format(*decoder);
+    std::uint64_t counter_base = 0;
+    if (output_ && output_->requested == wanted && !output_->device_lost()) {
+        output_->ring().flush();
+        output_->shared->flush.store(true);
+        counter_base = output_->frames_written = output_->frames_played();
+    } else {
+        output_.reset();
+        auto opened_output =
+            open_output_stream(*links_.backend, device_choice_, wanted, links_.cells, paused_);
+        if (!opened_output) {
+            cancel.cancel();
+            info_ = {};
+            error_ = opened_output.error();
+            paused_->store(false);
+            send(event::OutputFailed{opened_output.error(), device_choice_, std::nullopt});
+            request_id_ = request.request_id;
+            return;
+        }
+        output_ = std::move(*opened_output);
+    }
+    // Only now that the old samples are gone may the device play again.
+    paused_->store(false);
+
+    track_ = LoadedTrack{std::move(decoder), request.source, std::move(cancel)};
+    info_from_track(counter_base, 0, false);
+    const std::uint32_t source_rate = track_->decoder->sample_rate();
+    info_.start_offset = to_output_frames(landing);
+    resampler_.emplace(source_rate, track_->decoder->channels(), output_->format.rate,
+                       output_->format.channels);
+    if (request.next) prefetch_ = spawn_prefetch(services_, *request.next);
+    send(event::TrackStarted{request.source.track_id, request.request_id, false});
+    request_id_ = request.request_id;
+}
+
+void AudioWorker::prefetch(const std::optional<PlaySource>& source) {
+    if (!source) {
+        prefetch_.reset();
+        return;
+    }
+    if (prefetch_ && prefetch_->source().track_id == source->track_id &&
+        prefetch_->source().url == source->url) {
+        prefetch_->replace_source(*source);
+        return;
+    }
+    prefetch_ = spawn_prefetch(services_, *source);
+}
+
+void AudioWorker::stop() {
+    drop_track();
+    prefetch_.reset();
+    output_.reset();
+    pending_.clear();
+    pending_at_ = 0;
+    info_ = {};
+    paused_->store(false);
+    clear_meters();
+}
+
+double AudioWorker::present_position() const {
+    if (!output_ || output_->format.rate == 0) return 0;
+    const std::uint64_t played = output_->frames_played();
+    const std::uint64_t since = played > info_.counter_base ? played - info_.counter_base : 0;
+    return static_cast<double>(info_.start_offset + since) / output_->format.rate;
+}
+
+void AudioWorker::seek(double seconds) {
+    if (!info_.pending_boundaries.empty() || !track_ || !output_) return;
+    const double present = present_position();
+    auto landed = seek_track(*track_->decoder, seconds);
+    if (!landed) {
+        auto restored = seek_track(*track_->decoder, present);
+        if (!restored) {
+            track_->end_of_stream = true;
+            error_ = landed.error();
+            send(event::PlaybackFailed{landed.error(), request_id_});
+            return;
+        }
+        landed = restored;
+    }
+    const bool was_paused = paused_->exchange(true);
+    output_->ring().flush();
+    output_->shared->flush.store(true);
+    resampler_->clear();
+    pending_.clear();
+    pending_at_ = 0;
+    track_->end_of_stream = false;
+    tail_heard_at_.reset();
+    const std::uint64_t played = output_->frames_played();
+    output_->frames_written = played;
+    info_from_track(played, to_output_frames(*landed), true);
+    paused_->store(was_paused);
+}
+
+void AudioWorker::set_output_device(const std::optional<std::string>& name) {
+    if (name == device_choice_) return;
+    if (!track_) {
+        output_.reset();
+        device_choice_ = name;
+        return;
+    }
+    if (!output_) {
+        stop();
+        device_choice_ = name;
+        return;
+    }
+    auto opened =
+        open_output_stream(*links_.backend, name, wanted_format(*track_->decoder), links_.cells, paused_);
+    if (!opened) {
+        if (output_->device_lost()) {
+            stop();
+            device_choice_.reset();
+            send(event::Ended{request_id_});
+            send(event::OutputFailed{opened.error() + "; playback stopped", name,
+                                     std::optional<std::string>()});
+        } else {
+            send(event::OutputFailed{opened.error(), name, device_choice_});
+        }
+        return;
+    }
+    const double present = present_position();
+    output_ = std::move(*opened);
+    OpenedDecoder& decoder = *track_->decoder;
+    resampler_.emplace(decoder.sample_rate(), decoder.channels(), output_->format.rate,
+                       output_->format.channels);
+    pending_.clear();
+    pending_at_ = 0;
+    tail_heard_at_.reset();
+    track_->end_of_stream = false;
+
+    const bool joined = !info_.pending_boundaries.empty();
+    auto landed = seek_track(decoder, joined ? 0.0 : present);
+    if (!landed) landed = seek_track(decoder, joined ? 0.0 : present);
+    if (!landed) track_->end_of_stream = true;
+    const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
+    if (joined) {
+        PendingBoundary newest = std::move(info_.pending_boundaries.back());
+        info_ = TrackInfo{
+            .track_id = newest.track_id,
+            .source_rate = newest.source_rate,
+            .source_bits = newest.source_bits,
+            .source_channels = newest.source_channels,
+            .replay_gain = newest.replay_gain,
+            .duration_secs = newest.duration_secs,
+            .start_offset = start_offset,
+        };
+        send(event::TrackStarted{newest.track_id, request_id_, true});
+    } else {
+        info_from_track(0, start_offset, true);
+    }
+    device_choice_ = name;
+}
+
+void AudioWorker::lose_device() {
+    stop();
+    const std::optional<std::string> lost = device_choice_;
+    device_choice_.reset();
+    send(event::Ended{request_id_});
+    send(event::OutputFailed{"the audio device is no longer available; playback stopped", lost,
+                             std::optional<std::string>()});
+}
+
+void AudioWorker::hand_over() {
+    const std::uint64_t played = output_->frames_played();
+    while (!info_.pending_boundaries.empty() && info_.pending_boundaries.front().start_frame <= played) {
+        PendingBoundary boundary = std::move(info_.pending_boundaries.front());
+        info_.pending_boundaries.pop_front();
+        info_.track_id = boundary.track_id;
+        info_.source_rate = boundary.source_rate;
+        info_.source_bits = boundary.source_bits;
+        info_.source_channels = boundary.source_channels;
+        info_.replay_gain = boundary.replay_gain;
+        info_.duration_secs = boundary.duration_secs;
+        info_.counter_base = boundary.start_frame;
+        info_.start_offset = 0;
+        send(event::TrackStarted{std::move(boundary.track_id), request_id_, true});
+    }
+}
+
+void AudioWorker::write_pending() {
+    const std::size_t wrote = output_->ring().write(std::span(pending_).subspan(pending_at_));
+    pending_at_ += wrote;
+    output_->frames_written += wrote / output_->format.channels;
+}
+
+void AudioWorker::fill() {
+    write_pending();
+    while (pending_at_ >= pending_.size()) {
+        pending_.clear();
+        pending_at_ = 0;
+        if (track_->end_of_stream || output_->ring().free_space() < min_free_samples) return;
+        decoded_.clear();
+        const DecodeOutcome outcome = track_->decoder->decode_next(decoded_);
+        if (outcome.step == DecodeStep::Failed) {
+            track_->end_of_stream = true;
+            error_ = outcome.error;
+            send(event::PlaybackFailed{outcome.error, request_id_});
+            return;
+        }
+        if (outcome.step == DecodeStep::End) {
+            track_->end_of_stream = true;
+            return;
+        }
+        if (decoded_.empty()) continue;
+        resampler_->convert(decoded_, pending_);
+        write_pending();
+    }
+}
+
+bool AudioWorker::join_prefetched() {
+    PrefetchSlot& slot = prefetch_->slot();
+    std::unique_ptr<OpenedDecoder> next;
+    std::optional<std::string> failure;
+    {
+        const std::lock_guard lock(slot.mutex);
+        if (std::holds_alternative<std::monostate>(slot.result)) return false;
+        if (auto* opened = std::get_if<std::unique_ptr<OpenedDecoder>>(&slot.result);
+            opened != nullptr && *opened && (*opened)->channels() != 0 && (*opened)->sample_rate() != 0 &&
+            output_->format.channels != 0 && output_->format.rate != 0) {
+            next = std::move(*opened);
+            slot.result = std::monostate{};
+        } else {
+            const auto* text = std::get_if<std::string>(&slot.result);
+            failure = text != nullptr ? *text : std::string("prefetch failed");
+        }
+    }
+    if (failure) {
+        if (output_->frames_written > output_->frames_played()) return false;
+        prefetch_.reset();
+        drop_track();
+        output_.reset();
+        info_ = {};
+        error_ = *failure;
+        links_.cells->scope.clear();
+        send(event::HandoverFailed{*failure, request_id_});
+        return false;
+    }
+
+    prefetch_->mark_consumed();
+    PlaySource source = prefetch_->source();
+    info_.pending_boundaries.push_back(PendingBoundary{
+        .track_id = source.track_id,
+        .source_bits = next->bits_per_sample(),
+        .replay_gain = source.replay_gain,
+        .start_frame = output_->frames_written,
+        .duration_secs = duration_of(*next, source),
+        .source_rate = next->sample_rate(),
+        .source_channels = next->channels(),
+    });
+    resampler_.emplace(next->sample_rate(), next->channels(), output_->format.rate, output_->format.channels);
+    CancelFlag cancel = prefetch_->cancel_flag();
+    track_ = LoadedTrack{std::move(next), std::move(source), std::move(cancel)};
+    prefetch_.reset();
+    return true;
+}
+
+void AudioWorker::end_of_track() {
+    if (prefetch_) {
+        if (join_prefetched() && !paused_->load()) fill();
+        return;
+    }
+    if (output_->frames_written > output_->frames_played()) return;
+    // The ring is drained; the device still holds its latency's worth.
+    const std::uint64_t rendered = output_->shared->frames_rendered.load(std::memory_order_acquire);
+    if (!tail_heard_at_) tail_heard_at_ = rendered + output_->stream->latency_frames();
+    if (rendered < *tail_heard_at_) return;
+
+    drop_track();
+    output_.reset();
+    info_ = {};
+    links_.cells->scope.clear();
+    send(event::Ended{request_id_});
+}
+
+void AudioWorker::publish() {
+    EngineCells& cells = *links_.cells;
+    const GainChoice gain = replaygain_gain(cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
+                                            cells.replay_gain_fallback_db.load(), info_.replay_gain);
+    cells.rg_gain.store(gain.factor);
+
+    bool next_ready = false;
+    if (prefetch_ && output_ && output_->format.channels != 0 && output_->format.rate != 0) {
+        const std::lock_guard lock(prefetch_->slot().mutex);
+        const auto* opened = std::get_if<std::unique_ptr<OpenedDecoder>>(&prefetch_->slot().result);
+        next_ready =
+            opened != nullptr && *opened && (*opened)->channels() != 0 && (*opened)->sample_rate() != 0;
+    }
+    PlaybackStatus status{
+        .state = !track_ ? PlaybackState::Stopped
+                         : (paused_->load() ? PlaybackState::Paused : PlaybackState::Playing),
+        .track_id = info_.track_id,
+        .error = error_,
+        .position_secs = present_position(),
+        .duration_secs = info_.duration_secs,
+        .source_rate = info_.source_rate,
+        .source_bits = info_.source_bits,
+        .source_channels = info_.source_channels,
+        .replay_gain_db = gain.applied_db,
+        .buffer_fill = output_ ? output_->ring().fill() : 0.0F,
+        .speed = cells.speed.load(),
+        .next_ready = next_ready,
+    };
+    if (output_) {
+        status.output_channels = output_->format.channels;
+        status.output_rate = output_->format.rate;
+    }
+    links_.status->write(std::move(status));
+}
+
+}  // namespace vantor

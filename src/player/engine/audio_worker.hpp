@@ -1,0 +1,137 @@
+#pragma once
+
+#include "player/dsp/resampler.hpp"
+#include "player/engine/cells.hpp"
+#include "player/engine/channel.hpp"
+#include "player/engine/commands.hpp"
+#include "player/engine/prefetch.hpp"
+#include "player/output/output_stream.hpp"
+
+#include <deque>
+
+namespace vantor {
+
+/// `PlaybackStatus` behind its lock: the worker writes it, the view copies it.
+class StatusBoard {
+  public:
+    PlaybackStatus read() const {
+        const std::lock_guard lock(mutex_);
+        return status_;
+    }
+    void write(PlaybackStatus status) {
+        const std::lock_guard lock(mutex_);
+        status_ = std::move(status);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    PlaybackStatus status_;
+};
+
+/// Where a joined next track begins in the ring buffer's frames, and what the status shows from there.
+struct PendingBoundary {
+    std::string track_id;
+    std::optional<std::uint32_t> source_bits;
+    ReplayGain replay_gain;
+    std::uint64_t start_frame = 0;
+    double duration_secs = 0;
+    std::uint32_t source_rate = 0;
+    std::uint32_t source_channels = 0;
+};
+
+/// What the listener hears now.
+struct TrackInfo {
+    std::deque<PendingBoundary> pending_boundaries;
+    std::optional<std::string> track_id;
+    std::optional<std::uint32_t> source_rate;
+    std::optional<std::uint32_t> source_bits;
+    std::optional<std::uint32_t> source_channels;
+    ReplayGain replay_gain;
+    double duration_secs = 0;
+    /// The frames-played value from which this track's frames count.
+    std::uint64_t counter_base = 0;
+    /// Frames of the track, at the output rate, before the first one written.
+    std::uint64_t start_offset = 0;
+};
+
+/// Everything the worker shares with the rest of the engine.
+struct WorkerLinks {
+    std::shared_ptr<Channel<EngineCommand>> commands;
+    std::shared_ptr<Channel<EngineEvent>> events;
+    std::shared_ptr<StatusBoard> status;
+    std::shared_ptr<EngineCells> cells;
+    std::shared_ptr<AudioBackend> backend;
+    /// Shorter in tests, which would rather not wait five seconds for a stall.
+    std::chrono::milliseconds stall_timeout = std::chrono::seconds(5);
+};
+
+/// The audio worker: owns the track, the prefetch, the output and its ring buffer, keeps the ring
+/// filled and reports through the status and the events. `run` is the thread "vantor-audio"; tests
+/// call `handle` and `turn` themselves, against a fake device, to step it without a clock.
+class AudioWorker {
+  public:
+    explicit AudioWorker(WorkerLinks links);
+    ~AudioWorker();
+    AudioWorker(const AudioWorker&) = delete;
+    AudioWorker& operator=(const AudioWorker&) = delete;
+
+    /// Runs until the command channel is closed.
+    void run();
+
+    /// One command, then the status.
+    void handle(const EngineCommand& command);
+    /// One turn without a command: hand over, fill the ring, end the track, then the status.
+    void turn();
+
+  private:
+    struct LoadedTrack {
+        std::unique_ptr<OpenedDecoder> decoder;
+        PlaySource source;
+        CancelFlag cancel;
+        bool end_of_stream = false;
+    };
+
+    void play(const PlayRequest& request);
+    void prefetch(const std::optional<PlaySource>& source);
+    void set_output_device(const std::optional<std::string>& name);
+    void seek(double seconds);
+    void stop();
+    void drop_track();
+
+    void hand_over();
+    void fill();
+    void write_pending();
+    void end_of_track();
+    /// Whether the joined track took over.
+    bool join_prefetched();
+    void lose_device();
+    void publish();
+
+    double present_position() const;
+    void info_from_track(std::uint64_t counter_base, std::uint64_t start_offset, bool keep_unknown_duration);
+    std::uint64_t to_output_frames(std::uint64_t source_frame) const;
+    void send(EngineEvent event) const { links_.events->send(std::move(event)); }
+    void clear_meters();
+
+    WorkerLinks links_;
+    SourceServices services_;
+    std::shared_ptr<std::atomic<bool>> paused_ = std::make_shared<std::atomic<bool>>(false);
+    std::optional<LoadedTrack> track_;
+    std::optional<Resampler> resampler_;
+    std::vector<float> decoded_;
+    std::vector<float> pending_;
+    std::size_t pending_at_ = 0;
+    std::optional<OutputStream> output_;
+    TrackInfo info_;
+    std::unique_ptr<PrefetchHandle> prefetch_;
+    std::optional<std::string> device_choice_;
+    std::uint64_t request_id_ = 0;
+    std::optional<std::string> error_;
+    /// Once the ring has drained: the device's frame count at which the last sample has been heard.
+    std::optional<std::uint64_t> tail_heard_at_;
+};
+
+/// Moves `decoder` to the frame at `seconds`, kept 0.05 s inside a known length; gives its index.
+Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds);
+
+}  // namespace vantor

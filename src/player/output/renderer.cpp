@@ -1,0 +1,153 @@
+#include "player/output/renderer.hpp"
+
+#include "player/dsp/catmull_rom.hpp"
+#include "player/dsp/scope.hpp"
+#include "player/dsp/soft_clip.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace vantor {
+namespace {
+
+/// Filters that ring down into denormal numbers would cost a real-time thread dearly.
+void flush_denormals() {
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);  // flush to zero, denormals are zero
+#elif defined(__aarch64__)
+    std::uint64_t control = 0;
+    asm volatile("mrs %0, fpcr" : "=r"(control));
+    asm volatile("msr fpcr, %0" : : "r"(control | (std::uint64_t{1} << 24)));
+#endif
+}
+
+}  // namespace
+
+Renderer::Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<OutputShared> shared,
+                   std::shared_ptr<EngineCells> cells, std::shared_ptr<std::atomic<bool>> paused)
+    : rate_(rate),
+      channels_(std::max(channels, 1U)),
+      shared_(std::move(shared)),
+      cells_(std::move(cells)),
+      paused_(std::move(paused)),
+      history_(channels_),
+      scratch_(channels_),
+      eq_memory_(channels_) {
+    eq_generation_ = cells_->eq.generation.load(std::memory_order_acquire);
+    eq_reset_count_ = cells_->eq.reset_count.load(std::memory_order_acquire);
+    eq_.design(read_eq(cells_->eq), rate_);
+}
+
+void Renderer::follow_eq() {
+    EqShared& eq = cells_->eq;
+    if (const auto generation = eq.generation.load(std::memory_order_acquire); generation != eq_generation_) {
+        eq_generation_ = generation;
+        eq_.design(read_eq(eq), rate_);
+    }
+    if (const auto resets = eq.reset_count.load(std::memory_order_acquire); resets != eq_reset_count_) {
+        eq_reset_count_ = resets;
+        for (auto& memory : eq_memory_) memory = EqMemory{};
+    }
+}
+
+bool Renderer::pull() {
+    if (!shared_->ring.pull_frame(scratch_)) return false;
+    for (std::uint32_t c = 0; c < channels_; ++c) push_tap(history_[c], scratch_[c], history_count_ == 0);
+    history_count_ = std::min(history_count_ + 1, 4U);
+    return true;
+}
+
+std::size_t Renderer::produce_direct(std::span<float> out) {
+    return shared_->ring.read(out) / channels_;
+}
+
+std::size_t Renderer::produce_varispeed(std::span<float> out, float speed, std::uint64_t& consumed) {
+    while (history_count_ < 3) {
+        if (!pull()) return 0;
+        ++consumed;
+    }
+    const std::size_t frames = out.size() / channels_;
+    for (std::size_t f = 0; f < frames; ++f) {
+        while (phase_ >= 1) {
+            if (!pull()) return f;
+            ++consumed;
+            phase_ -= 1;
+        }
+        const auto t = static_cast<float>(phase_);
+        for (std::uint32_t c = 0; c < channels_; ++c) out[f * channels_ + c] = catmull_rom(history_[c], t);
+        phase_ += speed;
+    }
+    return frames;
+}
+
+void Renderer::render(std::span<float> out) {
+    flush_denormals();
+    const std::size_t frames = out.size() / channels_;
+    shared_->frames_rendered.fetch_add(frames, std::memory_order_relaxed);
+    EngineCells& cells = *cells_;
+    if (paused_->load(std::memory_order_acquire)) {
+        std::fill(out.begin(), out.end(), 0.0F);
+        cells.level_left.store(0);
+        cells.level_right.store(0);
+        return;
+    }
+    if (shared_->flush.exchange(false, std::memory_order_acq_rel)) {
+        history_count_ = 0;
+        phase_ = 0;
+        for (auto& taps : history_) taps.fill(0);
+    }
+    follow_eq();
+
+    const float speed = std::clamp(cells.speed.load(), 0.84F, 1.16F);
+    std::uint64_t consumed = 0;
+    std::size_t produced = 0;
+    if (std::abs(speed - 1) < 0.0001F && history_count_ == 0) {
+        produced = produce_direct(out);
+        consumed = produced;
+    } else {
+        produced = produce_varispeed(out, speed, consumed);
+    }
+
+    const std::span<float> made = out.first(produced * channels_);
+    const float gain = cells.rg_gain.load();
+    const bool eq_on = eq_.engaged();
+    for (std::size_t f = 0; f < produced; ++f) {
+        for (std::uint32_t c = 0; c < channels_; ++c) {
+            float& x = made[f * channels_ + c];
+            x *= gain;
+            if (eq_on) x = eq_.apply(x, eq_memory_[c]);
+            x = soft_clip(x);
+        }
+    }
+    if (produced > 0) update_scope(cells.scope, made, channels_);
+
+    const float volume = cells.volume.load();
+    float peak[2] = {0, 0};
+    double squares[2] = {0, 0};
+    const std::uint32_t right_channel = channels_ > 1 ? 1 : 0;
+    for (std::size_t f = 0; f < produced; ++f) {
+        float* frame = made.data() + f * channels_;
+        for (std::uint32_t c = 0; c < channels_; ++c) frame[c] *= volume;
+        const float sides[2] = {frame[0], frame[right_channel]};
+        for (int side = 0; side < 2; ++side) {
+            peak[side] = std::max(peak[side], std::abs(sides[side]));
+            squares[side] += static_cast<double>(sides[side]) * sides[side];
+        }
+    }
+    const auto level = [&](int side) {
+        if (produced == 0) return 0.0F;
+        const auto rms = static_cast<float>(std::sqrt(squares[side] / static_cast<double>(produced)));
+        return std::clamp(0.3F * peak[side] + 0.7F * rms, 0.0F, 1.0F);
+    };
+    cells.level_left.store(level(0));
+    cells.level_right.store(level(1));
+
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(made.size()), out.end(), 0.0F);
+    if (consumed > 0) shared_->frames_played.fetch_add(consumed, std::memory_order_acq_rel);
+}
+
+}  // namespace vantor

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "player/dsp/equalizer.hpp"
+#include "player/engine/cells.hpp"
+#include "player/output/ring_buffer.hpp"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace vantor {
+
+/// What an open output shares between the worker, the render callback and the device's error callback.
+struct OutputShared {
+    OutputShared(std::uint32_t rate, std::uint32_t channels) : ring(rate, channels) {}
+
+    RingBuffer ring;
+    /// Ring-buffer frames the callback has consumed; the worker's position comes from it.
+    std::atomic<std::uint64_t> frames_played{0};
+    /// Every frame handed to the device, silence included; times the tail after the last sample.
+    std::atomic<std::uint64_t> frames_rendered{0};
+    /// Set by the worker after a flush; the callback then forgets its interpolation history.
+    std::atomic<bool> flush{false};
+    /// Set when the device went away; the stream is then dead.
+    std::atomic<bool> device_lost{false};
+};
+
+/// The render callback: ring buffer, varispeed, ReplayGain factor, equaliser, soft clipper, scope,
+/// volume and meters, in this order. Runs on the device's real-time thread: it takes no lock and
+/// allocates nothing, since every buffer is made here, sized by the channel count.
+class Renderer {
+  public:
+    Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<OutputShared> shared,
+             std::shared_ptr<EngineCells> cells, std::shared_ptr<std::atomic<bool>> paused);
+
+    /// Fills `out`, interleaved, with `out.size() / channels` frames.
+    void render(std::span<float> out);
+
+  private:
+    std::size_t produce_direct(std::span<float> out);
+    std::size_t produce_varispeed(std::span<float> out, float speed, std::uint64_t& consumed);
+    bool pull();
+    void follow_eq();
+
+    std::uint32_t rate_;
+    std::uint32_t channels_;
+    std::shared_ptr<OutputShared> shared_;
+    std::shared_ptr<EngineCells> cells_;
+    std::shared_ptr<std::atomic<bool>> paused_;
+
+    std::vector<std::array<float, 4>> history_;
+    std::vector<float> scratch_;
+    unsigned history_count_ = 0;
+    double phase_ = 0;
+
+    DesignedEq eq_;
+    std::vector<EqMemory> eq_memory_;
+    std::uint64_t eq_generation_ = 0;
+    std::uint64_t eq_reset_count_ = 0;
+};
+
+}  // namespace vantor

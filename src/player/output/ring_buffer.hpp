@@ -1,0 +1,104 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vantor {
+
+/// The samples between the worker (the one producer) and the render callback (the one consumer).
+/// Indices only grow; sample k lives in slot k mod capacity. A flush makes the consumer skip to
+/// `flush_to` without a lock: the producer stores it before bumping `epoch`, and the consumer checks
+/// the epoch before and after copying.
+class RingBuffer {
+  public:
+    /// About two seconds of `channels`-channel audio at `rate`, never below 16384 samples.
+    static std::size_t capacity_for(std::uint32_t rate, std::uint32_t channels) {
+        const std::size_t wanted = std::max<std::size_t>(2ULL * rate * channels, 16384);
+        return wanted - wanted % std::max(channels, 1U);
+    }
+
+    RingBuffer(std::uint32_t rate, std::uint32_t channels)
+        : data_(capacity_for(rate, channels)), channels_(std::max(channels, 1U)) {
+        assert(!data_.empty() && "ring buffer capacity must be > 0");
+    }
+
+    std::size_t capacity() const { return data_.size(); }
+    std::uint32_t channels() const { return channels_; }
+
+    // Producer.
+
+    std::size_t free_space() const {
+        const auto used =
+            write_index_.load(std::memory_order_relaxed) - read_index_.load(std::memory_order_acquire);
+        return used >= capacity() ? 0 : capacity() - used;
+    }
+
+    /// Copies as many samples as fit and publishes them; gives that count.
+    std::size_t write(std::span<const float> samples) {
+        const std::size_t count = std::min(samples.size(), free_space());
+        std::uint64_t index = write_index_.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < count; ++i) data_[(index + i) % capacity()] = samples[i];
+        write_index_.store(index + count, std::memory_order_seq_cst);
+        return count;
+    }
+
+    /// Everything written so far will not be played.
+    void flush() {
+        flush_to_.store(write_index_.load(std::memory_order_relaxed), std::memory_order_seq_cst);
+        epoch_.fetch_add(1, std::memory_order_seq_cst);
+    }
+
+    float fill() const {
+        const auto used =
+            write_index_.load(std::memory_order_acquire) - read_index_.load(std::memory_order_acquire);
+        return static_cast<float>(std::min<std::uint64_t>(used, capacity())) / static_cast<float>(capacity());
+    }
+
+    // Consumer.
+
+    /// Copies whole frames, up to `out.size()` samples; gives the count of samples taken.
+    std::size_t read(std::span<float> out) { return take(out, channels_); }
+
+    /// One whole frame, or nothing.
+    bool pull_frame(std::span<float> frame) { return take(frame.first(channels_), channels_) == channels_; }
+
+  private:
+    void sync() {
+        const auto epoch = epoch_.load(std::memory_order_acquire);
+        if (epoch != seen_epoch_) {
+            read_index_.store(flush_to_.load(std::memory_order_acquire), std::memory_order_release);
+            seen_epoch_ = epoch;
+        }
+    }
+
+    std::size_t take(std::span<float> out, std::size_t unit) {
+        sync();
+        const std::uint64_t read_at = read_index_.load(std::memory_order_relaxed);
+        const std::uint64_t available =
+            std::min<std::uint64_t>(write_index_.load(std::memory_order_acquire) - read_at, capacity());
+        std::size_t count = std::min<std::uint64_t>(out.size(), available);
+        count -= count % unit;
+        for (std::size_t i = 0; i < count; ++i) out[i] = data_[(read_at + i) % capacity()];
+        if (epoch_.load(std::memory_order_acquire) != seen_epoch_) {
+            sync();
+            return 0;
+        }
+        read_index_.store(read_at + count, std::memory_order_release);
+        return count;
+    }
+
+    std::vector<float> data_;
+    std::uint32_t channels_;
+    std::atomic<std::uint64_t> write_index_{0};
+    std::atomic<std::uint64_t> read_index_{0};
+    std::atomic<std::uint64_t> epoch_{0};
+    std::atomic<std::uint64_t> flush_to_{0};
+    // The consumer's own.
+    std::uint64_t seen_epoch_ = 0;
+};
+
+}  // namespace vantor

@@ -1,0 +1,381 @@
+#include "player/source/decoder.hpp"
+
+#include "base/text.hpp"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantor {
+namespace {
+
+// Audio containers only: a text file that names other files (a playlist, a concatenation list)
+// must never be opened as one.
+constexpr const char* container_whitelist = "flac,mp3,mov,mp4,m4a,wav,aac,ogg,aiff,w64";
+constexpr int io_buffer_bytes = 64 * 1024;
+
+std::string av_text(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+/// The name the probe sees: only the suffix counts, as a hint.
+std::string probe_name(const std::optional<std::string>& suffix) {
+    std::string name = "audio";
+    if (suffix) {
+        std::string clean;
+        for (const char c : *suffix) {
+            if (is_ascii_alphanumeric(c)) clean += ascii_lower(c);
+        }
+        if (!clean.empty()) name += "." + clean;
+    }
+    return name;
+}
+
+}  // namespace
+
+struct OpenedDecoder::Internals {
+    std::unique_ptr<ByteSource> source;
+    std::string probe_name;
+    /// The last failure of the byte source, which the library only sees as an I/O error.
+    std::string io_error;
+    std::uint64_t position = 0;
+
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    AVStream* stream = nullptr;
+    bool draining = false;
+
+    /// The index of the next frame the decoder gives.
+    std::uint64_t frames_out = 0;
+    /// Frames before this index are decoded but not given: how a seek lands on its frame.
+    std::uint64_t discard_until = 0;
+    /// After a library seek the next frame's timestamp tells where it landed.
+    bool position_from_timestamp = false;
+    std::int64_t origin_pts = 0;
+    /// MP4 keeps the encoder's tail padding; its stated length is the truth.
+    std::optional<std::uint64_t> total_frames;
+
+    ~Internals() { close(); }
+
+    void close() {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io != nullptr) av_freep(&io->buffer);
+        avio_context_free(&io);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        stream = nullptr;
+        draining = false;
+    }
+
+    /// Reads the header of a download as if it could not seek, so that no demuxer looks at the end of
+    /// the file and sound waits for the whole download; a few files need the seeks, and get them.
+    Result<void> open_format() {
+        if (source->complete()) return open_format(false);
+        auto opened = open_format(true);
+        if (opened || !io_error.empty()) return opened;
+        close();
+        if (const auto moved = source->seek(0); !moved) return fail_with(moved.error());
+        position = 0;
+        return open_format(false);
+    }
+
+    static int read(void* opaque, std::uint8_t* buffer, int size) {
+        auto& self = *static_cast<Internals*>(opaque);
+        const auto got = self.source->read({reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)});
+        if (!got) {
+            self.io_error = got.error();
+            return AVERROR(EIO);
+        }
+        if (*got == 0) return AVERROR_EOF;
+        self.position += *got;
+        return static_cast<int>(*got);
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto& self = *static_cast<Internals*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE) {
+            // Asked often, and must not wait for a download.
+            const auto size = self.source->known_size();
+            return size ? static_cast<std::int64_t>(*size) : AVERROR(ENOSYS);
+        }
+        std::int64_t base = 0;
+        if (whence == SEEK_CUR) base = static_cast<std::int64_t>(self.position);
+        if (whence == SEEK_END) {
+            // The library asks this when the size is unknown; a download must not be waited for.
+            const auto size = self.source->known_size();
+            if (!size) return AVERROR(ENOSYS);
+            base = static_cast<std::int64_t>(*size);
+        }
+        const std::int64_t target = base + offset;
+        if (target < 0) return AVERROR(EINVAL);
+        const auto moved = self.source->seek(static_cast<std::uint64_t>(target));
+        if (!moved) {
+            self.io_error = moved.error();
+            return AVERROR(EIO);
+        }
+        self.position = *moved;
+        return target;
+    }
+
+    /// With `look_ahead_only`, the header is read while the source claims to be unseekable.
+    Result<void> open_format(bool look_ahead_only) {
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_bytes));
+        io =
+            avio_alloc_context(buffer, io_buffer_bytes, 0, this, &Internals::read, nullptr, &Internals::seek);
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        format = avformat_alloc_context();
+        if (io == nullptr || packet == nullptr || frame == nullptr || format == nullptr) {
+            if (io == nullptr) av_free(buffer);
+            return fail("probe audio failed: out of memory");
+        }
+        io->seekable = look_ahead_only ? 0 : AVIO_SEEKABLE_NORMAL;
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->format_whitelist = av_strdup(container_whitelist);
+        format->io_open = refuse_nested_open;
+        if (const int opened = avformat_open_input(&format, probe_name.c_str(), nullptr, nullptr);
+            opened < 0) {
+            return fail("probe audio failed: {}", io_error.empty() ? av_text(opened) : io_error);
+        }
+
+        // Still unseekable: some demuxers would look for their length at the end.
+        if (const int found = avformat_find_stream_info(format, nullptr); found < 0 && !io_error.empty()) {
+            return fail("probe audio failed: {}", io_error);
+        }
+        const AVCodec* decoder = nullptr;
+        const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (index < 0 || decoder == nullptr) return fail("no supported audio track found");
+        io->seekable = AVIO_SEEKABLE_NORMAL;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
+        }
+        stream = format->streams[index];
+
+        codec = avcodec_alloc_context3(decoder);
+        if (codec == nullptr) return fail("create decoder failed: out of memory");
+        avcodec_parameters_to_context(codec, stream->codecpar);
+        codec->pkt_timebase = stream->time_base;
+        if (const int ready = avcodec_open2(codec, decoder, nullptr); ready < 0) {
+            return fail("create decoder failed: {}", av_text(ready));
+        }
+        origin_pts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        frames_out = 0;
+        discard_until = 0;
+        position_from_timestamp = false;
+        return {};
+    }
+};
+
+OpenedDecoder::OpenedDecoder(std::unique_ptr<Internals> internals) : in_(std::move(internals)) {}
+
+OpenedDecoder::~OpenedDecoder() = default;
+
+Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteSource> source,
+                                                           const std::optional<std::string>& suffix) {
+    av_log_set_level(AV_LOG_QUIET);
+    auto internals = std::make_unique<Internals>();
+    internals->source = std::move(source);
+    internals->probe_name = probe_name(suffix);
+    std::unique_ptr<OpenedDecoder> decoder(new OpenedDecoder(std::move(internals)));
+    Internals& in = *decoder->in_;
+    if (auto opened = in.open_format(); !opened) return fail_with(opened.error());
+
+    const AVCodecParameters& params = *in.stream->codecpar;
+    if (params.sample_rate <= 0) return fail("audio track missing sample rate");
+    if (params.ch_layout.nb_channels <= 0) return fail("audio track missing channel count");
+    decoder->sample_rate_ = static_cast<std::uint32_t>(params.sample_rate);
+    decoder->channels_ = static_cast<std::uint32_t>(params.ch_layout.nb_channels);
+
+    // A length guessed from the bit rate is no length.
+    const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (in.stream->duration != AV_NOPTS_VALUE && in.stream->duration > 0 && !guessed) {
+        const double secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
+        decoder->duration_secs_ = secs;
+        if (std::string_view(in.format->iformat->name).starts_with("mov")) {
+            in.total_frames =
+                av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
+        }
+    }
+    const int bits =
+        params.bits_per_raw_sample > 0 ? params.bits_per_raw_sample : params.bits_per_coded_sample;
+    if (bits > 0 && avcodec_descriptor_get(params.codec_id) != nullptr &&
+        (avcodec_descriptor_get(params.codec_id)->props & AV_CODEC_PROP_LOSSLESS) != 0) {
+        decoder->bits_ = static_cast<std::uint32_t>(bits);
+    }
+    return decoder;
+}
+
+Result<void> OpenedDecoder::reopen() {
+    in_->close();
+    in_->io_error.clear();
+    in_->position = 0;
+    if (const auto moved = in_->source->seek(0); !moved) return fail_with(moved.error());
+    return in_->open_format();
+}
+
+namespace {
+
+template <class T>
+float to_float(T x) {
+    if constexpr (std::is_same_v<T, std::uint8_t>) return (static_cast<float>(x) - 128.0F) / 128.0F;
+    if constexpr (std::is_same_v<T, std::int16_t>) return static_cast<float>(x) / 32768.0F;
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        return static_cast<float>(static_cast<double>(x) / 2147483648.0);
+    if constexpr (std::is_same_v<T, std::int64_t>)
+        return static_cast<float>(static_cast<double>(x) / 9223372036854775808.0);
+    if constexpr (std::is_floating_point_v<T>) return static_cast<float>(x);
+}
+
+template <class T>
+void append_frames(const AVFrame& frame, bool planar, std::size_t first, std::size_t count,
+                   std::uint32_t channels, std::vector<float>& out) {
+    const auto source_channels = static_cast<std::uint32_t>(frame.ch_layout.nb_channels);
+    const std::size_t start = out.size();
+    out.resize(start + count * channels);
+    float* write = out.data() + start;
+    for (std::size_t f = first; f < first + count; ++f) {
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            float value = 0;
+            if (c < source_channels) {
+                const auto* data = planar ? reinterpret_cast<const T*>(frame.extended_data[c])
+                                          : reinterpret_cast<const T*>(frame.extended_data[0]);
+                value = to_float(planar ? data[f] : data[f * source_channels + c]);
+            }
+            *write++ = value;
+        }
+    }
+}
+
+}  // namespace
+
+void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
+    const AVFrame& frame = *static_cast<const AVFrame*>(decoded);
+    Internals& in = *in_;
+    const auto frames = static_cast<std::uint64_t>(frame.nb_samples);
+    if (in.position_from_timestamp) {
+        in.position_from_timestamp = false;
+        const std::int64_t pts =
+            frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+        if (pts != AV_NOPTS_VALUE) {
+            const std::int64_t index =
+                av_rescale_q(pts - in.origin_pts, in.stream->time_base, {1, static_cast<int>(sample_rate_)});
+            in.frames_out = static_cast<std::uint64_t>(std::max<std::int64_t>(index, 0));
+        } else {
+            in.frames_out = in.discard_until;
+        }
+    }
+    const std::uint64_t skip =
+        in.discard_until > in.frames_out ? std::min(frames, in.discard_until - in.frames_out) : 0;
+    std::uint64_t keep = frames - skip;
+    if (in.total_frames) {
+        const std::uint64_t left =
+            in.total_frames > in.frames_out + skip ? *in.total_frames - in.frames_out - skip : 0;
+        keep = std::min(keep, left);
+    }
+    in.frames_out += frames;
+    if (keep == 0) return;
+
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_U8: append_frames<std::uint8_t>(frame, planar, skip, keep, channels_, out); break;
+        case AV_SAMPLE_FMT_S16: append_frames<std::int16_t>(frame, planar, skip, keep, channels_, out); break;
+        case AV_SAMPLE_FMT_S32: append_frames<std::int32_t>(frame, planar, skip, keep, channels_, out); break;
+        case AV_SAMPLE_FMT_S64: append_frames<std::int64_t>(frame, planar, skip, keep, channels_, out); break;
+        case AV_SAMPLE_FMT_FLT: append_frames<float>(frame, planar, skip, keep, channels_, out); break;
+        case AV_SAMPLE_FMT_DBL: append_frames<double>(frame, planar, skip, keep, channels_, out); break;
+        default: break;
+    }
+}
+
+DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
+    Internals& in = *in_;
+    if (in.format == nullptr) return {DecodeStep::Failed, "read packet failed: no open stream"};
+    const std::size_t before = out.size();
+    for (;;) {
+        if (in.total_frames && in.frames_out >= *in.total_frames) return {DecodeStep::End, {}};
+        int received = avcodec_receive_frame(in.codec, in.frame);
+        if (received == 0) {
+            convert(in.frame, out);
+            av_frame_unref(in.frame);
+            if (out.size() > before) return {DecodeStep::Samples, {}};
+            continue;
+        }
+        if (received == AVERROR_EOF) return {DecodeStep::End, {}};
+        if (received == AVERROR_INVALIDDATA) continue;
+        if (received != AVERROR(EAGAIN)) return {DecodeStep::Failed, "decode failed: " + av_text(received)};
+
+        const int read = av_read_frame(in.format, in.packet);
+        if (read < 0 && !in.io_error.empty())
+            return {DecodeStep::Failed, "read packet failed: " + in.io_error};
+        if (read == AVERROR_EOF) {
+            in.draining = true;
+            avcodec_send_packet(in.codec, nullptr);
+            continue;
+        }
+        if (read < 0) return {DecodeStep::Failed, "read packet failed: " + av_text(read)};
+        if (in.packet->stream_index != in.stream->index) {
+            av_packet_unref(in.packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(in.codec, in.packet);
+        av_packet_unref(in.packet);
+        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
+            return {DecodeStep::Failed, "decode failed: " + av_text(sent)};
+        }
+    }
+}
+
+Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
+    Internals& in = *in_;
+    if (!std::isfinite(seconds)) return fail("invalid seek position");
+    const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate_));
+
+    if (!in.source->complete() && in.format != nullptr) {
+        // Finding a frame by time would read the end of the file, so walk from what was seen.
+        if (target < in.frames_out || in.draining) {
+            if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+        }
+        in.discard_until = target;
+        return target;
+    }
+    if (in.format == nullptr) {
+        if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+    }
+    in.io_error.clear();
+    // A lossy decoder needs the frames before its target to sound right at it.
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(in.stream->codecpar->codec_id);
+    const bool lossless = codec != nullptr && (codec->props & AV_CODEC_PROP_LOSSLESS) != 0;
+    const std::uint64_t preroll = lossless ? 0 : sample_rate_ / 4;
+    const int rate = static_cast<int>(sample_rate_);
+    const auto from = static_cast<std::int64_t>(target > preroll ? target - preroll : 0);
+    const std::int64_t timestamp = in.origin_pts + av_rescale_q(from, {1, rate}, in.stream->time_base);
+    if (const int sought = av_seek_frame(in.format, in.stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
+        sought < 0) {
+        return fail("seek failed: {}", in.io_error.empty() ? av_text(sought) : in.io_error);
+    }
+    avcodec_flush_buffers(in.codec);
+    in.draining = false;
+    in.discard_until = target;
+    in.position_from_timestamp = true;
+    return target;
+}
+
+}  // namespace vantor

@@ -1,0 +1,313 @@
+#include "player/dsp/equalizer.hpp"
+#include "player/engine/background.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/engine_rig.hpp"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace vantor {
+namespace {
+
+using test::Pcm;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Engine : public testing::Test {
+  protected:
+    test::EngineRig rig;
+
+    /// A file of the music folder, with a name that needs escaping in a URL.
+    Path music(std::string_view name) const {
+        return rig.home / "Music" / "Åsa & Co" / fmt::format("01 Début {}", name);
+    }
+
+    PlaySource encoded(const Pcm& pcm, std::string_view name, std::string id) const {
+        const Path path = music(name);
+        test::encode(pcm, path);
+        return test::EngineRig::file_source(path, std::move(id));
+    }
+
+    void play(PlaySource source, std::optional<PlaySource> next = std::nullopt, std::uint64_t request = 1,
+              std::optional<double> start_at = std::nullopt) {
+        rig.send(command::Play{PlayRequest{start_at, std::move(source), std::move(next), request}});
+    }
+};
+
+TEST_F(Engine, LosslessFilesPlaySampleForSample) {
+    const Pcm source = test::sine(1000, 1.5, 44100, 2);
+    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a"}) {
+        play(encoded(source, name, name));
+        EXPECT_TRUE(test::plays_exactly(rig.play_out(), source.samples)) << name;
+    }
+    EXPECT_EQ(rig.events_of<event::Ended>().size(), 3U);
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+}
+
+TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
+    const Pcm whole = test::sine(440, 3.0, 44100, 2);
+    const Pcm first = whole.slice(0, 56789);
+    const Pcm second = whole.slice(56789, whole.frames() - 56789);
+    play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+
+    std::vector<float> heard = rig.render(1000);
+    // The next track is in the ring already: a seek now would tear the join apart.
+    rig.send(command::Seek{0.5});
+    std::optional<std::size_t> switched_at;
+    while (rig.events_of<event::Ended>().empty()) {
+        const auto block = rig.render(1000);
+        if (!switched_at && rig.status().track_id == "b") switched_at = heard.size() / 2;
+        heard.insert(heard.end(), block.begin(), block.end());
+    }
+    EXPECT_TRUE(test::plays_exactly(heard, whole.samples));
+    // The status turns to the next track only once the listener is there.
+    ASSERT_TRUE(switched_at);
+    EXPECT_GE(*switched_at, 56789U);
+    EXPECT_LT(*switched_at, 56789U + 1000);
+    const auto started = rig.events_of<event::TrackStarted>();
+    ASSERT_EQ(started.size(), 2U);
+    EXPECT_FALSE(started[0].gapless);
+    EXPECT_TRUE(started[1].gapless);
+    EXPECT_EQ(started[1].track_id, "b");
+    EXPECT_EQ(started[1].request_id, 1U);
+}
+
+TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
+    const Pcm whole = test::sine(440, 4.0, 44100, 2, 0.4);
+    const Pcm first = whole.slice(0, 88200);
+    const Pcm second = whole.slice(88200, whole.frames() - 88200);
+    for (const char* format : {"mp3", "m4a"}) {
+        play(encoded(first, fmt::format("a.{}", format), "a"),
+             encoded(second, fmt::format("b.{}", format), "b"));
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        std::vector<float> heard = rig.play_out();
+        while (!heard.empty() && heard.back() == 0) heard.pop_back();
+        EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(whole.samples.size()), 4)
+            << format;
+        const std::vector<float> join(heard.begin() + 2 * 86000, heard.begin() + 2 * 90000);
+        EXPECT_LT(test::largest_step(join, 2), 0.05F) << format;
+    }
+}
+
+TEST_F(Engine, PrefetchingTheSameEntryAgainKeepsItsWork) {
+    const PlaySource next = encoded(test::sine(440, 1.0), "b.flac", "b");
+    play(encoded(test::sine(440, 5.0), "a.flac", "a"), next);
+    rig.turn_until([&] { return rig.status().next_ready; });
+    PlaySource renamed = next;
+    renamed.replay_gain.trackGain = -3;
+    rig.send(command::Prefetch{renamed});
+    EXPECT_TRUE(rig.status().next_ready);
+    rig.send(command::Prefetch{std::nullopt});
+    EXPECT_FALSE(rig.status().next_ready);
+}
+
+TEST_F(Engine, AFasterSuccessorKeepsItsPitchOnTheSameOutput) {
+    play(encoded(test::sine(440, 1.0, 44100, 2), "a.flac", "a"),
+         encoded(test::sine(440, 1.0, 48000, 1), "b.flac", "b"));
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_EQ(rig.device->opens(), 1);
+    EXPECT_EQ(rig.device->format(), (DeviceFormat{44100, 2}));
+    const std::vector<float> second(heard.begin() + 2 * 50000, heard.begin() + 2 * 80000);
+    EXPECT_NEAR(test::dominant_hz(second, 2, 44100, 440), 440, 1);
+    EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 44100 * 2, 1024);
+}
+
+TEST_F(Engine, PauseAndResumeLoseNothing) {
+    const Pcm source = test::sine(1000, 1.0, 44100, 2);
+    play(encoded(source, "track.flac", "t"));
+    std::vector<float> heard = rig.render(10000);
+    rig.send(command::Pause{});
+    EXPECT_EQ(rig.status().state, PlaybackState::Paused);
+    const std::vector<float> silence = rig.render(3000);
+    EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](float x) { return x == 0; }));
+    EXPECT_NEAR(rig.status().position_secs, 10000 / 44100.0, 1e-9);
+    rig.send(command::Resume{});
+    const std::vector<float> rest = rig.play_out();
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+}
+
+TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {
+    const Pcm loud = test::sine(1000, 2.0, 44100, 2, 0.8);
+    const Pcm quiet = test::sine(500, 1.0, 44100, 2, 0.1);
+    play(encoded(loud, "loud.flac", "loud"));
+    rig.render(4000);
+    rig.send(command::Pause{});
+    play(encoded(quiet, "quiet.flac", "quiet"), std::nullopt, 2);
+    EXPECT_EQ(rig.status().state, PlaybackState::Playing);
+    EXPECT_TRUE(test::plays_exactly(rig.play_out(), quiet.samples));
+}
+
+TEST_F(Engine, ASeekLandsOnItsSample) {
+    const Pcm source = test::sine(300, 3.0, 44100, 2);
+    play(encoded(source, "track.flac", "t"));
+    rig.render(5000);
+    rig.send(command::Seek{2.0});
+    EXPECT_NEAR(rig.status().position_secs, 2.0, 1e-9);
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_TRUE(test::plays_exactly(heard, source.slice(88200, source.frames() - 88200).samples));
+
+    play(encoded(source, "track.flac", "t"), std::nullopt, 2, 0.04);
+    EXPECT_EQ(rig.status().position_secs, 0);
+    play(encoded(source, "track.flac", "t"), std::nullopt, 3, 1.0);
+    EXPECT_NEAR(rig.status().position_secs, 1.0, 1e-9);
+    rig.send(command::Seek{99});
+    EXPECT_NEAR(rig.status().position_secs, 2.95, 1e-4);
+}
+
+TEST_F(Engine, SpeedRaisesThePitch) {
+    play(encoded(test::sine(1000, 3.0, 44100, 2), "track.flac", "t"));
+    rig.links.cells->speed.store(1.16F);
+    rig.render(4096);
+    const std::vector<float> heard = rig.render(44100);
+    EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 1160), 1160, 1);
+    rig.turn();
+    EXPECT_NEAR(rig.status().position_secs, (4096 + 44100) * 1.16 / 44100, 0.01);
+}
+
+float peak_of(const std::vector<float>& samples) {
+    float peak = 0;
+    for (const float x : samples) peak = std::max(peak, std::abs(x));
+    return peak;
+}
+
+TEST_F(Engine, ReplayGainAndTheEqualiserShapeTheLevel) {
+    const Path path = music("track.flac");
+    test::encode(test::sine(1000, 2.0, 44100, 2, 0.4), path);
+
+    play(test::EngineRig::file_source(path, "t", ReplayGain{.trackGain = -6.0F, .albumGain = -3.0F}));
+    rig.links.cells->replay_gain_mode.store(2);
+    rig.render(2000);
+    EXPECT_NEAR(peak_of(rig.render(8820)), 0.4 * std::pow(10, -6.0 / 20), 2e-3);
+    EXPECT_NEAR(*rig.status().replay_gain_db, -6.0F, 1e-4);
+
+    rig.links.cells->replay_gain_mode.store(0);
+    EqSettings eq{.enabled = true};
+    eq.bands_db[5] = 6;
+    publish_eq(rig.links.cells->eq, eq);
+    rig.render(8820);
+    EXPECT_NEAR(peak_of(rig.render(8820)), 0.4 * std::pow(10, 6.0 / 20), 5e-3);
+    EXPECT_FALSE(rig.status().replay_gain_db);
+
+    rig.links.cells->volume.store(0.5F);
+    rig.render(512);
+    EXPECT_NEAR(rig.links.cells->level_left.load(), rig.links.cells->level_right.load(), 1e-6);
+    EXPECT_GT(rig.links.cells->level_left.load(), 0.1F);
+}
+
+TEST_F(Engine, ADeviceSwitchContinuesAtTheSamePosition) {
+    const Pcm source = test::sine(440, 2.0, 44100, 2);
+    play(encoded(source, "track.flac", "t"));
+    std::vector<float> heard = rig.render(30000);
+    rig.send(command::SetOutputDevice{"Fake Headphones"});
+    EXPECT_EQ(rig.device->device_name(), "Fake Headphones");
+    const std::vector<float> rest = rig.play_out();
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+
+    // The same choice again changes nothing.
+    play(encoded(source, "track.flac", "t"), std::nullopt, 2);
+    const int opens = rig.device->opens();
+    rig.send(command::SetOutputDevice{"Fake Headphones"});
+    EXPECT_EQ(rig.device->opens(), opens);
+}
+
+TEST_F(Engine, ALostDeviceStopsAndIsNeverReused) {
+    play(encoded(test::sine(440, 2.0), "track.flac", "t"), std::nullopt, 5);
+    rig.render(2000);
+    rig.device->lose_device();
+    rig.turn();
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    EXPECT_FALSE(rig.device->is_open());
+    ASSERT_EQ(rig.events_of<event::Ended>().size(), 1U);
+    EXPECT_EQ(rig.events_of<event::Ended>()[0].request_id, 5U);
+    const auto failed = rig.events_of<event::OutputFailed>();
+    ASSERT_EQ(failed.size(), 1U);
+    EXPECT_THAT(failed[0].message, testing::EndsWith("; playback stopped"));
+    EXPECT_EQ(failed[0].now_using, std::optional<std::optional<std::string>>(std::in_place));
+}
+
+TEST_F(Engine, AFailedSwitchKeepsPlayingOrStopsWhenTheDeviceIsGone) {
+    play(encoded(test::sine(440, 2.0), "track.flac", "t"));
+    rig.render(2000);
+    rig.device->fail_opens("busy");
+    rig.send(command::SetOutputDevice{"Fake Headphones"});
+    EXPECT_EQ(rig.status().state, PlaybackState::Playing);
+    auto failed = rig.events_of<event::OutputFailed>();
+    ASSERT_EQ(failed.size(), 1U);
+    EXPECT_EQ(failed[0].message, "open audio stream (44100 Hz, 2 ch): busy");
+    EXPECT_EQ(failed[0].now_using, std::optional<std::optional<std::string>>(std::optional<std::string>()));
+
+    rig.device->lose_device();
+    rig.send(command::SetOutputDevice{"Fake Headphones"});
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    EXPECT_EQ(rig.events_of<event::Ended>().size(), 1U);
+    EXPECT_EQ(rig.events_of<event::OutputFailed>().back().message,
+              "open audio stream (44100 Hz, 2 ch): busy; playback stopped");
+}
+
+TEST_F(Engine, OutputsAreReusedOnlyForTheSameFormat) {
+    play(encoded(test::sine(440, 0.5, 44100, 1), "mono.flac", "m"));
+    EXPECT_EQ(rig.status().source_channels, 1U);
+    EXPECT_EQ(rig.status().output_channels, 2U);
+    play(encoded(test::sine(440, 0.5, 44100, 2), "stereo.flac", "s"), std::nullopt, 2);
+    EXPECT_EQ(rig.device->opens(), 1);
+    play(encoded(test::sine(440, 0.5, 48000, 6), "six.flac", "6"), std::nullopt, 3);
+    EXPECT_EQ(rig.device->opens(), 2);
+    EXPECT_EQ(rig.device->format(), (DeviceFormat{48000, 6}));
+}
+
+TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
+    test::put_file(music("notes.flac"), "ffconcat version 1.0\nfile 'a.flac'\n");
+    play(test::EngineRig::file_source(music("notes.flac"), "x"), std::nullopt, 7);
+    play(test::EngineRig::file_source(music("absent.flac"), "y"), std::nullopt, 8);
+    const auto failed = rig.events_of<event::PlaybackFailed>();
+    ASSERT_EQ(failed.size(), 2U);
+    EXPECT_THAT(failed[0].message, testing::StartsWith("probe audio failed"));
+    EXPECT_EQ(failed[0].request_id, 7U);
+    EXPECT_EQ(failed[1].message, "open local file: No such file or directory (os error 2)");
+    EXPECT_EQ(rig.status().error, failed[1].message);
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+
+    rig.device->fail_opens("no device");
+    play(encoded(test::sine(440, 0.5), "ok.flac", "ok"), std::nullopt, 9);
+    const auto output = rig.events_of<event::OutputFailed>();
+    ASSERT_EQ(output.size(), 1U);
+    EXPECT_FALSE(output[0].now_using);
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+}
+
+TEST_F(Engine, AFailedPrefetchIsReportedAfterTheLastSample) {
+    const Pcm source = test::sine(440, 0.5);
+    play(encoded(source, "a.flac", "a"), test::EngineRig::file_source(music("gone.flac"), "gone"), 4);
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    const auto failed = rig.events_of<event::HandoverFailed>();
+    ASSERT_EQ(failed.size(), 1U);
+    EXPECT_EQ(failed[0].request_id, 4U);
+    EXPECT_THAT(failed[0].message, HasSubstr("open local file"));
+}
+
+TEST_F(Engine, StartsStoppedAndStopsCleanly) {
+    const PlaybackStatus fresh = rig.status();
+    EXPECT_EQ(fresh.state, PlaybackState::Stopped);
+    EXPECT_EQ(fresh.speed, 1.0F);
+    EXPECT_FALSE(fresh.track_id || fresh.output_rate || fresh.error);
+
+    rig.send(command::Resume{});
+    rig.send(command::Pause{});
+    play(encoded(test::sine(440, 1.0), "t.flac", "t"));
+    EXPECT_EQ(rig.status().state, PlaybackState::Playing);
+    rig.render(1000);
+    rig.send(command::Stop{});
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    EXPECT_FALSE(rig.device->is_open());
+    EXPECT_EQ(rig.links.cells->level_left.load(), 0);
+    EXPECT_EQ(rig.events_of<event::Ended>().size(), 0U);
+}
+
+}  // namespace
+}  // namespace vantor

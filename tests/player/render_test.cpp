@@ -1,0 +1,190 @@
+#include "player/dsp/equalizer.hpp"
+#include "player/output/output_stream.hpp"
+#include "player/output/renderer.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/fake_audio.hpp"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <new>
+
+// Counts the allocations of the thread that asks, to show that the render callback makes none.
+namespace {
+thread_local bool counting = false;
+thread_local int allocations = 0;
+}  // namespace
+
+namespace {
+void* allocate(std::size_t size) noexcept {
+    if (counting) ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+// Every plain form, so that what one of them allocates another may free.
+void* operator new(std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+
+namespace vantor {
+namespace {
+
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free &&
+                  std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the render callback shares only lock-free cells");
+
+class Render : public testing::Test {
+  protected:
+    std::shared_ptr<EngineCells> cells = std::make_shared<EngineCells>();
+    std::shared_ptr<std::atomic<bool>> paused = std::make_shared<std::atomic<bool>>(false);
+
+    std::shared_ptr<OutputShared> shared(std::uint32_t channels = 2) {
+        return std::make_shared<OutputShared>(44100, channels);
+    }
+
+    static std::vector<float> render(Renderer& renderer, std::size_t frames, std::uint32_t channels = 2) {
+        std::vector<float> out(frames * channels, -9.0F);
+        renderer.render(out);
+        return out;
+    }
+};
+
+TEST_F(Render, TheCallbackAllocatesNothing) {
+    EqSettings eq{.enabled = true};
+    eq.bands_db = {3, -2, 1, 4, -5, 6, -1, 2, 3, -4};
+    publish_eq(cells->eq, eq);
+    auto out = shared();
+    Renderer renderer(44100, 2, out, cells, paused);
+    const test::Pcm tone = test::sine(440, 1.0);
+    std::vector<float> buffer(1024);
+
+    counting = true;
+    for (int round = 0; round < 50; ++round) {
+        cells->speed.store(round % 2 == 0 ? 1.0F : 1.1F);
+        if (round == 20) publish_eq(cells->eq, EqSettings{.preamp_db = 2, .enabled = true});
+        if (round == 30) cells->eq.reset_count.fetch_add(1);
+        if (round == 40) out->flush.store(true);
+        counting = false;
+        static_cast<void>(out->ring.write(std::span(tone.samples).subspan(0, 1024)));
+        counting = true;
+        renderer.render(buffer);
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(Render, PausedPlaysSilenceAndConsumesNothing) {
+    auto out = shared();
+    Renderer renderer(44100, 2, out, cells, paused);
+    const test::Pcm tone = test::sine(440, 0.1);
+    ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
+
+    paused->store(true);
+    const auto silence = render(renderer, 256);
+    EXPECT_THAT(silence, testing::Each(0.0F));
+    EXPECT_EQ(out->frames_played.load(), 0U);
+    paused->store(false);
+    const auto heard = render(renderer, 256);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), tone.samples.begin()));
+    EXPECT_EQ(out->frames_played.load(), 256U);
+}
+
+TEST_F(Render, ADryRingEndsInSilenceAndCountsOnlyWhatItTook) {
+    auto out = shared();
+    Renderer renderer(44100, 2, out, cells, paused);
+    ASSERT_EQ(out->ring.write(std::vector<float>(200, 0.5F)), 200U);
+    const auto heard = render(renderer, 256);
+    EXPECT_THAT(std::vector<float>(heard.begin(), heard.begin() + 200), testing::Each(0.5F));
+    EXPECT_THAT(std::vector<float>(heard.begin() + 200, heard.end()), testing::Each(0.0F));
+    EXPECT_EQ(out->frames_played.load(), 100U);
+}
+
+TEST_F(Render, AFlushSkipsWhatWasWrittenBefore) {
+    auto out = shared();
+    Renderer renderer(44100, 2, out, cells, paused);
+    ASSERT_EQ(out->ring.write(std::vector<float>(2000, 0.25F)), 2000U);
+    render(renderer, 100);
+    out->ring.flush();
+    ASSERT_EQ(out->ring.write(std::vector<float>(400, 0.75F)), 400U);
+    const auto heard = render(renderer, 200);
+    EXPECT_THAT(heard, testing::Each(0.75F));
+    EXPECT_EQ(out->ring.fill(), 0.0F);
+}
+
+TEST_F(Render, AfterASpeedChangeTheInterpolatorStaysUntilAFlush) {
+    auto out = shared(1);
+    Renderer renderer(44100, 1, out, cells, paused);
+    const test::Pcm tone = test::sine(440, 0.2, 44100, 1);
+    ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
+    cells->speed.store(1.1F);
+    render(renderer, 100, 1);
+    cells->speed.store(1.0F);
+    const auto played_before = out->frames_played.load();
+    const auto interpolated = render(renderer, 100, 1);
+    EXPECT_NEAR(static_cast<double>(out->frames_played.load() - played_before), 100, 1);
+    EXPECT_FALSE(
+        std::equal(interpolated.begin(), interpolated.end(), tone.samples.begin() + played_before - 2));
+
+    out->ring.flush();
+    out->flush.store(true);
+    ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
+    const auto direct = render(renderer, 100, 1);
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), tone.samples.begin()));
+    EXPECT_EQ(cells->level_left.load(), cells->level_right.load());
+}
+
+TEST(OutputChoice, DeviceAndFormatFallBackToTheDefault) {
+    const OutputDevice speakers = test::FakeAudio::device("Speakers", true);
+    OutputDevice narrow = test::FakeAudio::device("Narrow", false);
+    narrow.configs = {{2, 44100, 48000}};
+    const std::vector<OutputDevice> devices = {speakers, narrow};
+
+    EXPECT_EQ(choose_device(devices, "Narrow")->name, "Narrow");
+    EXPECT_EQ(choose_device(devices, "Missing")->name, "Speakers");
+    EXPECT_EQ(choose_device(devices, std::nullopt)->name, "Speakers");
+    EXPECT_EQ(choose_device({narrow}, std::nullopt), nullptr);
+    EXPECT_EQ(choose_format(narrow, {44100, 2}), (DeviceFormat{44100, 2}));
+    EXPECT_EQ(choose_format(narrow, {96000, 2}), (DeviceFormat{48000, 2}));
+    narrow.default_format.reset();
+    EXPECT_EQ(choose_format(narrow, {96000, 6}), (DeviceFormat{96000, 6}));
+
+    test::FakeAudio none;
+    none.set_devices({});
+    auto cells = std::make_shared<EngineCells>();
+    EXPECT_EQ(
+        open_output_stream(none, std::nullopt, {44100, 2}, cells, std::make_shared<std::atomic<bool>>(false))
+            .error(),
+        "no audio output device found");
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,267 @@
+#include "player/engine/background.hpp"
+#include "player/source/stream_file.hpp"
+#include "player/waveform/peaks.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/audio_server.hpp"
+#include "support/player/engine_rig.hpp"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace vantor {
+namespace {
+
+using test::Pcm;
+using testing::HasSubstr;
+using testing::Not;
+
+class Stream : public testing::Test {
+  protected:
+    test::EngineRig rig;
+    Path served = rig.home / "served";
+    test::AudioServer server{served};
+
+    PlaySource source(std::string_view file, std::string_view query, std::string id = "track") const {
+        // The credentials ride in the URL, as the server's stream URLs carry them.
+        const std::string shape = query.empty() ? "t=secret-token" : fmt::format("{}&t=secret-token", query);
+        return PlaySource{.track_id = std::move(id), .url = server.url(file, shape), .suffix = "flac"};
+    }
+
+    void play(PlaySource played, std::uint64_t request = 1) {
+        rig.send(command::Play{PlayRequest{std::nullopt, std::move(played), std::nullopt, request}});
+    }
+
+    /// The bytes of the download in progress; 0 when there is none.
+    std::uintmax_t downloaded() const {
+        std::uintmax_t size = 0;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(stream_cache_dir(), ignored)) {
+            size = std::max(size, entry.file_size(ignored));
+        }
+        return size;
+    }
+};
+
+TEST_F(Stream, PlaysLongBeforeTheDownloadEnds) {
+    const Pcm pcm = test::sine(440, 12.0, 44100, 2);
+    for (const char* name : {"track.flac", "track.mp3"}) {
+        test::encode(pcm, served / name);
+        const auto size = std::filesystem::file_size(served / name);
+        for (const char* shape : {"rate=30000", "rate=30000&chunked=1"}) {
+            play(source(name, shape));
+            ASSERT_EQ(rig.events_of<event::TrackStarted>().size(), 1U) << name << " " << shape;
+            EXPECT_LT(downloaded(), size / 2) << name << " " << shape;
+            const std::vector<float> heard = rig.render(44100);
+            EXPECT_LT(downloaded(), size) << name << " " << shape;
+            EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 440), 440, 1);
+            rig.send(command::Stop{});
+            rig.take_events();
+        }
+    }
+}
+
+TEST_F(Stream, ASeekInsideTheDownloadedPartDoesNotWait) {
+    const Pcm pcm = test::sine(440, 10.0, 44100, 2);
+    test::encode(pcm, served / "track.flac");
+    const auto size = std::filesystem::file_size(served / "track.flac");
+    play(source("track.flac", "rate=20000&chunked=1"));
+    rig.render(3 * 44100);
+    rig.send(command::Seek{1.0});
+    const std::vector<float> heard = rig.render(44100);
+    EXPECT_LT(downloaded(), size);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), pcm.samples.begin() + 2 * 44100));
+    rig.send(command::Seek{0.25});
+    const std::vector<float> again = rig.render(1000);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.samples.begin() + 2 * 11025));
+}
+
+TEST_F(Stream, EveryFormatPlaysFromTheServer) {
+    const Pcm pcm = test::sine(440, 1.5, 44100, 2);
+    std::uint64_t request = 0;
+    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a"}) {
+        test::encode(pcm, served / name);
+        PlaySource played = source(name, "chunked=1", name);
+        played.suffix = std::string_view(name).substr(std::string_view(name).rfind('.') + 1);
+        play(played, ++request);
+        std::vector<float> heard = rig.play_out();
+        ASSERT_EQ(rig.events_of<event::PlaybackFailed>().size(), 0U) << name;
+        if (std::string_view(name) == "track.mp3" || std::string_view(name) == "track.m4a") {
+            while (!heard.empty() && heard.back() == 0) heard.pop_back();
+            EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(pcm.samples.size()), 4)
+                << name;
+            EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 440), 440, 1) << name;
+        } else {
+            EXPECT_TRUE(test::plays_exactly(heard, pcm.samples)) << name;
+        }
+    }
+}
+
+TEST_F(Stream, AFinishedDownloadPlaysWholeAndLeavesItsPeaks) {
+    const Pcm pcm = test::sine(440, 1.5, 44100, 2);
+    test::encode(pcm, served / "track.flac");
+    play(source("track.flac", ""));
+    EXPECT_TRUE(test::plays_exactly(rig.play_out(), pcm.samples));
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    rig.turn();
+    const auto peaks = rig.events_of<event::Peaks>();
+    ASSERT_EQ(peaks.size(), 1U);
+    EXPECT_EQ(peaks[0].peaks.overall.size(), 160U);
+    EXPECT_EQ(find_cached_peaks("track"), peaks[0].peaks);
+    EXPECT_TRUE(test::file_names(stream_cache_dir()).empty());
+
+    // The next play sends the cached peaks first.
+    play(source("track.flac", ""), 2);
+    ASSERT_FALSE(rig.events_of<event::Peaks>().empty());
+}
+
+TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
+    test::encode(test::sine(440, 4.0, 44100, 2), served / "track.flac");
+    test::put_file(served / "notes.flac", "ffconcat version 1.0\nfile 'track.flac'\n");
+    struct Case {
+        PlaySource played;
+        std::string message;
+    };
+    const Case cases[] = {
+        {source("track.flac", "stall_after=20000"), "read packet failed: stream stalled"},
+        {source("track.flac", "cut_after=20000"), "read packet failed: stream read error"},
+        {source("track.flac", "cut_after=20000&chunked=1"), "read packet failed: stream read error"},
+        {source("track.flac", "stall_after=0"), "probe audio failed: stream stalled"},
+        {source("track.flac", "status=404"), "stream returned HTTP 404"},
+        {source("absent.flac", ""), "stream returned HTTP 404"},
+        {source("notes.flac", ""), "probe audio failed"},
+        {PlaySource{.track_id = "x", .url = "http://127.0.0.1:1/track.flac?t=secret-token"},
+         "stream request failed"},
+    };
+    std::uint64_t request = 10;
+    for (const Case& c : cases) {
+        play(c.played, ++request);
+        const std::vector<float> heard = rig.play_out(10);
+        const auto failed = rig.events_of<event::PlaybackFailed>();
+        ASSERT_EQ(failed.size(), 1U) << c.message;
+        EXPECT_THAT(failed[0].message, testing::StartsWith(c.message));
+        EXPECT_EQ(failed[0].request_id, request);
+        EXPECT_THAT(failed[0].message, Not(HasSubstr("secret-token")));
+        EXPECT_THAT(failed[0].message, Not(HasSubstr(".flac")));
+        // What arrived before the break plays, and nothing louder than the music.
+        for (const float x : heard) ASSERT_LE(std::abs(x), 0.51F) << c.message;
+        rig.send(command::Stop{});
+        rig.take_events();
+    }
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    EXPECT_FALSE(find_cached_peaks("track"));
+    EXPECT_TRUE(rig.events_of<event::Peaks>().empty());
+}
+
+TEST_F(Stream, DownloadsAWholeBodyForKeeping) {
+    test::put_file(served / "kept.bin", std::string(300'000, 'k'));
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"rate=2000000", std::nullopt},
+        {"rate=2000000&chunked=1", std::nullopt},
+        {"cut_after=100000", "stream read error"},
+    };
+    for (const auto& [shape, failure] : cases) {
+        auto file = create_stream_file(rig.home / "keep" / stream_file_name("k"), std::nullopt,
+                                       std::chrono::seconds(15));
+        ASSERT_TRUE(file);
+        const http::Client client;
+        const auto status =
+            download_body(client, http::Request{.url = server.url("kept.bin", shape)}, file->writer);
+        std::string got(400'000, '\0');
+        std::size_t total = 0;
+        Result<std::size_t> count = 0;
+        while ((count = file->reader.read(std::span(got).subspan(total))) && *count > 0) total += *count;
+        if (failure) {
+            EXPECT_FALSE(status) << shape;
+            ASSERT_FALSE(count) << shape;
+            EXPECT_THAT(count.error(), testing::StartsWith(*failure));
+        } else {
+            EXPECT_EQ(status, 200U) << shape;
+            EXPECT_EQ(total, 300'000U) << shape;
+            EXPECT_EQ(file->reader.known_size(), 300'000U);
+        }
+    }
+}
+
+TEST(StreamFile, ReaderWaitsForTheWriterAndReportsItsEnd) {
+    const test::TempDir dir;
+    struct Case {
+        std::function<void(StreamWriter&)> end;
+        std::string error;
+    };
+    const Case cases[] = {
+        {[](StreamWriter& writer) { writer.finish(); }, ""},
+        {[](StreamWriter& writer) { writer.fail("cancelled"); }, "cancelled"},
+        {[](StreamWriter&) {}, "stream closed unexpectedly"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        auto file =
+            create_stream_file(dir / fmt::format("{}.tmp", round++), std::nullopt, std::chrono::seconds(5));
+        ASSERT_TRUE(file);
+        std::thread writer([&, w = std::move(file->writer)]() mutable {
+            ASSERT_TRUE(w.write_chunk("hello "));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(w.write_chunk("world"));
+            c.end(w);
+        });
+        StreamReader& reader = file->reader;
+        std::string got;
+        char buffer[4];
+        for (;;) {
+            const auto count = reader.read(buffer);
+            if (!count) {
+                EXPECT_EQ(count.error(), c.error);
+                break;
+            }
+            if (*count == 0) {
+                EXPECT_EQ(c.error, "");
+                break;
+            }
+            got.append(buffer, *count);
+        }
+        writer.join();
+        EXPECT_EQ(got, "hello world");
+    }
+}
+
+TEST(StreamFile, SeeksWaitForTheirBytesAndStallsEndTheWait) {
+    const test::TempDir dir;
+    auto file = create_stream_file(dir / "a.tmp", std::nullopt, std::chrono::milliseconds(100));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->writer.write_chunk("0123456789"));
+    EXPECT_EQ(file->reader.seek(4), 4U);
+    EXPECT_FALSE(file->reader.known_size());
+    EXPECT_EQ(file->reader.seek(20).error(), "stream stalled");
+    EXPECT_EQ(file->writer.write_chunk("more").error(), "stream stalled");
+
+    auto finished = create_stream_file(dir / "b.tmp", 99, std::chrono::milliseconds(100));
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->reader.known_size(), 99U);
+    ASSERT_TRUE(finished->writer.write_chunk("abc"));
+    finished->writer.finish();
+    EXPECT_EQ(finished->reader.known_size(), 3U);
+    EXPECT_EQ(finished->reader.seek(10), 10U);
+    char buffer[4];
+    EXPECT_EQ(finished->reader.read(buffer), 0U);
+
+    EXPECT_THAT(stream_file_name("?!"), testing::MatchesRegex("-[0-9]+\\.tmp"));
+}
+
+TEST(StreamFile, TheFileGoesWithItsLastHolder) {
+    const test::TempDir dir;
+    const Path path = dir / "x.tmp";
+    {
+        auto file = create_stream_file(path, std::nullopt, std::chrono::seconds(1));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        const std::string first = stream_file_name("a b");
+        const std::string second = stream_file_name("a b");
+        EXPECT_NE(first, second);
+        EXPECT_THAT(first, testing::StartsWith("ab-"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,97 @@
+// Through cubeb into a PulseAudio null sink of the test's own, recorded from its monitor.
+
+#include "player/engine/background.hpp"
+#include "player/engine/engine.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/engine_rig.hpp"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace vantor {
+namespace {
+
+/// A private sound server with one null sink, "recorded", whose monitor a `parec` writes to a file.
+class RecordedSink {
+  public:
+    explicit RecordedSink(const test::TempHome& home)
+        : runtime_(home / "runtime"), recording_(home / "heard.raw") {
+        std::filesystem::create_directories(runtime_);
+        ::chmod(runtime_.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        started_ =
+            run("pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr "
+                "-L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' "
+                "-L module-native-protocol-unix 2>/dev/null") &&
+            run("pactl set-default-sink recorded") &&
+            run(fmt::format("parec -d recorded.monitor --format=float32le --rate=44100 --channels=2 --raw "
+                            "'{}' & echo $! > '{}'",
+                            recording_.string(), (home / "parec.pid").string()));
+        pid_file_ = home / "parec.pid";
+    }
+
+    ~RecordedSink() {
+        run(fmt::format("kill $(cat '{}') 2>/dev/null", pid_file_.string()));
+        run("pulseaudio --kill 2>/dev/null");
+    }
+    RecordedSink(const RecordedSink&) = delete;
+    RecordedSink& operator=(const RecordedSink&) = delete;
+
+    bool started() const { return started_; }
+
+    std::vector<float> heard() const {
+        run(fmt::format("kill -INT $(cat '{}') 2>/dev/null; sleep 0.3", pid_file_.string()));
+        const std::string bytes = test::file_bytes(recording_);
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        return samples;
+    }
+
+  private:
+    static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+    Path runtime_;
+    Path recording_;
+    Path pid_file_;
+    bool started_ = false;
+};
+
+TEST(SystemOutput, TheSoundCardGetsTheMusicSampleForSample) {
+    const test::TempHome home;
+    const RecordedSink sink(home);
+    ASSERT_TRUE(sink.started());
+
+    // Off zero, so that the first and the last sample show in the recording.
+    test::Pcm source = test::sine(1000, 1.0, 44100, 2);
+    for (float& x : source.samples) x += 0.25F;
+    const Path path = home / "Müsic files" / "track one.flac";
+    test::encode(source, path);
+    {
+        EngineHandle engine(make_system_audio_backend());
+        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "t"), std::nullopt, 1}});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool ended = false;
+        while (!ended) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            while (auto event = engine.next_event()) {
+                ASSERT_FALSE(std::holds_alternative<event::OutputFailed>(*event));
+                ended = ended || std::holds_alternative<event::Ended>(*event);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    const std::vector<float> heard = sink.heard();
+    const auto first = std::find_if(heard.begin(), heard.end(), [](float x) { return x != 0; });
+    ASSERT_GE(heard.end() - first, static_cast<std::ptrdiff_t>(source.samples.size()));
+    const auto end = first + static_cast<std::ptrdiff_t>(source.samples.size());
+    EXPECT_TRUE(std::equal(first, end, source.samples.begin()));
+    EXPECT_TRUE(std::all_of(end, std::min(end + 4410, heard.end()), [](float x) { return x == 0; }));
+    EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
+}
+
+}  // namespace
+}  // namespace vantor

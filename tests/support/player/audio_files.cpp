@@ -1,0 +1,119 @@
+#include "support/player/audio_files.hpp"
+
+#include "base/log.hpp"
+#include "support/temp_home.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+
+namespace vantor::test {
+namespace {
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+}
+
+std::string quoted(const Path& path) {
+    return "'" + path.string() + "'";
+}
+
+}  // namespace
+
+Pcm Pcm::slice(std::size_t first, std::size_t count) const {
+    Pcm out{rate, channels, {}};
+    const auto begin = samples.begin() + static_cast<std::ptrdiff_t>(first * channels);
+    out.samples.assign(begin, begin + static_cast<std::ptrdiff_t>(count * channels));
+    return out;
+}
+
+Pcm sine(double hz, double seconds, std::uint32_t rate, std::uint32_t channels, double amplitude) {
+    Pcm pcm{rate, channels, {}};
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+    pcm.samples.reserve(frames * channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const double x = amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(f) / rate);
+        const auto quantised = static_cast<float>(std::lround(x * 32767) / 32768.0);
+        for (std::uint32_t c = 0; c < channels; ++c) pcm.samples.push_back(quantised);
+    }
+    return pcm;
+}
+
+Pcm concat(const Pcm& first, const Pcm& second) {
+    Pcm out = first;
+    out.samples.insert(out.samples.end(), second.samples.begin(), second.samples.end());
+    return out;
+}
+
+void encode(const Pcm& pcm, const Path& path) {
+    const Path raw = Path(path).concat(".raw");
+    std::string bytes(pcm.samples.size() * 2, '\0');
+    for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
+        const auto value = static_cast<std::int16_t>(std::lround(pcm.samples[i] * 32768.0F));
+        std::memcpy(bytes.data() + 2 * i, &value, 2);
+    }
+    put_file(raw, bytes);
+    const std::string name = path.filename().string();
+    std::string codec = "";
+    if (name.ends_with(".alac.m4a")) {
+        codec = "-c:a alac -f mp4";
+    } else if (name.ends_with(".m4a")) {
+        codec = "-c:a aac -b:a 192k -f mp4";
+    } else if (name.ends_with(".mp3")) {
+        codec = "-c:a libmp3lame -b:a 192k -f mp3";
+    } else if (name.ends_with(".opus")) {
+        codec = "-c:a libopus -b:a 128k -f ogg";
+    } else if (name.ends_with(".flac")) {
+        codec = "-c:a flac -f flac";
+    } else if (name.ends_with(".wav")) {
+        codec = "-c:a pcm_s16le -f wav";
+    }
+    run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
+                    pcm.rate, pcm.channels, quoted(raw), codec, quoted(path)));
+    std::filesystem::remove(raw);
+}
+
+Pcm decode_with_ffmpeg(const Path& path, std::uint32_t channels) {
+    const Path raw = Path(path).concat(".f32");
+    run(fmt::format("ffmpeg -nostdin -loglevel error -y -i {} -f f32le -ac {} {}", quoted(path), channels,
+                    quoted(raw)));
+    const std::string bytes = file_bytes(raw);
+    std::filesystem::remove(raw);
+    Pcm pcm{0, channels, std::vector<float>(bytes.size() / 4)};
+    std::memcpy(pcm.samples.data(), bytes.data(), pcm.samples.size() * 4);
+    return pcm;
+}
+
+double dominant_hz(const std::vector<float>& interleaved, std::uint32_t channels, std::uint32_t rate,
+                   double guess_hz) {
+    const std::size_t frames = interleaved.size() / channels;
+    double best_hz = guess_hz;
+    double best_power = -1;
+    for (double hz = guess_hz * 0.8; hz <= guess_hz * 1.4; hz += 0.5) {
+        double re = 0;
+        double im = 0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double phase = 2 * std::numbers::pi * hz * static_cast<double>(f) / rate;
+            re += interleaved[f * channels] * std::cos(phase);
+            im += interleaved[f * channels] * std::sin(phase);
+        }
+        if (const double power = re * re + im * im; power > best_power) {
+            best_power = power;
+            best_hz = hz;
+        }
+    }
+    return best_hz;
+}
+
+float largest_step(const std::vector<float>& interleaved, std::uint32_t channels) {
+    float largest = 0;
+    for (std::size_t i = channels; i < interleaved.size(); i += channels) {
+        largest = std::max(largest, std::abs(interleaved[i] - interleaved[i - channels]));
+    }
+    return largest;
+}
+
+}  // namespace vantor::test

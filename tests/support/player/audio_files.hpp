@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/files.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vantor::test {
+
+/// Interleaved samples that 16-bit PCM holds exactly.
+struct Pcm {
+    std::uint32_t rate = 44100;
+    std::uint32_t channels = 2;
+    std::vector<float> samples;
+
+    std::size_t frames() const { return samples.size() / channels; }
+    /// Frames [first, first + count).
+    Pcm slice(std::size_t first, std::size_t count) const;
+};
+
+/// A sine of `hz` at `amplitude`, quantised to 16 bits, on every channel.
+Pcm sine(double hz, double seconds, std::uint32_t rate = 44100, std::uint32_t channels = 2,
+         double amplitude = 0.5);
+
+/// Both, one after the other.
+Pcm concat(const Pcm& first, const Pcm& second);
+
+/// Encodes `pcm` with ffmpeg into `path`, whose extension names the format ("flac", "wav", "mp3",
+/// "m4a" for AAC, "alac.m4a" as ALAC in MP4, "opus"). Throws when ffmpeg fails.
+void encode(const Pcm& pcm, const Path& path);
+
+/// The samples of any audio file, decoded by ffmpeg to 32-bit floats at its own rate.
+Pcm decode_with_ffmpeg(const Path& path, std::uint32_t channels);
+
+/// The strongest frequency of one channel, found by a fine scan around `guess_hz`.
+double dominant_hz(const std::vector<float>& interleaved, std::uint32_t channels, std::uint32_t rate,
+                   double guess_hz);
+
+/// The largest step between neighbouring samples of channel 0: a click stands out against a sine's.
+float largest_step(const std::vector<float>& interleaved, std::uint32_t channels);
+
+}  // namespace vantor::test

@@ -1,0 +1,103 @@
+#include "support/player/fake_audio.hpp"
+
+namespace vantor::test {
+
+class FakeStream final : public AudioStream {
+  public:
+    explicit FakeStream(FakeAudio& owner) : owner_(owner) {}
+    ~FakeStream() override { owner_.closed(this); }
+    FakeStream(const FakeStream&) = delete;
+    FakeStream& operator=(const FakeStream&) = delete;
+    std::uint32_t latency_frames() const override { return 0; }
+
+  private:
+    FakeAudio& owner_;
+};
+
+FakeAudio::FakeAudio() : devices_{device("Fake Speakers", true), device("Fake Headphones", false)} {}
+
+OutputDevice FakeAudio::device(std::string name, bool is_default) {
+    OutputDevice out{
+        .name = std::move(name), .default_format = DeviceFormat{48000, 2}, .is_default = is_default};
+    for (std::uint32_t channels = 1; channels <= 8; ++channels)
+        out.configs.push_back({channels, 8000, 192000});
+    return out;
+}
+
+std::vector<OutputDevice> FakeAudio::output_devices() {
+    const std::lock_guard lock(mutex_);
+    return devices_;
+}
+
+Result<std::unique_ptr<AudioStream>> FakeAudio::open_stream(const OutputDevice& device, DeviceFormat format,
+                                                            std::shared_ptr<RenderSource> source,
+                                                            StreamErrorFn on_error) {
+    const std::lock_guard lock(mutex_);
+    if (open_error_)
+        return fail("open audio stream ({} Hz, {} ch): {}", format.rate, format.channels, *open_error_);
+    auto stream = std::make_unique<FakeStream>(*this);
+    stream_ = stream.get();
+    source_ = std::move(source);
+    on_error_ = std::move(on_error);
+    format_ = format;
+    device_name_ = device.name;
+    ++opens_;
+    return std::unique_ptr<AudioStream>(std::move(stream));
+}
+
+void FakeAudio::closed(const void* stream) {
+    const std::lock_guard lock(mutex_);
+    if (stream_ != stream) return;
+    stream_ = nullptr;
+    source_.reset();
+    on_error_ = nullptr;
+}
+
+std::vector<float> FakeAudio::render(std::size_t frames) {
+    const std::lock_guard lock(mutex_);
+    if (!source_) return {};
+    std::vector<float> out(frames * format_.channels);
+    source_->render(out);
+    return out;
+}
+
+void FakeAudio::set_devices(std::vector<OutputDevice> devices) {
+    const std::lock_guard lock(mutex_);
+    devices_ = std::move(devices);
+}
+
+void FakeAudio::fail_opens(std::optional<std::string> error) {
+    const std::lock_guard lock(mutex_);
+    open_error_ = std::move(error);
+}
+
+void FakeAudio::lose_device() {
+    StreamErrorFn report;
+    {
+        const std::lock_guard lock(mutex_);
+        report = on_error_;
+    }
+    if (report) report("the device is no longer available", true);
+}
+
+bool FakeAudio::is_open() const {
+    const std::lock_guard lock(mutex_);
+    return source_ != nullptr;
+}
+
+DeviceFormat FakeAudio::format() const {
+    const std::lock_guard lock(mutex_);
+    return format_;
+}
+
+std::string FakeAudio::device_name() const {
+    const std::lock_guard lock(mutex_);
+    return device_name_;
+}
+
+int FakeAudio::opens() const {
+    const std::lock_guard lock(mutex_);
+    return opens_;
+}
+
+}  // namespace vantor::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "player/output/audio_backend.hpp"
+
+#include <mutex>
+
+namespace vantor::test {
+
+/// A sound device that plays only when a test pulls it: `render` runs the stream's callback as the
+/// hardware would, so tests need no clock and no sleep. Safe from any thread.
+class FakeAudio final : public AudioBackend {
+  public:
+    FakeAudio();
+
+    std::vector<OutputDevice> output_devices() override;
+    Result<std::unique_ptr<AudioStream>> open_stream(const OutputDevice& device, DeviceFormat format,
+                                                     std::shared_ptr<RenderSource> source,
+                                                     StreamErrorFn on_error) override;
+
+    /// What the device plays next: `frames` frames of the open stream, or nothing when none is open.
+    std::vector<float> render(std::size_t frames);
+
+    /// Replaces the devices on offer.
+    void set_devices(std::vector<OutputDevice> devices);
+    /// The next opens fail with this text (none: they succeed).
+    void fail_opens(std::optional<std::string> error);
+    /// Unplugs the device of the open stream.
+    void lose_device();
+
+    bool is_open() const;
+    DeviceFormat format() const;
+    std::string device_name() const;
+    int opens() const;
+
+    /// A device named `name` that plays 1 to 8 channels at 8 to 192 kHz, its own format 48 kHz stereo.
+    static OutputDevice device(std::string name, bool is_default);
+
+  private:
+    friend class FakeStream;
+    void closed(const void* stream);
+
+    mutable std::mutex mutex_;
+    std::vector<OutputDevice> devices_;
+    std::optional<std::string> open_error_;
+    const void* stream_ = nullptr;
+    std::shared_ptr<RenderSource> source_;
+    StreamErrorFn on_error_;
+    DeviceFormat format_;
+    std::string device_name_;
+    int opens_ = 0;
+};
+
+}  // namespace vantor::test
