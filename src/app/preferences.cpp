@@ -1,6 +1,10 @@
 #include "app/preferences.hpp"
 
+#include "app/eq_presets.hpp"
 #include "app/prefs_change.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vantor {
 
@@ -13,8 +17,12 @@ Enum enum_from(int value, Enum fallback, Enum last) {
 
 }  // namespace
 
-Preferences::Preferences(Prefs prefs, Saver& saver, QObject* parent)
-    : QObject(parent), prefs_(std::move(prefs)), saver_(saver) {}
+float normalised_eq_db(float value_db) {
+    return std::isfinite(value_db) ? std::clamp(value_db, -12.0F, 12.0F) : 0.0F;
+}
+
+Preferences::Preferences(Prefs prefs, Saver& saver, Notices& notices, QObject* parent)
+    : QObject(parent), prefs_(std::move(prefs)), saver_(saver), notices_(notices) {}
 
 void Preferences::update_prefs(const Edit& edit) {
     const Prefs before = prefs_;
@@ -54,6 +62,47 @@ int Preferences::flip_polarity() {
         prefs.scheme = to;
     });
     return static_cast<int>(to);
+}
+
+void Preferences::set_eq_value(int kind, int index, bool switch_on, float value_db) {
+    const float value = normalised_eq_db(value_db);
+    update_prefs([&](Prefs& prefs) {
+        float* gain = nullptr;
+        if (kind == 0) {
+            gain = &prefs.eq.preamp_db;
+        } else if (index >= 0 && static_cast<std::size_t>(index) < prefs.eq.bands_db.size()) {
+            gain = &prefs.eq.bands_db[static_cast<std::size_t>(index)];
+        }
+        // A band that doesn't exist changes nothing, not even the switch.
+        if (gain == nullptr) return;
+        *gain = value;
+        if (switch_on && std::abs(value) >= 0.05F) prefs.eq.enabled = true;
+    });
+}
+
+void Preferences::toggle_eq() {
+    const bool was_on = prefs_.eq.enabled;
+    update_prefs([](Prefs& prefs) { prefs.eq.enabled = !prefs.eq.enabled; });
+    notices_.show_toast(was_on ? "Equalizer bypassed" : "Equalizer ON");
+}
+
+void Preferences::reset_eq_flat() {
+    update_prefs([](Prefs& prefs) {
+        prefs.eq.preamp_db = 0;
+        prefs.eq.bands_db.fill(0);
+    });
+    notices_.show_toast("EQ reset to Flat");
+}
+
+void Preferences::apply_eq_preset(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= eq_presets.size()) return;
+    const EqPreset& preset = eq_presets[static_cast<std::size_t>(index)];
+    update_prefs([&](Prefs& prefs) {
+        prefs.eq.preamp_db = 0;
+        prefs.eq.bands_db = preset.bands_db;
+        prefs.eq.enabled = true;
+    });
+    notices_.show_toast(fmt::format("EQ: {}", preset.name));
 }
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/notices.hpp"
 #include "app/prefs.hpp"
 #include "app/saver.hpp"
 
@@ -20,7 +21,7 @@ class Preferences : public QObject {
   public:
     using Edit = std::function<void(Prefs&)>;
 
-    Preferences(Prefs prefs, Saver& saver, QObject* parent = nullptr);
+    Preferences(Prefs prefs, Saver& saver, Notices& notices, QObject* parent = nullptr);
 
     const Prefs& prefs() const { return prefs_; }
 
@@ -35,6 +36,15 @@ class Preferences : public QObject {
     /// Returns the new scheme.
     Q_INVOKABLE int flip_polarity();
 
+    /// One gain of the equaliser: the pre-amplification (kind 0) or band `index` (kind 1). With
+    /// `switch_on`, a value of 0.05 dB or more turns the equaliser on; nothing turns it off.
+    Q_INVOKABLE void set_eq_value(int kind, int index, bool switch_on, float value_db);
+    Q_INVOKABLE void toggle_eq();
+    /// Every gain to 0, on or off as it was.
+    Q_INVOKABLE void reset_eq_flat();
+    /// Also turns the equaliser on.
+    Q_INVOKABLE void apply_eq_preset(int index);
+
     int density() const { return static_cast<int>(prefs_.density); }
     bool show_catno() const { return prefs_.show_catno; }
 
@@ -45,6 +55,10 @@ class Preferences : public QObject {
   private:
     Prefs prefs_;
     Saver& saver_;
+    Notices& notices_;
 };
+
+/// A gain as the equaliser stores it: within -12..+12 dB, and 0 where it was not finite.
+float normalised_eq_db(float value_db);
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #include "app/preferences.hpp"
 
+#include "app/eq_presets.hpp"
 #include "app/prefs_change.hpp"
 #include "support/manual_clock.hpp"
 #include "support/temp_home.hpp"
@@ -59,7 +60,8 @@ TEST(Preferences, EveryChangeArmsTheSaveAndNamesItsEffects) {
     test::ManualClock clock;
     TaskRunner runner(1);
     Saver saver(clock, runner, SavePaths::standard());
-    Preferences preferences(Prefs{}, saver);
+    Notices notices(clock);
+    Preferences preferences(Prefs{}, saver, notices);
     QSignalSpy changed(&preferences, &Preferences::prefs_changed);
 
     preferences.set_density(static_cast<int>(Density::Normal));
@@ -76,6 +78,62 @@ TEST(Preferences, EveryChangeArmsTheSaveAndNamesItsEffects) {
 
     preferences.set_replay_gain_mode(99);
     EXPECT_EQ(preferences.prefs().replay_gain, ReplayGainMode::Album);
+}
+
+class EqualiserTest : public testing::Test {
+  protected:
+    const test::TempHome home;
+    test::ManualClock clock;
+    TaskRunner runner{1};
+    Saver saver{clock, runner, SavePaths::standard()};
+    Notices notices{clock};
+    Preferences preferences{Prefs{}, saver, notices};
+
+    const EqSettings& eq() const { return preferences.prefs().eq; }
+};
+
+TEST_F(EqualiserTest, AGainIsLimitedAndOnlyAnAudibleOneSwitchesTheEqualiserOn) {
+    struct Case {
+        int kind, index;
+        bool switch_on;
+        float value, stored;
+        bool on_after;
+    };
+    const Case cases[] = {
+        {1, 0, true, std::nanf(""), 0, false},
+        {1, 0, true, INFINITY, 0, false},
+        {1, 5, true, 0.04F, 0.04F, false},
+        {1, 5, true, -0.05F, -0.05F, true},
+        {1, 3, true, 12.7F, 12, true},
+        {0, 0, true, -30, -12, true},
+        {1, 5, false, 3, 3, false},
+    };
+    for (const Case& each : cases) {
+        preferences.update_prefs([](Prefs& prefs) { prefs.eq = {}; });
+        preferences.set_eq_value(each.kind, each.index, each.switch_on, each.value);
+        const float stored =
+            each.kind == 0 ? eq().preamp_db : eq().bands_db[static_cast<std::size_t>(each.index)];
+        EXPECT_EQ(stored, each.stored) << each.value;
+        EXPECT_EQ(eq().enabled, each.on_after) << each.value;
+    }
+    QSignalSpy changed(&preferences, &Preferences::prefs_changed);
+    preferences.set_eq_value(1, 10, true, 6);
+    EXPECT_EQ(changed.takeFirst().at(0).toULongLong(), 0U);
+}
+
+TEST_F(EqualiserTest, PresetsResetAndToggleSayWhatTheyDid) {
+    preferences.apply_eq_preset(4);
+    EXPECT_EQ(eq_summary(eq()), "Vocal");
+    EXPECT_EQ(notices.toast_text(), "EQ: Vocal");
+    preferences.toggle_eq();
+    EXPECT_EQ(notices.toast_text(), "Equalizer bypassed");
+    preferences.reset_eq_flat();
+    EXPECT_FALSE(eq().enabled);
+    EXPECT_EQ(eq().bands_db, EqSettings{}.bands_db);
+    preferences.toggle_eq();
+    EXPECT_EQ(notices.toast_text(), "Equalizer ON");
+    preferences.apply_eq_preset(0);
+    EXPECT_EQ(eq_summary(eq()), "Flat");
 }
 
 }  // namespace
