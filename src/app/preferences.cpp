@@ -22,7 +22,20 @@ float normalised_eq_db(float value_db) {
 }
 
 Preferences::Preferences(Prefs prefs, Saver& saver, Notices& notices, QObject* parent)
-    : QObject(parent), prefs_(std::move(prefs)), saver_(saver), notices_(notices) {}
+    : QObject(parent), prefs_(std::move(prefs)), saver_(saver), notices_(notices) {
+    connect(&saver_, &Saver::prefs_save_due, this, [this] { saver_.save_prefs(prefs_); });
+    connect(&saver_, &Saver::quit_prefs_wanted, this, [this] { saver_.write_prefs_now(prefs_); });
+}
+
+void Preferences::persist_prefs() {
+    saver_.save_prefs(prefs_);
+}
+
+void Preferences::adopt_output_device(std::optional<std::string> device) {
+    prefs_.output_device = std::move(device);
+    persist_prefs();
+    emit prefs_changed(0);
+}
 
 void Preferences::update_prefs(const Edit& edit) {
     const Prefs before = prefs_;

@@ -29,6 +29,13 @@ class Preferences : public QObject {
     /// effects.
     void update_prefs(const Edit& edit);
 
+    /// Saves at once in the background, for a change the player made itself.
+    void persist_prefs();
+
+    /// The engine fell back to another device than the one chosen: follow it without telling the
+    /// engine again, and save at once.
+    void adopt_output_device(std::optional<std::string> device);
+
     Q_INVOKABLE void set_scheme(int scheme);
     Q_INVOKABLE void set_dynamic_accent(bool on);
     Q_INVOKABLE void set_replay_gain_mode(int mode);
