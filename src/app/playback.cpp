@@ -3,6 +3,7 @@
 #include "app/engine_prefs.hpp"
 #include "app/play_source.hpp"
 #include "app/prefs_change.hpp"
+#include "app/queue_entry.hpp"
 #include "base/overloaded.hpp"
 #include "base/random.hpp"
 
@@ -118,10 +119,43 @@ void Playback::play_current(std::optional<double> start_at, bool autoplay) {
     emit now_playing_changed();
 }
 
-void Playback::restore_paused() {
-    if (!queue_.current) return;
-    play_current(queue_.position_secs, false);
-    if (last_request_id_ + 1 == request_counter_) restore_request_id_ = last_request_id_;
+namespace {
+
+/// Within the track and short of its very end; from the start when the track is shorter.
+double restore_position(std::optional<double> saved, std::optional<std::uint32_t> duration_secs) {
+    if (!saved || !duration_secs || !std::isfinite(*saved) || *saved > *duration_secs) return 0;
+    return std::clamp(*saved, 0.0, std::max(0.0, static_cast<double>(*duration_secs) - 1));
+}
+
+}  // namespace
+
+void Playback::resume_restored_queue() {
+    if (queue_restored_ || !queue_.current || *queue_.current >= queue_.items.size()) return;
+    const QueueItem& item = queue_.items[*queue_.current];
+    if (!source_for_item(item)) return;
+    queue_restored_ = true;
+    refresh_status();
+    if (status_.state != PlaybackState::Stopped || !queue_.position_secs) return;
+    const std::uint64_t before = last_request_id_;
+    play_current(restore_position(queue_.position_secs, item.duration_secs), false);
+    if (last_request_id_ != before) restore_request_id_ = last_request_id_;
+}
+
+void Playback::refresh_entries(const std::vector<Track>& tracks, const Library& library) {
+    StringMap<const Track*> by_id;
+    for (const Track& track : tracks) by_id.insert_or_assign(track.id, &track);
+    bool changed = false;
+    for (QueueItem& item : queue_.items) {
+        const auto found = by_id.find(item.track_id);
+        if (found == by_id.end()) continue;
+        QueueItem fresh = queue_item_from_entry(library, *found->second);
+        if (fresh == item) continue;
+        item = std::move(fresh);
+        changed = true;
+    }
+    if (!changed) return;
+    persist_queue();
+    refresh_prefetch();
 }
 
 void Playback::stop_playback() {

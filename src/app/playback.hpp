@@ -9,6 +9,7 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "library/library.hpp"
 #include "player/engine/engine.hpp"
 #include "player/queue/play_queue.hpp"
 #include "server/subsonic_client.hpp"
@@ -48,8 +49,11 @@ class Playback : public QObject {
 
     void play_items(std::vector<QueueItem> items, std::size_t start_index, bool shuffle);
     void play_current(std::optional<double> start_at, bool autoplay);
-    /// The saved queue, loaded paused at its saved position. Its failure never skips.
-    void restore_paused();
+    /// Once per run, as soon as the current entry has a source: the saved queue is loaded paused
+    /// at its saved position. Its failure never skips.
+    void resume_restored_queue();
+    /// Entries of these tracks take their newest details; the prefetch follows.
+    void refresh_entries(const std::vector<Track>& tracks, const Library& library);
     void queue_track(QueueItem item);
     void queue_next(QueueItem item);
     /// The entry the user saw at `index`, found again by its track id if it moved.
@@ -115,6 +119,7 @@ class Playback : public QObject {
     std::uint8_t auto_skip_count_ = 0;
     /// The current request failed or lost its device, so its end is no cue to go on.
     bool request_broke_ = false;
+    bool queue_restored_ = false;
     ScrobbleTracker tracker_;
     Instant last_queue_save_{};
 };

@@ -64,7 +64,7 @@ void Saver::save_prefs(const Prefs& prefs) {
     });
 }
 
-void Saver::mark_starred(std::vector<Track>& tracks, const std::unordered_set<std::string>& starred) {
+void Saver::mark_starred(std::vector<Track>& tracks, const StringSet& starred) {
     for (Track& track : tracks) {
         if (!starred.contains(track.id)) {
             track.starred.reset();
@@ -74,8 +74,7 @@ void Saver::mark_starred(std::vector<Track>& tracks, const std::unordered_set<st
     }
 }
 
-void Saver::save_tracks(std::vector<Track> tracks, std::unordered_set<std::string> starred,
-                        CancelFlag cancel) {
+void Saver::save_tracks(std::vector<Track> tracks, StringSet starred, CancelFlag cancel) {
     if (tracks.empty()) return;
     const std::uint64_t generation = slots_->tracks.request();
     runner_.run([shared = slots_, path = paths_.tracks, generation, tracks = std::move(tracks),
@@ -106,8 +105,7 @@ void Saver::write_queue_now(const PlayQueue& queue) {
                                    [&] { static_cast<void>(vantor::save_queue(paths_.queue, queue)); });
 }
 
-void Saver::write_tracks_now(std::vector<Track> tracks, const std::unordered_set<std::string>& starred,
-                             const CancelFlag& cancel) {
+void Saver::write_tracks_now(std::vector<Track> tracks, const StringSet& starred, const CancelFlag& cancel) {
     if (tracks.empty()) return;
     slots_->tracks.write_if_current(slots_->tracks.request(), cancel, [&] {
         mark_starred(tracks, starred);

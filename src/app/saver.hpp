@@ -4,6 +4,7 @@
 #include "app/save_slot.hpp"
 #include "app/task_runner.hpp"
 #include "base/clock.hpp"
+#include "base/text.hpp"
 #include "library/album.hpp"
 #include "library/track.hpp"
 #include "player/queue/play_queue.hpp"
@@ -11,7 +12,6 @@
 #include <QObject>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace vantor {
@@ -55,7 +55,7 @@ class Saver : public QObject {
     void save_queue(const PlayQueue& queue);
     void save_prefs(const Prefs& prefs);
     /// Nothing at all for an empty list. `starred` decides every track's favourite mark.
-    void save_tracks(std::vector<Track> tracks, std::unordered_set<std::string> starred, CancelFlag cancel);
+    void save_tracks(std::vector<Track> tracks, StringSet starred, CancelFlag cancel);
     /// Also for an empty library.
     void save_library(std::vector<Album> albums, CancelFlag cancel);
 
@@ -63,8 +63,7 @@ class Saver : public QObject {
     /// progress and voids the ones not yet begun.
     void write_prefs_now(const Prefs& prefs);
     void write_queue_now(const PlayQueue& queue);
-    void write_tracks_now(std::vector<Track> tracks, const std::unordered_set<std::string>& starred,
-                          const CancelFlag& cancel);
+    void write_tracks_now(std::vector<Track> tracks, const StringSet& starred, const CancelFlag& cancel);
 
     /// Voids every cache save already requested, for a server switch; also drops the tracks
     /// deadline. A sync notes `cache_generation` when it starts and compares it at its end.
@@ -80,7 +79,7 @@ class Saver : public QObject {
     void flush_on_quit();
 
     /// The track list with each favourite mark taken from `starred`, as the cache keeps it.
-    static void mark_starred(std::vector<Track>& tracks, const std::unordered_set<std::string>& starred);
+    static void mark_starred(std::vector<Track>& tracks, const StringSet& starred);
 
   signals:
     /// Due: answer with `save_queue`, `save_tracks` or `save_prefs`.

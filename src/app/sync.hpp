@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/library_store.hpp"
+#include "app/notices.hpp"
+#include "app/playback.hpp"
+#include "app/saver.hpp"
+#include "app/session.hpp"
+
+#include <QObject>
+
+#ifndef Q_MOC_RUN
+#include "server/library_sync.hpp"
+#endif
+
+namespace vantor {
+
+/// Keeps the library in step with the server in two stages, albums and playlists first, then
+/// tracks, each a background task whose result is dropped when the server changed meanwhile.
+/// After the first album stage the restored queue is loaded, paused at its saved place.
+/// Main thread only.
+class Sync : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool tracks_syncing READ tracks_syncing NOTIFY tracks_syncing_changed)
+
+  public:
+    Sync(Session& session, Saver& saver, LibraryStore& library, Playback& playback, Notices& notices,
+         SyncFiles files = SyncFiles::standard(), QObject* parent = nullptr);
+    ~Sync() override;
+
+    /// Starts again from the album stage; nothing without a stored configuration.
+    Q_INVOKABLE void resync_library();
+    /// Stops both stages; their results are dropped.
+    void cancel_library_sync();
+
+    bool tracks_syncing() const { return tracks_syncing_; }
+    /// None until a sync fetched them.
+    const std::optional<std::vector<PlaylistSummary>>& playlists() const { return playlists_; }
+
+  signals:
+    void tracks_syncing_changed();
+    void playlists_changed();
+    /// An album stage was applied.
+    void albums_synced();
+    void tracks_synced();
+
+  private:
+    void apply_library_sync(std::uint64_t library_generation, LibrarySyncOutcome outcome);
+    void apply_track_sync(std::uint64_t tracks_generation,
+                          ServerResult<std::optional<std::vector<Track>>> outcome);
+    void start_track_sync(NdSession session);
+    void set_tracks_syncing(bool syncing);
+
+    Session& session_;
+    Saver& saver_;
+    LibraryStore& library_;
+    Playback& playback_;
+    Notices& notices_;
+    SyncFiles files_;
+    CancelFlag album_cancel_;
+    CancelFlag track_cancel_;
+    bool tracks_syncing_ = false;
+    std::optional<std::vector<PlaylistSummary>> playlists_;
+};
+
+}  // namespace vantor

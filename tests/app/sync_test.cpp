@@ -1,0 +1,115 @@
+#include "app/sync.hpp"
+
+#include "library/cache_files.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The keychain of a machine where the user stored one password.
+class StoredPassword final : public PasswordStore {
+  public:
+    explicit StoredPassword(std::string password) : password_(std::move(password)) {}
+    Result<std::string> password(std::string_view account) override {
+        if (password_.empty()) return fail_with(missing_password_text(account, "not found"));
+        return password_;
+    }
+    Result<void> store_password(std::string_view, std::string_view password) override {
+        password_ = password;
+        return {};
+    }
+
+  private:
+    std::string password_;
+};
+
+int argc = 1;
+char program[] = "app_tests";
+char* argv[] = {program, nullptr};
+
+class SyncTest : public testing::Test {
+  protected:
+    explicit SyncTest(std::string password = "demo") : passwords(std::move(password)) {}
+
+    test::StandIn server;
+    test::TempHome home;
+    QCoreApplication application{argc, argv};
+    test::ManualClock clock;
+    TaskRunner runner{4};
+    Saver saver{clock, runner, SavePaths::standard()};
+    Notices notices{clock};
+    Preferences preferences{Prefs{}, saver, notices};
+    std::shared_ptr<test::FakeAudio> device = std::make_shared<test::FakeAudio>();
+    EngineHandle engine{device, 300ms};
+    PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
+    StoredPassword passwords;
+    Session session{Config{server.url(), "demo"}, passwords, runner};
+    LibraryStore library;
+    Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
+    Sync sync{session, saver, library, playback, notices};
+};
+
+TEST_F(SyncTest, BothStagesFillTheLibraryAndItsCaches) {
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
+    EXPECT_FALSE(library.library()->library.albums.empty());
+    EXPECT_EQ(notices.server_status_text(), std::nullopt);
+    EXPECT_TRUE(sync.playlists());
+    EXPECT_EQ(load_library_cache(library_cache_path())->size(), library.library()->library.albums.size());
+    EXPECT_EQ(load_tracks_cache(tracks_cache_path())->size(), library.library()->tracks.tracks.size());
+}
+
+TEST_F(SyncTest, WithTheServerStalledTheCachedLibraryIsUsable) {
+    Album cached;
+    cached.id = "cached";
+    cached.name = "From the cache";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {cached}));
+    server.fault(R"({"path": "/auth/login", "action": "stall", "seconds": 3})");
+    sync.resync_library();
+    library.load_caches(library_cache_path(), tracks_cache_path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.library()->library.albums.empty(); }, 10000));
+    EXPECT_EQ(library.library()->library.albums[0].name, "From the cache");
+    sync.cancel_library_sync();
+}
+
+TEST_F(SyncTest, ASwitchDuringASyncDropsItsResult) {
+    server.fault(R"({"path": "/api/album", "action": "throttle", "rate": 20000})");
+    QSignalSpy synced(&sync, &Sync::albums_synced);
+    sync.resync_library();
+    session.switch_to(std::nullopt);
+    QTest::qWait(1500);
+    runner.wait_for_idle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(synced.count(), 0);
+    EXPECT_FALSE(server.requests_to("/api/album").empty()) << "the sync got as far as the albums";
+    QTest::qWait(200);
+    EXPECT_TRUE(library.library()->library.albums.empty());
+}
+
+class WrongPassword : public SyncTest {
+  protected:
+    WrongPassword() : SyncTest("not the password") {}
+};
+
+TEST_F(WrongPassword, LeavesTheReasonInTheStatusLineAndStartsNoTrackStage) {
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.server_status_text().has_value(); }, 10000));
+    EXPECT_THAT(*notices.server_status_text(), testing::HasSubstr("Sign-in"));
+    EXPECT_FALSE(sync.tracks_syncing());
+    EXPECT_TRUE(server.requests_to("/api/song").empty());
+}
+
+}  // namespace
+}  // namespace vantor
