@@ -95,6 +95,28 @@ void Saver::save_library(std::vector<Album> albums, CancelFlag cancel) {
     });
 }
 
+void Saver::save_tracks_from(TracksCopy take, CancelFlag cancel) {
+    const std::uint64_t generation = slots_->tracks.request();
+    runner_.run([shared = slots_, path = paths_.tracks, generation, take = std::move(take),
+                 cancel = std::move(cancel)] {
+        shared->tracks.write_if_current(generation, cancel, [&] {
+            auto [tracks, starred] = take();
+            if (tracks.empty()) return;
+            mark_starred(tracks, starred);
+            static_cast<void>(write_tracks_cache(path, tracks));
+        });
+    });
+}
+
+void Saver::save_library_from(AlbumsCopy take, CancelFlag cancel) {
+    const std::uint64_t generation = slots_->library.request();
+    runner_.run([shared = slots_, path = paths_.library, generation, take = std::move(take),
+                 cancel = std::move(cancel)] {
+        shared->library.write_if_current(generation, cancel,
+                                         [&] { static_cast<void>(write_library_cache(path, take())); });
+    });
+}
+
 void Saver::write_prefs_now(const Prefs& prefs) {
     slots_->prefs.write_if_current(slots_->prefs.request(), std::nullopt,
                                    [&] { vantor::save_prefs(paths_.prefs, prefs); });

@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,13 @@ class Saver : public QObject {
     void save_tracks(std::vector<Track> tracks, StringSet starred, CancelFlag cancel);
     /// Also for an empty library.
     void save_library(std::vector<Album> albums, CancelFlag cancel);
+
+    /// The same, with the copy taken on the writer's thread by `take`, which must not touch the
+    /// main thread's state.
+    using TracksCopy = std::function<std::pair<std::vector<Track>, StringSet>()>;
+    using AlbumsCopy = std::function<std::vector<Album>()>;
+    void save_tracks_from(TracksCopy take, CancelFlag cancel);
+    void save_library_from(AlbumsCopy take, CancelFlag cancel);
 
     /// A write on the calling thread, which still waits for a background write of the file in
     /// progress and voids the ones not yet begun.

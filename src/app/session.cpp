@@ -11,6 +11,7 @@ Session::~Session() {
 
 void Session::switch_to(std::optional<Config> config) {
     config_ = std::move(config);
+    client_.reset();
     ++generation_;
     emit connection_changed();
 }

@@ -3,6 +3,7 @@
 #include "app/task_runner.hpp"
 #include "library/config.hpp"
 #include "library/password_store.hpp"
+#include "server/subsonic_client.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,10 @@ class Session : public QObject {
     const std::optional<Config>& config() const { return config_; }
     PasswordStore& passwords() { return passwords_; }
     std::uint64_t connection_generation() const { return generation_; }
+
+    /// Present while signed in.
+    const std::optional<SubsonicClient>& subsonic_client() const { return client_; }
+    void set_subsonic_client(std::optional<SubsonicClient> client) { client_ = std::move(client); }
 
     /// Another server from now on: every result still under way is dropped when it arrives.
     void switch_to(std::optional<Config> config);
@@ -58,6 +63,7 @@ class Session : public QObject {
     PasswordStore& passwords_;
     TaskRunner& runner_;
     std::uint64_t generation_ = 0;
+    std::optional<SubsonicClient> client_;
 };
 
 }  // namespace vantor

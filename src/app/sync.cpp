@@ -4,12 +4,13 @@
 
 namespace vantor {
 
-Sync::Sync(Session& session, Saver& saver, LibraryStore& library, Playback& playback, Notices& notices,
-           SyncFiles files, QObject* parent)
+Sync::Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, Playback& playback,
+           Notices& notices, SyncFiles files, QObject* parent)
     : QObject(parent),
       session_(session),
       saver_(saver),
       library_(library),
+      edits_(edits),
       playback_(playback),
       notices_(notices),
       files_(std::move(files)) {}
@@ -36,6 +37,7 @@ void Sync::resync_library() {
     cancel_library_sync();
     const Config config = *session_.config();
     const std::uint64_t library_generation = saver_.library_generation();
+    const Edits::Stamps stamps = edits_.stamps();
     PasswordStore& passwords = session_.passwords();
     session_.run<LibrarySyncOutcome>(
         [config, &passwords, cancel = album_cancel_, files = files_] {
@@ -43,23 +45,29 @@ void Sync::resync_library() {
                 config.server_url, config.username,
                 [&](const std::string& username) { return passwords.password(username); }, cancel, files);
         },
-        [this, library_generation, cancel = album_cancel_](LibrarySyncOutcome outcome) {
+        [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
             // A sync that was cancelled or replaced says nothing.
             if (cancel.cancelled()) return;
-            apply_library_sync(library_generation, std::move(outcome));
+            apply_library_sync(library_generation, stamps, std::move(outcome));
         });
 }
 
-void Sync::apply_library_sync(std::uint64_t library_generation, LibrarySyncOutcome outcome) {
+void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
+                              LibrarySyncOutcome outcome) {
     std::visit(Overloaded{
                    [](LibrarySyncOutcome::Cancelled&) {},
                    [&](LibrarySyncOutcome::Failed& failed) { notices_.set_server_status(failed.text); },
                    [&](LibrarySyncOutcome::Synced& synced) {
-                       // The sync wrote its albums; a save asked for meanwhile must not be lost.
-                       if (saver_.library_generation() != library_generation) {
+                       // The sync wrote the server's albums; edits made meanwhile, and saves asked
+                       // for, must not be lost.
+                       const bool edited = edits_.apply_to_albums(synced.albums, stamps);
+                       if (edited || saver_.library_generation() != library_generation) {
                            saver_.save_library(synced.albums, album_cancel_);
                        }
+                       edits_.shown_from_albums(stamps);
                        library_.install_albums(std::move(synced.albums));
+                       session_.set_subsonic_client(synced.client);
+                       edits_.set_subsonic_client(synced.client);
                        playback_.set_subsonic_client(synced.client);
                        playback_.resume_restored_queue();
                        if (synced.playlists) {
@@ -78,17 +86,18 @@ void Sync::start_track_sync(NdSession session) {
     track_cancel_.cancel_and_renew();
     set_tracks_syncing(true);
     const std::uint64_t tracks_generation = saver_.tracks_generation();
+    const Edits::Stamps stamps = edits_.stamps();
     auto held = std::make_shared<NdSession>(std::move(session));
     session_.run<ServerResult<std::optional<std::vector<Track>>>>(
         [held, cancel = track_cancel_, files = files_] { return sync_library_tracks(*held, cancel, files); },
-        [this, tracks_generation,
+        [this, tracks_generation, stamps,
          cancel = track_cancel_](ServerResult<std::optional<std::vector<Track>>> outcome) {
             if (cancel.cancelled()) return;
-            apply_track_sync(tracks_generation, std::move(outcome));
+            apply_track_sync(tracks_generation, stamps, std::move(outcome));
         });
 }
 
-void Sync::apply_track_sync(std::uint64_t tracks_generation,
+void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps& stamps,
                             ServerResult<std::optional<std::vector<Track>>> outcome) {
     set_tracks_syncing(false);
     if (!outcome) {
@@ -97,7 +106,9 @@ void Sync::apply_track_sync(std::uint64_t tracks_generation,
     }
     if (!*outcome) return;
     std::vector<Track> tracks = std::move(**outcome);
-    if (saver_.tracks_generation() != tracks_generation) {
+    const bool edited = edits_.apply_to_tracks(tracks, stamps);
+    edits_.shown_from_tracks(stamps);
+    if (edited || saver_.tracks_generation() != tracks_generation) {
         saver_.save_tracks(tracks, starred_track_ids(tracks), track_cancel_);
     }
     playback_.refresh_entries(tracks, library_.library()->library);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/notices.hpp"
 #include "app/playback.hpp"
@@ -23,8 +24,8 @@ class Sync : public QObject {
     Q_PROPERTY(bool tracks_syncing READ tracks_syncing NOTIFY tracks_syncing_changed)
 
   public:
-    Sync(Session& session, Saver& saver, LibraryStore& library, Playback& playback, Notices& notices,
-         SyncFiles files = SyncFiles::standard(), QObject* parent = nullptr);
+    Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, Playback& playback,
+         Notices& notices, SyncFiles files = SyncFiles::standard(), QObject* parent = nullptr);
     ~Sync() override;
 
     /// Starts again from the album stage; nothing without a stored configuration.
@@ -44,8 +45,9 @@ class Sync : public QObject {
     void tracks_synced();
 
   private:
-    void apply_library_sync(std::uint64_t library_generation, LibrarySyncOutcome outcome);
-    void apply_track_sync(std::uint64_t tracks_generation,
+    void apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
+                            LibrarySyncOutcome outcome);
+    void apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps& stamps,
                           ServerResult<std::optional<std::vector<Track>>> outcome);
     void start_track_sync(NdSession session);
     void set_tracks_syncing(bool syncing);
@@ -53,6 +55,7 @@ class Sync : public QObject {
     Session& session_;
     Saver& saver_;
     LibraryStore& library_;
+    Edits& edits_;
     Playback& playback_;
     Notices& notices_;
     SyncFiles files_;

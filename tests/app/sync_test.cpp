@@ -57,7 +57,8 @@ class SyncTest : public testing::Test {
     Session session{Config{server.url(), "demo"}, passwords, runner};
     LibraryStore library;
     Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
-    Sync sync{session, saver, library, playback, notices};
+    Edits edits{session, saver, library, notices};
+    Sync sync{session, saver, library, edits, playback, notices};
 };
 
 TEST_F(SyncTest, BothStagesFillTheLibraryAndItsCaches) {
@@ -96,6 +97,43 @@ TEST_F(SyncTest, ASwitchDuringASyncDropsItsResult) {
     EXPECT_FALSE(server.requests_to("/api/album").empty()) << "the sync got as far as the albums";
     QTest::qWait(200);
     EXPECT_TRUE(library.library()->library.albums.empty());
+}
+
+TEST_F(SyncTest, AStarShowsAtOnceAndRollsBackWhenTheServerRefusesIt) {
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
+    const Track& track = library.library()->tracks.tracks.front();
+    const QString id = QString::fromStdString(track.id);
+    const bool was = edits.track_starred(track.id);
+    server.fault(R"({"path": "/rest/star", "action": "status", "status": 500})");
+    server.fault(R"({"path": "/rest/unstar", "action": "status", "status": 500})");
+    edits.toggle_track_favourite(id);
+    EXPECT_NE(edits.track_starred(track.id), was);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edits.track_starred(track.id) == was; }, 10000));
+    EXPECT_THAT(*notices.server_status_text(), testing::StartsWith("Couldn't update track favourite: "));
+}
+
+TEST_F(SyncTest, ARatingMadeDuringASyncSurvivesIt) {
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library.library()->library.albums.empty() && !sync.tracks_syncing(); }, 20000));
+    const std::string album_id = library.library()->library.albums.front().id;
+    const std::uint8_t rating = library.library()->library.albums.front().rating == 5 ? 1 : 5;
+    server.fault(R"({"path": "/api/album", "action": "throttle", "rate": 200000})");
+    QSignalSpy synced(&sync, &Sync::albums_synced);
+    sync.resync_library();
+    edits.set_album_rating(QString::fromStdString(album_id), rating);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return synced.count() == 1 && !sync.tracks_syncing(); }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(library.library()->library.album_by_id(album_id)->rating, rating);
+    EXPECT_EQ(edits.album_rating(album_id), rating);
+    runner.wait_for_idle();
+    const auto cached = load_library_cache(library_cache_path());
+    ASSERT_TRUE(cached);
+    const auto found = std::ranges::find(*cached, album_id, &Album::id);
+    ASSERT_NE(found, cached->end());
+    EXPECT_EQ(found->rating, rating);
 }
 
 class WrongPassword : public SyncTest {
