@@ -15,6 +15,12 @@ std::uint8_t rating_from(int rating) {
 Edits::Edits(Session& session, Saver& saver, LibraryStore& library, Notices& notices, QObject* parent)
     : QObject(parent), session_(session), saver_(saver), library_(library), notices_(notices) {
     connect(&saver_, &Saver::tracks_save_due, this, [this] { answer_tracks_save(); });
+    connect(&saver_, &Saver::quit_tracks_wanted, this, [this] {
+        std::vector<Track> tracks = library_.library()->tracks.tracks;
+        edits_.apply_to_tracks(tracks, Stamps{});
+        const StringSet starred = starred_track_ids(tracks);
+        saver_.write_tracks_now(std::move(tracks), starred, CancelFlag());
+    });
 }
 
 void Edits::set_subsonic_client(std::optional<SubsonicClient> client) {
