@@ -167,21 +167,25 @@ bool EditSet::apply_to_albums(std::vector<Album>& albums, const Stamps& stamps) 
 
 bool EditSet::apply_to_tracks(std::vector<Track>& tracks, const Stamps& stamps) const {
     if (track_flags.empty() && track_ratings.empty()) return false;
-    StringMap<std::vector<Track*>> by_id;
-    for (Track& track : tracks) by_id[track.id].push_back(&track);
+    // The edits are few and the tracks many: index the edits, walk the tracks once.
+    StringMap<std::uint8_t> flags;
+    StringMap<std::uint8_t> ratings;
+    track_flags.for_each_applying(stamps.track_flags,
+                                  [&](const std::string& id, std::uint8_t value) { flags[id] = value; });
+    track_ratings.for_each_applying(stamps.track_ratings,
+                                    [&](const std::string& id, std::uint8_t value) { ratings[id] = value; });
+    if (flags.empty() && ratings.empty()) return false;
     bool written = false;
-    track_flags.for_each_applying(stamps.track_flags, [&](const std::string& id, std::uint8_t value) {
-        if (const auto found = by_id.find(id); found != by_id.end()) {
-            for (Track* track : found->second) mark_starred(track->starred, value != 0);
+    for (Track& track : tracks) {
+        if (const auto flag = flags.find(track.id); flag != flags.end()) {
+            mark_starred(track.starred, flag->second != 0);
             written = true;
         }
-    });
-    track_ratings.for_each_applying(stamps.track_ratings, [&](const std::string& id, std::uint8_t value) {
-        if (const auto found = by_id.find(id); found != by_id.end()) {
-            for (Track* track : found->second) track->rating = value;
+        if (const auto rating = ratings.find(track.id); rating != ratings.end()) {
+            track.rating = rating->second;
             written = true;
         }
-    });
+    }
     return written;
 }
 

@@ -59,15 +59,15 @@ void LibraryStore::load_caches(Path library_cache, Path tracks_cache) {
                 const LoadedLibrary&) { return load_library(library_cache, tracks_cache); });
 }
 
-void LibraryStore::install_albums(std::vector<Album> albums) {
+void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {
     rebuild([albums = std::move(albums)](const LoadedLibrary& from) {
-        return build_loaded_library(albums, from.tracks.tracks);
+        return build_loaded_library(*albums, from.tracks.tracks);
     });
 }
 
-void LibraryStore::install_tracks(std::vector<Track> tracks) {
+void LibraryStore::install_tracks(std::shared_ptr<const std::vector<Track>> tracks) {
     rebuild([tracks = std::move(tracks)](const LoadedLibrary& from) {
-        return build_loaded_library(from.library.albums, tracks);
+        return build_loaded_library(from.library.albums, *tracks);
     });
 }
 

@@ -31,9 +31,9 @@ class LibraryStore : public QObject {
     /// Reads both caches in the background and shows what they hold.
     void load_caches(Path library_cache, Path tracks_cache);
     /// New albums from the server; the tracks shown stay, and lend the albums their artists.
-    void install_albums(std::vector<Album> albums);
+    void install_albums(std::shared_ptr<const std::vector<Album>> albums);
     /// New tracks from the server, with the albums shown.
-    void install_tracks(std::vector<Track> tracks);
+    void install_tracks(std::shared_ptr<const std::vector<Track>> tracks);
     /// Drops everything, for a switch to another server.
     void clear();
 

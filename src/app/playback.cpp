@@ -142,16 +142,19 @@ void Playback::resume_restored_queue() {
 }
 
 void Playback::refresh_entries(const std::vector<Track>& tracks, const Library& library) {
-    StringMap<const Track*> by_id;
-    for (const Track& track : tracks) by_id.insert_or_assign(track.id, &track);
+    // The queue is small and the track list large: index the queue, walk the tracks once.
+    StringMap<std::vector<std::size_t>> positions;
+    for (std::size_t i = 0; i < queue_.items.size(); ++i) positions[queue_.items[i].track_id].push_back(i);
     bool changed = false;
-    for (QueueItem& item : queue_.items) {
-        const auto found = by_id.find(item.track_id);
-        if (found == by_id.end()) continue;
-        QueueItem fresh = queue_item_from_entry(library, *found->second);
-        if (fresh == item) continue;
-        item = std::move(fresh);
-        changed = true;
+    for (const Track& track : tracks) {
+        const auto found = positions.find(track.id);
+        if (found == positions.end()) continue;
+        const QueueItem fresh = queue_item_from_entry(library, track);
+        for (const std::size_t i : found->second) {
+            if (queue_.items[i] == fresh) continue;
+            queue_.items[i] = fresh;
+            changed = true;
+        }
     }
     if (!changed) return;
     persist_queue();

@@ -61,11 +61,13 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        // The sync wrote the server's albums; edits made meanwhile, and saves asked
                        // for, must not be lost.
                        const bool edited = edits_.apply_to_albums(synced.albums, stamps);
+                       const auto albums =
+                           std::make_shared<const std::vector<Album>>(std::move(synced.albums));
                        if (edited || saver_.library_generation() != library_generation) {
-                           saver_.save_library(synced.albums, album_cancel_);
+                           saver_.save_library_from([albums] { return *albums; }, album_cancel_);
                        }
                        edits_.shown_from_albums(stamps);
-                       library_.install_albums(std::move(synced.albums));
+                       library_.install_albums(albums);
                        session_.set_subsonic_client(synced.client);
                        edits_.set_subsonic_client(synced.client);
                        playback_.set_subsonic_client(synced.client);
@@ -108,11 +110,14 @@ void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps
     std::vector<Track> tracks = std::move(**outcome);
     const bool edited = edits_.apply_to_tracks(tracks, stamps);
     edits_.shown_from_tracks(stamps);
-    if (edited || saver_.tracks_generation() != tracks_generation) {
-        saver_.save_tracks(tracks, starred_track_ids(tracks), track_cancel_);
-    }
     playback_.refresh_entries(tracks, library_.library()->library);
-    library_.install_tracks(std::move(tracks));
+    // Copied for the cache and built into the library on other threads, never here.
+    const auto shared = std::make_shared<const std::vector<Track>>(std::move(tracks));
+    if (edited || saver_.tracks_generation() != tracks_generation) {
+        saver_.save_tracks_from([shared] { return std::pair(*shared, starred_track_ids(*shared)); },
+                                track_cancel_);
+    }
+    library_.install_tracks(shared);
     notices_.set_server_status(std::nullopt);
     emit tracks_synced();
 }

@@ -37,6 +37,13 @@ class Sync : public QObject {
     /// None until a sync fetched them.
     const std::optional<std::vector<PlaylistSummary>>& playlists() const { return playlists_; }
 
+    /// The completions of the two stages: the generation of the cache file and the edit stamps
+    /// as they stood when the stage started.
+    void apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
+                            LibrarySyncOutcome outcome);
+    void apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps& stamps,
+                          ServerResult<std::optional<std::vector<Track>>> outcome);
+
   signals:
     void tracks_syncing_changed();
     void playlists_changed();
@@ -45,10 +52,6 @@ class Sync : public QObject {
     void tracks_synced();
 
   private:
-    void apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
-                            LibrarySyncOutcome outcome);
-    void apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps& stamps,
-                          ServerResult<std::optional<std::vector<Track>>> outcome);
     void start_track_sync(NdSession session);
     void set_tracks_syncing(bool syncing);
 
