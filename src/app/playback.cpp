@@ -141,6 +141,23 @@ void Playback::resume_restored_queue() {
     if (last_request_id_ != before) restore_request_id_ = last_request_id_;
 }
 
+void Playback::reset_for_switch() {
+    ++last_request_id_;
+    request_counter_ = std::max(request_counter_, last_request_id_ + 1);
+    queue_.items.clear();
+    queue_.order.clear();
+    queue_.history.clear();
+    queue_.current.reset();
+    queue_.position_secs.reset();
+    engine_.send(command::Stop{});
+    tracker_ = {};
+    restore_request_id_.reset();
+    queue_restored_ = true;
+    refresh_status();
+    persist_queue();
+    emit now_playing_changed();
+}
+
 void Playback::refresh_entries(const std::vector<Track>& tracks, const Library& library) {
     // The queue is small and the track list large: index the queue, walk the tracks once.
     StringMap<std::vector<std::size_t>> positions;

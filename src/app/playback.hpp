@@ -52,6 +52,8 @@ class Playback : public QObject {
     /// Once per run, as soon as the current entry has a source: the saved queue is loaded paused
     /// at its saved position. Its failure never skips.
     void resume_restored_queue();
+    /// Forgets the queue, its history and what plays, whose ids belong to the server left behind.
+    void reset_for_switch();
     /// Entries of these tracks take their newest details; the prefetch follows.
     void refresh_entries(const std::vector<Track>& tracks, const Library& library);
     void queue_track(QueueItem item);

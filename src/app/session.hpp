@@ -34,6 +34,9 @@ class Session : public QObject {
     const std::optional<SubsonicClient>& subsonic_client() const { return client_; }
     void set_subsonic_client(std::optional<SubsonicClient> client) { client_ = std::move(client); }
 
+    /// The same account, connected again: nothing under way is dropped.
+    void adopt_config(Config config) { config_ = std::move(config); }
+
     /// Another server from now on: every result still under way is dropped when it arrives.
     void switch_to(std::optional<Config> config);
 

@@ -5,6 +5,7 @@
 #include "app/notices.hpp"
 #include "app/playback.hpp"
 #include "app/saver.hpp"
+#include "app/server_connection.hpp"
 #include "app/session.hpp"
 
 #include <QObject>
@@ -25,13 +26,23 @@ class Sync : public QObject {
 
   public:
     Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, Playback& playback,
-         Notices& notices, SyncFiles files = SyncFiles::standard(), QObject* parent = nullptr);
+         Notices& notices, SyncFiles files = SyncFiles::standard(), Path config_file = config_path(),
+         QObject* parent = nullptr);
     ~Sync() override;
 
     /// Starts again from the album stage; nothing without a stored configuration.
     Q_INVOKABLE void resync_library();
     /// Stops both stages; their results are dropped.
     void cancel_library_sync();
+
+    /// Signs in with the form's values in the background, then stores them and syncs; a newer
+    /// attempt or `close_server_setup` abandons this one.
+    void submit_server_connect(Config config, std::optional<std::string> password);
+    void close_server_setup();
+    bool connecting() const { return connecting_; }
+    /// The end of a connect: a failure is shown, the same account syncs again, another server
+    /// first forgets everything of the old one.
+    void apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome);
 
     bool tracks_syncing() const { return tracks_syncing_; }
     /// None until a sync fetched them.
@@ -45,6 +56,11 @@ class Sync : public QObject {
                           ServerResult<std::optional<std::vector<Track>>> outcome);
 
   signals:
+    void connecting_changed();
+    /// The text to show under the connection form.
+    void connect_failed(const QString& text);
+    /// Everything of the old server is gone; covers and the cover accent follow.
+    void server_switched();
     void tracks_syncing_changed();
     void playlists_changed();
     /// An album stage was applied.
@@ -53,6 +69,8 @@ class Sync : public QObject {
 
   private:
     void start_track_sync(NdSession session);
+    void start_album_sync(NdSession session);
+    void set_connecting(bool connecting);
     void set_tracks_syncing(bool syncing);
 
     Session& session_;
@@ -62,9 +80,12 @@ class Sync : public QObject {
     Playback& playback_;
     Notices& notices_;
     SyncFiles files_;
+    Path config_file_;
     CancelFlag album_cancel_;
     CancelFlag track_cancel_;
     bool tracks_syncing_ = false;
+    CancelFlag connect_cancel_;
+    bool connecting_ = false;
     std::optional<std::vector<PlaylistSummary>> playlists_;
 };
 

@@ -136,10 +136,43 @@ TEST_F(SyncTest, ARatingMadeDuringASyncSurvivesIt) {
     EXPECT_EQ(found->rating, rating);
 }
 
+TEST_F(SyncTest, SwitchingServerDuringASlowSyncLeavesNothingOfTheOldOne) {
+    const test::StandIn other({"--reference", "3:12:1"});
+    PlayQueue queue;
+    queue.items.push_back(QueueItem{.track_id = "old", .title = "Old"});
+    queue.current = 0;
+    queue.history.push_back(queue.items[0]);
+    Playback restored{clock, notices, saver, preferences, engine, playback_clock, queue};
+    Sync switching{session, saver, library, edits, restored, notices};
+    server.fault(R"({"path": "/api/album", "action": "throttle", "rate": 30000})");
+    switching.resync_library();
+    ASSERT_TRUE(passwords.store_password("demo", "demo"));
+    switching.submit_server_connect(Config{other.url(), "demo"}, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !switching.connecting(); }, 10000));
+    EXPECT_EQ(notices.toast_text(), "Switched server — syncing library…");
+    EXPECT_TRUE(restored.queue().items.empty());
+    EXPECT_TRUE(restored.queue().history.empty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library.library()->tracks.tracks.empty() && !switching.tracks_syncing(); }, 20000));
+    runner.wait_for_idle();
+    QTest::qWait(200);
+    EXPECT_EQ(library.library()->library.albums.size(), 3U);
+    EXPECT_EQ(load_library_cache(library_cache_path())->size(), 3U);
+    EXPECT_EQ(load_config(config_path())->server_url, other.url());
+}
+
 class WrongPassword : public SyncTest {
   protected:
     WrongPassword() : SyncTest("not the password") {}
 };
+
+TEST_F(WrongPassword, StoresNothingWhenTheFormHoldsIt) {
+    sync.submit_server_connect(Config{server.url(), "demo"}, "wrong");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.connecting(); }, 10000));
+    EXPECT_EQ(notices.toast_text(), "Sign-in failed. Check your username and password.");
+    EXPECT_EQ(passwords.password("demo").value(), "not the password");
+    EXPECT_FALSE(std::filesystem::exists(config_path()));
+}
 
 TEST_F(WrongPassword, LeavesTheReasonInTheStatusLineAndStartsNoTrackStage) {
     sync.resync_library();
