@@ -414,10 +414,11 @@ void AudioWorker::end_of_track() {
         return;
     }
     if (output_->frames_written > output_->frames_played()) return;
-    // The ring is drained; the device still holds its latency's worth.
+    // The ring is drained, but the device still holds the last of the track: closing now would cut it.
     const std::uint64_t rendered = output_->shared->frames_rendered.load(std::memory_order_acquire);
-    if (!tail_heard_at_) tail_heard_at_ = rendered + output_->stream->latency_frames();
-    if (rendered < *tail_heard_at_) return;
+    if (!tail_heard_at_) tail_heard_at_ = rendered;
+    const bool stuck = rendered > *tail_heard_at_ + 2ULL * output_->format.rate;
+    if (output_->stream->heard_frames() < *tail_heard_at_ && !stuck) return;
 
     drop_track();
     output_.reset();

@@ -127,7 +127,7 @@ class AudioWorker {
     std::optional<std::string> device_choice_;
     std::uint64_t request_id_ = 0;
     std::optional<std::string> error_;
-    /// Once the ring has drained: the device's frame count at which the last sample has been heard.
+    /// Once the ring has drained: the frames handed to the device by then, all of which must be heard.
     std::optional<std::uint64_t> tail_heard_at_;
 };
 

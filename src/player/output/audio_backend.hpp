@@ -52,8 +52,9 @@ using StreamErrorFn = std::function<void(std::string_view message, bool device_g
 class AudioStream {
   public:
     virtual ~AudioStream() = default;
-    /// Frames between the callback and the listener's ears.
-    virtual std::uint32_t latency_frames() const = 0;
+    /// Frames the listener has heard since the stream started, by the device's own count; it trails
+    /// the frames handed to the device by what the device still holds.
+    virtual std::uint64_t heard_frames() const = 0;
 };
 
 /// The sound system: cubeb in the program, a clocked fake in tests. Used from the worker thread.

@@ -49,9 +49,10 @@ class CubebStream final : public AudioStream {
     CubebStream(const CubebStream&) = delete;
     CubebStream& operator=(const CubebStream&) = delete;
 
-    std::uint32_t latency_frames() const override {
-        std::uint32_t latency = 0;
-        return cubeb_stream_get_latency(stream_, &latency) == CUBEB_OK ? latency : 0;
+    std::uint64_t heard_frames() const override {
+        std::uint64_t position = 0;
+        // Without a count, nothing is worth waiting for.
+        return cubeb_stream_get_position(stream_, &position) == CUBEB_OK ? position : UINT64_MAX;
     }
 
   private:

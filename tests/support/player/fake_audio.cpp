@@ -8,7 +8,8 @@ class FakeStream final : public AudioStream {
     ~FakeStream() override { owner_.closed(this); }
     FakeStream(const FakeStream&) = delete;
     FakeStream& operator=(const FakeStream&) = delete;
-    std::uint32_t latency_frames() const override { return 0; }
+    /// The fake device holds nothing back: what it rendered has been heard.
+    std::uint64_t heard_frames() const override { return owner_.rendered(); }
 
   private:
     FakeAudio& owner_;
@@ -37,6 +38,7 @@ Result<std::unique_ptr<AudioStream>> FakeAudio::open_stream(const OutputDevice& 
         return fail("open audio stream ({} Hz, {} ch): {}", format.rate, format.channels, *open_error_);
     auto stream = std::make_unique<FakeStream>(*this);
     stream_ = stream.get();
+    rendered_ = 0;
     source_ = std::move(source);
     on_error_ = std::move(on_error);
     format_ = format;
@@ -58,7 +60,13 @@ std::vector<float> FakeAudio::render(std::size_t frames) {
     if (!source_) return {};
     std::vector<float> out(frames * format_.channels);
     source_->render(out);
+    rendered_ += frames;
     return out;
+}
+
+std::uint64_t FakeAudio::rendered() const {
+    const std::lock_guard lock(mutex_);
+    return rendered_;
 }
 
 void FakeAudio::set_devices(std::vector<OutputDevice> devices) {

@@ -31,6 +31,8 @@ class FakeAudio final : public AudioBackend {
     DeviceFormat format() const;
     std::string device_name() const;
     int opens() const;
+    /// Frames rendered by the open stream.
+    std::uint64_t rendered() const;
 
     /// A device named `name` that plays 1 to 8 channels at 8 to 192 kHz, its own format 48 kHz stereo.
     static OutputDevice device(std::string name, bool is_default);
@@ -48,6 +50,7 @@ class FakeAudio final : public AudioBackend {
     DeviceFormat format_;
     std::string device_name_;
     int opens_ = 0;
+    std::uint64_t rendered_ = 0;
 };
 
 }  // namespace vantor::test
