@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "server/write_backs.hpp"
 
 namespace vantor {
 
@@ -34,6 +35,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
       playback_(platform_.clock, notices_, saver_, preferences_, engine_, playback_clock_,
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       sync_(session_, saver_, library_, edits_, playback_, notices_) {
+    connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
@@ -56,6 +58,18 @@ void VantorView::tick() {
     saver_.fire_due_saves();
     notices_.expire_toast();
     playback_.tick(++runs_);
+}
+
+void VantorView::send_play_report(const QString& track_id, bool submission) {
+    const auto& client = session_.subsonic_client();
+    if (!preferences_.prefs().scrobble_enabled || !client) return;
+    const std::uint64_t at_ms =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(platform_.clock.unix_ms(), 0));
+    session_.run<ScrobbleOutcome>(
+        [client = *client, id = track_id.toStdString(), at_ms, submission] {
+            return scrobble_task(client, id, at_ms, submission, nullptr);
+        },
+        [](ScrobbleOutcome) {});
 }
 
 void VantorView::flush_on_quit() {

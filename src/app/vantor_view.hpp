@@ -53,6 +53,9 @@ class VantorView : public QObject {
 
   private:
     void schedule_tick();
+    /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
+    /// sent are dropped until the offline play log takes them.
+    void send_play_report(const QString& track_id, bool submission);
 
     Platform platform_;
     TaskRunner runner_;

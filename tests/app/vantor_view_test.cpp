@@ -3,13 +3,17 @@
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "support/manual_clock.hpp"
+#include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include <gmock/gmock.h>
+
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -83,6 +87,48 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
                 << path_text(broken) << " " << kind;
         }
     }
+}
+
+/// The demo account's password.
+class DemoKeychain final : public PasswordStore {
+  public:
+    Result<std::string> password(std::string_view) override { return std::string("demo"); }
+    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
+};
+
+TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    DemoKeychain demo;
+    auto device = std::make_shared<test::FakeAudio>();
+    // About real time, so that the ticks see the track being heard.
+    std::jthread card([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            device->render(256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    {
+        VantorView view(Platform{clock, device, demo});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
+        const Track track = view.library().library()->tracks.tracks.front();
+        const Path file = home / "kept.flac";
+        test::encode(test::sine(440, 1.2), file);
+        view.playback().set_kept_files({{track.id, file}});
+        view.playback().play_items(
+            {QueueItem{.track_id = track.id, .title = track.title, .duration_secs = 1}}, 0, false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return server.requests_to("/rest/scrobble").size() == 2 &&
+                       view.playback().status().state == PlaybackState::Stopped;
+            },
+            20000));
+        view.flush_on_quit();
+    }
+    const auto reports = server.requests_to("/rest/scrobble");
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports[0].param("submission"), "false");
+    EXPECT_EQ(reports[1].param("submission"), "true");
 }
 
 }  // namespace
