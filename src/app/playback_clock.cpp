@@ -121,8 +121,8 @@ void PlaybackClock::dismiss_signal_panel() {
 void PlaybackClock::load_peaks(const std::string& track_id) {
     if (peaks_track_id_ == track_id) return;
     auto found = lookup_(track_id);
-    peaks_ = found ? std::make_shared<const PeaksRecord>(*std::move(found)) : nullptr;
     peaks_track_id_ = found ? std::optional(track_id) : std::nullopt;
+    peaks_ = found ? std::make_shared<const PeaksRecord>(*std::move(found)) : nullptr;
 }
 
 bool PlaybackClock::install_peaks(const std::string& track_id, PeaksRecord peaks) {

@@ -84,12 +84,13 @@ TEST(Prefs, AFieldThatCantBeUsedCostsOnlyItself) {
 }
 
 TEST(Prefs, AWrongStrictValueOrBrokenTextSpoilsTheFile) {
-    for (const std::string_view text :
-         {"", "null", "{} x", "{\"show_catno\":1}", "{\"seek_step_secs\":5.0}", "{\"rg_preamp_db\":128}",
-          "{\"preview_start_pct\":-1}", "{\"density\":\"normal\",\"density\":\"compact\"}",
-          "{\"scheme\":nord}",
-          "[\"plaindark\",null,\"normal\",true,false,null,\"album\",0,0,null,null,true,"
-          "\"stop\",5,35,true,true,\"labels\",\"grid\",null,{},1]"}) {
+    constexpr std::string_view twenty_two_fields =
+        "[\"plaindark\",null,\"normal\",true,false,null,\"album\",0,0,null,null,true,"
+        "\"stop\",5,35,true,true,\"labels\",\"grid\",null,{},1]";
+    for (const std::string_view text : std::initializer_list<std::string_view>{
+             "", "null", "{} x", "{\"show_catno\":1}", "{\"seek_step_secs\":5.0}", "{\"rg_preamp_db\":128}",
+             "{\"preview_start_pct\":-1}", "{\"density\":\"normal\",\"density\":\"compact\"}",
+             "{\"scheme\":nord}", twenty_two_fields}) {
         EXPECT_FALSE(prefs_from_text(text)) << text;
     }
 }

@@ -18,7 +18,6 @@
 namespace vantor {
 namespace {
 
-using test::file_bytes;
 using test::put_file;
 
 /// A keychain that holds nothing: these starts have no server.
