@@ -341,9 +341,17 @@ void Playback::on_started(const event::TrackStarted& started, bool& refresh) {
     const auto restore = std::exchange(restore_request_id_, std::nullopt);
     notices_.clear_server_status_starting(playback_error_prefix);
     queue_.position_secs.reset();
+    bool slept = false;
+    if (started.gapless && sleep_.mode == SleepMode::EndOfTrack) {
+        sleep_.mode = SleepMode::Off;
+        engine_.send(command::Pause{});
+        refresh_status();
+        notices_.show_toast("Sleep timer paused at end of track");
+        slept = true;
+    }
     if (started.gapless && queue_.advance()) {
         const QueueItem& current = queue_.items[*queue_.current];
-        if (current.track_id != started.track_id) {
+        if (!slept && current.track_id != started.track_id) {
             // The queue changed under the hand-over: play what it says now.
             persist_queue();
             return play_current(std::nullopt, true);
@@ -367,6 +375,11 @@ void Playback::on_started(const event::TrackStarted& started, bool& refresh) {
 void Playback::on_ended() {
     tracker_ = {};
     refresh_status();
+    if (sleep_.mode == SleepMode::EndOfTrack) {
+        sleep_.mode = SleepMode::Off;
+        notices_.show_toast("Sleep timer finished");
+        return;
+    }
     // Without a prefetched successor the engine stops at a track's end; go on from here.
     if (request_broke_ || !queue_.advance()) return;
     persist_queue();
@@ -394,6 +407,11 @@ void Playback::on_handover_failed(const std::string& message) {
     request_broke_ = true;
     tracker_ = {};
     refresh_status();
+    if (sleep_.mode == SleepMode::EndOfTrack) {
+        sleep_.mode = SleepMode::Off;
+        notices_.show_toast("Sleep timer finished");
+        return;
+    }
     if (auto_skip_count_ < 255) ++auto_skip_count_;
     if (auto_skip_count_ > 2 || !queue_.advance()) return show_playback_error(message);
     persist_queue();
@@ -411,7 +429,8 @@ void Playback::on_output_failed(const event::OutputFailed& failed) {
 }
 
 void Playback::tick(std::uint64_t run) {
-    bool refresh = false;
+    const SleepDisplay sleep = run_sleep_timer();
+    bool refresh = sleep != playback_clock_.sleep();
     while (auto event = engine_.next_event()) {
         std::visit(Overloaded{
                        [&](const event::Peaks& peaks) {
@@ -460,7 +479,82 @@ void Playback::tick(std::uint64_t run) {
     if (now.state == PlaybackState::Playing && clock_.now() - last_queue_save_ > std::chrono::seconds(14)) {
         store_resume_position();
     }
-    if (refresh) playback_clock_.refresh_from_status(status_, playback_clock_.sleep());
+    if (restore_volume_when_paused_ && now.state != PlaybackState::Playing) {
+        restore_volume_when_paused_ = false;
+        store_volume(engine_.cells(), queue_.volume);
+    }
+    if (refresh) playback_clock_.refresh_from_status(status_, sleep);
+}
+
+SleepDisplay Playback::sleep_display() const {
+    switch (sleep_.mode) {
+        case SleepMode::EndOfTrack: return {"End", std::nullopt};
+        case SleepMode::Minutes:
+            return {sleep_label(std::chrono::duration<float>(sleep_.deadline - clock_.now()).count()),
+                    sleep_.minutes};
+        case SleepMode::Off: break;
+    }
+    return {};
+}
+
+SleepDisplay Playback::run_sleep_timer() {
+    if (sleep_.mode != SleepMode::Minutes) return sleep_display();
+    const float remaining = std::chrono::duration<float>(sleep_.deadline - clock_.now()).count();
+    if (remaining <= 0) {
+        engine_.send(command::Pause{});
+        sleep_ = {};
+        refresh_status();
+        // The fade ends in silence; the listener's volume returns only once nothing sounds.
+        restore_volume_when_paused_ = true;
+        notices_.show_toast("Sleep timer paused playback");
+        return {};
+    }
+    if (remaining <= 5) {
+        sleep_.fading = true;
+        // From the volume as it is now, so that a change during the fade is heard and kept.
+        store_volume(engine_.cells(), faded_volume(remaining, queue_.volume));
+    }
+    return sleep_display();
+}
+
+void Playback::set_sleep_timer(std::optional<std::uint32_t> minutes, bool end_of_track) {
+    if (sleep_.mode == SleepMode::Minutes && sleep_.fading) store_volume(engine_.cells(), queue_.volume);
+    if (end_of_track) {
+        sleep_ = {SleepMode::EndOfTrack};
+        notices_.show_toast("Sleep timer: end of track");
+    } else if (minutes && *minutes != 0) {
+        sleep_ = {SleepMode::Minutes, *minutes, clock_.now() + std::chrono::minutes(*minutes)};
+        notices_.show_toast(fmt::format("Sleep timer: {} min", *minutes));
+    } else {
+        sleep_ = {};
+        notices_.show_toast("Sleep timer off");
+    }
+    playback_clock_.set_sleep(end_of_track ? SleepDisplay{"End", std::nullopt}
+                              : sleep_.mode == SleepMode::Minutes
+                                  ? SleepDisplay{fmt::format("{}m", sleep_.minutes), sleep_.minutes}
+                                  : SleepDisplay{});
+}
+
+void Playback::store_speed_everywhere(float speed) {
+    store_speed(engine_.cells(), speed);
+    status_.speed = speed;
+    playback_clock_.set_speed(speed);
+}
+
+void Playback::set_speed(bool snap, float speed) {
+    float value = std::isnan(speed) ? 1.0F : std::clamp(speed, 0.84F, 1.16F);
+    if (snap && std::abs(value - 1.0F) < 0.0045F) value = 1.0F;
+    store_speed_everywhere(value);
+}
+
+void Playback::nudge_speed(float step) {
+    float value = std::clamp(engine_.cells().speed.load() + step, 0.84F, 1.16F);
+    value = std::abs(value - 1.0F) < 0.002F ? 1.0F : std::round(value * 200.0F) / 200.0F;
+    store_speed_everywhere(std::clamp(value, 0.84F, 1.16F));
+    const float percent = (value - 1.0F) * 100.0F;
+    notices_.show_toast(std::abs(value - 1.0F) < 0.0005F
+                            ? std::string("Speed: 1.0x")
+                            : fmt::format("Speed: {}{:.1f}%", percent > 0 ? "+" : "", percent));
 }
 
 std::chrono::milliseconds Playback::tick_interval() const {

@@ -5,6 +5,7 @@
 #include "app/preferences.hpp"
 #include "app/saver.hpp"
 #include "app/scrobble_tracker.hpp"
+#include "app/sleep_timer.hpp"
 
 #include <QObject>
 
@@ -73,6 +74,14 @@ class Playback : public QObject {
     /// 0..1; saved with the queue half a second after the last change.
     Q_INVOKABLE void set_volume(float volume);
 
+    /// 0.84..1.16; with `snap`, close to 1 is 1.
+    Q_INVOKABLE void set_speed(bool snap, float speed);
+    /// A step of the pitch keys, with a toast of the new speed.
+    Q_INVOKABLE void nudge_speed(float step);
+    /// Minutes, the end of the track, or off (no minutes, or 0).
+    void set_sleep_timer(std::optional<std::uint32_t> minutes, bool end_of_track);
+    const SleepTimer& sleep_timer() const { return sleep_; }
+
     /// The periodic step: engine events, status, play reports and the periodic queue save.
     void tick(std::uint64_t run);
     /// How long the tick sleeps next.
@@ -104,6 +113,10 @@ class Playback : public QObject {
     void on_handover_failed(const std::string& message);
     void on_output_failed(const event::OutputFailed& failed);
     void show_playback_error(const std::string& message);
+    /// The tick's sleep step: what the pill shows now.
+    SleepDisplay run_sleep_timer();
+    SleepDisplay sleep_display() const;
+    void store_speed_everywhere(float speed);
 
     const Clock& clock_;
     Notices& notices_;
@@ -123,6 +136,9 @@ class Playback : public QObject {
     bool request_broke_ = false;
     bool queue_restored_ = false;
     ScrobbleTracker tracker_;
+    SleepTimer sleep_;
+    /// The timer paused playback during its fade; the volume comes back once the engine is paused.
+    bool restore_volume_when_paused_ = false;
     Instant last_queue_save_{};
 };
 

@@ -155,6 +155,39 @@ TEST_F(PlaybackTest, PlayingBeforeSignInKeepsTheSavedPosition) {
     EXPECT_EQ(restored.last_request_id(), 0U);
 }
 
+TEST_F(PlaybackTest, TheSleepTimerFadesFromTheVolumeAsItIsAndRestoresItOnlyOncePaused) {
+    playback.set_volume(0.8F);
+    playback.play_items(tracks(1, 30), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    playback.set_sleep_timer(1, false);
+    EXPECT_EQ(notices.toast_text(), "Sleep timer: 1 min");
+    clock.advance(std::chrono::seconds(57) + 500ms);
+    playback.tick(++runs);
+    EXPECT_FLOAT_EQ(engine.cells().volume.load(), 0.8F * 2.5F / 5);
+    EXPECT_EQ(playback_clock.sleep().label, "3s");
+    // Muted during the fade: silence, and silence after it.
+    playback.set_volume(0);
+    playback.tick(++runs);
+    EXPECT_EQ(engine.cells().volume.load(), 0);
+    tick_until([&] { return playback.status().state == PlaybackState::Paused; });
+    playback.tick(++runs);
+    EXPECT_EQ(notices.toast_text(), "Sleep timer paused playback");
+    EXPECT_EQ(engine.cells().volume.load(), 0);
+    EXPECT_EQ(playback.sleep_timer().mode, SleepMode::Off);
+}
+
+TEST_F(PlaybackTest, AStepOfThePitchKeysSaysTheNewSpeed) {
+    playback.nudge_speed(0.005F);
+    EXPECT_EQ(notices.toast_text(), "Speed: +0.5%");
+    EXPECT_FLOAT_EQ(engine.cells().speed.load(), 1.005F);
+    playback.nudge_speed(-0.005F);
+    EXPECT_EQ(notices.toast_text(), "Speed: 1.0x");
+    playback.set_speed(true, 1.004F);
+    EXPECT_EQ(playback_clock.speed(), 1.0F);
+    playback.set_speed(false, 2);
+    EXPECT_FLOAT_EQ(engine.cells().speed.load(), 1.16F);
+}
+
 TEST_F(PlaybackTest, AChangeOfVolumeIsSavedOnceWithTheQueue) {
     for (const float volume : {0.2F, 0.4F, 0.6F}) {
         playback.set_volume(volume);
