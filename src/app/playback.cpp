@@ -6,6 +6,7 @@
 #include "app/queue_entry.hpp"
 #include "base/overloaded.hpp"
 #include "base/random.hpp"
+#include "library/query/similar_tracks.hpp"
 
 #include <cmath>
 
@@ -117,6 +118,7 @@ void Playback::play_current(std::optional<double> start_at, bool autoplay) {
     playback_clock_.start_track(autoplay ? PlaybackState::Playing : PlaybackState::Paused, item.track_id,
                                 start_at.value_or(0), item.duration_secs.value_or(0));
     emit now_playing_changed();
+    if (autoplay) extend_queue_with_similar();
 }
 
 namespace {
@@ -139,6 +141,35 @@ void Playback::resume_restored_queue() {
     const std::uint64_t before = last_request_id_;
     play_current(restore_position(queue_.position_secs, item.duration_secs), false);
     if (last_request_id_ != before) restore_request_id_ = last_request_id_;
+}
+
+void Playback::extend_queue_with_similar() {
+    if (library_ == nullptr || preferences_.prefs().queue_end != QueueEnd::PlaySimilar ||
+        sleep_.mode == SleepMode::EndOfTrack || !queue_.current || queue_.repeat != RepeatMode::Off ||
+        queue_.peek_next()) {
+        return;
+    }
+    const auto library = library_->library();
+    if (library->tracks.tracks.empty() || !library->album_keys || !library->track_keys) return;
+    const std::string& seed_id = queue_.items[*queue_.current].track_id;
+    if (similar_seed_ == seed_id) return;
+    similar_seed_ = seed_id;
+    StringSet excluded;
+    for (const QueueItem& item : queue_.items) excluded.insert(item.track_id);
+    for (const QueueItem& item : queue_.history) excluded.insert(item.track_id);
+    const TrackPositions found =
+        similar_tracks(library->tracks, library->library, *library->album_keys, library->track_keys->albums(),
+                       SimilarSeed{seed_id, std::nullopt, next_seed(), &excluded});
+    if (found.empty()) return;
+    std::vector<QueueItem> added;
+    for (const auto position : found) {
+        added.push_back(queue_item_from_entry(library->library, library->tracks.tracks[position]));
+    }
+    const std::size_t count = added.size();
+    queue_.append(std::move(added));
+    persist_queue();
+    refresh_prefetch();
+    notices_.show_toast(fmt::format("Added {} similar tracks", count));
 }
 
 void Playback::reset_for_switch() {
@@ -195,6 +226,7 @@ void Playback::play_items(std::vector<QueueItem> items, std::size_t start_index,
     queue_.items = std::move(items);
     queue_.current = start;
     queue_.reshuffle(seed);
+    similar_seed_.reset();
     auto_skip_count_ = 0;
     persist_queue();
     play_current(std::nullopt, true);
@@ -240,6 +272,7 @@ void Playback::remove_queue_item(int index, const QString& track_id) {
     if (!queue_.remove(*found)) {
         persist_queue();
         refresh_prefetch();
+        extend_queue_with_similar();
         return;
     }
     if (status_.state == PlaybackState::Playing) {
@@ -273,7 +306,7 @@ void Playback::resume_or_play() {
             engine_.send(command::Resume{});
             refresh_status();
             emit now_playing_changed();
-            return;
+            return extend_queue_with_similar();
         case PlaybackState::Playing: return;
     }
 }
@@ -321,6 +354,7 @@ void Playback::cycle_repeat() {
     queue_.repeat = static_cast<RepeatMode>((static_cast<int>(queue_.repeat) + 1) % 3);
     persist_queue();
     refresh_prefetch();
+    extend_queue_with_similar();
 }
 
 void Playback::toggle_shuffle() {
@@ -328,6 +362,7 @@ void Playback::toggle_shuffle() {
     queue_.reshuffle(next_seed());
     persist_queue();
     refresh_prefetch();
+    extend_queue_with_similar();
 }
 
 void Playback::set_volume(float volume) {
@@ -368,6 +403,7 @@ void Playback::on_started(const event::TrackStarted& started, bool& refresh) {
                                       duration ? static_cast<double>(*duration) : status_.duration_secs);
     if (restore != started.request_id) emit scrobble_wanted(QString::fromStdString(started.track_id), false);
     refresh_prefetch();
+    if (!slept) extend_queue_with_similar();
     playback_clock_.follow_track(started.track_id);
     refresh = true;
 }

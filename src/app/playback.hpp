@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/library_store.hpp"
 #include "app/notices.hpp"
 #include "app/playback_clock.hpp"
 #include "app/preferences.hpp"
@@ -53,6 +54,12 @@ class Playback : public QObject {
     /// Once per run, as soon as the current entry has a source: the saved queue is loaded paused
     /// at its saved position. Its failure never skips.
     void resume_restored_queue();
+    /// Where similar tracks come from when the queue runs out.
+    void use_library(const LibraryStore& library) { library_ = &library; }
+    /// At the last entry, with the queue set to go on with similar music: appends tracks like it,
+    /// once per entry.
+    void extend_queue_with_similar();
+
     /// Forgets the queue, its history and what plays, whose ids belong to the server left behind.
     void reset_for_switch();
     /// Entries of these tracks take their newest details; the prefetch follows.
@@ -137,6 +144,8 @@ class Playback : public QObject {
     bool queue_restored_ = false;
     ScrobbleTracker tracker_;
     SleepTimer sleep_;
+    const LibraryStore* library_ = nullptr;
+    std::optional<std::string> similar_seed_;
     /// The timer paused playback during its fade; the volume comes back once the engine is paused.
     bool restore_volume_when_paused_ = false;
     Instant last_queue_save_{};

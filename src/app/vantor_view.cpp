@@ -36,6 +36,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       sync_(session_, saver_, library_, edits_, playback_, notices_) {
     connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
+    playback_.use_library(library_);
+    connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();

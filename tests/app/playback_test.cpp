@@ -1,12 +1,15 @@
 #include "app/playback.hpp"
 
+#include "app/queue_entry.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -186,6 +189,45 @@ TEST_F(PlaybackTest, AStepOfThePitchKeysSaysTheNewSpeed) {
     EXPECT_EQ(playback_clock.speed(), 1.0F);
     playback.set_speed(false, 2);
     EXPECT_FLOAT_EQ(engine.cells().speed.load(), 1.16F);
+}
+
+TEST_F(PlaybackTest, AtTheLastEntryTheQueueGoesOnWithSimilarTracksOnce) {
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    std::vector<Album> albums;
+    std::vector<Track> catalogue;
+    for (int a = 0; a < 2; ++a) {
+        Album album;
+        album.id = fmt::format("al{}", a);
+        album.name = fmt::format("Album {}", a);
+        album.artist = "Someone";
+        album.labels = {"Label"};
+        albums.push_back(album);
+        for (int t = 0; t < 5; ++t) {
+            Track track;
+            track.id = fmt::format("tr{}{}", a, t);
+            track.title = fmt::format("Song {}{}", a, t);
+            track.artist = "Someone";
+            track.albumId = album.id;
+            track.album = album.name;
+            track.duration = 200;
+            catalogue.push_back(track);
+        }
+    }
+    LibraryStore store;
+    store.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    store.install_tracks(std::make_shared<const std::vector<Track>>(catalogue));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.library()->tracks.tracks.size() == 10; }, 10000));
+    playback.use_library(store);
+    playback.set_subsonic_client(SubsonicClient{"http://127.0.0.1:9", "u", "s", "t"});
+    playback.play_items({queue_item_from_entry(store.library()->library, catalogue[0])}, 0, false);
+    const std::size_t extended = playback.queue().items.size();
+    EXPECT_GT(extended, 1U);
+    EXPECT_THAT(*notices.toast_text(), testing::MatchesRegex("Added [0-9]+ similar tracks"));
+    playback.extend_queue_with_similar();
+    EXPECT_EQ(playback.queue().items.size(), extended) << "one extension per entry";
 }
 
 TEST_F(PlaybackTest, AChangeOfVolumeIsSavedOnceWithTheQueue) {
