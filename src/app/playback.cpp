@@ -504,6 +504,8 @@ void Playback::tick(std::uint64_t run) {
             emit scrobble_wanted(QString::fromStdString(*tracker_.track_id), true);
         }
     }
+    // A gain applied anew while paused shows too.
+    if (now.replay_gain_db != status_.replay_gain_db) refresh = true;
     if (now.state != status_.state || now.track_id != status_.track_id) {
         refresh = true;
         emit now_playing_changed();
