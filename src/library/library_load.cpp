@@ -7,12 +7,14 @@
 namespace vantor {
 
 LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) {
-    auto library = std::async(std::launch::async, [&] {
-        return Library::from_albums(load_library_cache(library_cache).value_or(std::vector<Album>{}));
-    });
+    auto albums = std::async(
+        std::launch::async, [&] { return load_library_cache(library_cache).value_or(std::vector<Album>{}); });
     std::vector<Track> tracks = load_tracks_cache(tracks_cache).value_or(std::vector<Track>{});
+    return build_loaded_library(albums.get(), std::move(tracks));
+}
 
-    LoadedLibrary loaded{library.get(), {}, {}, {}, {}, {}};
+LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks) {
+    LoadedLibrary loaded{Library::from_albums(std::move(albums)), {}, {}, {}, {}, {}};
     // The library learns the tracks' artists where the tracks lie while the index is built around
     // them: moving the list into the index moves no track.
     const std::span<const Track> lying(tracks);

@@ -26,4 +26,7 @@ struct LoadedLibrary {
 /// thread that draws.
 LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 
+/// The same from lists at hand, such as a sync's. Blocks.
+LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks);
+
 }  // namespace vantor

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "player/dsp/equalizer.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace vantor {
+
+struct EqPreset {
+    std::string_view name;
+    std::array<float, eq_band_count> bands_db;
+};
+
+/// Flat first; every preset leaves the pre-amplification at 0 dB.
+extern const std::array<EqPreset, 8> eq_presets;
+
+/// The first preset that every band matches within 0.05 dB, with the pre-amplification at 0.
+/// Whether the equaliser is on does not matter.
+std::optional<std::size_t> match_eq_preset(const EqSettings& eq);
+
+/// "Off", "Flat", a preset's name or "Custom".
+std::string_view eq_summary(const EqSettings& eq);
+
+}  // namespace vantor

@@ -1,0 +1,45 @@
+#include "app/notices.hpp"
+
+namespace vantor {
+
+namespace {
+
+QString to_qstring(const std::optional<std::string>& text) {
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+}  // namespace
+
+Notices::Notices(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+
+void Notices::show_toast(std::string text) {
+    toast_ = std::move(text);
+    toast_expiry_ = clock_.now() + toast_lifetime;
+    emit toast_changed();
+}
+
+void Notices::expire_toast() {
+    if (!toast_ || toast_expiry_ > clock_.now()) return;
+    toast_.reset();
+    emit toast_changed();
+}
+
+QString Notices::toast() const {
+    return to_qstring(toast_);
+}
+
+void Notices::set_server_status(std::optional<std::string> text) {
+    if (text == server_status_) return;
+    server_status_ = std::move(text);
+    emit server_status_changed();
+}
+
+void Notices::clear_server_status_starting(std::string_view prefix) {
+    if (server_status_ && server_status_->starts_with(prefix)) set_server_status(std::nullopt);
+}
+
+QString Notices::server_status() const {
+    return to_qstring(server_status_);
+}
+
+}  // namespace vantor

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/clock.hpp"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace vantor {
+
+/// The one transient message of the window, and the lasting line of the status strip beside
+/// the server button. Main thread only.
+class Notices : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString toast READ toast NOTIFY toast_changed)
+    Q_PROPERTY(QString server_status READ server_status NOTIFY server_status_changed)
+
+  public:
+    static constexpr std::chrono::milliseconds toast_lifetime{2400};
+
+    explicit Notices(const Clock& clock, QObject* parent = nullptr);
+
+    /// Replaces any toast still shown; it goes `toast_lifetime` from now.
+    void show_toast(std::string text);
+    /// The tick's step: drops an expired toast.
+    void expire_toast();
+
+    QString toast() const;
+    const std::optional<std::string>& toast_text() const { return toast_; }
+
+    void set_server_status(std::optional<std::string> text);
+    /// Clears the status line only while it begins with `prefix`.
+    void clear_server_status_starting(std::string_view prefix);
+    QString server_status() const;
+    const std::optional<std::string>& server_status_text() const { return server_status_; }
+
+  signals:
+    void toast_changed();
+    void server_status_changed();
+
+  private:
+    const Clock& clock_;
+    std::optional<std::string> toast_;
+    Instant toast_expiry_{};
+    std::optional<std::string> server_status_;
+};
+
+}  // namespace vantor

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "app/library_store.hpp"
+#include "app/notices.hpp"
+#include "app/playback_clock.hpp"
+#include "app/preferences.hpp"
+#include "app/saver.hpp"
+#include "app/scrobble_tracker.hpp"
+#include "app/sleep_timer.hpp"
+
+#include <QObject>
+
+#ifndef Q_MOC_RUN
+#include "library/library.hpp"
+#include "player/engine/engine.hpp"
+#include "player/queue/play_queue.hpp"
+#include "server/subsonic_client.hpp"
+#endif
+
+#include <unordered_map>
+
+namespace vantor {
+
+/// The queue and the engine: every way of playing music ends in one of these operations, and the
+/// tick keeps the queue, the clock and the play reports in step with what the engine says.
+///
+/// Main thread only. Decisions read the status copy, refreshed after every command and tick.
+class Playback : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int repeat READ repeat NOTIFY queue_changed)
+    Q_PROPERTY(bool shuffle READ shuffle NOTIFY queue_changed)
+    Q_PROPERTY(float volume READ volume NOTIFY queue_changed)
+
+  public:
+    static constexpr std::chrono::milliseconds playing_tick{33};
+    static constexpr std::chrono::milliseconds idle_tick{200};
+
+    Playback(const Clock& clock, Notices& notices, Saver& saver, Preferences& preferences,
+             EngineHandle& engine, PlaybackClock& playback_clock, PlayQueue queue, QObject* parent = nullptr);
+
+    const PlayQueue& queue() const { return queue_; }
+    const PlaybackStatus& status() const { return status_; }
+    std::uint64_t last_request_id() const { return last_request_id_; }
+
+    /// Signed in: the stream URLs come from this. None while signed out.
+    void set_subsonic_client(std::optional<SubsonicClient> client);
+    /// The downloaded files of the current account, by track id.
+    void set_kept_files(std::unordered_map<std::string, Path> kept_files);
+
+    std::optional<PlaySource> source_for_item(const QueueItem& item) const;
+
+    void play_items(std::vector<QueueItem> items, std::size_t start_index, bool shuffle);
+    void play_current(std::optional<double> start_at, bool autoplay);
+    /// Once per run, as soon as the current entry has a source: the saved queue is loaded paused
+    /// at its saved position. Its failure never skips.
+    void resume_restored_queue();
+    /// Where similar tracks come from when the queue runs out.
+    void use_library(const LibraryStore& library) { library_ = &library; }
+    /// At the last entry, with the queue set to go on with similar music: appends tracks like it,
+    /// once per entry.
+    void extend_queue_with_similar();
+
+    /// Forgets the queue, its history and what plays, whose ids belong to the server left behind.
+    void reset_for_switch();
+    /// Entries of these tracks take their newest details; the prefetch follows.
+    void refresh_entries(const std::vector<Track>& tracks, const Library& library);
+    void queue_track(QueueItem item);
+    void queue_next(QueueItem item);
+    /// The entry the user saw at `index`, found again by its track id if it moved.
+    Q_INVOKABLE void play_queue_item(int index, const QString& track_id);
+    Q_INVOKABLE void remove_queue_item(int index, const QString& track_id);
+    Q_INVOKABLE void toggle_play_pause();
+    void resume_or_play();
+    void stop_playback();
+    Q_INVOKABLE void previous_track();
+    Q_INVOKABLE void next_track();
+    Q_INVOKABLE void seek_to(double seconds);
+    Q_INVOKABLE void seek_relative(double delta_secs);
+    Q_INVOKABLE void cycle_repeat();
+    Q_INVOKABLE void toggle_shuffle();
+    /// 0..1; saved with the queue half a second after the last change.
+    Q_INVOKABLE void set_volume(float volume);
+
+    /// 0.84..1.16; with `snap`, close to 1 is 1.
+    Q_INVOKABLE void set_speed(bool snap, float speed);
+    /// A step of the pitch keys, with a toast of the new speed.
+    Q_INVOKABLE void nudge_speed(float step);
+    /// Minutes, the end of the track, or off (no minutes, or 0).
+    void set_sleep_timer(std::optional<std::uint32_t> minutes, bool end_of_track);
+    const SleepTimer& sleep_timer() const { return sleep_; }
+
+    /// The periodic step: engine events, status, play reports and the periodic queue save.
+    void tick(std::uint64_t run);
+    /// How long the tick sleeps next.
+    std::chrono::milliseconds tick_interval() const;
+
+    int repeat() const { return static_cast<int>(queue_.repeat); }
+    bool shuffle() const { return queue_.shuffle; }
+    float volume() const { return queue_.volume; }
+
+  signals:
+    void queue_changed();
+    /// A play report for the server: now playing, or a play heard long enough to count.
+    void scrobble_wanted(const QString& track_id, bool submission);
+    void now_playing_changed();
+
+  private:
+    void persist_queue();
+    void refresh_prefetch();
+    void refresh_status();
+    void store_resume_position();
+    std::uint64_t next_seed() const;
+    std::optional<std::size_t> find_entry(std::size_t index, const std::string& track_id);
+    void make_current_and_play(std::size_t index);
+    void apply_prefs(std::uint64_t effects);
+
+    void on_started(const event::TrackStarted& started, bool& refresh);
+    void on_ended();
+    void on_track_failed(const std::string& message);
+    void on_handover_failed(const std::string& message);
+    void on_output_failed(const event::OutputFailed& failed);
+    void show_playback_error(const std::string& message);
+    /// The tick's sleep step: what the pill shows now.
+    SleepDisplay run_sleep_timer();
+    SleepDisplay sleep_display() const;
+    void store_speed_everywhere(float speed);
+
+    const Clock& clock_;
+    Notices& notices_;
+    Saver& saver_;
+    Preferences& preferences_;
+    EngineHandle& engine_;
+    PlaybackClock& playback_clock_;
+    PlayQueue queue_;
+    PlaybackStatus status_;
+    std::optional<SubsonicClient> client_;
+    std::unordered_map<std::string, Path> kept_files_;
+    std::uint64_t request_counter_ = 1;
+    std::uint64_t last_request_id_ = 0;
+    std::optional<std::uint64_t> restore_request_id_;
+    std::uint8_t auto_skip_count_ = 0;
+    /// The current request failed or lost its device, so its end is no cue to go on.
+    bool request_broke_ = false;
+    bool queue_restored_ = false;
+    ScrobbleTracker tracker_;
+    SleepTimer sleep_;
+    const LibraryStore* library_ = nullptr;
+    std::optional<std::string> similar_seed_;
+    /// The timer paused playback during its fade; the volume comes back once the engine is paused.
+    bool restore_volume_when_paused_ = false;
+    Instant last_queue_save_{};
+};
+
+}  // namespace vantor

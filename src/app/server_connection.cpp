@@ -1,0 +1,63 @@
+#include "app/server_connection.hpp"
+
+#include "base/files.hpp"
+
+namespace vantor {
+
+namespace {
+
+SaveOutcome failed(std::string text) {
+    return {SaveOutcome::Failed{std::move(text)}};
+}
+
+}  // namespace
+
+SaveOutcome save_server_connection(const ConnectRequest& request, PasswordStore& passwords,
+                                   const Path& config_file) {
+    const Config& config = request.config;
+    std::string password;
+    if (request.password) {
+        password = *request.password;
+    } else if (auto stored = passwords.password(config.username)) {
+        password = *std::move(stored);
+    } else {
+        return failed("No saved Keychain password found — enter your password");
+    }
+
+    auto session = navidrome_login(config.server_url, config.username, password);
+    if (!session) {
+        if (session.error().kind == ServerError::Kind::SignInRejected) {
+            return failed("Sign-in failed. Check your username and password.");
+        }
+        return failed(fmt::format("Couldn't reach Navidrome: {}", session.error().text()));
+    }
+    if (request.cancel.cancelled()) return {SaveOutcome::Cancelled{}};
+
+    // The password that signed in before, so that an attempt given up from here leaves it.
+    std::optional<std::string> previous;
+    const auto restore = [&] {
+        if (!request.password) return;
+        if (previous) static_cast<void>(passwords.store_password(config.username, *previous));
+    };
+    if (request.password) {
+        if (auto before = passwords.password(config.username)) previous = *std::move(before);
+        if (auto stored = passwords.store_password(config.username, password); !stored) {
+            return failed(stored.error());
+        }
+    }
+    if (request.cancel.cancelled()) {
+        restore();
+        return {SaveOutcome::Cancelled{}};
+    }
+    if (auto folder = create_folders(config_file.parent_path()); !folder) {
+        restore();
+        return failed(fmt::format("can't create config dir: {}", folder.error()));
+    }
+    if (auto saved = atomic_write(config_file, config_text(config)); !saved) {
+        restore();
+        return failed(fmt::format("can't save {}: {}", path_text(config_file), saved.error()));
+    }
+    return {SaveOutcome::Saved{config, *std::move(session)}};
+}
+
+}  // namespace vantor

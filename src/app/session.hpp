@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/task_runner.hpp"
+#include "library/config.hpp"
+#include "library/password_store.hpp"
+#include "server/subsonic_client.hpp"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantor {
+
+/// The server connection the player works for: the stored configuration, the keychain, and the
+/// connection generation that every background result is checked against, so that nothing of a
+/// server no longer in use lands in the view. Main thread only; `run`'s work runs on the runner.
+class Session : public QObject {
+    Q_OBJECT
+
+  public:
+    Session(std::optional<Config> config, PasswordStore& passwords, TaskRunner& runner,
+            QObject* parent = nullptr);
+    /// Waits for the background work, whose answers then go nowhere.
+    ~Session() override;
+
+    const std::optional<Config>& config() const { return config_; }
+    PasswordStore& passwords() { return passwords_; }
+    std::uint64_t connection_generation() const { return generation_; }
+
+    /// Present while signed in.
+    const std::optional<SubsonicClient>& subsonic_client() const { return client_; }
+    void set_subsonic_client(std::optional<SubsonicClient> client) { client_ = std::move(client); }
+
+    /// The same account, connected again: nothing under way is dropped.
+    void adopt_config(Config config) { config_ = std::move(config); }
+
+    /// Another server from now on: every result still under way is dropped when it arrives.
+    void switch_to(std::optional<Config> config);
+
+    /// Runs `work` in the background and hands its result to `done` on the main thread, unless
+    /// the connection changed meanwhile.
+    template <class T>
+    void run(std::function<T()> work, std::function<void(T)> done) {
+        const std::uint64_t generation = generation_;
+        runner_.run([self = QPointer<Session>(this), generation, work = std::move(work),
+                     done = std::move(done)]() mutable {
+            auto result = std::make_shared<T>(work());
+            if (self.isNull()) return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, generation, result, done] {
+                    if (self && self->generation_ == generation) done(std::move(*result));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+  signals:
+    void connection_changed();
+
+  private:
+    std::optional<Config> config_;
+    PasswordStore& passwords_;
+    TaskRunner& runner_;
+    std::uint64_t generation_ = 0;
+    std::optional<SubsonicClient> client_;
+};
+
+}  // namespace vantor

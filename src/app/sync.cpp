@@ -1,0 +1,214 @@
+#include "app/sync.hpp"
+
+#include "app/server_url.hpp"
+#include "base/overloaded.hpp"
+
+#include <QPointer>
+
+namespace vantor {
+
+Sync::Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, Playback& playback,
+           Notices& notices, SyncFiles files, Path config_file, QObject* parent)
+    : QObject(parent),
+      session_(session),
+      saver_(saver),
+      library_(library),
+      edits_(edits),
+      playback_(playback),
+      notices_(notices),
+      files_(std::move(files)),
+      config_file_(std::move(config_file)) {}
+
+Sync::~Sync() {
+    connect_cancel_.cancel();
+    album_cancel_.cancel();
+    track_cancel_.cancel();
+}
+
+void Sync::set_tracks_syncing(bool syncing) {
+    if (tracks_syncing_ == syncing) return;
+    tracks_syncing_ = syncing;
+    emit tracks_syncing_changed();
+}
+
+void Sync::cancel_library_sync() {
+    album_cancel_.cancel_and_renew();
+    track_cancel_.cancel_and_renew();
+    set_tracks_syncing(false);
+}
+
+void Sync::resync_library() {
+    if (!session_.config()) return;
+    cancel_library_sync();
+    const Config config = *session_.config();
+    const std::uint64_t library_generation = saver_.library_generation();
+    const Edits::Stamps stamps = edits_.stamps();
+    PasswordStore& passwords = session_.passwords();
+    session_.run<LibrarySyncOutcome>(
+        [config, &passwords, cancel = album_cancel_, files = files_] {
+            return library_sync_task(
+                config.server_url, config.username,
+                [&](const std::string& username) { return passwords.password(username); }, cancel, files);
+        },
+        [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
+            // A sync that was cancelled or replaced says nothing.
+            if (cancel.cancelled()) return;
+            apply_library_sync(library_generation, stamps, std::move(outcome));
+        });
+}
+
+void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
+                              LibrarySyncOutcome outcome) {
+    std::visit(Overloaded{
+                   [](LibrarySyncOutcome::Cancelled&) {},
+                   [&](LibrarySyncOutcome::Failed& failed) { notices_.set_server_status(failed.text); },
+                   [&](LibrarySyncOutcome::Synced& synced) {
+                       // The sync wrote the server's albums; edits made meanwhile, and saves asked
+                       // for, must not be lost.
+                       const bool edited = edits_.apply_to_albums(synced.albums, stamps);
+                       const auto albums =
+                           std::make_shared<const std::vector<Album>>(std::move(synced.albums));
+                       if (edited || saver_.library_generation() != library_generation) {
+                           saver_.save_library_from([albums] { return *albums; }, album_cancel_);
+                       }
+                       edits_.shown_from_albums(stamps);
+                       library_.install_albums(albums);
+                       session_.set_subsonic_client(synced.client);
+                       edits_.set_subsonic_client(synced.client);
+                       playback_.set_subsonic_client(synced.client);
+                       playback_.resume_restored_queue();
+                       if (synced.playlists) {
+                           playlists_ = std::move(synced.playlists);
+                           emit playlists_changed();
+                       }
+                       notices_.set_server_status(std::nullopt);
+                       emit albums_synced();
+                       start_track_sync(std::move(synced.session));
+                   },
+               },
+               outcome.value);
+}
+
+void Sync::start_track_sync(NdSession session) {
+    track_cancel_.cancel_and_renew();
+    set_tracks_syncing(true);
+    const std::uint64_t tracks_generation = saver_.tracks_generation();
+    const Edits::Stamps stamps = edits_.stamps();
+    auto held = std::make_shared<NdSession>(std::move(session));
+    session_.run<ServerResult<std::optional<std::vector<Track>>>>(
+        [held, cancel = track_cancel_, files = files_] { return sync_library_tracks(*held, cancel, files); },
+        [this, tracks_generation, stamps,
+         cancel = track_cancel_](ServerResult<std::optional<std::vector<Track>>> outcome) {
+            if (cancel.cancelled()) return;
+            apply_track_sync(tracks_generation, stamps, std::move(outcome));
+        });
+}
+
+void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps& stamps,
+                            ServerResult<std::optional<std::vector<Track>>> outcome) {
+    set_tracks_syncing(false);
+    if (!outcome) {
+        notices_.set_server_status(fmt::format("Couldn't sync tracks: {}", outcome.error().text()));
+        return;
+    }
+    if (!*outcome) return;
+    std::vector<Track> tracks = std::move(**outcome);
+    const bool edited = edits_.apply_to_tracks(tracks, stamps);
+    edits_.shown_from_tracks(stamps);
+    playback_.refresh_entries(tracks, library_.library()->library);
+    // Copied for the cache and built into the library on other threads, never here.
+    const auto shared = std::make_shared<const std::vector<Track>>(std::move(tracks));
+    if (edited || saver_.tracks_generation() != tracks_generation) {
+        saver_.save_tracks_from([shared] { return std::pair(*shared, starred_track_ids(*shared)); },
+                                track_cancel_);
+    }
+    library_.install_tracks(shared);
+    notices_.set_server_status(std::nullopt);
+    emit tracks_synced();
+}
+
+void Sync::set_connecting(bool connecting) {
+    if (connecting_ == connecting) return;
+    connecting_ = connecting;
+    emit connecting_changed();
+}
+
+void Sync::submit_server_connect(Config config, std::optional<std::string> password) {
+    connect_cancel_.cancel_and_renew();
+    set_connecting(true);
+    auto request = std::make_shared<const ConnectRequest>(
+        ConnectRequest{std::move(config), std::move(password), connect_cancel_});
+    PasswordStore& passwords = session_.passwords();
+    // Not through `Session::run`: an outcome that was saved counts whatever changed meanwhile.
+    auto outcome = std::make_shared<SaveOutcome>();
+    QPointer<Sync> self(this);
+    session_.run<int>(
+        [request, &passwords, outcome, file = config_file_] {
+            *outcome = save_server_connection(*request, passwords, file);
+            return 0;
+        },
+        [self, request, outcome](int) {
+            if (self) self->apply_server_connect(request->cancel, std::move(*outcome));
+        });
+}
+
+void Sync::close_server_setup() {
+    connect_cancel_.cancel_and_renew();
+    set_connecting(false);
+}
+
+void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
+    auto* saved = std::get_if<SaveOutcome::Saved>(&outcome.value);
+    // An abandoned attempt changes nothing, unless it got as far as storing its account.
+    if (cancel.cancelled() && saved == nullptr) return;
+    set_connecting(false);
+    if (const auto* failed = std::get_if<SaveOutcome::Failed>(&outcome.value)) {
+        notices_.show_toast(failed->text);
+        emit connect_failed(QString::fromStdString(failed->text));
+        return;
+    }
+    if (saved == nullptr) return;
+    notices_.set_server_status(std::nullopt);
+    const ServerIdentity identity = compare_server_identity(session_.config(), saved->config);
+    if (identity != ServerIdentity::OtherAccount) {
+        session_.adopt_config(saved->config);
+        cancel_library_sync();
+        start_album_sync(std::move(saved->session));
+        notices_.show_toast("Connected — syncing library…");
+        return;
+    }
+    session_.switch_to(saved->config);
+    saver_.void_cache_saves();
+    cancel_library_sync();
+    playback_.reset_for_switch();
+    playback_.set_subsonic_client(std::nullopt);
+    edits_.set_subsonic_client(std::nullopt);
+    edits_.clear();
+    library_.clear();
+    playlists_.reset();
+    emit playlists_changed();
+    remove_library_caches(files_);
+    emit server_switched();
+    start_album_sync(std::move(saved->session));
+    notices_.show_toast("Switched server — syncing library…");
+}
+
+void Sync::start_album_sync(NdSession session) {
+    const SubsonicClient client = session.subsonic_client();
+    session_.set_subsonic_client(client);
+    edits_.set_subsonic_client(client);
+    playback_.set_subsonic_client(client);
+    const std::uint64_t library_generation = saver_.library_generation();
+    const Edits::Stamps stamps = edits_.stamps();
+    auto held = std::make_shared<NdSession>(std::move(session));
+    session_.run<LibrarySyncOutcome>(
+        [held, cancel = album_cancel_, files = files_] {
+            return sync_library_albums(std::move(*held), cancel, files);
+        },
+        [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
+            if (cancel.cancelled()) return;
+            apply_library_sync(library_generation, stamps, std::move(outcome));
+        });
+}
+
+}  // namespace vantor

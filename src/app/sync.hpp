@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/edits.hpp"
+#include "app/library_store.hpp"
+#include "app/notices.hpp"
+#include "app/playback.hpp"
+#include "app/saver.hpp"
+#include "app/server_connection.hpp"
+#include "app/session.hpp"
+
+#include <QObject>
+
+#ifndef Q_MOC_RUN
+#include "server/library_sync.hpp"
+#endif
+
+namespace vantor {
+
+/// Keeps the library in step with the server in two stages, albums and playlists first, then
+/// tracks, each a background task whose result is dropped when the server changed meanwhile.
+/// After the first album stage the restored queue is loaded, paused at its saved place.
+/// Main thread only.
+class Sync : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool tracks_syncing READ tracks_syncing NOTIFY tracks_syncing_changed)
+
+  public:
+    Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, Playback& playback,
+         Notices& notices, SyncFiles files = SyncFiles::standard(), Path config_file = config_path(),
+         QObject* parent = nullptr);
+    ~Sync() override;
+
+    /// Starts again from the album stage; nothing without a stored configuration.
+    Q_INVOKABLE void resync_library();
+    /// Stops both stages; their results are dropped.
+    void cancel_library_sync();
+
+    /// Signs in with the form's values in the background, then stores them and syncs; a newer
+    /// attempt or `close_server_setup` abandons this one.
+    void submit_server_connect(Config config, std::optional<std::string> password);
+    void close_server_setup();
+    bool connecting() const { return connecting_; }
+    /// The end of a connect: a failure is shown, the same account syncs again, another server
+    /// first forgets everything of the old one.
+    void apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome);
+
+    bool tracks_syncing() const { return tracks_syncing_; }
+    /// None until a sync fetched them.
+    const std::optional<std::vector<PlaylistSummary>>& playlists() const { return playlists_; }
+
+    /// The completions of the two stages: the generation of the cache file and the edit stamps
+    /// as they stood when the stage started.
+    void apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
+                            LibrarySyncOutcome outcome);
+    void apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps& stamps,
+                          ServerResult<std::optional<std::vector<Track>>> outcome);
+
+  signals:
+    void connecting_changed();
+    /// The text to show under the connection form.
+    void connect_failed(const QString& text);
+    /// Everything of the old server is gone; covers and the cover accent follow.
+    void server_switched();
+    void tracks_syncing_changed();
+    void playlists_changed();
+    /// An album stage was applied.
+    void albums_synced();
+    void tracks_synced();
+
+  private:
+    void start_track_sync(NdSession session);
+    void start_album_sync(NdSession session);
+    void set_connecting(bool connecting);
+    void set_tracks_syncing(bool syncing);
+
+    Session& session_;
+    Saver& saver_;
+    LibraryStore& library_;
+    Edits& edits_;
+    Playback& playback_;
+    Notices& notices_;
+    SyncFiles files_;
+    Path config_file_;
+    CancelFlag album_cancel_;
+    CancelFlag track_cancel_;
+    bool tracks_syncing_ = false;
+    CancelFlag connect_cancel_;
+    bool connecting_ = false;
+    std::optional<std::vector<PlaylistSummary>> playlists_;
+};
+
+}  // namespace vantor

@@ -1,0 +1,83 @@
+#include "app/vantor_view.hpp"
+
+#include "base/log.hpp"
+#include "library/cache_files.hpp"
+#include "player/queue/saved_queue.hpp"
+#include "server/write_backs.hpp"
+
+namespace vantor {
+
+namespace {
+
+/// A configuration that can't be read doesn't stop the start; the player is signed out.
+std::optional<Config> stored_config() {
+    auto config = load_config(config_path());
+    if (config) return *std::move(config);
+    if (std::filesystem::exists(config_path())) log_error("{}", config.error());
+    return std::nullopt;
+}
+
+/// Background work: a few threads, leaving the rest of the machine to decoding and drawing.
+constexpr int background_threads = 4;
+
+}  // namespace
+
+VantorView::VantorView(Platform platform, QObject* parent)
+    : QObject(parent),
+      platform_(std::move(platform)),
+      runner_(background_threads),
+      notices_(platform_.clock),
+      saver_(platform_.clock, runner_, SavePaths::standard()),
+      session_(stored_config(), platform_.passwords, runner_),
+      preferences_(load_prefs(prefs_path()), saver_, notices_),
+      edits_(session_, saver_, library_, notices_),
+      engine_(platform_.audio),
+      playback_(platform_.clock, notices_, saver_, preferences_, engine_, playback_clock_,
+                load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
+      sync_(session_, saver_, library_, edits_, playback_, notices_) {
+    connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
+    playback_.use_library(library_);
+    connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
+    library_.load_caches(library_cache_path(), tracks_cache_path());
+    // Offline files may play the restored queue before any sign-in.
+    playback_.resume_restored_queue();
+    sync_.resync_library();
+    tick_timer_.setSingleShot(true);
+    connect(&tick_timer_, &QTimer::timeout, this, [this] {
+        tick();
+        schedule_tick();
+    });
+    schedule_tick();
+}
+
+VantorView::~VantorView() = default;
+
+void VantorView::schedule_tick() {
+    tick_timer_.start(playback_.tick_interval());
+}
+
+void VantorView::tick() {
+    saver_.fire_due_saves();
+    notices_.expire_toast();
+    playback_.tick(++runs_);
+}
+
+void VantorView::send_play_report(const QString& track_id, bool submission) {
+    const auto& client = session_.subsonic_client();
+    if (!preferences_.prefs().scrobble_enabled || !client) return;
+    const std::uint64_t at_ms =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(platform_.clock.unix_ms(), 0));
+    session_.run<ScrobbleOutcome>(
+        [client = *client, id = track_id.toStdString(), at_ms, submission] {
+            return scrobble_task(client, id, at_ms, submission, nullptr);
+        },
+        [](ScrobbleOutcome) {});
+}
+
+void VantorView::flush_on_quit() {
+    tick_timer_.stop();
+    sync_.cancel_library_sync();
+    saver_.flush_on_quit();
+}
+
+}  // namespace vantor

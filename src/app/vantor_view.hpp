@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/edits.hpp"
+#include "app/library_store.hpp"
+#include "app/notices.hpp"
+#include "app/playback.hpp"
+#include "app/playback_clock.hpp"
+#include "app/preferences.hpp"
+#include "app/saver.hpp"
+#include "app/session.hpp"
+#include "app/sync.hpp"
+#include "app/task_runner.hpp"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace vantor {
+
+/// What the player is started with from outside: time, sound output and the keychain.
+struct Platform {
+    const Clock& clock;
+    std::shared_ptr<AudioBackend> audio;
+    PasswordStore& passwords;
+};
+
+/// The composition root of the main window: builds the controllers in order, each knowing only
+/// the ones before it, runs the tick, and flushes at quit. It holds no state of its own.
+/// Main thread only; the files come from under `$HOME`.
+class VantorView : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit VantorView(Platform platform, QObject* parent = nullptr);
+    ~VantorView() override;
+
+    Notices& notices() { return notices_; }
+    Saver& saver() { return saver_; }
+    Session& session() { return session_; }
+    Preferences& preferences() { return preferences_; }
+    LibraryStore& library() { return library_; }
+    Edits& edits() { return edits_; }
+    PlaybackClock& playback_clock() { return playback_clock_; }
+    Playback& playback() { return playback_; }
+    Sync& sync() { return sync_; }
+
+    /// One run of the periodic work, in its order: due saves, the toast, then playback.
+    void tick();
+
+    /// Writes what must not be lost; the quit waits for it.
+    void flush_on_quit();
+
+  private:
+    void schedule_tick();
+    /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
+    /// sent are dropped until the offline play log takes them.
+    void send_play_report(const QString& track_id, bool submission);
+
+    Platform platform_;
+    TaskRunner runner_;
+    Notices notices_;
+    Saver saver_;
+    Session session_;
+    Preferences preferences_;
+    LibraryStore library_;
+    Edits edits_;
+    PlaybackClock playback_clock_;
+    EngineHandle engine_;
+    Playback playback_;
+    Sync sync_;
+    QTimer tick_timer_;
+    std::uint64_t runs_ = 0;
+};
+
+}  // namespace vantor

@@ -1,0 +1,75 @@
+#include "app/playback_clock.hpp"
+
+#include <QSignalSpy>
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+namespace vantor {
+namespace {
+
+class ClockTest : public testing::Test {
+  protected:
+    std::map<std::string, PeaksRecord, std::less<>> cache{{"a", PeaksRecord{{1, 2}, {}, {}, {}}}};
+    int lookups = 0;
+    PlaybackClock clock{[this](std::string_view id) -> std::optional<PeaksRecord> {
+        ++lookups;
+        const auto found = cache.find(id);
+        return found == cache.end() ? std::nullopt : std::optional(found->second);
+    }};
+};
+
+TEST_F(ClockTest, ADragShowsItsPositionThroughRefreshesAndEndsInOneSeek) {
+    clock.start_track(PlaybackState::Playing, "a", 0, 200);
+    clock.begin_seek_drag(SeekSurface::Scrubber, 200, 0.25F);
+    PlaybackStatus status;
+    status.state = PlaybackState::Playing;
+    status.track_id = "a";
+    status.position_secs = 3;
+    status.duration_secs = 200;
+    clock.refresh_from_status(status, {});
+    EXPECT_EQ(clock.shown_position(), 50);
+    clock.drag_seek_to(200, 1.5F);
+    EXPECT_TRUE(clock.drag_on_scrubber());
+    EXPECT_EQ(clock.finish_seek_drag(), 200);
+    EXPECT_EQ(clock.finish_seek_drag(), std::nullopt);
+    EXPECT_EQ(clock.shown_position(), 3);
+
+    clock.begin_seek_drag(SeekSurface::Bar, 0, 0.5F);
+    EXPECT_EQ(clock.finish_seek_drag(), std::nullopt);
+    clock.set_position(-4);
+    EXPECT_EQ(clock.shown_position(), 0);
+}
+
+TEST_F(ClockTest, AHoverRedrawsOnlyOnAChangeAndEachSurfaceClearsOnlyItsOwn) {
+    QSignalSpy changed(&clock, &PlaybackClock::changed);
+    clock.set_hover(SeekSurface::Scrubber, 0.4F);
+    clock.set_hover(SeekSurface::Scrubber, 0.4F);
+    clock.set_hover(SeekSurface::Bar, std::nullopt);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(clock.hover_on(SeekSurface::Scrubber), 0.4F);
+    clock.set_hover(SeekSurface::Scrubber, std::nullopt);
+    EXPECT_EQ(clock.hover_on(SeekSurface::Scrubber), std::nullopt);
+}
+
+TEST_F(ClockTest, PeaksBelongToTheirTrackAndAreLookedUpOncePerTrack) {
+    clock.start_track(PlaybackState::Playing, "a", 0, 100);
+    clock.follow_track("a");
+    EXPECT_EQ(lookups, 1);
+    ASSERT_NE(clock.peaks_for("a"), nullptr);
+    EXPECT_EQ(clock.peaks_for("b"), nullptr);
+
+    EXPECT_FALSE(clock.install_peaks("old", PeaksRecord{}));
+    clock.start_track(PlaybackState::Paused, "b", 0, 100);
+    EXPECT_EQ(clock.peaks_track_id(), std::nullopt);
+    EXPECT_TRUE(clock.install_peaks("b", PeaksRecord{{9}, {}, {}, {}}));
+    EXPECT_EQ(clock.peaks_for("b")->overall, std::vector<std::uint8_t>{9});
+
+    clock.clear_peaks();
+    clock.follow_track("b");
+    EXPECT_EQ(lookups, 3);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,249 @@
+#include "app/playback.hpp"
+
+#include "app/queue_entry.hpp"
+#include "player/queue/saved_queue.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/temp_home.hpp"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace vantor {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Pulls the fake device on a thread of its own, faster than real time, as a sound card would.
+class SoundCard {
+  public:
+    explicit SoundCard(test::FakeAudio& device)
+        : thread_([this, &device] {
+              while (!stop_.load()) {
+                  device.render(256);
+                  std::this_thread::sleep_for(500us);
+              }
+          }) {}
+    ~SoundCard() {
+        stop_ = true;
+        thread_.join();
+    }
+    SoundCard(const SoundCard&) = delete;
+    SoundCard& operator=(const SoundCard&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class PlaybackTest : public testing::Test {
+  protected:
+    PlaybackTest() {
+        QObject::connect(&playback, &Playback::scrobble_wanted, [this](const QString& id, bool submission) {
+            (submission ? submissions : now_playing).push_back(id.toStdString());
+        });
+    }
+
+    /// Tracks of `seconds` each that are kept on disk, or a text file posing as one.
+    std::vector<QueueItem> tracks(int count, double seconds, bool broken = false) {
+        std::vector<QueueItem> items;
+        std::unordered_map<std::string, Path> kept;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = fmt::format("t{}", i);
+            const Path path = home / fmt::format("{}.flac", id);
+            if (broken) {
+                test::put_file(path, "not audio at all");
+            } else {
+                test::encode(test::sine(300 + 100 * i, seconds), path);
+            }
+            kept.emplace(id, path);
+            items.push_back(QueueItem{.track_id = id, .title = fmt::format("Track {}", i)});
+        }
+        playback.set_kept_files(std::move(kept));
+        return items;
+    }
+
+    /// Ticks as the window would, until `done` or ten seconds of real time.
+    void tick_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the player never got there";
+            clock.advance(33ms);
+            playback.tick(++runs);
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    std::vector<std::string> heard_ids() const {
+        std::vector<std::string> ids;
+        for (auto it = playback.queue().history.rbegin(); it != playback.queue().history.rend(); ++it) {
+            ids.push_back(it->track_id);
+        }
+        return ids;
+    }
+
+    test::TempHome home;
+    test::ManualClock clock;
+    TaskRunner runner{2};
+    Saver saver{clock, runner, SavePaths::standard()};
+    Notices notices{clock};
+    Preferences preferences{Prefs{}, saver, notices};
+    std::shared_ptr<test::FakeAudio> device = std::make_shared<test::FakeAudio>();
+    EngineHandle engine{device, 300ms};
+    SoundCard card{*device};
+    PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
+    Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
+    std::uint64_t runs = 0;
+    std::vector<std::string> now_playing;
+    std::vector<std::string> submissions;
+};
+
+TEST_F(PlaybackTest, ThreeTracksPlayThroughWithPrefetchOnOrOffAndTheSavedQueueFollows) {
+    for (const bool prefetch : {true, false}) {
+        preferences.update_prefs([&](Prefs& prefs) { prefs.prefetch_enabled = prefetch; });
+        playback.play_items(tracks(3, 0.4), 0, false);
+        tick_until(
+            [&] { return now_playing.size() == 3 && playback.status().state == PlaybackState::Stopped; });
+        EXPECT_THAT(heard_ids(), testing::ElementsAre("t0", "t1", "t2")) << prefetch;
+        EXPECT_THAT(now_playing, testing::ElementsAre("t0", "t1", "t2")) << prefetch;
+        runner.wait_for_idle();
+        EXPECT_EQ(load_queue(queue_json_path(), 1).current, 2U) << prefetch;
+        now_playing.clear();
+        playback.stop_playback();
+        saver.void_cache_saves();
+    }
+}
+
+TEST_F(PlaybackTest, PlayNextChangesWhatIsHeardNext) {
+    auto items = tracks(3, 0.4);
+    const QueueItem last = items.back();
+    items.pop_back();
+    playback.play_items(items, 0, false);
+    playback.queue_next(last);
+    EXPECT_EQ(notices.toast_text(), "Next: Track 2");
+    tick_until([&] { return now_playing.size() == 3 && playback.status().state == PlaybackState::Stopped; });
+    EXPECT_THAT(heard_ids(), testing::ElementsAre("t0", "t2", "t1"));
+}
+
+TEST_F(PlaybackTest, FailingTracksAreSkippedTwiceThenPlaybackStopsWithItsMessage) {
+    playback.play_items(tracks(5, 0, true), 0, false);
+    tick_until([&] { return notices.server_status_text().has_value(); });
+    EXPECT_EQ(playback.queue().current, 2U);
+    EXPECT_THAT(*notices.server_status_text(), testing::StartsWith("Playback error: "));
+    EXPECT_THAT(*notices.toast_text(), testing::StartsWith("Skipped \"Track 1\": "));
+}
+
+TEST_F(PlaybackTest, HalfATrackHeardSendsOneReportOfEachKind) {
+    playback.play_items(tracks(1, 1.5), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Stopped && !now_playing.empty(); });
+    EXPECT_THAT(now_playing, testing::ElementsAre("t0"));
+    EXPECT_THAT(submissions, testing::ElementsAre("t0"));
+}
+
+TEST_F(PlaybackTest, PlayingBeforeSignInKeepsTheSavedPosition) {
+    PlayQueue saved;
+    saved.items.push_back(QueueItem{.track_id = "remote", .title = "Remote"});
+    saved.current = 0;
+    saved.position_secs = 42;
+    Playback restored{clock, notices, saver, preferences, engine, playback_clock, saved};
+    restored.toggle_play_pause();
+    EXPECT_EQ(notices.server_status_text(), "Not signed in to Navidrome yet");
+    EXPECT_EQ(restored.queue().position_secs, 42);
+    EXPECT_EQ(restored.last_request_id(), 0U);
+}
+
+TEST_F(PlaybackTest, TheSleepTimerFadesFromTheVolumeAsItIsAndRestoresItOnlyOncePaused) {
+    playback.set_volume(0.8F);
+    playback.play_items(tracks(1, 30), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    playback.set_sleep_timer(1, false);
+    EXPECT_EQ(notices.toast_text(), "Sleep timer: 1 min");
+    clock.advance(std::chrono::seconds(57) + 500ms);
+    playback.tick(++runs);
+    EXPECT_FLOAT_EQ(engine.cells().volume.load(), 0.8F * 2.5F / 5);
+    EXPECT_EQ(playback_clock.sleep().label, "3s");
+    // Muted during the fade: silence, and silence after it.
+    playback.set_volume(0);
+    playback.tick(++runs);
+    EXPECT_EQ(engine.cells().volume.load(), 0);
+    tick_until([&] { return playback.status().state == PlaybackState::Paused; });
+    playback.tick(++runs);
+    EXPECT_EQ(notices.toast_text(), "Sleep timer paused playback");
+    EXPECT_EQ(engine.cells().volume.load(), 0);
+    EXPECT_EQ(playback.sleep_timer().mode, SleepMode::Off);
+}
+
+TEST_F(PlaybackTest, AStepOfThePitchKeysSaysTheNewSpeed) {
+    playback.nudge_speed(0.005F);
+    EXPECT_EQ(notices.toast_text(), "Speed: +0.5%");
+    EXPECT_FLOAT_EQ(engine.cells().speed.load(), 1.005F);
+    playback.nudge_speed(-0.005F);
+    EXPECT_EQ(notices.toast_text(), "Speed: 1.0x");
+    playback.set_speed(true, 1.004F);
+    EXPECT_EQ(playback_clock.speed(), 1.0F);
+    playback.set_speed(false, 2);
+    EXPECT_FLOAT_EQ(engine.cells().speed.load(), 1.16F);
+}
+
+TEST_F(PlaybackTest, AtTheLastEntryTheQueueGoesOnWithSimilarTracksOnce) {
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    std::vector<Album> albums;
+    std::vector<Track> catalogue;
+    for (int a = 0; a < 2; ++a) {
+        Album album;
+        album.id = fmt::format("al{}", a);
+        album.name = fmt::format("Album {}", a);
+        album.artist = "Someone";
+        album.labels = {"Label"};
+        albums.push_back(album);
+        for (int t = 0; t < 5; ++t) {
+            Track track;
+            track.id = fmt::format("tr{}{}", a, t);
+            track.title = fmt::format("Song {}{}", a, t);
+            track.artist = "Someone";
+            track.albumId = album.id;
+            track.album = album.name;
+            track.duration = 200;
+            catalogue.push_back(track);
+        }
+    }
+    LibraryStore store;
+    store.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    store.install_tracks(std::make_shared<const std::vector<Track>>(catalogue));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.library()->tracks.tracks.size() == 10; }, 10000));
+    playback.use_library(store);
+    playback.set_subsonic_client(SubsonicClient{"http://127.0.0.1:9", "u", "s", "t"});
+    playback.play_items({queue_item_from_entry(store.library()->library, catalogue[0])}, 0, false);
+    const std::size_t extended = playback.queue().items.size();
+    EXPECT_GT(extended, 1U);
+    EXPECT_THAT(*notices.toast_text(), testing::MatchesRegex("Added [0-9]+ similar tracks"));
+    playback.extend_queue_with_similar();
+    EXPECT_EQ(playback.queue().items.size(), extended) << "one extension per entry";
+}
+
+TEST_F(PlaybackTest, AChangeOfVolumeIsSavedOnceWithTheQueue) {
+    for (const float volume : {0.2F, 0.4F, 0.6F}) {
+        playback.set_volume(volume);
+        clock.advance(100ms);
+        saver.fire_due_saves();
+    }
+    EXPECT_EQ(engine.cells().volume.load(), 0.6F);
+    runner.wait_for_idle();
+    EXPECT_EQ(test::file_bytes(queue_json_path()), "");
+    clock.advance(500ms);
+    saver.fire_due_saves();
+    runner.wait_for_idle();
+    EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.6F);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,134 @@
+#include "app/vantor_view.hpp"
+
+#include "library/cache_files.hpp"
+#include "player/queue/saved_queue.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/audio_files.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace vantor {
+namespace {
+
+using test::put_file;
+
+/// A keychain that holds nothing: these starts have no server.
+class EmptyKeychain final : public PasswordStore {
+  public:
+    Result<std::string> password(std::string_view account) override {
+        return fail_with(missing_password_text(account, "not found"));
+    }
+    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
+};
+
+int argc = 1;
+char program[] = "app_tests";
+char* argv[] = {program, nullptr};
+
+class StartTest : public testing::Test {
+  protected:
+    std::unique_ptr<VantorView> start() {
+        return std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
+    }
+
+    test::TempHome home;
+    QCoreApplication application{argc, argv};
+    test::ManualClock clock;
+    EmptyKeychain keychain;
+};
+
+TEST_F(StartTest, APreferenceChangedJustBeforeQuitAndThePositionAreOnDisk) {
+    PlayQueue saved;
+    saved.items.push_back(QueueItem{.track_id = "t1", .title = "One", .duration_secs = 300});
+    saved.current = 0;
+    saved.position_secs = 95.5;
+    ASSERT_TRUE(save_queue(queue_json_path(), saved));
+    {
+        auto view = start();
+        view->preferences().set_density(static_cast<int>(Density::Spacious));
+        view->playback().set_volume(0.3F);
+        view->flush_on_quit();
+    }
+    EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious);
+    const PlayQueue after = load_queue(queue_json_path(), 1);
+    EXPECT_EQ(after.position_secs, 95.5);
+    EXPECT_EQ(after.volume, 0.3F);
+}
+
+TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
+    const std::string whole_prefs = prefs_text(Prefs{});
+    const std::vector<Path> files = {prefs_path(), queue_json_path(), config_path(), library_cache_path(),
+                                     tracks_cache_path()};
+    for (const Path& broken : files) {
+        for (const std::string_view kind : {"missing", "cut", "garbage"}) {
+            std::filesystem::remove_all(home.path() / "Library");
+            if (kind != "missing") {
+                put_file(broken,
+                         kind == "cut" ? whole_prefs.substr(0, whole_prefs.size() / 2) : "\x01\xff garbage");
+            }
+            {
+                auto view = start();
+                QTest::qWait(50);
+                view->tick();
+                EXPECT_EQ(view->playback().queue().items.size(), 0U) << path_text(broken) << " " << kind;
+                view->flush_on_quit();
+            }
+            const bool backup_due = broken == prefs_path() && kind != "missing";
+            EXPECT_EQ(std::filesystem::exists(Path(broken) += ".bak"), backup_due)
+                << path_text(broken) << " " << kind;
+        }
+    }
+}
+
+/// The demo account's password.
+class DemoKeychain final : public PasswordStore {
+  public:
+    Result<std::string> password(std::string_view) override { return std::string("demo"); }
+    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
+};
+
+TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    DemoKeychain demo;
+    auto device = std::make_shared<test::FakeAudio>();
+    // About real time, so that the ticks see the track being heard.
+    std::jthread card([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            device->render(256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    {
+        VantorView view(Platform{clock, device, demo});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
+        const Track track = view.library().library()->tracks.tracks.front();
+        const Path file = home / "kept.flac";
+        test::encode(test::sine(440, 1.2), file);
+        view.playback().set_kept_files({{track.id, file}});
+        view.playback().play_items(
+            {QueueItem{.track_id = track.id, .title = track.title, .duration_secs = 1}}, 0, false);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return server.requests_to("/rest/scrobble").size() == 2 &&
+                       view.playback().status().state == PlaybackState::Stopped;
+            },
+            20000));
+        view.flush_on_quit();
+    }
+    const auto reports = server.requests_to("/rest/scrobble");
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports[0].param("submission"), "false");
+    EXPECT_EQ(reports[1].param("submission"), "true");
+}
+
+}  // namespace
+}  // namespace vantor
