@@ -38,28 +38,6 @@ std::optional<std::string> file_url(const Path& path) {
     return url;
 }
 
-std::string stream_url_for(FormatClass format, const SubsonicClient& client, std::string_view track_id) {
-    FormPairs pairs{{"id", std::string(track_id)}};
-    switch (format) {
-        case FormatClass::Unchanged: pairs.emplace_back("format", "raw"); break;
-        case FormatClass::AsMp3:
-            pairs.emplace_back("format", "mp3");
-            pairs.emplace_back("maxBitRate", "320");
-            break;
-        case FormatClass::AsFlac: pairs.emplace_back("format", "flac"); break;
-    }
-    return client.method_url("stream", pairs);
-}
-
-std::string delivered_suffix(FormatClass format, const std::optional<std::string>& item_suffix) {
-    switch (format) {
-        case FormatClass::AsMp3: return "mp3";
-        case FormatClass::AsFlac: return "flac";
-        case FormatClass::Unchanged: break;
-    }
-    return item_suffix.value_or("");
-}
-
 std::optional<PlaySource> source_for_item(const QueueItem& item,
                                           const std::unordered_map<std::string, Path>& kept_files,
                                           const std::optional<SubsonicClient>& client) {
@@ -70,12 +48,13 @@ std::optional<PlaySource> source_for_item(const QueueItem& item,
         std::error_code error;
         if (auto url = file_url(kept->second); url && std::filesystem::is_regular_file(kept->second, error)) {
             source.url = *std::move(url);
-            source.suffix = file_suffix(kept->second).value_or(delivered_suffix(format, item.suffix));
+            source.suffix = file_suffix(kept->second);
+            if (!source.suffix) source.suffix = delivered_suffix(format, item.suffix);
             return source;
         }
     }
     if (!client) return std::nullopt;
-    source.url = stream_url_for(format, *client, item.track_id);
+    source.url = stream_url_for(*client, format, item.track_id);
     source.suffix = delivered_suffix(format, item.suffix);
     return source;
 }

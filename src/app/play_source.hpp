@@ -16,13 +16,6 @@ namespace vantor {
 /// `"#%/<>?\^`{}` within a component percent-encoded. None for a relative path.
 std::optional<std::string> file_url(const Path& path);
 
-/// The server's stream of a track: the file itself, or a transcode where few players could
-/// decode the original. The URL carries the credentials.
-std::string stream_url_for(FormatClass format, const SubsonicClient& client, std::string_view track_id);
-
-/// The file type that arrives for a format class.
-std::string delivered_suffix(FormatClass format, const std::optional<std::string>& item_suffix);
-
 /// Where the engine finds an entry: its kept file when that is there, else the server's stream
 /// while signed in, else none.
 std::optional<PlaySource> source_for_item(const QueueItem& item,

@@ -33,8 +33,6 @@ TEST(PlaySource, AKeptFileIsPlayedFromDiskAndEverythingElseFromTheServer) {
 
     EXPECT_EQ(source_for_item(item, {}, std::nullopt), std::nullopt);
     EXPECT_EQ(file_url("relative/a.flac"), std::nullopt);
-    EXPECT_THAT(stream_url_for(FormatClass::AsFlac, client, "x"), HasSubstr("id=x&format=flac"));
-    EXPECT_EQ(delivered_suffix(FormatClass::Unchanged, "m4a"), "m4a");
 }
 
 TEST(ScrobbleTracker, OnlyListeningCountsTowardsTheSubmission) {
