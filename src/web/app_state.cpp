@@ -99,6 +99,12 @@ Result<bool> AppState::reload_config() {
 }
 
 std::optional<StoredAuth> AppState::subsonic_auth() {
+    reload_config_if_changed();
+    std::shared_lock lock(auth_lock_);
+    return auth_;
+}
+
+void AppState::reload_config_if_changed() {
     const auto mtime = file_time(config_file);
     bool stale = false;
     {
@@ -110,8 +116,6 @@ std::optional<StoredAuth> AppState::subsonic_auth() {
             log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
         }
     }
-    std::shared_lock lock(auth_lock_);
-    return auth_;
 }
 
 bool AppState::store_auth_unless_switched(StoredAuth auth, std::uint64_t generation) {

@@ -73,6 +73,8 @@ class AppState : public std::enable_shared_from_this<AppState> {
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the
     /// server (sessions stay). Blocks.
     Result<bool> reload_config();
+    /// Re-reads config.json when its time moved: one file-status query otherwise.
+    void reload_config_if_changed();
     /// The credentials in use, after re-reading a changed config.json.
     std::optional<StoredAuth> subsonic_auth();
     /// The current library, at once; may start a refresh from changed caches, at most every 30 s.

@@ -33,6 +33,8 @@ Response serve_asset(std::string_view path) {
 bool has_valid_session(AppState& state, const Request& request) {
     const auto id = session_cookie(request);
     if (!id) return false;
+    // A switch of account in the desktop program ends every session before this one is looked up.
+    state.reload_config_if_changed();
     const std::int64_t now = unix_now();
     return state.sessions
         .update([&](PersistedState& persisted) {
