@@ -47,6 +47,25 @@ TEST_F(Api, SyncsOnceAtATimeAndLeavesCachesTheDesktopReads) {
     wait_for_sync();
 }
 
+TEST_F(Api, WritesNothingWhenTheServerChangesDuringASync) {
+    std::filesystem::remove(home / "Library/Caches/vantor/library.json");
+    std::filesystem::remove(home / "Library/Caches/vantor/tracks.json");
+    server.fault(R"({"path": "/api/song", "action": "stall", "seconds": 1})");
+    ASSERT_EQ(post_json("/api/sync", "").status, 202);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    write_config("guest");
+    const auto status = [&] {
+        std::lock_guard lock(state->sync_status_lock);
+        return state->sync_status;
+    };
+    for (int i = 0; i < 500 && status().running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status().error, "server changed during sync");
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/vantor/library.json"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/vantor/tracks.json"));
+    EXPECT_EQ(state->current_snapshot()->library->albums.size(), 30U) << "the snapshot stays as it was";
+}
+
 TEST_F(Api, PagesThroughEveryTrackOnce) {
     std::set<std::string> seen;
     std::size_t rows = 0;
