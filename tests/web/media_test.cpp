@@ -2,6 +2,10 @@
 
 #include "web_fixture.hpp"
 
+#include <boost/asio/write.hpp>
+
+#include <thread>
+
 namespace vantor::web::test {
 namespace {
 
@@ -73,6 +77,36 @@ TEST_F(Media, NeverMakesABrokenUpstreamLookComplete) {
     const auto reply = get("/stream/t1", {cookie()});
     EXPECT_EQ(reply.status, 0) << "the client must see a failed transfer, got " << reply.body.size()
                                << " bytes";
+}
+
+/// The threads of this process; each relayed stream holds one for its upstream transfer.
+int thread_count() {
+    const std::string status = vantor::test::file_bytes("/proc/self/status");
+    const auto at = status.find("Threads:");
+    return std::atoi(status.c_str() + at + 8);
+}
+
+TEST_F(Media, EndsTheUpstreamTransferWhenTheListenerLeaves) {
+    server.fault(fmt::format(R"({{"path": "/rest/stream", "action": "throttle", "rate": 20000, "body": "{}",
+                                 "type": "audio/flac"}})",
+                             std::string(400'000, 'x')));
+    const int before = thread_count();
+    {
+        asio::io_context context;
+        asio::ip::tcp::socket socket(context);
+        socket.connect({asio::ip::make_address("127.0.0.1"), http_server->port()});
+        const std::string request =
+            fmt::format("GET /stream/t1 HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", session);
+        asio::write(socket, asio::buffer(request));
+        std::string some(4096, '\0');
+        socket.read_some(asio::buffer(some));
+        EXPECT_THAT(some, testing::StartsWith("HTTP/1.1 200"));
+        EXPECT_EQ(thread_count(), before + 1);
+    }
+    // The whole body would take 20 s; the transfer ends as soon as its next piece finds no reader.
+    for (int i = 0; i < 200 && thread_count() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(thread_count(), before);
 }
 
 TEST_F(Media, ServesCoversFromTheSharedCache) {
