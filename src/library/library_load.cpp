@@ -6,11 +6,12 @@
 
 namespace vantor {
 
-LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) {
-    auto library = std::async(std::launch::async, [&] {
-        return Library::from_albums(load_library_cache(library_cache).value_or(std::vector<Album>{}));
-    });
-    std::vector<Track> tracks = load_tracks_cache(tracks_cache).value_or(std::vector<Track>{});
+namespace {
+
+template <class MakeAlbums, class MakeTracks>
+LoadedLibrary assemble(MakeAlbums make_albums, MakeTracks make_tracks) {
+    auto library = std::async(std::launch::async, [&] { return Library::from_albums(make_albums()); });
+    std::vector<Track> tracks = make_tracks();
 
     LoadedLibrary loaded{library.get(), {}, {}, {}, {}, {}};
     // The library learns the tracks' artists where the tracks lie while the index is built around
@@ -29,6 +30,18 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) 
     loaded.shelves = shelves.get();
     loaded.album_keys = album_keys.get();
     return loaded;
+}
+
+}  // namespace
+
+LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) {
+    // The albums are read on the library's own thread, beside the tracks.
+    return assemble([&] { return load_library_cache(library_cache).value_or(std::vector<Album>{}); },
+                    [&] { return load_tracks_cache(tracks_cache).value_or(std::vector<Track>{}); });
+}
+
+LoadedLibrary build_library(std::vector<Album> albums, std::vector<Track> tracks) {
+    return assemble([&] { return std::move(albums); }, [&] { return std::move(tracks); });
 }
 
 }  // namespace vantor

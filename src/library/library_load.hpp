@@ -26,4 +26,7 @@ struct LoadedLibrary {
 /// thread that draws.
 LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 
+/// The same from lists already in memory, such as a sync's.
+LoadedLibrary build_library(std::vector<Album> albums, std::vector<Track> tracks);
+
 }  // namespace vantor

@@ -262,7 +262,7 @@ class Search {
                 switch (t.flag) {
                     case QueryFlag::Unplayed: return track.playCount == 0;
                     case QueryFlag::Played: return track.playCount != 0;
-                    case QueryFlag::Favourite: return track.is_starred() || starred_.contains(track.id);
+                    case QueryFlag::Favourite: return starred_.contains(track.id);
                     case QueryFlag::HiRes: return is_hires(track);
                     default: return seen;
                 }

@@ -23,6 +23,7 @@ struct SearchSources {
     const ShelfSet& shelves;
     const TrackIndex& tracks;
     const TrackKeys& track_keys;
+    /// The favourite tracks: the one word on a track's star, so that a star taken back shows at once.
     const StringSet& starred_track_ids;
 };
 

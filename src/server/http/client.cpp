@@ -318,7 +318,10 @@ Outcome<void> Client::stream(const Request& request, FunctionRef<Flow(const Head
             failure.in_body = transfer.head_delivered;
             return fail_with(std::move(failure));
         }
-        auto target = transfer.held ? redirect_target(easy, request, hop.url) : std::nullopt;
+        // With no redirects allowed, a redirect is the answer itself, as for a request that may not follow
+        // it.
+        auto target = transfer.held && settings_.max_redirects > 0 ? redirect_target(easy, request, hop.url)
+                                                                   : std::nullopt;
         if (!target) {
             const bool complete =
                 transfer.held ? transfer.release() : transfer.head_delivered || transfer.end_of_head();

@@ -101,6 +101,7 @@ struct Settings {
     /// A redirect to another origin is followed only by a request without headers or body of its own,
     /// since those may carry a secret; other requests see the redirect as their answer. A redirect that
     /// keeps the origin is always followed.
+    /// 0 hands every redirect over as the answer.
     int max_redirects = 10;
 };
 

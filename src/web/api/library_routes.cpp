@@ -1,0 +1,498 @@
+#include "base/text.hpp"
+#include "base/unicode.hpp"
+#include "library/fold_key.hpp"
+#include "library/query/browse.hpp"
+#include "library/query/search.hpp"
+#include "library/query/similar_tracks.hpp"
+#include "library/track_rows.hpp"
+#include "web/api/query.hpp"
+#include "web/api/records.hpp"
+#include "web/api/routes.hpp"
+#include "web/http/blocking.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace vantor::web {
+
+namespace {
+
+Response written(json::Writer&& writer) {
+    return json_response(std::move(writer).text());
+}
+
+std::optional<BrowseFilter> parse_browse_filter(std::string_view text) {
+    if (const auto pair = split_once(text, ':')) {
+        const auto [prefix, key] = *pair;
+        if (prefix == "label") return BrowseFilter::label(std::string(key));
+        if (prefix == "artist") return BrowseFilter::artist(std::string(key));
+        if (prefix == "genre") return BrowseFilter::genre(std::string(key));
+        if (prefix == "type") return BrowseFilter::release_type(std::string(key));
+        if (prefix == "decade") {
+            const auto number = parse_unsigned(key);
+            if (number && *number <= UINT16_MAX)
+                return BrowseFilter::decade_of(static_cast<std::uint16_t>(*number));
+        }
+        return std::nullopt;
+    }
+    if (text == "starred") return BrowseFilter::of(BrowseFilter::Kind::Starred);
+    if (text == "unplayed") return BrowseFilter::of(BrowseFilter::Kind::Unplayed);
+    if (text == "nolabel") return BrowseFilter::of(BrowseFilter::Kind::NoLabel);
+    return std::nullopt;
+}
+
+std::optional<BrowseSortKey::Kind> browse_sort(std::string_view value) {
+    using K = BrowseSortKey::Kind;
+    static constexpr std::pair<std::string_view, K> names[] = {
+        {"catno", K::CatNo}, {"year", K::Year},   {"artist", K::Artist},
+        {"title", K::Title}, {"added", K::Added}, {"plays", K::Plays},
+        {"label", K::Label}, {"genre", K::Genre}, {"type", K::Type}};
+    for (const auto& [name, kind] : names) {
+        if (name == value) return kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<TrackSortKey> track_sort(std::string_view value) {
+    using K = TrackSortKey;
+    static constexpr std::pair<std::string_view, K> names[] = {
+        {"title", K::Title}, {"artist", K::Artist}, {"album", K::Album},
+        {"label", K::Label}, {"year", K::Year},     {"bpm", K::Bpm},
+        {"plays", K::Plays}, {"duration", K::Time}, {"added", K::Added}};
+    for (const auto& [name, key] : names) {
+        if (name == value) return key;
+    }
+    return std::nullopt;
+}
+
+/// A shelf's summary of its member albums.
+struct Members {
+    std::optional<std::uint16_t> first_year;
+    std::optional<std::uint16_t> last_year;
+    std::int64_t added = 0;
+    AlbumIndices covers;
+};
+
+Members summarise(const Library& library, std::span<const AlbumIndex> members) {
+    Members summary;
+    for (const AlbumIndex index : members) {
+        const Album& album = library.albums[index];
+        summary.added = std::max(summary.added, album.added);
+        if (album.year) {
+            summary.first_year = std::min(summary.first_year.value_or(*album.year), *album.year);
+            summary.last_year = std::max(summary.last_year.value_or(*album.year), *album.year);
+        }
+    }
+    summary.covers = shelf_preview(library.albums, members);
+    return summary;
+}
+
+void write_shelf_card(json::Writer& out, const Library& library, std::string_view key, std::string_view name,
+                      std::uint64_t count, const Members& members, std::span<const std::string> top_genres,
+                      std::optional<std::uint16_t> first_year, std::optional<std::uint16_t> last_year) {
+    out.begin_object();
+    json::write_member(out, "key", key);
+    json::write_member(out, "name", name);
+    json::write_member(out, "count", count);
+    json::write_member(out, "first_year", first_year);
+    json::write_member(out, "last_year", last_year);
+    json::write_member(out, "added", members.added);
+    json::write_member(out, "top_genres", top_genres);
+    out.key("covers");
+    out.begin_array();
+    for (const AlbumIndex index : members.covers) out.string(library.albums[index].id);
+    out.end_array();
+    out.end_object();
+}
+
+/// The three genres that a set of albums names most, as first written; ties by their bytes.
+std::vector<std::string> top_genres(const Library& library, std::span<const AlbumIndex> members) {
+    std::vector<std::pair<std::uint64_t, std::string>> counted;
+    StringMap<std::size_t> slot;
+    for (const AlbumIndex index : members) {
+        for (const auto& genre : library.albums[index].genres) {
+            const auto [place, added] = slot.try_emplace(fold_key(genre), counted.size());
+            if (added) counted.emplace_back(0, genre);
+            ++counted[place->second].first;
+        }
+    }
+    std::ranges::stable_sort(counted, [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < counted.size() && i < 3; ++i) names.push_back(std::move(counted[i].second));
+    return names;
+}
+
+/// Release types grouped by fold key, named by the trimmed form used most (the first on a tie).
+std::vector<ShelfGroup> group_release_types(std::span<const Album> albums) {
+    struct Group {
+        std::uint64_t count = 0;
+        std::vector<std::pair<std::string, std::uint64_t>> forms;
+    };
+    std::map<std::string, Group, std::less<>> groups;
+    for (const Album& album : albums) {
+        if (!album.release_type) continue;
+        std::string key = fold_key(*album.release_type);
+        if (key.empty()) continue;
+        const std::string form(trim(*album.release_type));
+        Group& group = groups[std::move(key)];
+        ++group.count;
+        const auto known = std::ranges::find(group.forms, form, [](const auto& each) { return each.first; });
+        if (known == group.forms.end()) {
+            group.forms.emplace_back(form, 1);
+        } else {
+            ++known->second;
+        }
+    }
+    std::vector<ShelfGroup> entries;
+    for (auto& [key, group] : groups) {
+        // The first of the forms used most: a later one must be used more often to win.
+        auto chosen = group.forms.begin();
+        for (auto it = group.forms.begin(); it != group.forms.end(); ++it) {
+            if (it->second > chosen->second) chosen = it;
+        }
+        entries.push_back(ShelfGroup{key, chosen->first, group.count});
+    }
+    return entries;
+}
+
+std::string chip_text(const QueryTerm& term) {
+    using K = QueryTerm::Kind;
+    std::string caption;
+    switch (term.kind) {
+        case K::Label: caption = "LABEL: " + term.text; break;
+        case K::Artist: caption = "ARTIST: " + term.text; break;
+        case K::Remixer: caption = "REMIXER: " + term.text; break;
+        case K::CatNo: caption = "CAT#: " + term.text; break;
+        case K::Genre: caption = "GENRE: " + term.text; break;
+        case K::ReleaseType: caption = "TYPE: " + term.text; break;
+        case K::Format: caption = "FMT: " + ascii_upper(term.text); break;
+        case K::Year: caption = "YEAR: " + term.range.label(); break;
+        case K::Bpm: caption = "BPM: " + term.range.label(); break;
+        case K::Plays: caption = "PLAYS: " + term.range.label(); break;
+        case K::Rating: caption = "RATING: " + term.range.label(); break;
+        case K::Flag:
+            switch (term.flag) {
+                case QueryFlag::Unplayed: caption = "UNPLAYED"; break;
+                case QueryFlag::Played: caption = "PLAYED"; break;
+                case QueryFlag::Favourite: caption = "FAVOURITE"; break;
+                case QueryFlag::HiRes: caption = "HI-RES"; break;
+                case QueryFlag::HasCatNo: caption = "HAS CAT#"; break;
+                case QueryFlag::Labelled: caption = "LABELLED"; break;
+            }
+            break;
+    }
+    return term.negated ? "NOT " + caption : caption;
+}
+
+}  // namespace
+
+Response api_browse(AppState& state, const Request& request) {
+    const FormPairs pairs = query_pairs(request.query);
+    std::vector<BrowseFilter> filters;
+    for (const auto& [key, value] : pairs) {
+        if (key != "f") continue;
+        auto filter = parse_browse_filter(value);
+        if (!filter) return error_response(400, fmt::format("unknown filter: {}", value));
+        filters.push_back(std::move(*filter));
+    }
+    BrowseSortKey sort{BrowseSortKey::Kind::Added};
+    bool descending = true;
+    if (const auto value = first_value(pairs, "sort")) {
+        const auto kind = browse_sort(*value);
+        if (!kind) return error_response(400, fmt::format("unknown sort: {}", *value));
+        sort.kind = *kind;
+        descending = first_value(pairs, "desc") == "1";
+    }
+    BrowseGroup group = BrowseGroup::None;
+    if (const auto value = first_value(pairs, "group")) {
+        if (*value == "artist") {
+            group = BrowseGroup::Artist;
+        } else if (*value == "year") {
+            group = BrowseGroup::Year;
+        } else if (*value != "none") {
+            return error_response(400, fmt::format("unknown group: {}", *value));
+        }
+    }
+
+    const auto snapshot = state.library();
+    const Library& library = *snapshot->library;
+    const LabelGroup* header = nullptr;
+    const auto label_filters = std::ranges::count_if(
+        filters, [](const BrowseFilter& f) { return f.kind == BrowseFilter::Kind::Label; });
+    if (label_filters == 1) {
+        const auto& label = *std::ranges::find(filters, BrowseFilter::Kind::Label, &BrowseFilter::kind);
+        const auto& groups = snapshot->label_groups();
+        const auto found = std::ranges::find(groups, label.key, &LabelGroup::key);
+        if (found != groups.end()) header = &*found;
+    }
+    const auto sections = browse_albums(library, *snapshot->album_keys, filters, sort, descending, group);
+
+    json::Writer out;
+    out.reserve(1 << 16);
+    out.begin_object();
+    out.key("header");
+    header ? write_label_card(out, *header) : out.null();
+    std::uint64_t total = 0;
+    for (const auto& section : sections) total += section.albums.size();
+    json::write_member(out, "total", total);
+    out.key("groups");
+    out.begin_array();
+    for (const auto& section : sections) {
+        out.begin_object();
+        json::write_member(out, "title", section.title);
+        out.key("albums");
+        write_album_cards(out, library, section.albums);
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+    return written(std::move(out));
+}
+
+Response api_facets(AppState& state, std::string_view kind) {
+    const auto snapshot = state.library();
+    const Library& library = *snapshot->library;
+    json::Writer out;
+    out.begin_array();
+    if (kind == "labels") {
+        for (const auto& group : snapshot->label_groups()) write_label_card(out, group);
+    } else if (kind == "artists" || kind == "genres" || kind == "decades" || kind == "types") {
+        const auto& shelves = *snapshot->shelves;
+        const std::vector<ShelfGroup> types =
+            kind == "types" ? group_release_types(library.albums) : std::vector<ShelfGroup>{};
+        const auto& groups = kind == "artists"   ? shelves.artist_groups
+                             : kind == "genres"  ? shelves.genre_groups
+                             : kind == "decades" ? shelves.decade_groups
+                                                 : types;
+        for (const auto& group : groups) write_facet_entry(out, group);
+    } else {
+        return error_response(404, "facet not found");
+    }
+    out.end_array();
+    return written(std::move(out));
+}
+
+Response api_shelves(AppState& state, std::string_view kind) {
+    const auto snapshot = state.library();
+    const Library& library = *snapshot->library;
+    const auto& shelves = *snapshot->shelves;
+    json::Writer out;
+    out.begin_array();
+    if (kind == "artists") {
+        StringMap<AlbumIndices> members;
+        for (AlbumIndex i = 0; i < library.albums.size(); ++i) {
+            const Album& album = library.albums[i];
+            const auto refs = library.album_artist_refs(album);
+            if (refs.empty()) {
+                file_under(members, album.artist_id.empty() ? fold_key(album.artist) : album.artist_id, i);
+            }
+            for (const auto& ref : refs) file_under(members, ref.id.empty() ? fold_key(ref.name) : ref.id, i);
+        }
+        for (const auto& group : shelves.artist_groups) {
+            const auto found = members.find(group.key);
+            const std::span<const AlbumIndex> albums = found == members.end()
+                                                           ? std::span<const AlbumIndex>()
+                                                           : std::span<const AlbumIndex>(found->second);
+            const Members summary = summarise(library, albums);
+            write_shelf_card(out, library, group.key, group.name, group.count, summary,
+                             top_genres(library, albums), summary.first_year, summary.last_year);
+        }
+    } else if (kind == "labels") {
+        for (const auto& group : snapshot->label_groups()) {
+            const auto found = library.by_label.find(group.key);
+            std::span<const AlbumIndex> albums;
+            if (group.key.empty()) {
+                albums = library.unlabelled;
+            } else if (found != library.by_label.end()) {
+                albums = found->second;
+            }
+            write_shelf_card(out, library, group.key, group.name, group.releases, summarise(library, albums),
+                             group.genres, group.first_year, group.last_year);
+        }
+    } else if (kind == "genres" || kind == "decades") {
+        StringMap<AlbumIndices> members;
+        for (AlbumIndex i = 0; i < library.albums.size(); ++i) {
+            const Album& album = library.albums[i];
+            if (kind == "genres") {
+                for (const auto& genre : album.genres) file_under(members, fold_key(genre), i);
+            } else if (album.year) {
+                file_under(members, std::to_string(*album.year / 10 * 10), i);
+            }
+        }
+        for (const auto& group : kind == "genres" ? shelves.genre_groups : shelves.decade_groups) {
+            const auto found = members.find(group.key);
+            const std::span<const AlbumIndex> albums = found == members.end()
+                                                           ? std::span<const AlbumIndex>()
+                                                           : std::span<const AlbumIndex>(found->second);
+            const Members summary = summarise(library, albums);
+            write_shelf_card(out, library, group.key, group.name, group.count, summary, {},
+                             summary.first_year, summary.last_year);
+        }
+    } else {
+        return error_response(404, "shelf not found");
+    }
+    out.end_array();
+    return written(std::move(out));
+}
+
+Response api_search(AppState& state, const Request& request) {
+    const FormPairs pairs = query_pairs(request.query);
+    const std::string text(first_value(pairs, "q").value_or(""));
+    const auto snapshot = state.library();
+    const SearchSources sources{*snapshot->library, *snapshot->album_keys, *snapshot->shelves,
+                                *snapshot->tracks,  *snapshot->track_keys, snapshot->starred_tracks};
+    const SearchResult found = search_library(text, sources, SearchLimits{60, 100});
+
+    json::Writer out;
+    out.begin_object();
+    out.key("chips");
+    out.begin_array();
+    for (const auto& term : found.query.terms) out.string(chip_text(term));
+    out.end_array();
+    out.key("labels");
+    out.begin_array();
+    for (const auto& label : found.labels) write_label_card(out, label);
+    out.end_array();
+    out.key("artists");
+    out.begin_array();
+    for (const auto& artist : found.artists) write_facet_entry(out, artist);
+    out.end_array();
+    out.key("albums");
+    out.begin_array();
+    for (const auto& album : found.albums) write_album_card(out, *snapshot->library, album);
+    out.end_array();
+    out.key("tracks");
+    out.begin_array();
+    for (const TrackPos position : found.tracks)
+        write_track_row(out, *snapshot, snapshot->tracks->tracks[position]);
+    out.end_array();
+    out.end_object();
+    return written(std::move(out));
+}
+
+asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
+    FormPairs pairs = query_pairs(request.query);
+    bool favourites = false;
+    if (const auto view = first_value(pairs, "view")) {
+        if (*view == "favourites") {
+            favourites = true;
+        } else if (*view != "all") {
+            co_return error_response(400, fmt::format("unknown view: {}", *view));
+        }
+    }
+    TrackSortKey sort = TrackSortKey::Added;
+    bool descending = true;
+    if (const auto value = first_value(pairs, "sort")) {
+        const auto key = track_sort(*value);
+        if (!key) co_return error_response(400, fmt::format("unknown sort: {}", *value));
+        sort = *key;
+        descending = first_value(pairs, "desc") == "1";
+    }
+    auto offset = query_number(pairs, "offset");
+    if (auto* refusal = std::get_if<Response>(&offset)) co_return std::move(*refusal);
+    auto limit = query_number(pairs, "limit");
+    if (auto* refusal = std::get_if<Response>(&limit)) co_return std::move(*refusal);
+    const std::uint64_t from = std::get<0>(offset).value_or(0);
+    const std::uint64_t count = std::min<std::uint64_t>(std::get<0>(limit).value_or(200), 500);
+
+    auto build_page = [snapshot = state.library(), pairs = std::move(pairs), sort, descending, favourites,
+                       from, count] {
+        std::vector<std::string> words;
+        for (const auto word : split_words(to_lower(first_value(pairs, "q").value_or(""))))
+            words.emplace_back(word);
+        auto rows = track_row_keys(*snapshot->tracks, *snapshot->library,
+                                   favourites ? &snapshot->starred_tracks : nullptr, words, sort);
+        sort_track_rows(rows, descending);
+        json::Writer out;
+        out.reserve(count * 512 + 64);
+        out.begin_object();
+        json::write_member(out, "total", static_cast<std::uint64_t>(rows.size()));
+        json::write_member(out, "offset", from);
+        out.key("items");
+        out.begin_array();
+        for (std::uint64_t i = from; i < rows.size() && i - from < count; ++i) {
+            write_track_row(out, *snapshot, snapshot->tracks->tracks[rows[i].index]);
+        }
+        out.end_array();
+        out.end_object();
+        return std::move(out).text();
+    };
+    auto page = co_await on_pool(state.blocking(), std::move(build_page));
+    if (!page) co_return background_failed();
+    co_return json_response(std::move(*page));
+}
+
+asio::awaitable<Response> api_album(AppState& state, std::string id) {
+    const auto snapshot = state.library();
+    const Library& library = *snapshot->library;
+    const Album* album = library.album_by_id(id);
+    if (!album) co_return error_response(404, "album not found");
+    std::vector<Track> tracks;
+    for (const TrackPos position : snapshot->tracks->tracks_of_album(id)) {
+        tracks.push_back(snapshot->tracks->tracks[position]);
+    }
+    sort_tracks_album_order(tracks);
+    if (tracks.empty()) {
+        if (const auto auth = state.subsonic_auth()) {
+            const SubsonicClient client{auth->base_url, auth->username, auth->salt, auth->token};
+            auto fetch_album = [client, id] { return client.get_album(id); };
+            auto fetched = co_await on_pool(state.blocking(), std::move(fetch_album));
+            if (!fetched) co_return background_failed();
+            if (*fetched) {
+                tracks = std::move(**fetched);
+            } else if (fetched->error().kind == ServerError::SignInRejected) {
+                co_return sign_in_again();
+            }
+        }
+    }
+
+    json::Writer out;
+    out.begin_object();
+    out.key("album");
+    write_album_card(out, library, *album);
+    out.key("tracks");
+    out.begin_array();
+    for (const Track& track : tracks) write_track_row(out, *snapshot, track);
+    out.end_array();
+    json::write_member(out, "disc_titles", album->disc_titles);
+    out.key("rails");
+    out.begin_array();
+    for (const auto& section : library.related_sections(id)) {
+        out.begin_object();
+        json::write_member(out, "title", section.title);
+        out.key("albums");
+        write_album_cards(out, library, section.albums);
+        out.end_object();
+    }
+    out.end_array();
+    out.end_object();
+    co_return written(std::move(out));
+}
+
+Response api_mix(AppState& state, const Request& request) {
+    const FormPairs pairs = query_pairs(request.query);
+    const auto snapshot = state.library();
+    json::Writer out;
+    out.begin_array();
+    if (!snapshot->tracks->tracks.empty()) {
+        const auto since = std::chrono::system_clock::now().time_since_epoch();
+        const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+        const SimilarSeed seed{
+            .track_id = first_value(pairs, "track"),
+            .album_id = first_value(pairs, "album"),
+            .random_seed = nanos > 0 ? static_cast<std::uint64_t>(nanos) : 0x9e3779b97f4a7c15ULL,
+        };
+        for (const TrackPos position :
+             similar_tracks(*snapshot->tracks, *snapshot->library, *snapshot->album_keys,
+                            snapshot->track_keys->albums(), seed)) {
+            write_track_row(out, *snapshot, snapshot->tracks->tracks[position]);
+        }
+    }
+    out.end_array();
+    return written(std::move(out));
+}
+
+}  // namespace vantor::web

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/url.hpp"
+#include "web/http/message.hpp"
+
+#include <variant>
+
+namespace vantor::web {
+
+/// The query as ordered pairs, form-decoded; none gives none.
+FormPairs query_pairs(const std::optional<std::string>& query);
+
+/// The value of the first pair of that name.
+std::optional<std::string_view> first_value(const FormPairs& pairs, std::string_view name);
+
+/// The first pair of that name as an unsigned number ("+" allowed): none when absent, a 400
+/// "bad {name}: {value}" when it is not one.
+std::variant<std::optional<std::uint64_t>, Response> query_number(const FormPairs& pairs,
+                                                                  std::string_view name);
+
+/// An unsigned decimal with an optional "+", no overflow.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text);
+
+}  // namespace vantor::web

@@ -1,0 +1,161 @@
+#include "base/files.hpp"
+#include "base/log.hpp"
+#include "library/cache_files.hpp"
+#include "server/library_sync.hpp"
+#include "web/api/records.hpp"
+#include "web/api/routes.hpp"
+#include "web/http/blocking.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
+namespace vantor::web {
+
+namespace {
+
+std::string status_text(const SyncStatus& status, bool sign_in) {
+    json::Writer out;
+    out.begin_object();
+    json::write_member(out, "running", status.running);
+    json::write_member(out, "error", status.error);
+    json::write_member(out, "finished_at", status.finished_at);
+    json::write_member(out, "albums", status.albums);
+    json::write_member(out, "tracks", status.tracks);
+    json::write_member(out, "sign_in", sign_in);
+    out.end_object();
+    return std::move(out).text();
+}
+
+/// What the sync job hands back with its session.
+struct SyncJob {
+    std::optional<NdSession> session;
+    /// None: the work itself crashed.
+    std::optional<ServerResult<std::uint64_t>> outcome;
+    bool switched = false;
+    std::optional<LibrarySnapshot> snapshot;
+    std::uint64_t albums = 0;
+    std::uint64_t tracks = 0;
+};
+
+/// Fetches both listings, then, only while the server is still the one the sync began with, writes
+/// the caches and builds the library from them: a sync outlived by a server switch writes nothing.
+SyncJob run_sync(AppState& state, NdSession session, std::uint64_t generation) {
+    SyncJob job;
+    try {
+        const CancelFlag never;
+        auto albums = fetch_library_albums(session, never);
+        if (!albums) {
+            job.outcome = fail_with(albums.error());
+        } else {
+            auto tracks = fetch_library_tracks(session, never);
+            if (!tracks) {
+                job.outcome = fail_with(tracks.error());
+            } else {
+                if (const auto reloaded = state.reload_config(); !reloaded) {
+                    log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
+                }
+                std::lock_guard caches(library_cache_lock());
+                if (state.config_generation() != generation) {
+                    job.switched = true;
+                } else {
+                    if (auto written = write_library_cache(state.library_file, **albums); !written) {
+                        log_error("couldn't write library cache {}: {}", path_text(state.library_file),
+                                  written.error());
+                    }
+                    if (auto written = write_tracks_cache(state.tracks_file, **tracks); !written) {
+                        log_error("couldn't write track cache {}: {}", path_text(state.tracks_file),
+                                  written.error());
+                    }
+                    job.albums = (*albums)->size();
+                    job.tracks = (*tracks)->size();
+                    job.snapshot = build_library_snapshot(std::move(**albums), std::move(**tracks));
+                    job.snapshot->library_mtime = file_time(state.library_file);
+                    job.snapshot->tracks_mtime = file_time(state.tracks_file);
+                    job.outcome = job.albums;
+                }
+            }
+        }
+    } catch (...) {
+        job.outcome.reset();
+    }
+    job.session = std::move(session);
+    return job;
+}
+
+asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession session,
+                                std::uint64_t generation) {
+    const std::int64_t started = unix_now();
+    auto run = [state, session = std::move(session), generation]() mutable {
+        return run_sync(*state, std::move(session), generation);
+    };
+    auto job = co_await on_pool(state->blocking(), std::move(run));
+    std::string failure;
+    if (!job) {
+        failure = "sync failed unexpectedly";
+    } else if (job->switched || state->config_generation() != generation) {
+        state->release_session(std::move(*job->session));
+        failure = "server changed during sync";
+    } else {
+        const bool rejected =
+            job->outcome && !*job->outcome && job->outcome->error().kind == ServerError::SignInRejected;
+        if (rejected) {
+            state->release_session(std::move(*job->session));
+        } else {
+            state->keep_sync_session(std::move(*job->session));
+        }
+        if (!job->outcome) {
+            failure = "sync failed unexpectedly";
+        } else if (rejected) {
+            failure = "sign in again to sync";
+        } else if (!*job->outcome) {
+            failure = "couldn't reach Navidrome";
+        }
+    }
+    std::lock_guard lock(state->sync_status_lock);
+    SyncStatus& status = state->sync_status;
+    if (failure.empty()) {
+        state->publish_synced(std::move(*job->snapshot), started);
+        status.albums = job->albums;
+        status.tracks = job->tracks;
+    } else {
+        status.error = failure;
+    }
+    status.finished_at = unix_now();
+    status.running = false;
+}
+
+}  // namespace
+
+asio::awaitable<Response> api_sync_start(AppState& state) {
+    auto reload = [&state] {
+        if (const auto outcome = state.reload_config(); !outcome) {
+            log_line("vantor-web", fmt::format("config reload failed: {}", outcome.error()));
+        }
+        return 0;
+    };
+    const auto reloaded = co_await on_pool(state.blocking(), std::move(reload));
+    if (!reloaded) log_line("vantor-web", "config reload task failed");
+    const std::uint64_t generation = state.config_generation();
+    std::optional<NdSession> session;
+    {
+        std::lock_guard lock(state.sync_status_lock);
+        if (state.sync_status.running) co_return error_response(409, "sync already running");
+        session = state.take_sync_session();
+        if (!session) co_return error_response(409, "sign in again to sync");
+        state.sync_status.running = true;
+        state.sync_status.error.reset();
+    }
+    const auto executor = co_await asio::this_coro::executor;
+    asio::co_spawn(executor, sync_task(state.shared_from_this(), std::move(*session), generation),
+                   asio::detached);
+    std::lock_guard lock(state.sync_status_lock);
+    co_return json_response(status_text(state.sync_status, false), 202);
+}
+
+Response api_sync_status(AppState& state) {
+    std::lock_guard lock(state.sync_status_lock);
+    const bool sign_in = !state.sync_status.running && !state.has_sync_session();
+    return json_response(status_text(state.sync_status, sign_in));
+}
+
+}  // namespace vantor::web

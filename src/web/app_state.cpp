@@ -1,0 +1,201 @@
+#include "web/app_state.hpp"
+
+#include "base/log.hpp"
+#include "base/text.hpp"
+
+#include <boost/asio/post.hpp>
+
+#include <thread>
+
+namespace vantor::web {
+
+namespace {
+
+constexpr auto refresh_interval = std::chrono::seconds(30);
+
+}  // namespace
+
+bool same_server(std::string_view a, std::string_view b) {
+    return trim_end(a, '/') == trim_end(b, '/');
+}
+
+AppState::AppState(AppStateInputs inputs)
+    : blocking_(std::max(8U, 2 * std::thread::hardware_concurrency())),
+      config_file(std::move(inputs.config_file)),
+      library_file(std::move(inputs.library_file)),
+      tracks_file(std::move(inputs.tracks_file)),
+      login(std::move(inputs.login)),
+      trust(inputs.trust),
+      art(inputs.home),
+      sessions(std::move(inputs.state_file), std::move(inputs.persisted)),
+      config_(std::move(inputs.config)) {
+    // Credentials for another server or user are dropped at once; the sessions stay.
+    const auto stored = sessions.read([](const PersistedState& state) { return state.subsonic; });
+    if (stored) {
+        if (same_server(stored->base_url, config_.server_url) && stored->username == config_.username) {
+            auth_ = stored;
+        } else {
+            sessions.forget_account();
+        }
+    }
+    snapshot_ = std::make_shared<const LibrarySnapshot>(load_library_caches(library_file, tracks_file));
+    last_refresh_check_ = std::chrono::steady_clock::now();
+}
+
+AppState::~AppState() {
+    blocking_.join();
+}
+
+std::shared_ptr<AppState> AppState::load(AppStateInputs inputs) {
+    std::shared_ptr<AppState> state(new AppState(std::move(inputs)));
+    if (const auto reloaded = state->reload_config(); !reloaded) {
+        log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
+    }
+    return state;
+}
+
+Config AppState::config() const {
+    std::shared_lock lock(config_lock_);
+    return config_;
+}
+
+Result<bool> AppState::reload_config() {
+    std::lock_guard reload(reload_lock_);
+    std::error_code status_error;
+    if (!std::filesystem::exists(config_file, status_error)) {
+        std::lock_guard lock(config_mtime_lock_);
+        config_mtime_.reset();
+        return false;
+    }
+    const auto mtime = file_time(config_file);
+    auto loaded = load_config(config_file);
+    if (!loaded) return fail_with(loaded.error());
+    bool changed = false;
+    {
+        std::unique_lock lock(config_lock_);
+        if (!same_server(loaded->server_url, config_.server_url) || loaded->username != config_.username) {
+            config_ = std::move(*loaded);
+            changed = true;
+        }
+    }
+    {
+        std::lock_guard lock(config_mtime_lock_);
+        config_mtime_ = mtime;
+    }
+    if (!changed) return false;
+    // Another server or user: nothing of the old account may reach the new one's library.
+    config_generation_.fetch_add(1);
+    sessions.forget_account();
+    {
+        std::unique_lock lock(auth_lock_);
+        auth_.reset();
+    }
+    if (auto session = take_sync_session()) release_session(std::move(*session));
+    {
+        std::lock_guard lock(star_overrides_lock_);
+        star_overrides_ = {};
+    }
+    return true;
+}
+
+std::optional<StoredAuth> AppState::subsonic_auth() {
+    reload_config_if_changed();
+    std::shared_lock lock(auth_lock_);
+    return auth_;
+}
+
+void AppState::reload_config_if_changed() {
+    const auto mtime = file_time(config_file);
+    bool stale = false;
+    {
+        std::lock_guard lock(config_mtime_lock_);
+        stale = mtime != config_mtime_;
+    }
+    if (stale) {
+        if (const auto reloaded = reload_config(); !reloaded) {
+            log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
+        }
+    }
+}
+
+bool AppState::store_auth_unless_switched(StoredAuth auth, std::uint64_t generation) {
+    std::unique_lock lock(auth_lock_);
+    // The switch raises the generation before it clears `auth_` under this lock.
+    if (config_generation_.load() != generation) return false;
+    auth_ = std::move(auth);
+    return true;
+}
+
+void AppState::keep_sync_session(NdSession session) {
+    std::optional<NdSession> displaced;
+    {
+        std::lock_guard lock(sync_session_lock_);
+        displaced = std::exchange(sync_session_, std::move(session));
+    }
+    if (displaced) release_session(std::move(*displaced));
+}
+
+std::optional<NdSession> AppState::take_sync_session() {
+    std::lock_guard lock(sync_session_lock_);
+    return std::exchange(sync_session_, std::nullopt);
+}
+
+bool AppState::has_sync_session() {
+    std::lock_guard lock(sync_session_lock_);
+    return sync_session_.has_value();
+}
+
+void AppState::release_session(NdSession session) {
+    asio::post(blocking_,
+               [session = std::make_shared<NdSession>(std::move(session))]() mutable { session.reset(); });
+}
+
+std::shared_ptr<const LibrarySnapshot> AppState::current_snapshot() const {
+    std::shared_lock lock(snapshot_lock_);
+    return snapshot_;
+}
+
+std::shared_ptr<const LibrarySnapshot> AppState::library() {
+    bool refresh = false;
+    {
+        std::lock_guard lock(refresh_lock_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_refresh_check_ >= refresh_interval) {
+            last_refresh_check_ = now;
+            refresh = true;
+        }
+    }
+    if (refresh) asio::post(blocking_, [self = shared_from_this()] { self->refresh_library(); });
+    return current_snapshot();
+}
+
+void AppState::refresh_library() {
+    if (const auto reloaded = reload_config(); !reloaded) {
+        log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
+    }
+    const auto base = current_snapshot();
+    if (file_time(library_file) == base->library_mtime && file_time(tracks_file) == base->tracks_mtime)
+        return;
+    LibrarySnapshot loaded = load_library_caches(library_file, tracks_file);
+    std::unique_lock lock(snapshot_lock_);
+    // A snapshot published meanwhile, by a sync or a star, is newer than what this refresh read.
+    if (snapshot_ != base) return;
+    std::lock_guard overrides(star_overrides_lock_);
+    snapshot_ = std::make_shared<const LibrarySnapshot>(
+        apply_star_overrides(star_overrides_, std::move(loaded), unix_now()));
+}
+
+void AppState::record_star(StarOverrides::Kind kind, const std::string& id, bool starred, std::int64_t now) {
+    std::lock_guard lock(star_overrides_lock_);
+    star_overrides_.record(kind, id, starred, now);
+}
+
+void AppState::publish_synced(LibrarySnapshot snapshot, std::int64_t started_at) {
+    std::unique_lock lock(snapshot_lock_);
+    std::lock_guard overrides(star_overrides_lock_);
+    star_overrides_.drop_recorded_before(started_at);
+    snapshot_ = std::make_shared<const LibrarySnapshot>(
+        apply_star_overrides(star_overrides_, std::move(snapshot), unix_now()));
+}
+
+}  // namespace vantor::web

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "library/config.hpp"
+#include "server/art/art_cache.hpp"
+#include "server/nd_session.hpp"
+#include "web/auth/session_store.hpp"
+#include "web/auth/throttle.hpp"
+#include "web/library_snapshot.hpp"
+
+#include <boost/asio/thread_pool.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+
+namespace vantor::web {
+
+/// How a web sign-in checks a password against the server.
+using LoginFunction = std::function<ServerResult<NdSession>(std::string_view url, std::string_view user,
+                                                            std::string_view password)>;
+
+/// The state of the web-started library sync.
+struct SyncStatus {
+    bool running = false;
+    std::optional<std::int64_t> finished_at;
+    std::optional<std::string> error;
+    std::uint64_t albums = 0;
+    std::uint64_t tracks = 0;
+};
+
+/// What start-up hands to the shared state.
+struct AppStateInputs {
+    Path home;
+    Path config_file;
+    Config config;
+    Path state_file;
+    PersistedState persisted;
+    Path library_file;
+    Path tracks_file;
+    LoginFunction login;
+    ClientTrust trust;
+};
+
+/// The one shared state of the server. Lock order: `reload_lock` before every other lock; the
+/// snapshot's lock before `star_overrides`; `sync_status` before `sync_session`. No lock is held
+/// while a server call or a file load runs.
+class AppState : public std::enable_shared_from_this<AppState> {
+  public:
+    /// Loads the caches; blocks.
+    static std::shared_ptr<AppState> load(AppStateInputs inputs);
+    ~AppState();
+
+  private:
+    asio::thread_pool blocking_;
+
+  public:
+    const Path config_file;
+    const Path library_file;
+    const Path tracks_file;
+    const LoginFunction login;
+    const ClientTrust trust;
+    ArtCache art;
+
+    /// Every server call and file load runs here.
+    asio::thread_pool& blocking() { return blocking_; }
+
+    SessionStore sessions;
+    LoginThrottle throttle;
+
+    /// Re-reads config.json. True when the server or user changed, which signs the web out of the
+    /// server (sessions stay). Blocks.
+    Result<bool> reload_config();
+    /// Re-reads config.json when its time moved: one file-status query otherwise.
+    void reload_config_if_changed();
+    /// The credentials in use, after re-reading a changed config.json.
+    std::optional<StoredAuth> subsonic_auth();
+    /// The current library, at once; may start a refresh from changed caches, at most every 30 s.
+    std::shared_ptr<const LibrarySnapshot> library();
+
+    Config config() const;
+    std::uint64_t config_generation() const { return config_generation_.load(); }
+    /// Puts the credentials in use unless the server or user changed since `generation`.
+    bool store_auth_unless_switched(StoredAuth auth, std::uint64_t generation);
+
+    /// Puts in the native session of a sign-in; the one it displaces is released on the pool.
+    void keep_sync_session(NdSession session);
+    std::optional<NdSession> take_sync_session();
+    bool has_sync_session();
+    /// Releases a session off the asynchronous threads: it owns a blocking HTTP client.
+    void release_session(NdSession session);
+
+    // The library and the stars made through the API.
+    std::shared_ptr<const LibrarySnapshot> current_snapshot() const;
+    /// Publishes `make(current)` under the write lock.
+    template <class Make>
+    void change_snapshot(Make make) {
+        std::unique_lock lock(snapshot_lock_);
+        snapshot_ = std::make_shared<const LibrarySnapshot>(make(*snapshot_));
+    }
+    void record_star(StarOverrides::Kind kind, const std::string& id, bool starred, std::int64_t now);
+    /// A sync's new library: overrides older than its start are dropped, the others applied.
+    void publish_synced(LibrarySnapshot snapshot, std::int64_t started_at);
+
+    std::mutex sync_status_lock;
+    SyncStatus sync_status;
+
+    /// Runs the refresh that `library()` would start, now: for tests.
+    void refresh_library();
+
+  private:
+    explicit AppState(AppStateInputs inputs);
+
+    std::mutex reload_lock_;
+    mutable std::shared_mutex config_lock_;
+    Config config_;
+    std::mutex config_mtime_lock_;
+    std::optional<FileTime> config_mtime_;
+    std::atomic<std::uint64_t> config_generation_ = 0;
+
+    std::shared_mutex auth_lock_;
+    std::optional<StoredAuth> auth_;
+
+    std::mutex sync_session_lock_;
+    std::optional<NdSession> sync_session_;
+
+    mutable std::shared_mutex snapshot_lock_;
+    std::shared_ptr<const LibrarySnapshot> snapshot_;
+    std::mutex star_overrides_lock_;
+    StarOverrides star_overrides_;
+
+    std::mutex refresh_lock_;
+    std::chrono::steady_clock::time_point last_refresh_check_;
+};
+
+/// Whether two server addresses are one: equal once every trailing "/" is gone.
+bool same_server(std::string_view a, std::string_view b);
+
+}  // namespace vantor::web

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "web/app_state.hpp"
+#include "web/http/message.hpp"
+
+namespace vantor::web {
+
+inline constexpr std::string_view session_cookie_name = "vantor_session";
+inline constexpr std::int64_t session_lifetime_secs = 2'592'000;
+
+/// The value of the first `vantor_session` cookie of the request, as it stands.
+std::optional<std::string> session_cookie(const Request& request);
+
+/// 64 lower-case hexadecimal digits of 32 random bytes; none when the system has no randomness.
+std::optional<std::string> new_session_id();
+
+/// POST /login: a form of `username` and `password`; answers a 303 to "/" or to "/login?e=N".
+asio::awaitable<Response> post_login(AppState& state, Request& request);
+/// POST /logout: ends the caller's session.
+Response post_logout(AppState& state, const Request& request);
+
+}  // namespace vantor::web

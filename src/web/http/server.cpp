@@ -1,0 +1,235 @@
+#include "web/http/server.hpp"
+
+#include "base/text.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <fmt/format.h>
+
+#include <array>
+#include <sstream>
+
+namespace vantor::web {
+
+namespace {
+
+using tcp = asio::ip::tcp;
+using asio::use_awaitable;
+
+/// Splits "host:port" and "[v6]:port"; none without a port.
+std::optional<std::pair<std::string, std::string>> host_and_port(const std::string& address) {
+    const auto colon = address.rfind(':');
+    if (colon == std::string::npos || colon + 1 == address.size()) return std::nullopt;
+    std::string host = address.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return std::pair(host, address.substr(colon + 1));
+}
+
+Response bad_request(std::string text) {
+    return text_response(400, std::move(text));
+}
+
+/// The status line and headers as Beast writes them, for a body we send ourselves.
+std::string head_text(unsigned status, const Response& response, bool chunked, bool keep_alive) {
+    bhttp::response<bhttp::empty_body> head{static_cast<bhttp::status>(status), 11};
+    for (const auto& [name, value] : response.headers) head.insert(name, value);
+    if (chunked) head.set(bhttp::field::transfer_encoding, "chunked");
+    head.keep_alive(keep_alive);
+    std::ostringstream text;
+    text << head.base();
+    return text.str();
+}
+
+asio::awaitable<bool> send_stream(beast::tcp_stream& stream, Response& response, bool head_only,
+                                  bool keep_alive) {
+    const bool has_length = response.find("content-length") != nullptr;
+    const bool chunked = !has_length && !head_only;
+    // Named: g++ 12 may destroy a temporary of a co_await expression twice.
+    const std::string head = head_text(response.status, response, chunked, keep_alive);
+    co_await asio::async_write(stream, asio::buffer(head), use_awaitable);
+    if (head_only) {
+        response.stream->stop();
+        co_return keep_alive;
+    }
+    for (;;) {
+        BodyStream::Piece piece = co_await response.stream->next();
+        if (piece.kind == BodyStream::Piece::Broken) {
+            // Without the last chunk, or short of its length: the client must not take it as whole.
+            co_return false;
+        }
+        if (piece.kind == BodyStream::Piece::End) {
+            if (chunked)
+                co_await asio::async_write(stream, asio::buffer(std::string_view("0\r\n\r\n")),
+                                           use_awaitable);
+            co_return keep_alive;
+        }
+        if (piece.bytes.empty()) continue;
+        if (chunked) {
+            const std::string size = fmt::format("{:x}\r\n", piece.bytes.size());
+            const std::array<asio::const_buffer, 3> buffers{asio::buffer(size), asio::buffer(piece.bytes),
+                                                            asio::buffer("\r\n", 2)};
+            co_await asio::async_write(stream, buffers, use_awaitable);
+        } else {
+            co_await asio::async_write(stream, asio::buffer(piece.bytes), use_awaitable);
+        }
+    }
+}
+
+asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, ServerLimits limits) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    boost::system::error_code peer_error;
+    const auto endpoint = stream.socket().remote_endpoint(peer_error);
+    const std::optional<asio::ip::address> peer =
+        peer_error ? std::nullopt : std::optional(endpoint.address());
+    try {
+        for (;;) {
+            bhttp::request_parser<bhttp::string_body> parser;
+            parser.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
+            parser.body_limit(limits.body_bytes);
+            stream.expires_after(limits.read_timeout);
+            boost::system::error_code error;
+            co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
+            if (error == bhttp::error::end_of_stream || error == beast::error::timeout) break;
+            Response response;
+            Request request;
+            bool keep_alive = false;
+            if (error) {
+                if (error == asio::error::eof || error == asio::error::connection_reset) break;
+                const bool too_big = error == bhttp::error::body_limit;
+                const bool header_too_big = error == bhttp::error::header_limit;
+                response = text_response(too_big          ? 413
+                                         : header_too_big ? 431
+                                                          : 400,
+                                         too_big ? "request body too large" : "bad request");
+            } else {
+                request.http = parser.release();
+                request.peer = peer;
+                keep_alive = request.http.keep_alive();
+                const std::string_view target = request.http.target();
+                const auto question = target.find('?');
+                request.path = std::string(target.substr(0, question));
+                if (question != std::string_view::npos)
+                    request.query = std::string(target.substr(question + 1));
+                if (!request.path.starts_with('/')) {
+                    response = bad_request("bad request target");
+                } else {
+                    response = co_await app(request);
+                }
+            }
+            stream.expires_never();
+            const bool head_only = request.http.method() == bhttp::verb::head;
+            if (response.stream) {
+                keep_alive = co_await send_stream(stream, response, head_only, keep_alive);
+            } else {
+                bhttp::response<bhttp::string_body> reply{static_cast<bhttp::status>(response.status), 11};
+                for (const auto& [name, value] : response.headers) reply.insert(name, value);
+                reply.body() = std::move(response.body);
+                reply.prepare_payload();
+                reply.keep_alive(keep_alive);
+                if (head_only) {
+                    bhttp::response_serializer<bhttp::string_body> serializer(reply);
+                    serializer.split(true);
+                    co_await bhttp::async_write_header(stream, serializer, use_awaitable);
+                } else {
+                    co_await bhttp::async_write(stream, reply, use_awaitable);
+                }
+            }
+            if (!keep_alive) break;
+        }
+    } catch (const boost::system::system_error&) {
+        // The client went away mid-answer; a stream in flight was told so by its owner's destructor.
+    }
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+/// Failures of one connection only are skipped; others (out of descriptors) pause accepting.
+asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, ServerLimits limits) {
+    for (;;) {
+        boost::system::error_code error;
+        tcp::socket socket = co_await listener.async_accept(asio::redirect_error(use_awaitable, error));
+        if (error == asio::error::operation_aborted) co_return;
+        if (error) {
+            if (error != asio::error::connection_aborted && error != asio::error::connection_refused &&
+                error != asio::error::connection_reset) {
+                asio::steady_timer pause(listener.get_executor(), std::chrono::seconds(1));
+                co_await pause.async_wait(use_awaitable);
+            }
+            continue;
+        }
+        asio::co_spawn(listener.get_executor(), serve_connection(std::move(socket), app, limits),
+                       asio::detached);
+    }
+}
+
+}  // namespace
+
+Result<tcp::acceptor> bind_listener(asio::io_context& context, const std::string& address) {
+    const auto parts = host_and_port(address);
+    std::vector<tcp::endpoint> candidates;
+    boost::system::error_code error;
+    if (parts) {
+        const auto ip = asio::ip::make_address(parts->first, error);
+        const auto port = parse_integer<std::uint16_t>(parts->second);
+        if (!error && port && address.find(':') != std::string::npos) {
+            candidates.emplace_back(ip, *port);
+        } else {
+            tcp::resolver resolver(context);
+            const auto results = resolver.resolve(parts->first, parts->second, error);
+            if (error) return fail("{}", error.message());
+            for (const auto& entry : results) candidates.push_back(entry.endpoint());
+        }
+    } else {
+        return fail("invalid socket address");
+    }
+    if (candidates.empty()) return fail("could not resolve to any address");
+    for (const auto& endpoint : candidates) {
+        tcp::acceptor listener(context);
+        error = {};
+        if (listener.open(endpoint.protocol(), error); error) continue;
+        listener.set_option(tcp::acceptor::reuse_address(true), error);
+        if (listener.bind(endpoint, error); error) continue;
+        if (listener.listen(128, error); error) continue;
+        return listener;
+    }
+    return fail("{}", error.message());
+}
+
+HttpServer::HttpServer(tcp::acceptor listener, App app, ServerLimits limits)
+    : app_(std::move(app)), limits_(limits) {
+    context_ = std::make_unique<asio::io_context>();
+    // The listener moves onto our own context, keeping its socket.
+    const auto protocol = listener.local_endpoint().protocol();
+    port_ = listener.local_endpoint().port();
+    listener_ = std::make_unique<tcp::acceptor>(*context_, protocol, listener.release());
+    asio::co_spawn(*context_, accept_loop(*listener_, app_, limits_), asio::detached);
+}
+
+HttpServer::~HttpServer() {
+    stop();
+    for (auto& thread : threads_) thread.join();
+}
+
+void HttpServer::start(std::size_t threads) {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { context_->run(); });
+}
+
+void HttpServer::run() {
+    context_->run();
+}
+
+void HttpServer::stop() {
+    context_->stop();
+}
+
+}  // namespace vantor::web

@@ -1,0 +1,110 @@
+#include "web/library_snapshot.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+namespace vantor::web {
+
+std::optional<FileTime> file_time(const Path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileTime{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+namespace {
+
+LibrarySnapshot from_loaded(LoadedLibrary loaded) {
+    return LibrarySnapshot{
+        .library = std::make_shared<const Library>(std::move(loaded.library)),
+        .tracks = std::make_shared<const TrackIndex>(std::move(loaded.tracks)),
+        .shelves = std::move(loaded.shelves),
+        .album_keys = std::move(loaded.album_keys),
+        .track_keys = std::move(loaded.track_keys),
+        .starred_tracks = std::move(loaded.starred_tracks),
+    };
+}
+
+}  // namespace
+
+LibrarySnapshot load_library_caches(const Path& library_file, const Path& tracks_file) {
+    // The times are taken before the contents, so a rewrite while reading shows as a change later.
+    const auto library_mtime = file_time(library_file);
+    const auto tracks_mtime = file_time(tracks_file);
+    LibrarySnapshot snapshot = from_loaded(load_library(library_file, tracks_file));
+    snapshot.library_mtime = library_mtime;
+    snapshot.tracks_mtime = tracks_mtime;
+    return snapshot;
+}
+
+LibrarySnapshot build_library_snapshot(std::vector<Album> albums, std::vector<Track> tracks) {
+    return from_loaded(build_library(std::move(albums), std::move(tracks)));
+}
+
+void StarOverrides::record(Kind kind, const std::string& id, bool starred, std::int64_t now) {
+    (kind == Kind::Album ? albums : tracks)[id] = Entry{starred, now};
+}
+
+void StarOverrides::drop_recorded_before(std::int64_t time) {
+    std::erase_if(albums, [&](const auto& entry) { return entry.second.at < time; });
+    std::erase_if(tracks, [&](const auto& entry) { return entry.second.at < time; });
+}
+
+LibrarySnapshot with_album_starred(const LibrarySnapshot& snapshot, std::string_view id, bool starred) {
+    LibrarySnapshot changed = snapshot;
+    auto library = std::make_shared<Library>(*snapshot.library);
+    const auto album =
+        std::ranges::find_if(library->albums, [&](const Album& each) { return each.id == id; });
+    if (album != library->albums.end()) album->starred = starred;
+    changed.library = std::move(library);
+    return changed;
+}
+
+LibrarySnapshot with_track_starred(const LibrarySnapshot& snapshot, const std::string& id, bool starred) {
+    LibrarySnapshot changed = snapshot;
+    if (starred) {
+        changed.starred_tracks.insert(id);
+    } else {
+        changed.starred_tracks.erase(id);
+    }
+    return changed;
+}
+
+LibrarySnapshot apply_star_overrides(StarOverrides& overrides, LibrarySnapshot snapshot, std::int64_t now) {
+    const std::int64_t cutoff = now - star_override_ttl_secs;
+    std::erase_if(overrides.albums, [&](const auto& entry) {
+        if (entry.second.at <= cutoff) return true;
+        const Album* album = snapshot.library->album_by_id(entry.first);
+        return album != nullptr && album->starred == entry.second.starred;
+    });
+    std::erase_if(overrides.tracks, [&](const auto& entry) {
+        return entry.second.at <= cutoff ||
+               snapshot.starred_tracks.contains(entry.first) == entry.second.starred;
+    });
+    if (!overrides.albums.empty()) {
+        auto library = std::make_shared<Library>(*snapshot.library);
+        for (const auto& [id, entry] : overrides.albums) {
+            const auto album =
+                std::ranges::find_if(library->albums, [&](const Album& each) { return each.id == id; });
+            if (album != library->albums.end()) album->starred = entry.starred;
+        }
+        snapshot.library = std::move(library);
+    }
+    for (const auto& [id, entry] : overrides.tracks) {
+        if (entry.starred) {
+            snapshot.starred_tracks.insert(id);
+        } else {
+            snapshot.starred_tracks.erase(id);
+        }
+    }
+    return snapshot;
+}
+
+std::int64_t unix_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
+
+}  // namespace vantor::web

@@ -1,0 +1,82 @@
+// vantor-web: the companion server. It reads the desktop program's config and caches, signs its
+// browsers in against the music server, and serves the player, its API, audio and covers.
+
+#include "base/log.hpp"
+#include "base/unicode.hpp"
+#include "server/nd_session.hpp"
+#include "web/routes.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::web;
+
+/// A variable that is set and valid UTF-8.
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !is_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+int run_server() {
+    const Path home = environment("HOME").value_or("");
+    const Path config_file = home / "Library/Application Support/vantor/config.json";
+    auto config = load_config(config_file);
+    if (!config) {
+        std::cerr << fmt::format("vantor-web: {}\nRun the vantor app once to create its config first.\n",
+                                 config.error());
+        return 1;
+    }
+    const auto state_variable = environment("VANTOR_WEB_STATE");
+    const Path state_file = state_variable && !state_variable->empty()
+                                ? Path(*state_variable)
+                                : home / "Library/Application Support/vantor/web-state.json";
+    const auto trusted = [](const char* name) { return environment(name) == "1"; };
+
+    std::shared_ptr<AppState> state;
+    try {
+        state = AppState::load(AppStateInputs{
+            .home = home,
+            .config_file = config_file,
+            .config = std::move(*config),
+            .state_file = state_file,
+            .persisted = load_persisted_state(state_file),
+            .library_file = home / "Library/Caches/vantor/library.json",
+            .tracks_file = home / "Library/Caches/vantor/tracks.json",
+            .login = [](std::string_view url, std::string_view user,
+                        std::string_view password) { return navidrome_login(url, user, password); },
+            .trust = {.cf_connecting_ip = trusted("VANTOR_WEB_TRUST_CF_IP"),
+                      .forwarded_for = trusted("VANTOR_WEB_TRUST_PROXY")},
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "vantor-web: failed loading library: " << error.what() << "\n";
+        return 2;
+    }
+
+    const std::string address = environment("VANTOR_WEB_ADDR").value_or("127.0.0.1:4590");
+    asio::io_context binding;
+    auto listener = bind_listener(binding, address);
+    if (!listener) {
+        std::cerr << fmt::format("vantor-web: can't listen on {}: {}\n", address, listener.error());
+        return 1;
+    }
+    std::cout << fmt::format("vantor-web listening on http://{}\n", address) << std::flush;
+
+    HttpServer server(std::move(*listener), build_app(state));
+    const unsigned threads = std::max(2U, std::thread::hardware_concurrency());
+    server.start(threads - 1);
+    server.run();
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    // A write to a peer that has gone fails on that connection instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    return run_server();
+}

@@ -1,0 +1,64 @@
+#include "base/files.hpp"
+#include "web/api/query.hpp"
+#include "web/api/records.hpp"
+#include "web/http/blocking.hpp"
+#include "web/media/media.hpp"
+
+namespace vantor::web {
+
+std::uint32_t snap_cover_size(std::uint32_t requested) {
+    std::uint32_t best = 150;
+    const auto distance = [&](std::uint32_t size) {
+        return size > requested ? size - requested : requested - size;
+    };
+    for (const std::uint32_t size : {300U, 600U, 1200U}) {
+        if (distance(size) < distance(best)) best = size;
+    }
+    return best;
+}
+
+std::optional<std::string_view> image_type(std::string_view bytes) {
+    if (bytes.size() < 3) return std::nullopt;
+    if (bytes.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return "image/png";
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "image/webp";
+    if (bytes.starts_with("GIF8")) return "image/gif";
+    return std::nullopt;
+}
+
+asio::awaitable<Response> serve_art(AppState& state, const Request& request, std::string id) {
+    std::optional<std::uint32_t> requested;
+    for (const auto& [name, value] : query_pairs(request.query)) {
+        if (name != "size") continue;
+        const auto number = parse_unsigned(value);
+        if (requested || !number || *number > UINT32_MAX) {
+            co_return text_response(
+                400, requested ? "Failed to deserialize query string: duplicate field `size`"
+                               : "Failed to deserialize query string: invalid digit found in string");
+        }
+        requested = static_cast<std::uint32_t>(*number);
+    }
+    const std::uint32_t size = snap_cover_size(requested.value_or(300));
+    const auto auth = state.subsonic_auth();
+    if (!auth && !state.art.cached_file(id, size)) co_return sign_in_again();
+    auto load_cover = [&state, auth, id, size]() -> std::optional<std::string> {
+        if (!auth) {
+            const auto path = state.art.cached_file(id, size);
+            if (!path) return std::nullopt;
+            auto read = read_file(*path);
+            return read ? std::optional(std::move(*read)) : std::nullopt;
+        }
+        return state.art.fetch(SubsonicClient{auth->base_url, auth->username, auth->salt, auth->token}, id,
+                               size);
+    };
+    auto bytes = co_await on_pool(state.blocking(), std::move(load_cover));
+    if (!bytes || !*bytes) co_return error_response(404, "no cover art");
+    const auto type = image_type(**bytes);
+    if (!type) co_return error_response(404, "no cover art");
+    Response response{.status = 200, .body = std::move(**bytes)};
+    response.set("content-type", std::string(*type));
+    response.set("cache-control", "private, max-age=604800");
+    co_return response;
+}
+
+}  // namespace vantor::web

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "web/app_state.hpp"
+#include "web/http/message.hpp"
+
+#include <cstdint>
+
+namespace vantor::web {
+
+/// GET /stream/{id}: the server's audio, relayed as it arrives, ranges and all.
+asio::awaitable<Response> stream_track(AppState& state, const Request& request, std::string id);
+/// GET /art/{id}?size=: a cover from the shared cache, fetched first when missing.
+asio::awaitable<Response> serve_art(AppState& state, const Request& request, std::string id);
+
+/// Whether the server must convert: asked for with transcode=1, or a format no browser plays.
+bool needs_conversion(const std::optional<std::string>& suffix, const std::optional<std::string>& transcode);
+/// The Subsonic error code in an error reply's first bytes, JSON or XML.
+std::optional<std::uint32_t> subsonic_error_code(std::string_view body);
+/// 150, 300, 600 or 1200, the nearest; ties to the smaller.
+std::uint32_t snap_cover_size(std::uint32_t requested);
+/// The image type of the bytes, or none.
+std::optional<std::string_view> image_type(std::string_view bytes);
+
+}  // namespace vantor::web

@@ -1,0 +1,152 @@
+#include "web/routes.hpp"
+
+#include "web/api/routes.hpp"
+#include "web/assets/web_assets.hpp"
+#include "web/auth/sign_in.hpp"
+#include "web/http/router.hpp"
+#include "web/media/media.hpp"
+
+namespace vantor::web {
+
+namespace {
+
+constexpr std::string_view content_security_policy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self'; "
+    "connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+
+void add_security_headers(Response& response) {
+    response.set("x-content-type-options", "nosniff");
+    response.set("x-frame-options", "DENY");
+    response.set("referrer-policy", "same-origin");
+    response.set("content-security-policy", std::string(content_security_policy));
+}
+
+Response serve_asset(std::string_view path) {
+    const WebAsset* asset = find_web_asset(path);
+    if (!asset) return empty_response(404);
+    Response response{.status = 200, .body = std::string(asset->bytes)};
+    response.set("content-type", std::string(asset->content_type));
+    response.set("cache-control", "no-cache");
+    return response;
+}
+
+bool has_valid_session(AppState& state, const Request& request) {
+    const auto id = session_cookie(request);
+    if (!id) return false;
+    // A switch of account in the desktop program ends every session before this one is looked up.
+    state.reload_config_if_changed();
+    const std::int64_t now = unix_now();
+    return state.sessions
+        .update([&](PersistedState& persisted) {
+            // Pruned in memory only; the next save writes the shorter map.
+            std::erase_if(persisted.sessions, [&](const auto& entry) { return entry.second <= now; });
+            struct Found {
+                bool save = false;
+                bool found = false;
+            };
+            return Found{false, persisted.sessions.contains(*id)};
+        })
+        .found;
+}
+
+/// Paths that need no session: the sign-in page, its form, and the files below "/static/".
+bool is_public(std::string_view path) {
+    return path == "/login" || path.starts_with("/static/");
+}
+
+Router make_router(std::shared_ptr<AppState> state) {
+    using bhttp::verb;
+    Router router;
+    AppState& s = *state;
+    const auto sync = [](auto handle) {
+        return [handle](Request& request, const Captures& captures) -> asio::awaitable<Response> {
+            co_return handle(request, captures);
+        };
+    };
+    router.add(verb::get, "/login",
+               sync([](Request&, const Captures&) { return serve_asset("login.html"); }));
+    router.add(verb::post, "/login",
+               [&s](Request& request, const Captures&) { return post_login(s, request); });
+    router.add(verb::post, "/logout",
+               sync([&s](Request& request, const Captures&) { return post_logout(s, request); }));
+    router.add(verb::get, "/", sync([](Request&, const Captures&) { return serve_asset("index.html"); }));
+    router.add(verb::get, "/static/{*path}",
+               sync([](Request&, const Captures& captures) { return serve_asset(captures[0]); }));
+    router.add(verb::get, "/api/browse",
+               sync([&s](Request& request, const Captures&) { return api_browse(s, request); }));
+    router.add(verb::get, "/api/facets/{kind}",
+               sync([&s](Request&, const Captures& captures) { return api_facets(s, captures[0]); }));
+    router.add(verb::get, "/api/shelves/{kind}",
+               sync([&s](Request&, const Captures& captures) { return api_shelves(s, captures[0]); }));
+    router.add(verb::get, "/api/album/{id}",
+               [&s](Request&, const Captures& captures) { return api_album(s, captures[0]); });
+    router.add(verb::get, "/api/tracks",
+               [&s](Request& request, const Captures&) { return api_tracks(s, request); });
+    router.add(verb::get, "/api/search",
+               sync([&s](Request& request, const Captures&) { return api_search(s, request); }));
+    router.add(verb::get, "/api/mix",
+               sync([&s](Request& request, const Captures&) { return api_mix(s, request); }));
+    router.add(verb::get, "/api/playlists", [&s](Request&, const Captures&) { return api_playlists(s); });
+    router.add(verb::get, "/api/playlist/{id}",
+               [&s](Request&, const Captures& captures) { return api_playlist(s, captures[0]); });
+    router.add(verb::post, "/api/star",
+               [&s](Request& request, const Captures&) { return api_star(s, request); });
+    router.add(verb::post, "/api/scrobble",
+               [&s](Request& request, const Captures&) { return api_scrobble(s, request); });
+    router.add(verb::get, "/api/sync", sync([&s](Request&, const Captures&) { return api_sync_status(s); }));
+    router.add(verb::post, "/api/sync", [&s](Request&, const Captures&) { return api_sync_start(s); });
+    router.add(verb::get, "/stream/{id}", [&s](Request& request, const Captures& captures) {
+        return stream_track(s, request, captures[0]);
+    });
+    router.add(verb::get, "/art/{id}", [&s](Request& request, const Captures& captures) {
+        return serve_art(s, request, captures[0]);
+    });
+    return router;
+}
+
+asio::awaitable<Response> gated(AppState& state, const Router& router, Request& request) {
+    const std::string& path = request.path;
+    if (!is_public(path) && !has_valid_session(state, request)) {
+        const bool api =
+            path.starts_with("/api/") || path.starts_with("/stream/") || path.starts_with("/art/");
+        co_return api ? empty_response(401) : redirect("/login");
+    }
+    if (request.http.method() == bhttp::verb::post && !is_same_origin(request)) {
+        co_return error_response(403, "refused: the request didn't come from this page's address");
+    }
+    Router::Match match = router.match(request.http.method(), path);
+    if (match.allow.empty()) co_return empty_response(404);
+    if (!match.handler) {
+        Response refused = empty_response(405);
+        refused.set("allow", match.allow);
+        co_return refused;
+    }
+    if (match.bad_capture) co_return text_response(400, "Invalid URL: the path is not UTF-8");
+    co_return co_await (*match.handler)(request, match.captures);
+}
+
+}  // namespace
+
+bool is_same_origin(const Request& request) {
+    // The sign-in form is checked too: a foreign page must not spend the owner's attempts.
+    const auto fetch_site = request.header("sec-fetch-site");
+    if (request.path == "/login")
+        return !fetch_site || (*fetch_site != "cross-site" && *fetch_site != "same-site");
+    if (fetch_site) return *fetch_site == "same-origin";
+    const auto origin = request.header("origin");
+    const auto host = request.header("host");
+    if (!origin || !host) return false;
+    const auto scheme_end = origin->find("://");
+    return scheme_end != std::string_view::npos && origin->substr(scheme_end + 3) == *host;
+}
+
+App build_app(std::shared_ptr<AppState> state) {
+    auto router = std::make_shared<const Router>(make_router(state));
+    return [state, router](Request& request) -> asio::awaitable<Response> {
+        Response response = co_await gated(*state, *router, request);
+        add_security_headers(response);
+        co_return response;
+    };
+}
+
+}  // namespace vantor::web

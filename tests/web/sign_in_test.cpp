@@ -1,0 +1,131 @@
+#include "base/files.hpp"
+#include "web/auth/session_store.hpp"
+#include "web_fixture.hpp"
+
+#include <sys/stat.h>
+
+namespace vantor::web::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+
+class SignIn : public WebServerTest {
+  protected:
+    SignIn() : WebServerTest({"--reference", "30:200:7", "--login-limit", "100"}) { start(); }
+
+    std::size_t logins() const { return server.requests_to("/auth/login").size(); }
+    Reply attempt(std::string_view password, std::vector<http::Header> extra = {}) const {
+        extra.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+        return post("/login", fmt::format("username=demo&password={}", password), extra);
+    }
+};
+
+TEST_F(SignIn, OpensASessionThatSurvivesARestartAndEndsAtSignOut) {
+    const auto reply = attempt("demo");
+    EXPECT_EQ(reply.status, 303);
+    EXPECT_EQ(reply.header("location"), "/");
+    EXPECT_THAT(
+        reply.header("set-cookie"),
+        MatchesRegex("vantor_session=[0-9a-f]{64}; HttpOnly; SameSite=Strict; Path=/; Max-Age=2592000"));
+    session = reply.header("set-cookie").substr(15, 64);
+
+    struct stat status {};
+    ASSERT_EQ(::stat(state_file().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600);
+    const std::string saved = vantor::test::file_bytes(state_file());
+    EXPECT_THAT(saved, HasSubstr(session));
+    EXPECT_THAT(saved, Not(HasSubstr("password")));
+
+    start();
+    EXPECT_EQ(get_signed_in("/api/sync").status, 200);
+
+    const auto out = post("/logout", "", {cookie(), {"Sec-Fetch-Site", "same-origin"}});
+    EXPECT_EQ(out.header("location"), "/login");
+    EXPECT_THAT(out.header("set-cookie"), HasSubstr("Max-Age=0"));
+    EXPECT_EQ(get_signed_in("/api/sync").status, 401);
+    EXPECT_THAT(vantor::test::file_bytes(state_file()), Not(HasSubstr(session)));
+}
+
+TEST_F(SignIn, RefusesTheSixthBadPasswordWithoutAskingTheServer) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(attempt("wrong").header("location"), "/login?e=1");
+    EXPECT_EQ(logins(), 5U);
+    // Neither another address in a forwarding header nor the right password gets past the limit.
+    EXPECT_EQ(attempt("demo", {{"X-Forwarded-For", "203.0.113.9"}}).header("location"), "/login?e=2");
+    EXPECT_EQ(attempt("demo", {{"CF-Connecting-IP", "203.0.113.10"}}).header("location"), "/login?e=2");
+    EXPECT_EQ(logins(), 5U);
+}
+
+TEST_F(SignIn, TakesTheForwardedAddressOnlyFromTheLastElementOfTheLastLine) {
+    start({.forwarded_for = true});
+    const auto from = [&](std::string value) {
+        return attempt("wrong", {{"X-Forwarded-For", std::move(value)}});
+    };
+    for (int i = 0; i < 5; ++i) from(fmt::format("198.51.100.{}, 192.0.2.1", i));
+    // The client wrote the first elements; the proxy appended the one that counts.
+    EXPECT_EQ(from("198.51.100.99, 192.0.2.1").header("location"), "/login?e=2");
+    EXPECT_EQ(from("192.0.2.2").header("location"), "/login?e=1");
+    // Not an address: the peer's own address is the key.
+    EXPECT_EQ(from("not-an-address").header("location"), "/login?e=1");
+}
+
+TEST_F(SignIn, CountsNoAttemptThatCouldNotReachTheServer) {
+    server.fault(R"({"path": "/auth/login", "action": "status", "status": 500, "times": 6})");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(attempt("demo").header("location"), "/login?e=3");
+    EXPECT_EQ(attempt("demo").header("location"), "/");
+}
+
+TEST_F(SignIn, LetsOnlyTheConfiguredAccountIn) {
+    EXPECT_EQ(post("/login", "username=guest&password=guest",
+                   {{"Content-Type", "application/x-www-form-urlencoded"}})
+                  .header("location"),
+              "/login?e=1");
+    EXPECT_EQ(post("/login", "username=demo", {{"Content-Type", "application/x-www-form-urlencoded"}}).status,
+              422);
+    EXPECT_THAT(
+        raw("POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\nContent-Length: 27\r\n\r\n"
+            "username=demo&password=demo"),
+        testing::StartsWith("HTTP/1.1 415"));
+}
+
+TEST_F(SignIn, EndsEverySessionWhenTheDesktopSwitchesAccount) {
+    sign_in();
+    ASSERT_EQ(get_signed_in("/api/playlists").status, 200);
+    write_config("guest");
+    // Someone who knew only demo's password must not read guest's library.
+    EXPECT_EQ(get_signed_in("/api/playlists").status, 401);
+    const PersistedState persisted = load_persisted_state(state_file());
+    EXPECT_TRUE(persisted.sessions.empty());
+    EXPECT_FALSE(persisted.subsonic);
+}
+
+TEST_F(SignIn, DropsStoredCredentialsAndSessionsOfAnotherAccountAtStart) {
+    sign_in();
+    stop();
+    write_config("guest");
+    start();
+    EXPECT_EQ(get_signed_in("/api/sync").status, 401);
+    EXPECT_EQ(load_persisted_state(state_file()), PersistedState{});
+}
+
+TEST(StateFile, ReadsOnlyAWholeValidFile) {
+    const vantor::test::TempDir folder;
+    const Path path = folder / "web-state.json";
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {R"({"sessions": {"a": 5, "b": -1}, "subsonic": null})", 2},
+        {R"({"sessions": {}})", 0},
+        {R"({"subsonic": null})", 0},
+        {R"({"sessions": {"a": 1.5}})", 0},
+        {R"({"sessions": {"a": 5}, "sessions": {}})", 0},
+        {R"({"sessions": {"a": 5}} x)", 0},
+    };
+    for (const auto& [text, sessions] : cases) {
+        vantor::test::put_file(path, text);
+        EXPECT_EQ(load_persisted_state(path).sessions.size(), sessions) << text;
+    }
+    EXPECT_EQ(persisted_state_text({}), "{\n  \"sessions\": {},\n  \"subsonic\": null\n}");
+}
+
+}  // namespace
+}  // namespace vantor::web::test
