@@ -250,6 +250,7 @@ describe("the browser player", { timeout: 120_000 }, () => {
     ];
     for (const scheme of ["monolith", "chalk"]) {
       await page.evaluate((s) => localStorage.setItem("vantor.scheme", s), scheme);
+      await page.reload();
       for (const width of [1280, 400]) {
         await page.setViewportSize({ width, height: width > 500 ? 800 : 860 });
         for (const [name, hash, ready] of views) {
