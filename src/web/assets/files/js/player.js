@@ -2,6 +2,7 @@
 // track change at the end is a swap; each element feeds its own gain node for volume
 // and ReplayGain. The queue, the playhead and the settings live in local storage.
 import { get, post, query } from "./api.js";
+import { read, write } from "./prefs.js";
 import { Queue } from "./queue.js";
 import { ScrobbleTracker } from "./scrobble.js";
 import { artUrl, toast } from "./ui.js";
@@ -78,37 +79,20 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let warnedStorage = false;
 
-function readStore(key) {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
 
 function writeStore(key, value) {
-  try {
-    localStorage.setItem(key, value);
-    return true;
-  } catch {
-    if (!warnedStorage) {
-      warnedStorage = true;
-      console.warn("can't save to localStorage; the queue and settings won't persist");
-    }
-    return false;
+  if (write(key, value)) return true;
+  if (!warnedStorage) {
+    warnedStorage = true;
+    console.warn("can't save to localStorage; the queue and settings won't persist");
   }
+  return false;
 }
 
-function removeStore(key) {
-  try {
-    localStorage.removeItem(key);
-  } catch {
-    // blocked storage holds nothing to remove
-  }
-}
+const removeStore = (key) => write(key, null);
 
 function storedVolume() {
-  const text = readStore(KEY_VOLUME);
+  const text = read(KEY_VOLUME);
   // Number(null) and Number("") are 0, which would mute a first visit.
   if (text === null || text.trim() === "") return 1;
   const v = Number(text);
@@ -134,12 +118,12 @@ export class Player extends EventTarget {
 
   constructor() {
     super();
-    const rg = readStore(KEY_RG);
+    const rg = read(KEY_RG);
     this.rgMode = RG_MODES.includes(rg) ? rg : "album";
-    this.scrobbleEnabled = readStore(KEY_SCROBBLE) !== "0";
+    this.scrobbleEnabled = read(KEY_SCROBBLE) !== "0";
     this.volume = storedVolume();
     this.queue = new Queue();
-    const saved = readStore(KEY_QUEUE);
+    const saved = read(KEY_QUEUE);
     if (saved) {
       try {
         const json = JSON.parse(saved);

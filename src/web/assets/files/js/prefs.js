@@ -2,7 +2,8 @@
 
 export const DENSITIES = ["compact", "normal", "spacious"];
 
-function read(key) {
+/// Local storage that may be blocked or full: a failed read counts as missing.
+export function read(key) {
   try {
     return localStorage.getItem(key);
   } catch {
@@ -10,11 +11,14 @@ function read(key) {
   }
 }
 
-function write(key, value) {
+/// Stores a text, or removes the key for null; answers whether storage took it.
+export function write(key, value) {
   try {
-    localStorage.setItem(key, value);
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+    return true;
   } catch {
-    // the choice holds for this page only
+    return false;
   }
 }
 

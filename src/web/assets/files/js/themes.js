@@ -1,5 +1,6 @@
 // The colour schemes, applied as custom properties on the root element, and the
 // fitting of a user's accent colour so that it stays readable on every scheme.
+import { read, write } from "./prefs.js";
 
 const PROPS = ["bg", "surface", "elevated", "border", "fg", "muted", "wash", "accent", "on-accent"];
 
@@ -33,22 +34,6 @@ const ALIASES = {
 };
 const ALIAS_OF = new Map(Object.entries(ALIASES).flatMap(([key, names]) => names.map((n) => [n, key])));
 
-function read(key) {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-function write(key, value) {
-  try {
-    if (value === null) localStorage.removeItem(key);
-    else localStorage.setItem(key, value);
-  } catch {
-    // the choice holds for this page only
-  }
-}
 
 export function resolve(name) {
   if (!name) return DEFAULT;
