@@ -165,7 +165,11 @@ std::shared_ptr<const LibrarySnapshot> AppState::library() {
             refresh = true;
         }
     }
-    if (refresh) asio::post(blocking_, [self = shared_from_this()] { self->refresh_library(); });
+    if (refresh) {
+        asio::post(blocking_, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) self->refresh_library();
+        });
+    }
     return current_snapshot();
 }
 

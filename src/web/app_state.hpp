@@ -3,6 +3,7 @@
 #include "library/config.hpp"
 #include "server/art/art_cache.hpp"
 #include "server/nd_session.hpp"
+#include "web/api/track_orders.hpp"
 #include "web/auth/session_store.hpp"
 #include "web/auth/throttle.hpp"
 #include "web/library_snapshot.hpp"
@@ -69,6 +70,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
 
     SessionStore sessions;
     LoginThrottle throttle;
+    TrackOrders track_orders;
 
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the
     /// server (sessions stay). Blocks.

@@ -1,5 +1,7 @@
 #include "web_fixture.hpp"
 
+#include <boost/asio/write.hpp>
+
 namespace vantor::web::test {
 namespace {
 
@@ -55,6 +57,18 @@ TEST_F(Gate, AnswersBrokenAndHugeRequestsWithAnError) {
     EXPECT_THAT(raw("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n"),
                 testing::StartsWith("HTTP/1.1 413"));
     EXPECT_EQ(get("/login").status, 200);
+}
+
+TEST_F(Gate, ServesOthersWhileHalfOpenConnectionsWait) {
+    asio::io_context context;
+    std::vector<asio::ip::tcp::socket> idle;
+    for (int i = 0; i < 500; ++i) {
+        idle.emplace_back(context).connect({asio::ip::make_address("127.0.0.1"), http_server->port()});
+        if (i % 2 == 0) asio::write(idle.back(), asio::buffer(std::string_view("GET / HTTP/1.1\r\nHost:")));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(get("/login").status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
 TEST_F(Gate, RoutesASignedInRequestAndRefusesWrongMethods) {

@@ -398,23 +398,33 @@ asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
     const std::uint64_t from = std::get<0>(offset).value_or(0);
     const std::uint64_t count = std::min<std::uint64_t>(std::get<0>(limit).value_or(200), 500);
 
-    auto build_page = [snapshot = state.library(), pairs = std::move(pairs), sort, descending, favourites,
-                       from, count] {
-        std::vector<std::string> words;
-        for (const auto word : split_words(to_lower(first_value(pairs, "q").value_or(""))))
-            words.emplace_back(word);
-        auto rows = track_row_keys(*snapshot->tracks, *snapshot->library,
-                                   favourites ? &snapshot->starred_tracks : nullptr, words, sort);
-        sort_track_rows(rows, descending);
+    auto build_page = [&state, snapshot = state.library(), pairs = std::move(pairs), sort, descending,
+                       favourites, from, count] {
+        const std::string words_text(first_value(pairs, "q").value_or(""));
+        const std::string key =
+            fmt::format("{}\n{}\n{}\n{}", favourites, static_cast<int>(sort), descending, words_text);
+        TrackOrders::Order order = state.track_orders.find(snapshot, key);
+        if (!order) {
+            std::vector<std::string> words;
+            for (const auto word : split_words(to_lower(words_text))) words.emplace_back(word);
+            auto rows = track_row_keys(*snapshot->tracks, *snapshot->library,
+                                       favourites ? &snapshot->starred_tracks : nullptr, words, sort);
+            sort_track_rows(rows, descending);
+            std::vector<std::size_t> positions;
+            positions.reserve(rows.size());
+            for (const auto& row : rows) positions.push_back(row.index);
+            order = std::make_shared<const std::vector<std::size_t>>(std::move(positions));
+            state.track_orders.keep(snapshot, key, order);
+        }
         json::Writer out;
         out.reserve(count * 512 + 64);
         out.begin_object();
-        json::write_member(out, "total", static_cast<std::uint64_t>(rows.size()));
+        json::write_member(out, "total", static_cast<std::uint64_t>(order->size()));
         json::write_member(out, "offset", from);
         out.key("items");
         out.begin_array();
-        for (std::uint64_t i = from; i < rows.size() && i - from < count; ++i) {
-            write_track_row(out, *snapshot, snapshot->tracks->tracks[rows[i].index]);
+        for (std::uint64_t i = from; i < order->size() && i - from < count; ++i) {
+            write_track_row(out, *snapshot, snapshot->tracks->tracks[(*order)[i]]);
         }
         out.end_array();
         out.end_object();

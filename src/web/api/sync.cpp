@@ -85,8 +85,9 @@ SyncJob run_sync(AppState& state, NdSession session, std::uint64_t generation) {
 asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession session,
                                 std::uint64_t generation) {
     const std::int64_t started = unix_now();
-    auto run = [state, session = std::move(session), generation]() mutable {
-        return run_sync(*state, std::move(session), generation);
+    // The state is held by this coroutine, so the job never drops the last reference on the pool.
+    auto run = [self = state.get(), session = std::move(session), generation]() mutable {
+        return run_sync(*self, std::move(session), generation);
     };
     auto job = co_await on_pool(state->blocking(), std::move(run));
     std::string failure;

@@ -11,8 +11,8 @@
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_future.hpp>
 
+#include <future>
 #include <thread>
 
 namespace vantor::web {
@@ -39,13 +39,13 @@ using Channel = asio::experimental::concurrent_channel<void(boost::system::error
 /// Closing the channel, or the cancel flag, ends the transfer.
 void start_upstream(std::shared_ptr<Channel> channel, http::Request request) {
     std::thread([channel = std::move(channel), request = std::move(request)] {
+        // The handler runs on the connection's executor; asio's own futures would start a pool of
+        // threads for it.
         const auto send = [&](Relayed message) {
-            try {
-                channel->async_send(boost::system::error_code(), std::move(message), asio::use_future).get();
-                return true;
-            } catch (const std::exception&) {
-                return false;
-            }
+            std::promise<bool> taken;
+            channel->async_send(boost::system::error_code(), std::move(message),
+                                [&taken](boost::system::error_code error) { taken.set_value(!error); });
+            return taken.get_future().get();
         };
         static const http::Client client(http::Settings{
             .connect_timeout = std::chrono::seconds(10), .total_timeout = std::nullopt, .max_redirects = 0});

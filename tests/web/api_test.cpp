@@ -1,0 +1,173 @@
+#include "library/cache_files.hpp"
+#include "web_fixture.hpp"
+
+namespace vantor::web::test {
+namespace {
+
+using testing::HasSubstr;
+
+/// Over a library that a web sync has just written from the stand-in.
+class Api : public WebServerTest {
+  protected:
+    Api() {
+        start();
+        sign_in();
+        EXPECT_EQ(post_json("/api/sync", "").status, 202);
+        wait_for_sync();
+    }
+
+    void wait_for_sync() const {
+        for (int i = 0; i < 500 && contains(get_signed_in("/api/sync").body, R"("running":true)"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::vector<std::string> ids_of(std::string_view body, std::string_view key = R"({"id":")") const {
+        std::vector<std::string> ids;
+        for (auto at = body.find(key); at != std::string_view::npos; at = body.find(key, at + 1)) {
+            const auto start = at + key.size();
+            ids.emplace_back(body.substr(start, body.find('"', start) - start));
+        }
+        return ids;
+    }
+};
+
+TEST_F(Api, SyncsOnceAtATimeAndLeavesCachesTheDesktopReads) {
+    const auto status = get_signed_in("/api/sync").body;
+    EXPECT_THAT(status, HasSubstr(R"("running":false,"error":null)"));
+    EXPECT_THAT(status, HasSubstr(R"("albums":30,"tracks":200,"sign_in":false)"));
+    EXPECT_EQ(load_library_cache(home / "Library/Caches/vantor/library.json")->size(), 30U);
+    EXPECT_EQ(load_tracks_cache(home / "Library/Caches/vantor/tracks.json")->size(), 200U);
+
+    server.fault(R"({"path": "/api/album", "action": "stall", "seconds": 1})");
+    EXPECT_EQ(post_json("/api/sync", "").status, 202);
+    const auto second = post_json("/api/sync", "");
+    EXPECT_EQ(second.status, 409);
+    EXPECT_EQ(second.body, R"({"error":"sync already running"})");
+    wait_for_sync();
+}
+
+TEST_F(Api, WritesNothingWhenTheServerChangesDuringASync) {
+    std::filesystem::remove(home / "Library/Caches/vantor/library.json");
+    std::filesystem::remove(home / "Library/Caches/vantor/tracks.json");
+    server.fault(R"({"path": "/api/song", "action": "stall", "seconds": 1})");
+    ASSERT_EQ(post_json("/api/sync", "").status, 202);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    write_config("guest");
+    const auto status = [&] {
+        std::lock_guard lock(state->sync_status_lock);
+        return state->sync_status;
+    };
+    for (int i = 0; i < 500 && status().running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status().error, "server changed during sync");
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/vantor/library.json"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Library/Caches/vantor/tracks.json"));
+    EXPECT_EQ(state->current_snapshot()->library->albums.size(), 30U) << "the snapshot stays as it was";
+}
+
+TEST_F(Api, PagesThroughEveryTrackOnce) {
+    std::set<std::string> seen;
+    std::size_t rows = 0;
+    for (int offset = 0; offset < 220; offset += 7) {
+        const auto page = get_signed_in(fmt::format("/api/tracks?sort=title&limit=7&offset={}", offset)).body;
+        EXPECT_THAT(page, testing::StartsWith(fmt::format(R"({{"total":200,"offset":{},)", offset)));
+        for (auto& id : ids_of(page)) {
+            seen.insert(std::move(id));
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 200U);
+    EXPECT_EQ(seen.size(), 200U);
+}
+
+TEST_F(Api, RefusesBadParametersWithTheFirstFault) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/api/tracks?view=favorites&sort=x", R"({"error":"unknown view: favorites"})"},
+        {"/api/tracks?sort=Title", R"({"error":"unknown sort: Title"})"},
+        {"/api/tracks?offset=-1", R"({"error":"bad offset: -1"})"},
+        {"/api/tracks?limit=", R"({"error":"bad limit: "})"},
+        {"/api/browse?f=played&sort=x&group=x", R"({"error":"unknown filter: played"})"},
+        {"/api/browse?f=decade:70000", R"({"error":"unknown filter: decade:70000"})"},
+        {"/api/browse?sort=x&group=x", R"({"error":"unknown sort: x"})"},
+        {"/api/browse?group=decade", R"({"error":"unknown group: decade"})"},
+        {"/api/facets/Labels", R"({"error":"facet not found"})"},
+        {"/api/shelves/types", R"({"error":"shelf not found"})"},
+        {"/api/album/nothing", R"({"error":"album not found"})"},
+    };
+    for (const auto& [target, body] : cases) {
+        const auto reply = get_signed_in(target);
+        EXPECT_EQ(reply.body, body) << target;
+        EXPECT_EQ(reply.header("content-type"), "application/json") << target;
+    }
+    EXPECT_THAT(get_signed_in("/api/tracks?limit=1000").body, testing::Not(HasSubstr("bad")));
+    EXPECT_EQ(ids_of(get_signed_in("/api/tracks?limit=0").body).size(), 0U);
+}
+
+TEST_F(Api, ShowsAStarAtOnceAndKeepsItThroughAReloadOfTheCaches) {
+    const auto first = ids_of(get_signed_in("/api/tracks?limit=1").body).at(0);
+    ASSERT_EQ(
+        post_json("/api/star", fmt::format(R"({{"kind":"track","id":"{}","starred":true}})", first)).body,
+        R"({"ok":true})");
+    EXPECT_THAT(get_signed_in("/api/tracks?view=favourites").body, HasSubstr(first));
+    EXPECT_THAT(get_signed_in("/api/search?q=is:fav").body, HasSubstr(first));
+
+    // The desktop rewrites the caches as they were, without the star: the override still holds.
+    const auto tracks = load_tracks_cache(home / "Library/Caches/vantor/tracks.json").value();
+    ASSERT_TRUE(write_tracks_cache(home / "Library/Caches/vantor/tracks.json", tracks));
+    state->refresh_library();
+    EXPECT_THAT(get_signed_in("/api/tracks?view=favourites").body, HasSubstr(first));
+
+    ASSERT_EQ(
+        post_json("/api/star", fmt::format(R"({{"kind":"track","id":"{}","starred":false}})", first)).status,
+        200);
+    EXPECT_THAT(get_signed_in("/api/tracks?view=favourites").body, HasSubstr(R"("total":0)"));
+    EXPECT_THAT(get_signed_in("/api/search?q=is:fav").body, testing::Not(HasSubstr(first)));
+
+    EXPECT_EQ(post_json("/api/star", R"({"kind":"Album","id":"x","starred":true})").body,
+              R"({"error":"kind must be album or track"})");
+    EXPECT_EQ(post_json("/api/star", R"({"kind":"album","id":"x"})").status, 422);
+}
+
+TEST_F(Api, AnswersAnAlbumWithItsTracksAndRails) {
+    const auto album = ids_of(get_signed_in("/api/browse").body).at(0);
+    const auto reply = get_signed_in("/api/album/" + album).body;
+    EXPECT_THAT(reply, testing::StartsWith(fmt::format(R"({{"album":{{"id":"{}")", album)));
+    EXPECT_THAT(reply, HasSubstr(R"("tracks":[{"id":)"));
+    EXPECT_THAT(reply, HasSubstr(R"("rails":[)"));
+    EXPECT_TRUE(server.requests_to("/rest/getAlbum").empty()) << "cached tracks need no server call";
+}
+
+TEST_F(Api, AnswersSearchFacetsShelvesAndMixes) {
+    EXPECT_THAT(get_signed_in("/api/search?q=-label:nova+format:flac+is:fav").body,
+                testing::StartsWith(
+                    R"({"chips":["NOT LABEL: nova","FMT: FLAC","FAVOURITE"],"labels":[],"artists":[])"));
+    EXPECT_EQ(get_signed_in("/api/search").body,
+              R"({"chips":[],"labels":[],"artists":[],"albums":[],"tracks":[]})");
+    for (const std::string_view kind : {"labels", "artists", "genres", "decades", "types"}) {
+        EXPECT_THAT(get_signed_in(fmt::format("/api/facets/{}", kind)).body,
+                    testing::StartsWith(R"([{"key":)"))
+            << kind;
+    }
+    for (const std::string_view kind : {"labels", "artists", "genres", "decades"}) {
+        EXPECT_THAT(get_signed_in(fmt::format("/api/shelves/{}", kind)).body, HasSubstr(R"("covers":[")"))
+            << kind;
+    }
+    const auto seed = ids_of(get_signed_in("/api/tracks?limit=1").body).at(0);
+    const auto mix = ids_of(get_signed_in("/api/mix?track=" + seed).body);
+    ASSERT_FALSE(mix.empty());
+    EXPECT_EQ(mix.front(), seed);
+    EXPECT_LE(mix.size(), 28U);
+}
+
+TEST_F(Api, ReadsPlaylistsFromTheServer) {
+    const auto listed = get_signed_in("/api/playlists");
+    EXPECT_EQ(listed.status, 200);
+    EXPECT_THAT(listed.body, testing::StartsWith("["));
+    EXPECT_EQ(get_signed_in("/api/playlist/nothing").body, R"({"error":"playlist not found"})");
+    server.fault(R"({"path": "/rest/getPlaylists", "action": "status", "status": 500})");
+    EXPECT_EQ(get_signed_in("/api/playlists").body, R"({"error":"Navidrome request failed"})");
+}
+
+}  // namespace
+}  // namespace vantor::web::test

@@ -1,0 +1,153 @@
+#include "web/media/media.hpp"
+
+#include "web_fixture.hpp"
+
+#include <boost/asio/write.hpp>
+
+#include <thread>
+
+namespace vantor::web::test {
+namespace {
+
+using testing::HasSubstr;
+
+class Media : public WebServerTest {
+  protected:
+    Media() {
+        start();
+        sign_in();
+    }
+};
+
+TEST_F(Media, RelaysAStreamWithItsRangeByteForByte) {
+    std::string audio(3 * 1024 * 1024, '\0');
+    // The stand-in is steered in JSON, so the bytes stay printable.
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>('!' + i * 7 % 90);
+    server.answer("/rest/stream", audio, "audio/flac", 200, {{"Accept-Ranges", "bytes"}});
+    const auto whole = get("/stream/t1?suffix=flac", {cookie()});
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_TRUE(whole.body == audio);
+    EXPECT_EQ(whole.header("content-type"), "audio/flac");
+    EXPECT_EQ(whole.header("accept-ranges"), "bytes");
+    EXPECT_EQ(whole.header("x-frame-options"), "DENY");
+
+    server.answer("/rest/stream", "ab", "audio/flac", 206, {{"Content-Range", "bytes 0-1/10"}});
+    const auto part = get("/stream/t1?suffix=WMA", {cookie(), {"Range", "bytes=0-1"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.header("content-range"), "bytes 0-1/10");
+    const auto sent = server.requests_to("/rest/stream");
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0].param("format"), "raw");
+    EXPECT_EQ(sent[1].param("format"), "mp3");
+    EXPECT_EQ(sent[1].param("maxBitRate"), "320");
+    EXPECT_EQ(sent[1].headers.at("range"), "bytes=0-1");
+}
+
+TEST_F(Media, TellsAStreamErrorsApart) {
+    const struct {
+        std::string_view body;
+        std::string_view type;
+        std::uint16_t status;
+        std::uint16_t answer;
+        std::string_view error;
+    } cases[] = {
+        {R"({"subsonic-response":{"status":"failed","error":{"code":40}}})", "application/json", 200, 503,
+         "sign in again"},
+        {R"({"subsonic-response":{"status":"failed","error":{"code":70}}})", "application/json", 200, 404,
+         "track not found"},
+        {R"(<r><error code='44' message="x"/></r>)", "text/xml; charset=utf-8", 200, 503, "sign in again"},
+        {"<r><error message='x'/></r>", "text/xml", 200, 404, "track not found"},
+        {"", "text/plain", 404, 404, "track not found"},
+        {"", "text/plain", 500, 504, "Navidrome refused the stream"},
+        {"", "text/plain", 302, 504, "Navidrome refused the stream"},
+    };
+    for (const auto& each : cases) {
+        server.answer("/rest/stream", each.body, each.type, each.status, {{"Location", "http://elsewhere/"}});
+        const auto reply = get("/stream/t1", {cookie()});
+        EXPECT_EQ(reply.status, each.answer) << each.body;
+        EXPECT_EQ(reply.body, fmt::format(R"({{"error":"{}"}})", each.error)) << each.body;
+    }
+    EXPECT_EQ(get("/stream/t1?suffix=a&suffix=b", {cookie()}).status, 400);
+}
+
+TEST_F(Media, NeverMakesABrokenUpstreamLookComplete) {
+    server.fault(fmt::format(R"({{"path": "/rest/stream", "action": "cut", "after": 50000, "body": "{}",
+                                 "type": "audio/flac"}})",
+                             std::string(200'000, 'x')));
+    const auto reply = get("/stream/t1", {cookie()});
+    EXPECT_EQ(reply.status, 0) << "the client must see a failed transfer, got " << reply.body.size()
+                               << " bytes";
+}
+
+/// The threads of this process; each relayed stream holds one for its upstream transfer.
+int thread_count() {
+    const std::string status = vantor::test::file_bytes("/proc/self/status");
+    const auto at = status.find("Threads:");
+    return std::atoi(status.c_str() + at + 8);
+}
+
+TEST_F(Media, EndsTheUpstreamTransferWhenTheListenerLeaves) {
+    server.fault(fmt::format(R"({{"path": "/rest/stream", "action": "throttle", "rate": 20000, "body": "{}",
+                                 "type": "audio/flac"}})",
+                             std::string(400'000, 'x')));
+    const int before = thread_count();
+    {
+        asio::io_context context;
+        asio::ip::tcp::socket socket(context);
+        socket.connect({asio::ip::make_address("127.0.0.1"), http_server->port()});
+        const std::string request =
+            fmt::format("GET /stream/t1 HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", session);
+        asio::write(socket, asio::buffer(request));
+        std::string some(4096, '\0');
+        socket.read_some(asio::buffer(some));
+        EXPECT_THAT(some, testing::StartsWith("HTTP/1.1 200"));
+        EXPECT_EQ(thread_count(), before + 1);
+    }
+    // The whole body would take 20 s; the transfer ends as soon as its next piece finds no reader.
+    for (int i = 0; i < 200 && thread_count() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(thread_count(), before);
+}
+
+TEST_F(Media, ServesCoversFromTheSharedCache) {
+    server.answer("/rest/getCoverArt", "GIF89a-rest", "image/gif", 200);
+    const auto fetched = get("/art/al-1?size=450", {cookie()});
+    EXPECT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.header("content-type"), "image/gif");
+    EXPECT_EQ(fetched.header("cache-control"), "private, max-age=604800");
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").at(0).param("size"), "300");
+    EXPECT_EQ(vantor::test::file_bytes(home / "Library/Caches/vantor/art/al-1-300"), "GIF89a-rest");
+
+    vantor::test::put_file(home / "Library/Caches/vantor/art/bmp-300", "BM....");
+    EXPECT_EQ(get("/art/bmp", {cookie()}).body, R"({"error":"no cover art"})");
+    EXPECT_EQ(get("/art/al-1?size=-5", {cookie()}).status, 400);
+    EXPECT_EQ(get("/art/al-1?size=%2B450", {cookie()}).status, 200);
+}
+
+TEST(MediaRules, SnapsCoverSizesTiesToTheSmaller) {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {0, 150}, {225, 150}, {226, 300}, {450, 300}, {451, 600}, {900, 600}, {901, 1200}, {99999, 1200}};
+    for (const auto& [requested, snapped] : cases)
+        EXPECT_EQ(snap_cover_size(requested), snapped) << requested;
+}
+
+TEST(MediaRules, RecognisesImagesByTheirFirstBytes) {
+    EXPECT_EQ(image_type("\xFF\xD8\xFF"), "image/jpeg");
+    EXPECT_EQ(image_type("GIF89a"), "image/gif");
+    EXPECT_EQ(image_type("RIFF\0\0\0\0WEBPVP8 "), std::nullopt) << "a literal stops at its NUL";
+    EXPECT_EQ(image_type(std::string_view("RIFF\0\0\0\0WEBPVP8 ", 16)), "image/webp");
+    EXPECT_EQ(image_type("\x89PN"), std::nullopt);
+    EXPECT_EQ(image_type("BM"), std::nullopt);
+}
+
+TEST(MediaRules, ConvertsOnRequestOrForFormatsNoBrowserPlays) {
+    EXPECT_TRUE(needs_conversion("flac", "1"));
+    EXPECT_FALSE(needs_conversion("flac", "true"));
+    EXPECT_TRUE(needs_conversion("DfF", std::nullopt));
+    EXPECT_TRUE(needs_conversion("wv", std::nullopt));
+    EXPECT_FALSE(needs_conversion("m4a", std::nullopt));
+    EXPECT_FALSE(needs_conversion(std::nullopt, "0"));
+}
+
+}  // namespace
+}  // namespace vantor::web::test
