@@ -12,15 +12,16 @@ const scrobbles = (log, id, submission) =>
   log.filter((e) => e.path.endsWith("/scrobble") && e.query.includes(`id=${id}`) && e.query.includes(`submission=${submission}`));
 
 // The first album, in artist order, with at least four tracks and a lossy one among them.
-async function firstAlbum(page) {
-  return page.evaluate(async () => {
+async function firstAlbum(page, { last = false } = {}) {
+  return page.evaluate(async (last) => {
     const browse = await (await fetch("/api/browse?sort=artist")).json();
-    for (const a of browse.groups[0].albums) {
+    const albums = browse.groups[0].albums;
+    for (const a of last ? albums.reverse() : albums) {
       const detail = await (await fetch(`/api/album/${encodeURIComponent(a.id)}`)).json();
       if (detail.tracks.length >= 4 && detail.tracks.slice(1).some((t) => t.suffix === "mp3")) return detail;
     }
     return null;
-  });
+  }, last);
 }
 
 async function openAlbum(page, album) {
@@ -125,7 +126,8 @@ describe("the browser player", { timeout: 120_000 }, () => {
   test("an undecodable file is retried converted, a missing one skipped, and a run of failures halts", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);
-    const album = await firstAlbum(page);
+    // An album no other test has played, so nothing of it is in the browser's cache.
+    const album = await firstAlbum(page, { last: true });
     const [bad, gone, ...rest] = album.tracks;
     await rig.musicFaults([
       { path: "/rest/stream", query: `id=${bad.id}&format=raw`, action: "status", status: 200, body: "not audio at all", type: "audio/mpeg", times: 3 },
@@ -135,7 +137,8 @@ describe("the browser player", { timeout: 120_000 }, () => {
     await page.click(".album-info button:text-is('play')");
     await until(page, (title) => document.querySelector(".np-title")?.textContent === title, rest[0].title, { timeout: 30_000 });
     const log = await rig.musicLog();
-    assert.ok(streams(log, bad.id).some((e) => e.query.includes("format=mp3")), "the bad file was asked for converted");
+    const asked = streams(log, bad.id).map((e) => [e.query.replace(/.*&id=[^&]*/, ""), e.status, e.headers.range]);
+    assert.ok(asked.some(([query]) => query.includes("format=mp3")), `the bad file was asked for converted: ${JSON.stringify(asked)}`);
     await page.click(".np-play");
     await until(page, () => document.querySelector(".np-play").textContent === "play");
 
