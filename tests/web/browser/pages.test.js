@@ -1,0 +1,273 @@
+// The browser player in Chromium, behind the real headers of the shipped vantor-web,
+// signed in against the stand-in music server.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { outDir, Rig } from "./harness.js";
+
+const rig = new Rig();
+const streams = (log, id) => log.filter((e) => e.path.endsWith("/stream") && e.query.includes(`id=${id}`));
+const scrobbles = (log, id, submission) =>
+  log.filter((e) => e.path.endsWith("/scrobble") && e.query.includes(`id=${id}`) && e.query.includes(`submission=${submission}`));
+
+// The first album, in artist order, with at least four tracks and a lossy one among them.
+async function firstAlbum(page, { last = false } = {}) {
+  return page.evaluate(async (last) => {
+    const browse = await (await fetch("/api/browse?sort=artist")).json();
+    const albums = browse.groups[0].albums;
+    for (const a of last ? albums.reverse() : albums) {
+      const detail = await (await fetch(`/api/album/${encodeURIComponent(a.id)}`)).json();
+      if (detail.tracks.length >= 4 && detail.tracks.slice(1).some((t) => t.suffix === "mp3")) return detail;
+    }
+    return null;
+  }, last);
+}
+
+async function openAlbum(page, album) {
+  await page.goto(`${rig.url}/#/album/${encodeURIComponent(album.album.id)}`);
+  await page.waitForSelector(".album-head");
+}
+
+// Polls a page function; the page's policy forbids the string evaluation that the
+// test tool's own waiting would use.
+async function until(page, fn, arg = null, { timeout = 10_000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) {
+      const toast = await page.evaluate(() => document.getElementById("toast")?.textContent ?? "");
+      const np = await page.evaluate(() => document.querySelector(".np")?.textContent ?? "");
+      throw new Error(`timed out waiting for ${fn}; toast "${toast}", bar "${np}"`);
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const playText = (page) => page.textContent(".np-play");
+const elapsed = (page) => page.evaluate(() => document.querySelector(".np-progress .time").textContent);
+
+before(async () => {
+  await rig.start();
+  await rig.prepareLibrary();
+}, { timeout: 240_000 });
+
+after(() => rig.stop());
+
+describe("the browser player", { timeout: 120_000 }, () => {
+  test("plays an album: time advances, the next track loads early, one now-playing and one counted scrobble", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const album = await firstAlbum(page);
+    const [first, second] = album.tracks;
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    await until(page, () => document.querySelector(".np-progress .time").textContent !== "0:00", null, { timeout: 10_000 });
+    assert.equal(await page.textContent(".np-title"), first.title);
+    assert.ok(streams(await rig.musicLog(), second.id).length > 0, "the next track is requested before the first ends");
+    await until(page, (title) => document.querySelector(".np-title").textContent === title, second.title, { timeout: 30_000 });
+    const log = await rig.musicLog();
+    assert.equal(scrobbles(log, first.id, "false").length, 1);
+    assert.equal(scrobbles(log, first.id, "true").length, 1);
+    await page.click(".np-play");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a reload restores queue, position, volume and scheme, paused", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/#/settings`);
+    await page.click(".theme-card:has-text('Chalk')");
+    await page.fill(".np-volnum", "40");
+    await page.press(".np-volnum", "Enter");
+    await page.click(".np-play");
+    await until(page, () => document.querySelector(".np-progress .time").textContent >= "0:02", null, { timeout: 15_000 });
+    await page.click(".np-play");
+    const title = await page.textContent(".np-title");
+    const at = await elapsed(page);
+    await page.reload();
+    await page.waitForSelector(".np");
+    assert.equal(await page.textContent(".np-title"), title);
+    assert.equal(await playText(page), "play");
+    assert.equal(await elapsed(page), at);
+    assert.equal(await page.inputValue(".np-volnum"), "40");
+    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--bg").trim()), "#f7f7f7");
+    await page.evaluate(() => localStorage.setItem("vantor.scheme", "monolith"));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a server restart mid-track reconnects and resumes without a second scrobble", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    const album = await firstAlbum(page);
+    const track = album.tracks.slice(1).find((t) => t.suffix === "mp3");
+    // A stream slower than the music, so the browser is still downloading when the server goes.
+    await rig.musicFaults([{ path: "/rest/stream", query: `id=${track.id}`, action: "throttle", rate: 12_000, times: 1 }]);
+    await openAlbum(page, album);
+    await page.locator("tr.track", { has: page.getByRole("button", { name: track.title, exact: true }) }).locator("td.num").first().dblclick();
+    await until(page, () => document.querySelector(".np-progress .time").textContent >= "0:01", null, { timeout: 15_000 });
+    await rig.stopWeb();
+    try {
+      await until(page, () => document.getElementById("toast")?.textContent === "lost the server; reconnecting…", null, { timeout: 45_000 });
+    } finally {
+      await rig.startWeb();
+    }
+    await until(page, () => document.querySelector(".np-play").textContent === "pause" && document.querySelector(".np-progress .time").textContent >= "0:03", null, { timeout: 20_000 });
+    await until(page, (title) => document.querySelector(".np-title").textContent !== title, track.title, { timeout: 30_000 });
+    const log = await rig.musicLog();
+    assert.equal(scrobbles(log, track.id, "true").length, 1, JSON.stringify(log.filter((e) => e.query.includes(track.id)).map((e) => [e.path, e.query.replace(/.*&id=/, ""), e.status])));
+    await page.click(".np-play");
+    await page.close();
+  });
+
+  test("an undecodable file is retried converted, a missing one skipped, and a run of failures halts", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    // An album no other test has played, so nothing of it is in the browser's cache.
+    const album = await firstAlbum(page, { last: true });
+    const [bad, gone, ...rest] = album.tracks;
+    await rig.musicFaults([
+      { path: "/rest/stream", query: `id=${bad.id}&format=raw`, action: "status", status: 200, body: "not audio at all", type: "audio/mpeg", times: 3 },
+      { path: "/rest/stream", query: `id=${gone.id}`, action: "status", status: 404, body: "", times: 50 },
+    ]);
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, (title) => document.querySelector(".np-title")?.textContent === title, rest[0].title, { timeout: 30_000 });
+    const log = await rig.musicLog();
+    const asked = streams(log, bad.id).map((e) => [e.query.replace(/.*&id=[^&]*/, ""), e.status, e.headers.range]);
+    assert.ok(asked.some(([query]) => query.includes("format=mp3")), `the bad file was asked for converted: ${JSON.stringify(asked)}`);
+    await page.click(".np-play");
+    await until(page, () => document.querySelector(".np-play").textContent === "play");
+
+    const faults = album.tracks.map((t) => ({ path: "/rest/stream", query: `id=${t.id}`, action: "status", status: 404, body: "", times: 50 }));
+    await rig.musicFaults(faults);
+    // A fresh page holds no preloaded track that could play without a request.
+    await page.reload();
+    await page.waitForSelector(".album-head");
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => / stopped$/.test(document.getElementById("toast")?.textContent ?? "") || /; stopped$/.test(document.getElementById("toast")?.textContent ?? ""), null, { timeout: 30_000 });
+    assert.match(await page.textContent("#toast"), /^couldn't play .*; stopped$/);
+    assert.equal(await playText(page), "play");
+    await fetch(`${rig.music}/__standin/reset`, { method: "POST" });
+    await page.close();
+  });
+
+  test("back from an album restores the grid's scroll position", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.setViewportSize({ width: 1280, height: 420 });
+    await page.goto(`${rig.url}/#/browse?sort=title`);
+    await page.waitForSelector(".grid .card");
+    await page.evaluate(() => (document.getElementById("view").scrollTop = 400));
+    const before = await page.evaluate(() => document.getElementById("view").scrollTop);
+    assert.ok(before > 0);
+    await page.click(".grid .card:nth-child(8) a.title");
+    await page.waitForSelector(".album-head");
+    await page.goBack();
+    await page.waitForSelector(".grid .card");
+    assert.equal(await page.evaluate(() => document.getElementById("view").scrollTop), before);
+    await page.close();
+  });
+
+  test("library text is plain text everywhere", async () => {
+    const evil = `<img src=x onerror="window.pwned=1">`;
+    const page = await rig.page({ context: rig.context });
+    // The real answers, with one album and its tracks renamed.
+    await page.route(/\/api\/(browse|album|search)/, async (route) => {
+      const response = await route.fetch();
+      const text = (await response.text()).replace(/"name":"([^"]*)","artists"/, `"name":${JSON.stringify(evil)},"artists"`).replace(/"title":"[^"]*"/g, `"title":${JSON.stringify(evil)}`);
+      await route.fulfill({ response, body: text });
+    });
+    await page.goto(`${rig.url}/#/browse?sort=title`);
+    await page.waitForSelector(".grid .card");
+    assert.equal(await page.textContent(".grid .card .title"), evil);
+    await page.click(".grid .card a.title");
+    await page.waitForSelector(".album-head");
+    await page.click(".album-info button:text-is('play')");
+    await page.waitForSelector(".np");
+    await page.keyboard.press("/");
+    await page.keyboard.type("a");
+    await page.waitForSelector(".hit");
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
+    assert.equal(await page.locator(".tracks .play").first().textContent(), evil);
+    assert.equal(await page.textContent(".np-title"), evil);
+    await page.keyboard.press("Escape");
+    await page.click(".np-play");
+    await page.close();
+  });
+
+  test("the palette works by keyboard alone", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const album = await firstAlbum(page);
+    await page.keyboard.press("/");
+    await page.keyboard.type(album.album.name);
+    await page.waitForSelector(".hit");
+    await page.keyboard.press("ArrowDown");
+    let chosen = await page.getAttribute("[role=combobox]", "aria-activedescendant");
+    assert.equal(chosen, "palette-hit-0");
+    await page.keyboard.press("ArrowUp");
+    chosen = await page.getAttribute("[role=combobox]", "aria-activedescendant");
+    assert.notEqual(chosen, "palette-hit-0");
+    await page.keyboard.press("Control+K");
+    await page.keyboard.press("Enter");
+    await until(page, () => !document.querySelector("dialog.palette"));
+    await page.keyboard.press("/");
+    await page.keyboard.type(album.album.name);
+    await page.waitForSelector(".hit");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".page-search .results .result");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("an ended session leads to the sign-in page", async () => {
+    const context = await rig.browser.newContext();
+    const page = await rig.page({ context });
+    await rig.signIn(page);
+    await page.waitForSelector(".grid .card");
+    await context.clearCookies();
+    await Promise.all([page.waitForURL(/\/login$/), page.click("#menu a:text-is('labels')")]);
+    await context.close();
+  });
+
+  test("every view at 1280 and 400 px wide, dark and light", async () => {
+    const shots = join(outDir, "shots");
+    mkdirSync(shots, { recursive: true });
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    const album = await firstAlbum(page);
+    const views = [
+      ["browse", "#/browse?sort=added&desc=1", ".grid .card"],
+      ["table", "#/browse?sort=catno&view=table", "table.albums td"],
+      ["labels", "#/facet/labels", ".facet-list"],
+      ["shelves", "#/facet/artists?mode=shelves", ".shelf"],
+      ["album", `#/album/${encodeURIComponent(album.album.id)}`, ".album-head"],
+      ["tracks", "#/tracks", ".vrow.track"],
+      ["search", `#/search?q=${encodeURIComponent(album.album.name.split(" ")[0])}`, ".result"],
+      ["playlists", "#/playlists", ".page-playlists h2"],
+      ["settings", "#/settings", ".settings-page"],
+    ];
+    for (const scheme of ["monolith", "chalk"]) {
+      await page.evaluate((s) => localStorage.setItem("vantor.scheme", s), scheme);
+      await page.reload();
+      for (const width of [1280, 400]) {
+        await page.setViewportSize({ width, height: width > 500 ? 800 : 860 });
+        for (const [name, hash, ready] of views) {
+          await page.goto(`${rig.url}/${hash}`);
+          await page.waitForSelector(ready);
+          await page.waitForTimeout(150);
+          const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+          assert.equal(overflow, 0, `${name} at ${width} px scrolls sideways`);
+          await page.screenshot({ path: join(shots, `${name}-${width}-${scheme}.png`) });
+        }
+      }
+    }
+    await page.evaluate(() => localStorage.setItem("vantor.scheme", "monolith"));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+});
