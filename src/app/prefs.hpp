@@ -28,7 +28,7 @@ enum class ColorScheme : std::uint8_t {
     SolarizedLight
 };
 
-inline bool is_dark(ColorScheme scheme) {
+constexpr bool is_dark(ColorScheme scheme) {
     return scheme < ColorScheme::PlainLight;
 }
 

@@ -53,10 +53,7 @@ std::optional<ColorScheme> scheme_from_index(unsigned index) {
 }
 
 std::optional<ColorScheme> scheme_from_name(std::string_view serialised) {
-    const auto* found = std::find_if(infos.begin(), infos.end(),
-                                     [&](const SchemeInfo& info) { return info.serialised == serialised; });
-    if (found == infos.end()) return std::nullopt;
-    return static_cast<ColorScheme>(found - infos.begin());
+    return json::Codec<ColorScheme>::from_name(serialised);
 }
 
 AccentPair scheme_accent(ColorScheme scheme, std::optional<Rgb> custom_accent) {

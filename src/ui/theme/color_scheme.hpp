@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/prefs.hpp"
 #include "ui/theme/color.hpp"
 
 #include <array>
@@ -9,18 +10,9 @@
 
 namespace vantor::ui {
 
-/// The nine colour schemes; `prefs.json` stores the serialised name. 0-5 are dark, 6-8 light.
-enum class ColorScheme : std::uint8_t {
-    PlainDark,
-    Monokai,
-    Dracula,
-    Nord,
-    GruvboxDark,
-    SolarizedDark,
-    PlainLight,
-    GruvboxLight,
-    SolarizedLight,
-};
+/// The nine colour schemes are the preference's own; 0-5 are dark, 6-8 light.
+using vantor::ColorScheme;
+using vantor::is_dark;
 
 inline constexpr std::size_t scheme_count = 9;
 
@@ -41,9 +33,6 @@ const SchemeColors& scheme_colors(ColorScheme scheme);
 std::optional<ColorScheme> scheme_from_index(unsigned index);
 std::optional<ColorScheme> scheme_from_name(std::string_view serialised);
 
-constexpr bool is_dark(ColorScheme scheme) {
-    return static_cast<unsigned>(scheme) <= 5;
-}
 constexpr bool is_plain(ColorScheme scheme) {
     return scheme == ColorScheme::PlainDark || scheme == ColorScheme::PlainLight;
 }

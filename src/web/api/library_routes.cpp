@@ -239,15 +239,7 @@ Response api_browse(AppState& state, const Request& request) {
     for (const auto& section : sections) total += section.albums.size();
     json::write_member(out, "total", total);
     out.key("groups");
-    out.begin_array();
-    for (const auto& section : sections) {
-        out.begin_object();
-        json::write_member(out, "title", section.title);
-        out.key("albums");
-        write_album_cards(out, library, section.albums);
-        out.end_object();
-    }
-    out.end_array();
+    write_album_sections(out, library, sections);
     out.end_object();
     return written(std::move(out));
 }
@@ -469,15 +461,7 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
     out.end_array();
     json::write_member(out, "disc_titles", album->disc_titles);
     out.key("rails");
-    out.begin_array();
-    for (const auto& section : library.related_sections(id)) {
-        out.begin_object();
-        json::write_member(out, "title", section.title);
-        out.key("albums");
-        write_album_cards(out, library, section.albums);
-        out.end_object();
-    }
-    out.end_array();
+    write_album_sections(out, library, library.related_sections(id));
     out.end_object();
     co_return written(std::move(out));
 }

@@ -19,6 +19,20 @@ void write_named_artist(json::Writer& out, const ArtistRef& artist);
 
 void write_album_card(json::Writer& out, const Library& library, const Album& album);
 void write_album_cards(json::Writer& out, const Library& library, std::span<const AlbumIndex> albums);
+
+/// An array of {"title", "albums"} objects, one per section (browse groups, related rows).
+template <class Sections>
+void write_album_sections(json::Writer& out, const Library& library, const Sections& sections) {
+    out.begin_array();
+    for (const auto& section : sections) {
+        out.begin_object();
+        json::write_member(out, "title", section.title);
+        out.key("albums");
+        write_album_cards(out, library, section.albums);
+        out.end_object();
+    }
+    out.end_array();
+}
 void write_track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& track);
 void write_label_card(json::Writer& out, const LabelGroup& group);
 void write_facet_entry(json::Writer& out, const ShelfGroup& group);
