@@ -30,6 +30,14 @@ struct Platform {
 /// Main thread only; the files come from under `$HOME`.
 class VantorView : public QObject {
     Q_OBJECT
+    // The window reaches every controller through the root; each lives as long as the root.
+    Q_PROPERTY(vantor::Notices* notices READ notices_object CONSTANT)
+    Q_PROPERTY(vantor::Preferences* preferences READ preferences_object CONSTANT)
+    Q_PROPERTY(vantor::LibraryStore* library READ library_object CONSTANT)
+    Q_PROPERTY(vantor::Edits* edits READ edits_object CONSTANT)
+    Q_PROPERTY(vantor::PlaybackClock* playbackClock READ playback_clock_object CONSTANT)
+    Q_PROPERTY(vantor::Playback* playback READ playback_object CONSTANT)
+    Q_PROPERTY(vantor::Sync* sync READ sync_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -52,6 +60,14 @@ class VantorView : public QObject {
     void flush_on_quit();
 
   private:
+    Notices* notices_object() { return &notices_; }
+    Preferences* preferences_object() { return &preferences_; }
+    LibraryStore* library_object() { return &library_; }
+    Edits* edits_object() { return &edits_; }
+    PlaybackClock* playback_clock_object() { return &playback_clock_; }
+    Playback* playback_object() { return &playback_; }
+    Sync* sync_object() { return &sync_; }
+
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
     /// sent are dropped until the offline play log takes them.
