@@ -35,7 +35,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Preferences* preferences READ preferences_object CONSTANT)
     Q_PROPERTY(vantor::LibraryStore* library READ library_object CONSTANT)
     Q_PROPERTY(vantor::Edits* edits READ edits_object CONSTANT)
-    Q_PROPERTY(vantor::PlaybackClock* playbackClock READ playback_clock_object CONSTANT)
+    Q_PROPERTY(vantor::PlaybackClock* playback_clock READ playback_clock_object CONSTANT)
     Q_PROPERTY(vantor::Playback* playback READ playback_object CONSTANT)
     Q_PROPERTY(vantor::Sync* sync READ sync_object CONSTANT)
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/edits.hpp"
+#include "app/library_store.hpp"
+#include "app/notices.hpp"
+#include "app/playback.hpp"
+#include "app/playback_clock.hpp"
+#include "app/preferences.hpp"
+#include "app/sync.hpp"
+#include "app/vantor_view.hpp"
+
+#include <QtQml/qqmlregistration.h>
+
+// The controllers live in a folder without QML, so their types are named to QML here. Views get
+// them through the root's properties and never make one.
+
+namespace vantor::ui {
+
+struct VantorViewType {
+    Q_GADGET
+    QML_FOREIGN(vantor::VantorView)
+    QML_NAMED_ELEMENT(VantorView)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct NoticesType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Notices)
+    QML_NAMED_ELEMENT(Notices)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct PreferencesType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Preferences)
+    QML_NAMED_ELEMENT(Preferences)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct LibraryStoreType {
+    Q_GADGET
+    QML_FOREIGN(vantor::LibraryStore)
+    QML_NAMED_ELEMENT(LibraryStore)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct EditsType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Edits)
+    QML_NAMED_ELEMENT(Edits)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct PlaybackClockType {
+    Q_GADGET
+    QML_FOREIGN(vantor::PlaybackClock)
+    QML_NAMED_ELEMENT(PlaybackClock)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct PlaybackType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Playback)
+    QML_NAMED_ELEMENT(Playback)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct SyncType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Sync)
+    QML_NAMED_ELEMENT(Sync)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+}  // namespace vantor::ui
