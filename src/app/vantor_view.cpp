@@ -9,12 +9,14 @@ namespace vantor {
 
 namespace {
 
-/// A configuration that can't be read doesn't stop the start; the player is signed out.
-std::optional<Config> stored_config() {
+/// A configuration that can't be read doesn't stop the start; the player is signed out, and the
+/// status bar says why.
+StartupConfig stored_config() {
     auto config = load_config(config_path());
-    if (config) return *std::move(config);
-    if (std::filesystem::exists(config_path())) log_error("{}", config.error());
-    return std::nullopt;
+    if (config) return {*std::move(config), std::nullopt};
+    if (!std::filesystem::exists(config_path())) return {};
+    log_error("{}", config.error());
+    return {std::nullopt, config.error()};
 }
 
 /// Background work: a few threads, leaving the rest of the machine to decoding and drawing.
@@ -25,23 +27,32 @@ constexpr int background_threads = 4;
 VantorView::VantorView(Platform platform, QObject* parent)
     : QObject(parent),
       platform_(std::move(platform)),
+      startup_config_(stored_config()),
       runner_(background_threads),
       notices_(platform_.clock),
       saver_(platform_.clock, runner_, SavePaths::standard()),
-      session_(stored_config(), platform_.passwords, runner_),
+      session_(std::exchange(startup_config_.config, std::nullopt), platform_.passwords, runner_),
       preferences_(load_prefs(prefs_path()), saver_, notices_),
       edits_(session_, saver_, library_, notices_),
       engine_(platform_.audio),
       playback_(platform_.clock, notices_, saver_, preferences_, engine_, playback_clock_,
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
-      sync_(session_, saver_, library_, edits_, playback_, notices_) {
+      sync_(session_, saver_, library_, edits_, playback_, notices_),
+      navigator_(session_, preferences_, sync_, notices_),
+      saved_searches_(notices_),
+      pins_(session_, library_, sync_, notices_, runner_) {
     connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
     playback_.use_library(library_);
     connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
+    const bool first_run =
+        !session_.config() && !startup_config_.error && !std::filesystem::exists(library_cache_path());
+    if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
+    // Nothing to show and no server to ask: the first thing is the connection dialog.
+    if (first_run) navigator_.open_server_setup();
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();
