@@ -95,6 +95,8 @@ class Navigator : public QObject {
 
     Q_INVOKABLE void open_server_setup();
     Q_INVOKABLE void close_server_setup();
+    /// The connection form starts again from the stored configuration (`server_form_filled`).
+    Q_INVOKABLE void refill_server_form();
     /// The connection form's submit: checks the three values and starts the connection.
     Q_INVOKABLE void submit_server_setup(const QString& url, const QString& user, const QString& password);
 
@@ -147,7 +149,6 @@ class Navigator : public QObject {
     void leaving_page();
     void set_overlay(bool& flag, bool open);
     void abandon_server_connect();
-    void refill_server_form();
     void connected();
     void refuse_server_setup(std::string message);
     void sync_search_field();

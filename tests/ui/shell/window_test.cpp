@@ -1,0 +1,24 @@
+#include "player_window.hpp"
+
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+// The frame of the window: what a first start shows, the sidebar, the toast and the status bar.
+
+namespace vantor::test {
+namespace {
+
+using Window = PlayerWindow;
+
+TEST_F(Window, AnEmptyHomeOpensTheServerDialog) {
+    open();
+    EXPECT_TRUE(shown("server-modal"));
+    EXPECT_EQ(text_of("server-url-input"), "http://127.0.0.1:4533");
+    EXPECT_EQ(text_of("server-user-input"), "");
+    EXPECT_EQ(text_of("sidebar-status"), "connecting…");
+    qml().save_screenshot("shell-first-start");
+}
+
+}  // namespace
+}  // namespace vantor::test
