@@ -363,7 +363,6 @@ void Navigator::set_browse_view_mode(int mode) {
 
 void Navigator::abandon_server_connect() {
     sync_.close_server_setup();
-    notices_.set_server_status(std::nullopt);
 }
 
 void Navigator::refill_server_form() {

@@ -58,46 +58,49 @@ Rectangle {
             width: parent.width
             spacing: Theme.rem(0.375)
 
-            Row {
+            Item {
                 id: trail
                 visible: bar.shell.crumbs.length > 0
-                width: Math.min(implicitWidth, 220)
+                width: Math.min(crumbs.implicitWidth, 220)
+                height: crumbs.implicitHeight
                 clip: true
                 anchors.verticalCenter: parent.verticalCenter
 
                 // A press on the trail never moves the window.
-                MouseArea { width: trail.width; height: trail.height; z: -1 }
+                MouseArea { anchors.fill: parent }
 
-                Repeater {
-                    model: bar.shell.crumbs
-                    Row {
-                        id: crumb
-                        required property int index
-                        required property string modelData
-                        anchors.verticalCenter: parent.verticalCenter
-                        Label {
-                            visible: crumb.index > 0
-                            text: ","
-                            size: 13.5
-                            color: Theme.muted
-                            rightPadding: 3.5
-                        }
-                        Label {
-                            objectName: "top-crumb-parent-" + crumb.index
-                            text: crumb.modelData
-                            size: 13.5
-                            font.family: Theme.display_family
-                            font.weight: Font.Medium
-                            color: crumb_area.containsMouse ? Theme.accent : Theme.muted
-                            width: Math.min(implicitWidth, 220)
-                            MouseArea {
-                                id: crumb_area
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: bar.shell.open_crumb(crumb.index)
+                Row {
+                    id: crumbs
+                    Repeater {
+                        model: bar.shell.crumbs
+                        Row {
+                            id: crumb
+                            required property int index
+                            required property string modelData
+                            Label {
+                                visible: crumb.index > 0
+                                text: ","
+                                size: 13.5
+                                color: Theme.muted
+                                rightPadding: 3.5
                             }
-                            Accessible.role: Accessible.Link
+                            Label {
+                                objectName: "top-crumb-parent-" + crumb.index
+                                text: crumb.modelData
+                                size: 13.5
+                                font.family: Theme.display_family
+                                font.weight: Font.Medium
+                                color: crumb_area.containsMouse ? Theme.accent : Theme.muted
+                                width: Math.min(implicitWidth, 220)
+                                MouseArea {
+                                    id: crumb_area
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: bar.shell.open_crumb(crumb.index)
+                                }
+                                Accessible.role: Accessible.Link
+                            }
                         }
                     }
                 }

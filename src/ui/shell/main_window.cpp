@@ -11,13 +11,12 @@
 
 namespace vantor::ui {
 
-QRect main_window_bounds(const QScreen* screen) {
+QRect main_window_bounds(std::optional<QRect> display) {
     const QSize wanted(1160, 760);
-    if (screen == nullptr) return {QPoint(0, 0), wanted};
-    const QRect display = screen->geometry();
-    const QSize size = wanted.boundedTo(display.size());
-    return {display.x() + display.width() / 2 - size.width() / 2,
-            display.y() + display.height() / 2 - size.height() / 2, size.width(), size.height()};
+    if (!display) return {QPoint(0, 0), wanted};
+    const QSize size = wanted.boundedTo(display->size());
+    return {display->x() + display->width() / 2 - size.width() / 2,
+            display->y() + display->height() / 2 - size.height() / 2, size.width(), size.height()};
 }
 
 MainWindow::MainWindow(VantorView& view) : view_(view) {
@@ -37,7 +36,9 @@ MainWindow::MainWindow(VantorView& view) : view_(view) {
     if (auto* keys = window_.rootObject()->property("dispatcher").value<QObject*>()) {
         QObject::connect(keys, SIGNAL(quit_requested()), qApp, SLOT(quit()));
     }
-    window_.setGeometry(main_window_bounds(QGuiApplication::primaryScreen()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    window_.setGeometry(
+        main_window_bounds(screen != nullptr ? std::optional(screen->geometry()) : std::nullopt));
 }
 
 void MainWindow::show() {

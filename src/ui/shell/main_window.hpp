@@ -5,12 +5,12 @@
 #include <QQuickView>
 #include <QRect>
 
-class QScreen;
+#include <optional>
 
 namespace vantor::ui {
 
 /// 1160 × 760, no larger than the display, centred on it; at the origin when there is none.
-QRect main_window_bounds(const QScreen* screen);
+QRect main_window_bounds(std::optional<QRect> display);
 
 /// The one main window over the player's controllers. The application quits when it closes or
 /// on the Quit action, and the pending saves are written while it quits. Main thread only.

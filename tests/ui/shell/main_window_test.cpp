@@ -1,0 +1,47 @@
+#include "ui/shell/main_window.hpp"
+
+#include "app/prefs.hpp"
+#include "player/queue/saved_queue.hpp"
+#include "support/library/memory_keychain.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/temp_home.hpp"
+#include "support/ui/qml_view.hpp"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+namespace vantor::test {
+namespace {
+
+TEST(MainWindow, OpensCentredAndNoLargerThanTheDisplay) {
+    EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1440, 900)), QRect(140, 70, 1160, 760));
+    EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1024, 700)), QRect(0, 0, 1024, 700));
+    EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1280, 700)), QRect(60, 0, 1160, 700));
+    EXPECT_EQ(ui::main_window_bounds(std::nullopt), QRect(0, 0, 1160, 760));
+}
+
+TEST(MainWindow, ClosingItQuitsAndSaves) {
+    ensure_gui_application();
+    TempHome home;
+    ManualClock clock;
+    MemoryKeychain keychain;
+    VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    {
+        ui::MainWindow window(view);
+        window.show();
+        view.preferences().set_density(static_cast<int>(Density::Spacious));
+        view.playback().set_volume(0.25F);
+        QTimer::singleShot(100, [&] { window.window().close(); });
+        QGuiApplication::exec();
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious);
+    EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F);
+}
+
+}  // namespace
+}  // namespace vantor::test
