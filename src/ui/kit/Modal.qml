@@ -6,6 +6,8 @@ import Vantor
 Rectangle {
     id: modal
     default property alias content: body.data
+    /// The card itself, for an open animation.
+    readonly property alias card: card
     property real card_width: 480
     property real card_top: 76
     property real card_padding: Theme.rem(1.25)

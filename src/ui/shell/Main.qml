@@ -78,6 +78,10 @@ Rectangle {
         shell: shell
     }
 
+    EqualizerModal {
+        navigator: root.navigator
+    }
+
     ServerDialog {
         view: root.view
     }

@@ -34,7 +34,8 @@ Item {
 
     Modal {
         objectName: "shortcuts"
-        card_width: 580
+        // The key words off the Mac ("Ctrl+Shift+M") are longer than its symbols.
+        card_width: Qt.platform.os === "osx" ? 580 : 660
         card_top: 78
         onDismissed: reference.navigator.close_shortcuts()
 

@@ -94,6 +94,14 @@ TEST_F(Navigation, EscapeClosesStackedOverlaysOneByOne) {
     qml().key(Qt::Key_Escape);
     EXPECT_FALSE(shown("shortcuts"));
 
+    view().navigator().open_equalizer();
+    qml().settle();
+    ASSERT_TRUE(shown("eq-modal"));
+    qml().click("eq-modal-card");
+    EXPECT_TRUE(view().navigator().eq_open());
+    qml().key(Qt::Key_Escape);
+    EXPECT_FALSE(view().navigator().eq_open());
+
     // In the search field, Escape empties it and lets go of the focus.
     qml().click("search-input");
     qml().type_text("x");
