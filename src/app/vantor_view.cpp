@@ -14,8 +14,7 @@ namespace {
 StartupConfig stored_config() {
     auto config = load_config(config_path());
     if (config) return {*std::move(config), std::nullopt};
-    if (!std::filesystem::exists(config_path())) return {};
-    log_error("{}", config.error());
+    if (std::filesystem::exists(config_path())) log_error("{}", config.error());
     return {std::nullopt, config.error()};
 }
 
@@ -44,8 +43,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
     playback_.use_library(library_);
     connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
-    const bool first_run =
-        !session_.config() && !startup_config_.error && !std::filesystem::exists(library_cache_path());
+    const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.

@@ -39,6 +39,10 @@ TEST(MainWindow, ClosingItQuitsAndSaves) {
         QGuiApplication::exec();
     }
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The offscreen platform can't bring a window to the front, and says so; the views say nothing.
+    QStringList warnings = take_logged_warnings();
+    warnings.removeIf([](const QString& warning) { return warning.contains("raise()"); });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious);
     EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F);
 }

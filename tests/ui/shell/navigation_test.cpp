@@ -113,6 +113,7 @@ TEST_F(Navigation, EscapeClosesStackedOverlaysOneByOne) {
 
 TEST_F(Navigation, TheStatusBarOpensTheServerDialogAndStays) {
     put_file(config_path(), R"({"server_url": "http://x"})");
+    write_library();
     open();
     EXPECT_FALSE(shown("server-modal"));
     ASSERT_TRUE(shown("status-bar"));

@@ -16,7 +16,9 @@ TEST_F(Window, AnEmptyHomeOpensTheServerDialog) {
     EXPECT_TRUE(shown("server-modal"));
     EXPECT_EQ(text_of("server-url-input"), "http://127.0.0.1:4533");
     EXPECT_EQ(text_of("server-user-input"), "");
-    EXPECT_EQ(text_of("sidebar-status"), "connecting…");
+    // Why the player is signed out, until a connection goes through.
+    EXPECT_THAT(text_of("status-text").toStdString(), testing::StartsWith("can't read "));
+    EXPECT_EQ(text_of("sidebar-status"), text_of("status-text"));
     qml().save_screenshot("shell-first-start");
 }
 
