@@ -133,6 +133,9 @@ TEST_F(Actions, TheVolumeAndThemeKeysSayWhatTheyDid) {
     qml().key(Qt::Key_M);
     EXPECT_EQ(view().playback().volume(), 1.0F);
 
+    qml().key(Qt::Key_D);
+    EXPECT_EQ(view().notices().toast(), "Library is empty");
+
     const int scheme = static_cast<int>(view().preferences().prefs().scheme);
     for (int i = 0; i < 9; ++i) qml().key(Qt::Key_T);
     EXPECT_EQ(static_cast<int>(view().preferences().prefs().scheme), scheme);

@@ -174,6 +174,14 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     qml().click("pin-0", Qt::RightButton);
     qml().click("pin-menu-unpin");
     EXPECT_TRUE(view().pins().pinned_entries().empty());
+
+    // A random album opens on its page, under its artist.
+    qml().root().forceActiveFocus();
+    qml().key(Qt::Key_D);
+    EXPECT_EQ(view().navigator().page(), 2);
+    EXPECT_THAT(view().navigator().page_id().toStdString(), testing::StartsWith("al-"));
+    EXPECT_EQ(text_of("top-crumb-parent-0"), "Artist");
+    EXPECT_FALSE(shown("page-title"));
 }
 
 }  // namespace
