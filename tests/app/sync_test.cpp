@@ -55,7 +55,7 @@ class SyncTest : public testing::Test {
     PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
     StoredPassword passwords;
     Session session{Config{server.url(), "demo"}, passwords, runner};
-    LibraryStore library;
+    LibraryStore library{session, preferences, notices};
     Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
     Edits edits{session, saver, library, notices};
     Sync sync{session, saver, library, edits, playback, notices};
