@@ -88,6 +88,34 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
     }
 }
 
+TEST_F(StartTest, RemoteCommandsRunAtTheNextTick) {
+    PlayQueue saved;
+    for (const char* id : {"a", "b", "c"}) saved.items.push_back(QueueItem{.track_id = id, .title = id});
+    saved.current = 0;
+    saved.repeat = RepeatMode::One;
+    ASSERT_TRUE(save_queue(queue_json_path(), saved));
+    auto view = start();
+    view->remote_commands().post({RemoteCommand::Kind::NextTrack});
+    EXPECT_EQ(view->playback().queue().current, 0U) << "only the tick runs them";
+    view->tick();
+    EXPECT_EQ(view->playback().queue().current, 1U) << "repeat One doesn't hold the next track";
+    view->remote_commands().post({RemoteCommand::Kind::StarPlayingTrack});
+    view->tick();
+    EXPECT_EQ(view->notices().server_status_text(), "Sign in to Navidrome before updating favourites");
+    view->rate_playing_track(5);
+    EXPECT_EQ(view->notices().toast_text(), "Sign in to Navidrome before rating");
+    view->flush_on_quit();
+}
+
+TEST_F(StartTest, RatingWithNothingPlayingSaysSo) {
+    auto view = start();
+    view->rate_playing_track(3);
+    EXPECT_EQ(view->notices().toast_text(), "Nothing playing to rate");
+    view->star_playing_track();
+    EXPECT_EQ(view->notices().server_status_text(), std::nullopt);
+    view->flush_on_quit();
+}
+
 /// The demo account's password.
 class DemoKeychain final : public PasswordStore {
   public:
