@@ -88,6 +88,12 @@ void Appearance::update_dynamic_accent() {
                                           own.tint, cover_accent_.value_or(own)});
 }
 
+void Appearance::forget_cover_accent() {
+    accent_key_.reset();
+    if (!std::exchange(cover_accent_, std::nullopt)) return;
+    if (!preview_) apply_theme();
+}
+
 void Appearance::set_cover_accent(const std::string& album_id, ColorScheme scheme,
                                   std::optional<CoverAccent> accent) {
     if (!accent_key_ || accent_key_->first != album_id || accent_key_->second != scheme) return;

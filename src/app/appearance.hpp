@@ -60,6 +60,8 @@ class Appearance : public QObject {
     /// The derivation of `wanted` ended: the accent shows if it is still the one wanted.
     void set_cover_accent(const std::string& album_id, ColorScheme scheme, std::optional<CoverAccent> accent);
     const std::optional<CoverAccent>& cover_accent() const { return cover_accent_; }
+    /// Another server: its covers are not this one's.
+    void forget_cover_accent();
 
     /// The theme as it should be now.
     ThemeRequest theme() const;

@@ -32,7 +32,8 @@ Playback::Playback(const Clock& clock, Notices& notices, Saver& saver, Preferenc
     store_volume(engine_.cells(), queue_.volume);
     apply_engine_prefs(
         engine_.cells(), [this](EngineCommand command) { engine_.send(std::move(command)); },
-        preferences_.prefs(), prefs_effect::replay_gain | prefs_effect::equaliser);
+        preferences_.prefs(),
+        prefs_effect::replay_gain | prefs_effect::equaliser | prefs_effect::output_device);
     connect(&saver_, &Saver::queue_save_due, this, [this] { persist_queue(); });
     connect(&saver_, &Saver::quit_queue_wanted, this, [this] {
         refresh_status();
@@ -352,9 +353,7 @@ void Playback::seek_to(double seconds) {
 
 void Playback::seek_relative(double delta_secs) {
     std::optional<double> item_secs;
-    if (queue_.current && *queue_.current < queue_.items.size()) {
-        if (const auto known = queue_.items[*queue_.current].duration_secs) item_secs = *known;
-    }
+    if (const auto item = playing_item(); item && item->duration_secs) item_secs = *item->duration_secs;
     const double duration = effective_duration(playback_clock_.duration(), item_secs);
     if (duration <= 0) return;
     seek_to(std::clamp(playback_clock_.position() + delta_secs, 0.0, duration));

@@ -4,6 +4,7 @@
 #include "base/paths.hpp"
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "player/source/stream_file.hpp"
 #include "server/write_backs.hpp"
 
 namespace vantor {
@@ -39,11 +40,15 @@ VantorView::VantorView(Platform platform, QObject* parent)
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       appearance_(preferences_, playback_, covers_),
       sync_(session_, saver_, library_, edits_, playback_, notices_) {
+    // Downloads that a previous run left half done are of no use to this one.
+    std::error_code ignored;
+    std::filesystem::remove_all(stream_cache_dir(), ignored);
     connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
     playback_.use_library(library_);
     connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
     connect(&sync_, &Sync::albums_synced, &appearance_, &Appearance::update_dynamic_accent);
     connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
+    connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();

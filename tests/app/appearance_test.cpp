@@ -87,6 +87,12 @@ TEST_F(AppearanceTest, TheCoverAccentIsDerivedOncePerAlbumAndShowsOnlyInThePlain
     appearance.preview_scheme(-1);
     EXPECT_EQ(themes.back().cover_accent, accent);
 
+    // Another server's covers are not this one's.
+    appearance.forget_cover_accent();
+    EXPECT_EQ(themes.back().cover_accent, std::nullopt);
+    appearance.update_dynamic_accent();
+    appearance.set_cover_accent("al1", ColorScheme::PlainDark, accent);
+
     // An answer for another album than the one asked for is stale.
     appearance.set_cover_accent("elsewhere", ColorScheme::PlainDark, CoverAccent{});
     EXPECT_EQ(appearance.cover_accent(), accent);
@@ -95,7 +101,7 @@ TEST_F(AppearanceTest, TheCoverAccentIsDerivedOncePerAlbumAndShowsOnlyInThePlain
     EXPECT_EQ(appearance.cover_accent(), std::nullopt);
     EXPECT_EQ(themes.back().scheme, ColorScheme::Nord);
     EXPECT_EQ(themes.back().cover_accent, std::nullopt);
-    EXPECT_THAT(derivations, testing::ElementsAre("al1"));
+    EXPECT_THAT(derivations, testing::ElementsAre("al1", "al1")) << "again only after the switch";
 }
 
 TEST_F(AppearanceTest, ACoverNotYetOnDiskIsDerivedWhenItArrives) {

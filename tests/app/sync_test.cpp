@@ -1,7 +1,6 @@
 #include "app/sync.hpp"
 
 #include "app/covers.hpp"
-
 #include "library/cache_files.hpp"
 #include "library/fold_key.hpp"
 #include "support/manual_clock.hpp"
@@ -88,7 +87,9 @@ class SyncTest : public testing::Test {
                       {{"Cache-Control", "public, no-cache"}});
     }
 
-    std::string album_id(std::size_t index) const { return library.full_library()->library.albums.at(index).id; }
+    std::string album_id(std::size_t index) const {
+        return library.full_library()->library.albums.at(index).id;
+    }
 };
 
 TEST_F(SyncTest, BothStagesFillTheLibraryAndItsCaches) {
@@ -193,7 +194,8 @@ TEST_F(SyncTest, SwitchingServerDuringASlowSyncLeavesNothingOfTheOldOne) {
 
 TEST_F(SyncTest, AnAlbumOfTheTrackIndexNeedsNoServerCall) {
     synced();
-    const AlbumTracks tracks = library.album_tracks(library.full_library()->tracks.tracks.front().albumId.value());
+    const AlbumTracks tracks =
+        library.album_tracks(library.full_library()->tracks.tracks.front().albumId.value());
     ASSERT_NE(tracks.loaded(), nullptr);
     EXPECT_FALSE(tracks.loaded()->empty());
     EXPECT_TRUE(server.requests_to("/rest/getAlbum").empty());
@@ -285,7 +287,8 @@ TEST_F(SyncTest, ChoosingALibraryShowsOnlyItsAlbumsAndTracksAndIsKeptForTheAccou
     EXPECT_EQ(library.library()->library.albums.size(), albums.size() / 2);
     for (const Album& album : library.library()->library.albums) EXPECT_EQ(album.library_id, 2U);
     for (const Track& track : library.library()->tracks.tracks) {
-        EXPECT_EQ(track.libraryId.value_or(library.full_library()->library.album_by_id(*track.albumId)->library_id.value_or(0)),
+        EXPECT_EQ(track.libraryId.value_or(
+                      library.full_library()->library.album_by_id(*track.albumId)->library_id.value_or(0)),
                   2U);
     }
     EXPECT_EQ(library.full_library()->library.albums.size(), albums.size());

@@ -2,6 +2,7 @@
 
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "player/source/stream_file.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
@@ -86,6 +87,13 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
                 << path_text(broken) << " " << kind;
         }
     }
+}
+
+TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
+    put_file(stream_cache_dir() / "t1-1.tmp", "half a track");
+    auto view = start();
+    EXPECT_FALSE(std::filesystem::exists(stream_cache_dir() / "t1-1.tmp"));
+    view->flush_on_quit();
 }
 
 TEST_F(StartTest, RemoteCommandsRunAtTheNextTick) {
