@@ -76,6 +76,25 @@ std::optional<std::uint32_t> LibraryStore::wanted_library() const {
     return preferences_.prefs().selected_library(session_.config()->account_key());
 }
 
+std::optional<LibraryStore::Views> LibraryStore::next_views(const Views& from, const FullBuild& build,
+                                                            std::optional<std::uint32_t> wanted) {
+    Views next = from;
+    bool full_changed = false;
+    if (build) {
+        if (auto built = build(*from.full)) {
+            next.full = std::make_shared<const LoadedLibrary>(*std::move(built));
+            next.libraries = libraries_in(next.full->library.albums);
+            full_changed = true;
+        }
+    }
+    next.selected = honoured(next.libraries, wanted);
+    if (!full_changed && next.selected == from.selected) return std::nullopt;
+    next.shown = next.selected
+                     ? std::make_shared<const LoadedLibrary>(library_part(*next.full, *next.selected))
+                     : next.full;
+    return next;
+}
+
 void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice) {
     const std::uint64_t request = ++builds_requested_;
     std::uint64_t epoch = 0;
@@ -91,46 +110,40 @@ void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted,
             if (chain->epoch != epoch) return;
             from = chain->latest;
         }
-        Views next = from;
-        bool full_changed = false;
-        if (build) {
-            if (auto built = build(*from.full)) {
-                next.full = std::make_shared<const LoadedLibrary>(*std::move(built));
-                next.libraries = libraries_in(next.full->library.albums);
-                full_changed = true;
-            }
-        }
-        next.selected = honoured(next.libraries, wanted);
-        if (!full_changed && next.selected == from.selected) return;
-        next.shown = next.selected
-                         ? std::make_shared<const LoadedLibrary>(library_part(*next.full, *next.selected))
-                         : next.full;
-        {
+        auto next = next_views(from, build, wanted);
+        if (next) {
             const std::scoped_lock held(chain->lock);
             if (chain->epoch != epoch) return;
-            chain->latest = next;
+            chain->latest = *next;
         }
         if (self.isNull()) return;
         QMetaObject::invokeMethod(
             self.data(),
-            [self, request, next, announce_choice] {
-                // Only the newest build is shown; it holds every earlier one's change.
-                if (!self || request != self->builds_requested_) return;
-                self->full_ = next.full;
-                self->shown_ = next.shown;
-                self->libraries_ = next.libraries;
-                self->selected_ = next.selected;
-                ++self->revision_;
-                emit self->library_changed();
-                if (!announce_choice) return;
-                std::string name = "All libraries";
-                for (const LibraryRef& ref : next.libraries) {
-                    if (next.selected == ref.id) name = ref.name;
-                }
-                self->notices_.show_toast(fmt::format("Library: {}", name));
+            [self, request, changed = next.has_value(), views = next.value_or(from), announce_choice] {
+                if (self) self->publish(request, views, changed && announce_choice);
             },
             Qt::QueuedConnection);
     });
+}
+
+void LibraryStore::publish(std::uint64_t request, const Views& views, bool announce_choice) {
+    // Only the newest build is shown; it holds every earlier one's change. One that changed
+    // nothing still shows what the builds before it made.
+    if (request != builds_requested_) return;
+    builds_shown_ = request;
+    if (full_ == views.full && shown_ == views.shown) return;
+    full_ = views.full;
+    shown_ = views.shown;
+    libraries_ = views.libraries;
+    selected_ = views.selected;
+    ++revision_;
+    emit library_changed();
+    if (!announce_choice) return;
+    std::string name = "All libraries";
+    for (const LibraryRef& ref : views.libraries) {
+        if (views.selected == ref.id) name = ref.name;
+    }
+    notices_.show_toast(fmt::format("Library: {}", name));
 }
 
 void LibraryStore::load_caches(Path library_cache, Path tracks_cache) {
@@ -186,7 +199,8 @@ void LibraryStore::select_library(bool one, quint32 library_id) {
     const std::optional<std::uint32_t> chosen =
         honoured(libraries_, one ? std::optional<std::uint32_t>(library_id) : std::nullopt);
     remember_choice(chosen);
-    if (chosen == selected_) return;
+    // The choice shown, unless a build under way is about to change it.
+    if (chosen == selected_ && builds_shown_ == builds_requested_) return;
     rebuild(nullptr, chosen, true);
 }
 
@@ -196,7 +210,7 @@ void LibraryStore::clear() {
         chain_->latest = Views{};
         ++chain_->epoch;
     }
-    ++builds_requested_;
+    builds_shown_ = ++builds_requested_;
     full_ = std::make_shared<const LoadedLibrary>();
     shown_ = full_;
     libraries_.clear();

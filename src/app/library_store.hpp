@@ -119,7 +119,11 @@ class LibraryStore : public QObject {
     /// Makes a new full library from the one before, or none when nothing changed.
     using FullBuild = std::function<std::optional<LoadedLibrary>(const LoadedLibrary&)>;
 
+    /// The state after `build` with `wanted` honoured, or none when nothing changes. Blocks.
+    static std::optional<Views> next_views(const Views& from, const FullBuild& build,
+                                           std::optional<std::uint32_t> wanted);
     void rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice);
+    void publish(std::uint64_t request, const Views& views, bool announce_choice);
     std::optional<std::uint32_t> wanted_library() const;
     void remember_choice(std::optional<std::uint32_t> chosen);
     void apply_album_tracks(const std::string& album_id, ServerResult<std::vector<Track>> result);
@@ -134,6 +138,8 @@ class LibraryStore : public QObject {
     std::optional<std::uint32_t> selected_;
     std::uint64_t revision_ = 0;
     std::uint64_t builds_requested_ = 0;
+    /// The newest build request that reached the main thread.
+    std::uint64_t builds_shown_ = 0;
 
     StringMap<std::variant<std::vector<Track>, std::string>> loaded_albums_;
     StringSet pending_loads_;

@@ -317,6 +317,14 @@ TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {
     library.merge_tracks({known});
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 10000));
     EXPECT_TRUE(library.library()->library.artist_name(fold_key("Somebody Entirely New")));
+
+    // A merge that adds nothing hides no build asked for before it.
+    std::vector<Album> albums = library.full_library()->library.albums;
+    albums.front().name = "Renamed";
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    library.merge_tracks({library.full_library()->tracks.tracks.front()});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return library.library()->library.albums.front().name == "Renamed"; }, 10000));
 }
 
 TEST_F(SyncTest, PlaylistsThatCouldNotBeFetchedKeepThePreviousList) {
