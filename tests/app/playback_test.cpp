@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
 #include <thread>
 
 namespace vantor {
@@ -255,6 +256,45 @@ TEST_F(PlaybackTest, SeekingPastTheHalfIsNoListening) {
     tick_until([&] { return playback.status().state == PlaybackState::Stopped; });
     EXPECT_THAT(now_playing, testing::ElementsAre("t0"));
     EXPECT_THAT(submissions, testing::IsEmpty());
+}
+
+TEST_F(PlaybackTest, RemovingThePausedCurrentEntryForgetsItsPosition) {
+    PlayQueue saved;
+    saved.items = {QueueItem{.track_id = "a", .title = "A"}, QueueItem{.track_id = "b", .title = "B"}};
+    saved.current = 0;
+    saved.position_secs = 42;
+    Playback restored{clock, notices, saver, preferences, engine, playback_clock, saved};
+    restored.remove_queue_item(0, "a");
+    EXPECT_EQ(restored.queue().current, 0U);
+    EXPECT_EQ(restored.queue().items[0].track_id, "b");
+    EXPECT_EQ(restored.queue().position_secs, std::nullopt) << "b must not resume at a's place";
+}
+
+TEST_F(PlaybackTest, AShuffledStartIsSpreadOverTheQueueOnAMicrosecondClock) {
+    const auto items = tracks(10, 0.2);
+    std::set<std::size_t> starts;
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1us);
+        playback.play_items(items, 0, true);
+        starts.insert(*playback.queue().current);
+    }
+    EXPECT_GE(starts.size(), 4U);
+}
+
+TEST_F(PlaybackTest, AGainAppliedAnewWhilePausedIsShown) {
+    auto items = tracks(1, 30);
+    items[0].replay_gain.trackGain = -6;
+    items[0].replay_gain.albumGain = -3;
+    preferences.set_replay_gain_mode(static_cast<int>(ReplayGainMode::Track));
+    playback.play_items(items, 0, false);
+    tick_until(
+        [&] { return playback.status().state == PlaybackState::Playing && playback_clock.replay_gain_db(); });
+    const auto playing_gain = playback_clock.replay_gain_db();
+    playback.toggle_play_pause();
+    tick_until([&] { return playback.status().state == PlaybackState::Paused; });
+    preferences.set_replay_gain_mode(static_cast<int>(ReplayGainMode::Album));
+    tick_until([&] { return playback_clock.replay_gain_db() != playing_gain; });
+    EXPECT_EQ(playback.status().state, PlaybackState::Paused);
 }
 
 TEST(PreviewStart, APreviewStartsInsideTheTrackAndNeverInItsLastSeconds) {

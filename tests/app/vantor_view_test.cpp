@@ -1,5 +1,6 @@
 #include "app/vantor_view.hpp"
 
+#include "app/queue_entry.hpp"
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player/source/stream_file.hpp"
@@ -164,6 +165,27 @@ TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
     ASSERT_EQ(reports.size(), 2U);
     EXPECT_EQ(reports[0].param("submission"), "false");
     EXPECT_EQ(reports[1].param("submission"), "true");
+}
+
+TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    DemoKeychain demo;
+    VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
+    server.fault(R"({"path": "/rest/stream", "action": "status", "status": 500, "times": -1})");
+    std::vector<QueueItem> items;
+    for (const Track& track : std::span(view.library().library()->tracks.tracks).first(5)) {
+        items.push_back(queue_item_from_entry(view.library().library()->library, track));
+    }
+    view.playback().play_items(items, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.notices().server_status_text().has_value(); }, 20000));
+    EXPECT_THAT(*view.notices().server_status_text(), testing::StartsWith("Playback error: "));
+    EXPECT_EQ(view.playback().queue().current, 2U);
+    EXPECT_THAT(*view.notices().toast_text(),
+                testing::StartsWith(fmt::format("Skipped \"{}\": ", items[1].title)));
+    EXPECT_EQ(server.requests_to("/rest/stream").size(), 3U);
+    view.flush_on_quit();
 }
 
 }  // namespace
