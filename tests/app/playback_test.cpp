@@ -271,7 +271,9 @@ TEST_F(PlaybackTest, RemovingThePausedCurrentEntryForgetsItsPosition) {
 }
 
 TEST_F(PlaybackTest, AShuffledStartIsSpreadOverTheQueueOnAMicrosecondClock) {
-    const auto items = tracks(10, 0.2);
+    // Nothing to play them from: only the queue's choice is under test.
+    std::vector<QueueItem> items;
+    for (int i = 0; i < 10; ++i) items.push_back(QueueItem{.track_id = fmt::format("remote{}", i)});
     std::set<std::size_t> starts;
     for (int i = 0; i < 20; ++i) {
         clock.advance(1us);
