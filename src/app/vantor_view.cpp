@@ -53,6 +53,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
+    // The restored entry's cover may already be on disk.
+    appearance_.update_dynamic_accent();
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();
