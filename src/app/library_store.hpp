@@ -70,6 +70,11 @@ class LibraryStore : public QObject {
     /// Present while one library is chosen and shown.
     std::optional<std::uint32_t> selected_library() const { return selected_; }
     bool filtered() const { return selected_.has_value(); }
+    /// Whether the library in use holds the album. A new snapshot closes no expanded album that
+    /// it still holds.
+    bool shows_album(std::string_view album_id) const {
+        return shown_->library.album_by_id(album_id) != nullptr;
+    }
     std::uint64_t revision() const { return revision_; }
 
     /// Reads both caches in the background and shows what they hold.
