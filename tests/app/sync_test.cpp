@@ -14,6 +14,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace vantor {
 namespace {
 
@@ -325,6 +327,23 @@ TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {
     library.merge_tracks({library.full_library()->tracks.tracks.front()});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return library.library()->library.albums.front().name == "Renamed"; }, 10000));
+}
+
+TEST_F(SyncTest, ARandomAlbumIsOpenedFromAnywhereInTheLibrary) {
+    playback.surprise_album(false);
+    EXPECT_EQ(notices.toast_text(), "Library is empty");
+    synced();
+    std::set<std::string> opened;
+    QObject::connect(&playback, &Playback::navigate_wanted,
+                     [&](const NavTarget& target) { opened.insert(std::get<AlbumPage>(target).album_id); });
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1us);
+        playback.surprise_album(false);
+    }
+    EXPECT_GE(opened.size(), 4U);
+    const Album* last = library.library()->library.album_by_id(*opened.begin());
+    ASSERT_NE(last, nullptr);
+    EXPECT_THAT(*notices.toast_text(), testing::HasSubstr(" — "));
 }
 
 TEST_F(SyncTest, PlaylistsThatCouldNotBeFetchedKeepThePreviousList) {
