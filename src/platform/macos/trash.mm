@@ -17,7 +17,8 @@ class FinderTrash final : public Trash {
         @autoreleasepool {
             NSURL* url = [NSURL fileURLWithPath:[NSString stringWithUTF8String:name.c_str()]];
             NSError* error = nil;
-            if ([[NSFileManager defaultManager] trashItemAtURL:url resultingItemURL:nil error:&error]) return {};
+            if ([[NSFileManager defaultManager] trashItemAtURL:url resultingItemURL:nil error:&error])
+                return {};
             const char* text = error ? error.localizedDescription.UTF8String : nullptr;
             return fail_with(text ? std::string(text) : std::string("the Trash refused the file"));
         }
