@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "library/cache_files.hpp"
+#include "player/engine/background.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player/source/stream_file.hpp"
 #include "server/write_backs.hpp"
@@ -64,6 +65,12 @@ VantorView::VantorView(Platform platform, QObject* parent)
 }
 
 VantorView::~VantorView() = default;
+
+VantorView::BackgroundThreadsJoin::~BackgroundThreadsJoin() {
+    // A transfer stalls out and a waveform takes a second or two; past this the quit goes on.
+    if (!wait_for_background_threads(std::chrono::seconds(10)))
+        log_error("quitting with background work still running");
+}
 
 void VantorView::schedule_tick() {
     tick_timer_.start(playback_.tick_interval());

@@ -90,6 +90,14 @@ class VantorView : public QObject {
     /// sent are dropped until the offline play log takes them.
     void send_play_report(const QString& track_id, bool submission);
 
+    // Declared first, so destroyed last: the engine's short-lived threads (prefetch, waveform)
+    // still use the program's statics, and the process must not end under them.
+    struct BackgroundThreadsJoin {
+        BackgroundThreadsJoin() = default;
+        BackgroundThreadsJoin(const BackgroundThreadsJoin&) = delete;
+        BackgroundThreadsJoin& operator=(const BackgroundThreadsJoin&) = delete;
+        ~BackgroundThreadsJoin();
+    } background_threads_;
     Platform platform_;
     TaskRunner runner_;
     Notices notices_;
