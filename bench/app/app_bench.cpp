@@ -1,6 +1,8 @@
 // How long the main thread is held, with the reference library, by a command, a save and the
 // result of a sync: each must fit in one frame.
 
+#include "app/appearance.hpp"
+#include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/playback.hpp"
@@ -38,21 +40,30 @@ struct Player {
     NoKeychain keychain;
     Session session{Config{"http://127.0.0.1:9", "demo"}, keychain, runner};
     Preferences preferences{Prefs{}, saver, notices};
-    LibraryStore library;
+    LibraryStore library{session, preferences, notices};
     Edits edits{session, saver, library, notices};
     PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
     EngineHandle engine{std::make_shared<test::FakeAudio>()};
     Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
+    Covers covers{clock, session, home.path()};
+    Appearance appearance{preferences, playback, covers};
     Sync sync{session, saver, library, edits, playback, notices};
     test::ReferenceLibrary reference = test::make_reference_library();
 
     Player() {
         const SubsonicClient client{"http://127.0.0.1:9", "demo", "salt", "token"};
+        session.set_subsonic_client(client);
         edits.set_subsonic_client(client);
         playback.set_subsonic_client(client);
+        playback.use_library(library);
         library.install_albums(std::make_shared<const std::vector<Album>>(reference.albums));
         library.install_tracks(std::make_shared<const std::vector<Track>>(reference.tracks));
         while (library.library()->tracks.tracks.empty()) QCoreApplication::processEvents();
+    }
+
+    /// Runs the main thread's events until the library shown is newer than `revision`.
+    void wait_for_build(std::uint64_t revision) const {
+        while (library.revision() == revision) QCoreApplication::processEvents();
     }
 };
 
@@ -123,6 +134,111 @@ void ApplyATrackSync(benchmark::State& state) {
     target_ms(state, frame_ms);
 }
 BENCHMARK(ApplyATrackSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ApplyAnAlbumSync(benchmark::State& state) {
+    Player& p = player();
+    for (auto _ : state) {
+        state.PauseTiming();
+        LibrarySyncOutcome::Synced synced{
+            .albums = p.reference.albums,
+            .client = {"http://127.0.0.1:9", "demo", "salt", "token"},
+            .playlists = std::nullopt,
+            .session = NdSession{.base_url = "http://127.0.0.1:9", .client = http::Client(http::Settings{})}};
+        LibrarySyncOutcome outcome{std::move(synced)};
+        const auto revision = p.library.revision();
+        state.ResumeTiming();
+        const auto started = std::chrono::steady_clock::now();
+        p.sync.apply_library_sync(p.saver.library_generation() - 1, {}, std::move(outcome));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.PauseTiming();
+        p.wait_for_build(revision);
+        p.sync.cancel_library_sync();
+        state.ResumeTiming();
+    }
+    target_ms(state, frame_ms);
+}
+BENCHMARK(ApplyAnAlbumSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ChooseALibrary(benchmark::State& state) {
+    Player& p = player();
+    bool one = true;
+    for (auto _ : state) {
+        const auto revision = p.library.revision();
+        const auto started = std::chrono::steady_clock::now();
+        p.library.select_library(one, 2);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.PauseTiming();
+        p.wait_for_build(revision);
+        one = !one;
+        state.ResumeTiming();
+    }
+    target_ms(state, frame_ms);
+}
+BENCHMARK(ChooseALibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void AskForAnAlbumsTracksEveryFrame(benchmark::State& state) {
+    Player& p = player();
+    const std::string album = p.reference.albums[700].id;
+    time_main_thread(state, [&] {
+        p.library.ensure_album_tracks(album);
+        benchmark::DoNotOptimize(p.library.album_tracks(album));
+    });
+}
+BENCHMARK(AskForAnAlbumsTracksEveryFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PlayAnAlbum(benchmark::State& state) {
+    Player& p = player();
+    const std::string album = p.reference.albums[900].id;
+    time_main_thread(state, [&] { p.playback.play_album(album, 0, false); });
+}
+BENCHMARK(PlayAnAlbum)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PlaySimilarTracks(benchmark::State& state) {
+    Player& p = player();
+    const Track& seed = p.reference.tracks[12345];
+    time_main_thread(state, [&] { p.playback.play_similar(seed.id, seed.albumId.value_or("")); });
+}
+BENCHMARK(PlaySimilarTracks)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PlayARandomAlbum(benchmark::State& state) {
+    Player& p = player();
+    time_main_thread(state, [&] { p.playback.surprise_album(true); });
+}
+BENCHMARK(PlayARandomAlbum)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PreviewAndKeep(benchmark::State& state) {
+    Player& p = player();
+    const QueueItem item = queue_item_from_entry(p.library.library()->library, p.reference.tracks[777]);
+    time_main_thread(state, [&] {
+        p.playback.start_preview(item);
+        p.playback.end_preview(true);
+    });
+}
+BENCHMARK(PreviewAndKeep)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void RateAnAlbumAndSaveTheLibrary(benchmark::State& state) {
+    Player& p = player();
+    const QString album = QString::fromStdString(p.reference.albums[321].id);
+    int rating = 1;
+    time_main_thread(state, [&] {
+        p.edits.set_album_rating(album, rating);
+        rating = rating % 5 + 1;
+    });
+    p.runner.wait_for_idle();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(RateAnAlbumAndSaveTheLibrary)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PreviewASchemeAndEndIt(benchmark::State& state) {
+    Player& p = player();
+    time_main_thread(state, [&] {
+        p.appearance.preview_scheme(static_cast<int>(ColorScheme::Nord));
+        p.appearance.preview_scheme(-1);
+    });
+}
+BENCHMARK(PreviewASchemeAndEndIt)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantor::bench

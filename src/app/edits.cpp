@@ -16,7 +16,7 @@ Edits::Edits(Session& session, Saver& saver, LibraryStore& library, Notices& not
     : QObject(parent), session_(session), saver_(saver), library_(library), notices_(notices) {
     connect(&saver_, &Saver::tracks_save_due, this, [this] { answer_tracks_save(); });
     connect(&saver_, &Saver::quit_tracks_wanted, this, [this] {
-        std::vector<Track> tracks = library_.library()->tracks.tracks;
+        std::vector<Track> tracks = library_.full_library()->tracks.tracks;
         edits_.apply_to_tracks(tracks, Stamps{});
         const StringSet starred = starred_track_ids(tracks);
         saver_.write_tracks_now(std::move(tracks), starred, CancelFlag());
@@ -28,11 +28,13 @@ void Edits::set_subsonic_client(std::optional<SubsonicClient> client) {
 }
 
 const Track* Edits::find_track(std::string_view track_id) const {
-    return library_.library()->tracks.track_by_id(track_id);
+    return library_.full_library()->tracks.track_by_id(track_id);
 }
 
 const Album* Edits::find_album(std::string_view album_id) const {
-    return library_.library()->library.album_by_id(album_id);
+    // An album of another library than the one shown is still the user's to rate.
+    if (const Album* shown = library_.library()->library.album_by_id(album_id)) return shown;
+    return library_.full_library()->library.album_by_id(album_id);
 }
 
 std::uint8_t Edits::track_rating(std::string_view track_id) const {
@@ -43,7 +45,8 @@ std::uint8_t Edits::track_rating(std::string_view track_id) const {
 
 bool Edits::track_starred(std::string_view track_id) const {
     if (const auto edited = edits_.track_flags.get(track_id, shown_.track_flags)) return *edited != 0;
-    return library_.library()->starred_tracks.contains(track_id);
+    if (const auto loaded = library_.loaded_starred(track_id)) return *loaded;
+    return library_.full_library()->starred_tracks.contains(track_id);
 }
 
 std::uint8_t Edits::album_rating(std::string_view album_id) const {
@@ -202,7 +205,7 @@ void Edits::shown_from_tracks(const Stamps& stamps) {
 void Edits::save_albums_now() {
     // The copy and the edits are laid together on the writer's thread, not here.
     saver_.save_library_from(
-        [snapshot = library_.library(), edits = edits_] {
+        [snapshot = library_.full_library(), edits = edits_] {
             std::vector<Album> albums = snapshot->library.albums;
             edits.apply_to_albums(albums, Stamps{});
             return albums;
@@ -212,7 +215,7 @@ void Edits::save_albums_now() {
 
 void Edits::answer_tracks_save() {
     saver_.save_tracks_from(
-        [snapshot = library_.library(), edits = edits_] {
+        [snapshot = library_.full_library(), edits = edits_] {
             std::vector<Track> tracks = snapshot->tracks.tracks;
             edits.apply_to_tracks(tracks, Stamps{});
             return std::pair(std::move(tracks), starred_track_ids(tracks));

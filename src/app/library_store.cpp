@@ -1,86 +1,316 @@
 #include "app/library_store.hpp"
 
+#include "base/overloaded.hpp"
+#include "server/subsonic_client.hpp"
+
 #include <QPointer>
 
+#include <future>
 #include <mutex>
 
 namespace vantor {
 
-/// What the builds share: the newest snapshot built, and the epoch that a clear ends.
+LoadedLibrary index_library(Library library, std::vector<Track> tracks) {
+    LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
+    auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
+    auto album_keys =
+        std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
+    tracks_by_artist(loaded.tracks, loaded.library);
+    loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
+    loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
+    loaded.shelves = shelves.get();
+    loaded.album_keys = album_keys.get();
+    return loaded;
+}
+
+LoadedLibrary library_part(const LoadedLibrary& full, std::uint32_t library_id) {
+    Library library = full.library.subset_for_library(library_id);
+    TrackIndex tracks = tracks_for_library(full.tracks.tracks, full.library, library_id);
+    LoadedLibrary part = index_library(std::move(library), std::move(tracks.tracks));
+    // Favourites are the account's, whichever library is shown.
+    part.starred_tracks = full.starred_tracks;
+    return part;
+}
+
+/// One published state: the whole library and what of it is shown.
+struct LibraryStore::Views {
+    std::shared_ptr<const LoadedLibrary> full = std::make_shared<const LoadedLibrary>();
+    std::shared_ptr<const LoadedLibrary> shown = full;
+    std::vector<LibraryRef> libraries;
+    std::optional<std::uint32_t> selected;
+};
+
+/// What the builds share: the newest state built, and the epoch that a clear ends.
 struct LibraryStore::Chain {
     std::mutex lock;
-    std::shared_ptr<const LoadedLibrary> latest = std::make_shared<const LoadedLibrary>();
+    Views latest;
     std::uint64_t epoch = 0;
 };
 
-LibraryStore::LibraryStore(QObject* parent) : QObject(parent), chain_(std::make_shared<Chain>()) {}
+namespace {
+
+/// The choice the server can honour: a library it has, when it has several.
+std::optional<std::uint32_t> honoured(const std::vector<LibraryRef>& libraries,
+                                      std::optional<std::uint32_t> wanted) {
+    if (!wanted || libraries.size() < 2) return std::nullopt;
+    const bool known =
+        std::ranges::any_of(libraries, [&](const LibraryRef& ref) { return ref.id == *wanted; });
+    return known ? wanted : std::nullopt;
+}
+
+}  // namespace
+
+LibraryStore::LibraryStore(Session& session, Preferences& preferences, Notices& notices, QObject* parent)
+    : QObject(parent),
+      session_(session),
+      preferences_(preferences),
+      notices_(notices),
+      chain_(std::make_shared<Chain>()) {}
 
 LibraryStore::~LibraryStore() {
     builder_.wait_for_idle();
 }
 
-void LibraryStore::rebuild(std::function<LoadedLibrary(const LoadedLibrary&)> build) {
+std::optional<std::uint32_t> LibraryStore::wanted_library() const {
+    if (!session_.config()) return std::nullopt;
+    return preferences_.prefs().selected_library(session_.config()->account_key());
+}
+
+std::optional<LibraryStore::Views> LibraryStore::next_views(const Views& from, const FullBuild& build,
+                                                            std::optional<std::uint32_t> wanted) {
+    Views next = from;
+    bool full_changed = false;
+    if (build) {
+        if (auto built = build(*from.full)) {
+            next.full = std::make_shared<const LoadedLibrary>(*std::move(built));
+            next.libraries = libraries_in(next.full->library.albums);
+            full_changed = true;
+        }
+    }
+    next.selected = honoured(next.libraries, wanted);
+    if (!full_changed && next.selected == from.selected) return std::nullopt;
+    next.shown = next.selected
+                     ? std::make_shared<const LoadedLibrary>(library_part(*next.full, *next.selected))
+                     : next.full;
+    return next;
+}
+
+void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice) {
     const std::uint64_t request = ++builds_requested_;
     std::uint64_t epoch = 0;
     {
         const std::scoped_lock held(chain_->lock);
         epoch = chain_->epoch;
     }
-    builder_.run(
-        [self = QPointer<LibraryStore>(this), chain = chain_, epoch, request, build = std::move(build)] {
-            std::shared_ptr<const LoadedLibrary> from;
-            {
-                const std::scoped_lock held(chain->lock);
-                if (chain->epoch != epoch) return;
-                from = chain->latest;
-            }
-            auto built = std::make_shared<const LoadedLibrary>(build(*from));
-            {
-                const std::scoped_lock held(chain->lock);
-                if (chain->epoch != epoch) return;
-                chain->latest = built;
-            }
-            if (self.isNull()) return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, request, built] {
-                    // Only the newest build is shown; it holds every earlier one's change.
-                    if (!self || request != self->builds_requested_) return;
-                    self->library_ = built;
-                    ++self->revision_;
-                    emit self->library_changed();
-                },
-                Qt::QueuedConnection);
-        });
+    builder_.run([self = QPointer<LibraryStore>(this), chain = chain_, epoch, request, wanted,
+                  announce_choice, build = std::move(build)] {
+        Views from;
+        {
+            const std::scoped_lock held(chain->lock);
+            if (chain->epoch != epoch) return;
+            from = chain->latest;
+        }
+        auto next = next_views(from, build, wanted);
+        if (next) {
+            const std::scoped_lock held(chain->lock);
+            if (chain->epoch != epoch) return;
+            chain->latest = *next;
+        }
+        if (self.isNull()) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, request, changed = next.has_value(), views = next.value_or(from), announce_choice] {
+                if (self) self->publish(request, views, changed && announce_choice);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LibraryStore::publish(std::uint64_t request, const Views& views, bool announce_choice) {
+    // Only the newest build is shown; it holds every earlier one's change. One that changed
+    // nothing still shows what the builds before it made.
+    if (request != builds_requested_) return;
+    builds_shown_ = request;
+    if (full_ == views.full && shown_ == views.shown) return;
+    full_ = views.full;
+    shown_ = views.shown;
+    libraries_ = views.libraries;
+    selected_ = views.selected;
+    ++revision_;
+    emit library_changed();
+    if (!announce_choice) return;
+    std::string name = "All libraries";
+    for (const LibraryRef& ref : views.libraries) {
+        if (views.selected == ref.id) name = ref.name;
+    }
+    notices_.show_toast(fmt::format("Library: {}", name));
 }
 
 void LibraryStore::load_caches(Path library_cache, Path tracks_cache) {
     rebuild([library_cache = std::move(library_cache), tracks_cache = std::move(tracks_cache)](
-                const LoadedLibrary&) { return load_library(library_cache, tracks_cache); });
+                const LoadedLibrary&) { return std::optional(load_library(library_cache, tracks_cache)); },
+            wanted_library(), false);
 }
 
 void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {
-    rebuild([albums = std::move(albums)](const LoadedLibrary& from) {
-        return build_loaded_library(*albums, from.tracks.tracks);
-    });
+    rebuild(
+        [albums = std::move(albums)](const LoadedLibrary& from) {
+            return std::optional(build_loaded_library(*albums, from.tracks.tracks));
+        },
+        wanted_library(), false);
 }
 
 void LibraryStore::install_tracks(std::shared_ptr<const std::vector<Track>> tracks) {
-    rebuild([tracks = std::move(tracks)](const LoadedLibrary& from) {
-        return build_loaded_library(from.library.albums, *tracks);
+    rebuild(
+        [tracks = std::move(tracks)](const LoadedLibrary& from) {
+            return std::optional(build_loaded_library(from.library.albums, *tracks));
+        },
+        wanted_library(), false);
+}
+
+void LibraryStore::merge_tracks(std::vector<Track> tracks) {
+    if (tracks.empty()) return;
+    rebuild(
+        [tracks = std::make_shared<const std::vector<Track>>(std::move(tracks))](
+            const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+            Library library = from.library;
+            const std::uint64_t before = library.revision;
+            library.absorb_track_artists(*tracks);
+            if (library.revision == before) return std::nullopt;
+            return index_library(std::move(library), from.tracks.tracks);
+        },
+        selected_, false);
+}
+
+void LibraryStore::remember_choice(std::optional<std::uint32_t> chosen) {
+    if (!session_.config()) return;
+    const std::string key = session_.config()->account_key();
+    if (key.empty() || preferences_.prefs().selected_library(key) == chosen) return;
+    preferences_.update_prefs([&](Prefs& prefs) {
+        if (chosen) {
+            prefs.selected_libraries[key] = *chosen;
+        } else {
+            prefs.selected_libraries.erase(key);
+        }
     });
+}
+
+void LibraryStore::select_library(bool one, quint32 library_id) {
+    const std::optional<std::uint32_t> chosen =
+        honoured(libraries_, one ? std::optional<std::uint32_t>(library_id) : std::nullopt);
+    remember_choice(chosen);
+    // The choice shown, unless a build under way is about to change it.
+    if (chosen == selected_ && builds_shown_ == builds_requested_) return;
+    rebuild(nullptr, chosen, true);
 }
 
 void LibraryStore::clear() {
     {
         const std::scoped_lock held(chain_->lock);
-        chain_->latest = std::make_shared<const LoadedLibrary>();
+        chain_->latest = Views{};
         ++chain_->epoch;
     }
-    ++builds_requested_;
-    library_ = std::make_shared<const LoadedLibrary>();
+    builds_shown_ = ++builds_requested_;
+    full_ = std::make_shared<const LoadedLibrary>();
+    shown_ = full_;
+    libraries_.clear();
+    selected_.reset();
+    loaded_albums_.clear();
+    pending_loads_.clear();
+    pending_action_.reset();
+    loaded_starred_.clear();
     ++revision_;
     emit library_changed();
+}
+
+AlbumTracks LibraryStore::album_tracks(std::string_view album_id) const {
+    if (const auto found = loaded_albums_.find(album_id); found != loaded_albums_.end()) {
+        return std::visit(
+            Overloaded{
+                [](const std::vector<Track>& tracks) { return AlbumTracks{tracks}; },
+                [](const std::string& error) { return AlbumTracks{AlbumTracks::Failed{error}}; },
+            },
+            found->second);
+    }
+    const TrackIndex& index = full_->tracks;
+    const auto positions = index.tracks_of_album(album_id);
+    if (positions.empty()) return {};
+    std::vector<Track> tracks;
+    tracks.reserve(positions.size());
+    for (const TrackPos position : positions) tracks.push_back(index.tracks[position]);
+    sort_album_songs(tracks);
+    return AlbumTracks{std::move(tracks)};
+}
+
+std::optional<std::vector<QueueItem>> LibraryStore::album_queue_items(std::string_view album_id) const {
+    const Album* album = full_->library.album_by_id(album_id);
+    if (album == nullptr) return std::nullopt;
+    const AlbumTracks tracks = album_tracks(album_id);
+    const auto* loaded = tracks.loaded();
+    if (loaded == nullptr) return std::nullopt;
+    std::vector<QueueItem> items;
+    items.reserve(loaded->size());
+    for (const Track& track : *loaded) items.push_back(QueueItem::from_album_track(*album, track));
+    return items;
+}
+
+void LibraryStore::ensure_album_tracks(const std::string& album_id) {
+    if (loaded_albums_.contains(album_id) || pending_loads_.contains(album_id)) return;
+    const auto& client = session_.subsonic_client();
+    if (!client) return;
+    pending_loads_.insert(album_id);
+    session_.run<ServerResult<std::vector<Track>>>(
+        [client = *client, album_id] { return client.get_album(album_id); },
+        [this, album_id](ServerResult<std::vector<Track>> result) {
+            apply_album_tracks(album_id, std::move(result));
+        });
+}
+
+void LibraryStore::apply_album_tracks(const std::string& album_id, ServerResult<std::vector<Track>> result) {
+    pending_loads_.erase(album_id);
+    if (result) {
+        for (const Track& track : *result) loaded_starred_[track.id] = track.starred.has_value();
+        merge_tracks(*result);
+        loaded_albums_[album_id] = *std::move(result);
+    } else {
+        loaded_albums_[album_id] = result.error().text();
+    }
+    emit album_tracks_changed(QString::fromStdString(album_id));
+    if (!pending_action_ || pending_action_->first != album_id) return;
+    const PendingAlbumAction action = std::exchange(pending_action_, std::nullopt)->second;
+    if (!album_queue_items(album_id)) return notices_.show_toast("Couldn't load album tracks");
+    emit album_action_due(QString::fromStdString(album_id), action);
+}
+
+void LibraryStore::load_album_tracks(const std::string& album_id, PendingAlbumAction action) {
+    clear_album_load_error(album_id);
+    ensure_album_tracks(album_id);
+    if (pending_loads_.contains(album_id)) {
+        pending_action_.emplace(album_id, action);
+        notices_.show_toast("Loading album tracks…");
+        return;
+    }
+    pending_action_.reset();
+    notices_.show_toast(session_.subsonic_client() ? "Couldn't load album tracks"
+                                                   : "Sign in to Navidrome to play albums");
+}
+
+void LibraryStore::clear_album_load_error(std::string_view album_id) {
+    const auto found = loaded_albums_.find(album_id);
+    if (found != loaded_albums_.end() && std::holds_alternative<std::string>(found->second)) {
+        loaded_albums_.erase(found);
+    }
+}
+
+std::optional<bool> LibraryStore::loaded_starred(std::string_view track_id) const {
+    const auto found = loaded_starred_.find(track_id);
+    if (found == loaded_starred_.end()) return std::nullopt;
+    return found->second;
+}
+
+void LibraryStore::forget_loaded_albums() {
+    loaded_albums_.clear();
+    loaded_starred_.clear();
 }
 
 }  // namespace vantor

@@ -1,31 +1,80 @@
 #pragma once
 
+#include "app/notices.hpp"
+#include "app/preferences.hpp"
+#include "app/session.hpp"
 #include "app/task_runner.hpp"
 #include "base/files.hpp"
 
 #include <QObject>
+#include <QString>
 
 #ifndef Q_MOC_RUN
 #include "library/library_load.hpp"
+#include "library/queue_item.hpp"
 #endif
 
 #include <memory>
+#include <variant>
 
 namespace vantor {
 
+/// What to do with an album once its tracks have arrived.
+struct PendingAlbumAction {
+    enum class Kind : std::uint8_t { Play, PlayNext, Queue };
+    Kind kind = Kind::Play;
+    /// Play only.
+    std::size_t start_index = 0;
+    bool shuffle = false;
+
+    friend bool operator==(const PendingAlbumAction&, const PendingAlbumAction&) = default;
+};
+
+/// An album's tracks as every album view reads them.
+struct AlbumTracks {
+    struct Unknown {};
+    struct Failed {
+        std::string error;
+    };
+    /// In album order.
+    using Loaded = std::vector<Track>;
+    std::variant<Unknown, Loaded, Failed> value;
+
+    const Loaded* loaded() const { return std::get_if<Loaded>(&value); }
+    bool unknown() const { return std::holds_alternative<Unknown>(value); }
+};
+
 /// The library every page shows: one immutable snapshot behind a shared pointer, built off the
 /// main thread and swapped in whole. Builds run one after another, each from the one before, so
-/// albums and tracks that arrive close together are both kept. Main thread only.
+/// albums and tracks that arrive close together are both kept.
+///
+/// While the account has chosen one of the server's libraries, `library` holds only that one and
+/// `full_library` all of them; lookups of an album's tracks and the cache saves read the full one.
+/// The store also loads the tracks of single albums on demand and keeps what a play command waits
+/// for until they arrive. Main thread only.
 class LibraryStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(quint64 revision READ revision NOTIFY library_changed)
+    Q_PROPERTY(bool filtered READ filtered NOTIFY library_changed)
 
   public:
-    explicit LibraryStore(QObject* parent = nullptr);
+    LibraryStore(Session& session, Preferences& preferences, Notices& notices, QObject* parent = nullptr);
     ~LibraryStore() override;
 
-    /// Never null; empty until the caches are read.
-    const std::shared_ptr<const LoadedLibrary>& library() const { return library_; }
+    /// The library in use. Never null; empty until the caches are read.
+    const std::shared_ptr<const LoadedLibrary>& library() const { return shown_; }
+    /// Every library of the server, whatever the choice.
+    const std::shared_ptr<const LoadedLibrary>& full_library() const { return full_; }
+    /// The server's libraries, sorted by name.
+    const std::vector<LibraryRef>& libraries() const { return libraries_; }
+    /// Present while one library is chosen and shown.
+    std::optional<std::uint32_t> selected_library() const { return selected_; }
+    bool filtered() const { return selected_.has_value(); }
+    /// Whether the library in use holds the album. A new snapshot closes no expanded album that
+    /// it still holds.
+    bool shows_album(std::string_view album_id) const {
+        return shown_->library.album_by_id(album_id) != nullptr;
+    }
     std::uint64_t revision() const { return revision_; }
 
     /// Reads both caches in the background and shows what they hold.
@@ -37,20 +86,79 @@ class LibraryStore : public QObject {
     /// Drops everything, for a switch to another server.
     void clear();
 
+    /// All libraries (`one` false), or the one with `library_id`. A choice the server can't honour
+    /// (an unknown id, or a server with a single library) shows all. The choice is kept per account.
+    Q_INVOKABLE void select_library(bool one, quint32 library_id);
+
+    /// Tracks that arrived outside the track sync lend the library their artists. Nothing is
+    /// rebuilt when they name no one new.
+    void merge_tracks(std::vector<Track> tracks);
+
+    /// From the loads first, then from the full track index.
+    AlbumTracks album_tracks(std::string_view album_id) const;
+    /// None for an album the full library lacks or whose tracks are not known.
+    std::optional<std::vector<QueueItem>> album_queue_items(std::string_view album_id) const;
+    /// Starts a load unless one is stored, one is under way, or the player is signed out. Cheap
+    /// enough for every frame.
+    void ensure_album_tracks(const std::string& album_id);
+    /// Loads the album and runs `action` once its tracks are here; a later action replaces it.
+    void load_album_tracks(const std::string& album_id, PendingAlbumAction action);
+    /// A failed album may be tried again; stored tracks stay.
+    void clear_album_load_error(std::string_view album_id);
+    bool album_load_pending(std::string_view album_id) const { return pending_loads_.contains(album_id); }
+    /// What the server said of a track's favourite mark in the latest album load, if any.
+    std::optional<bool> loaded_starred(std::string_view track_id) const;
+    /// A sync stage or a resync made the stored loads old; loads under way still land.
+    void forget_loaded_albums();
+
   signals:
     void library_changed();
+    /// Its loaded tracks or its load error changed.
+    void album_tracks_changed(const QString& album_id);
+    /// The tracks a command waited for are here: play or queue them now.
+    void album_action_due(const QString& album_id, vantor::PendingAlbumAction action);
 
   private:
+    struct Views;
     struct Chain;
+    /// Makes a new full library from the one before, or none when nothing changed.
+    using FullBuild = std::function<std::optional<LoadedLibrary>(const LoadedLibrary&)>;
 
-    void rebuild(std::function<LoadedLibrary(const LoadedLibrary&)> build);
+    /// The state after `build` with `wanted` honoured, or none when nothing changes. Blocks.
+    static std::optional<Views> next_views(const Views& from, const FullBuild& build,
+                                           std::optional<std::uint32_t> wanted);
+    void rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice);
+    void publish(std::uint64_t request, const Views& views, bool announce_choice);
+    std::optional<std::uint32_t> wanted_library() const;
+    void remember_choice(std::optional<std::uint32_t> chosen);
+    void apply_album_tracks(const std::string& album_id, ServerResult<std::vector<Track>> result);
 
+    Session& session_;
+    Preferences& preferences_;
+    Notices& notices_;
     std::shared_ptr<Chain> chain_;
-    std::shared_ptr<const LoadedLibrary> library_ = std::make_shared<const LoadedLibrary>();
+    std::shared_ptr<const LoadedLibrary> full_ = std::make_shared<const LoadedLibrary>();
+    std::shared_ptr<const LoadedLibrary> shown_ = full_;
+    std::vector<LibraryRef> libraries_;
+    std::optional<std::uint32_t> selected_;
     std::uint64_t revision_ = 0;
     std::uint64_t builds_requested_ = 0;
+    /// The newest build request that reached the main thread.
+    std::uint64_t builds_shown_ = 0;
+
+    StringMap<std::variant<std::vector<Track>, std::string>> loaded_albums_;
+    StringSet pending_loads_;
+    std::optional<std::pair<std::string, PendingAlbumAction>> pending_action_;
+    StringMap<bool> loaded_starred_;
+
     /// One thread: the builds run in the order asked.
     TaskRunner builder_{1};
 };
+
+/// The part of `full` that belongs to one library, with its own indexes and shelves. Blocks.
+LoadedLibrary library_part(const LoadedLibrary& full, std::uint32_t library_id);
+
+/// Indexes the library again around tracks whose artists it has already learnt. Blocks.
+LoadedLibrary index_library(Library library, std::vector<Track> tracks);
 
 }  // namespace vantor

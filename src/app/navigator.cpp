@@ -97,11 +97,12 @@ int sidebar_active_entry(const NavTarget& page) {
                       page);
 }
 
-Navigator::Navigator(Session& session, Preferences& preferences, Sync& sync, Notices& notices,
-                     QObject* parent)
+Navigator::Navigator(Session& session, Preferences& preferences, Playback& playback, Sync& sync,
+                     Notices& notices, QObject* parent)
     : QObject(parent),
       session_(session),
       preferences_(preferences),
+      playback_(playback),
       sync_(sync),
       notices_(notices),
       history_(start_page(preferences.prefs())) {
@@ -423,6 +424,8 @@ bool Navigator::collapse() {
     if (palette_open_) return set_overlay(palette_open_, false), true;
     if (shortcuts_open_) return set_overlay(shortcuts_open_, false), true;
     if (std::holds_alternative<SettingsPage>(current())) return toggle_settings(), true;
+    // What played before the audition comes back.
+    if (playback_.previewing()) return playback_.end_preview(false), true;
     if (!expanded_album_.empty()) return set_expanded_album({}), true;
     if (std::holds_alternative<ListeningPage>(current())) return toggle_listening(), true;
     return false;

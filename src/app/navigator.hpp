@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/notices.hpp"
+#include "app/playback.hpp"
 #include "app/preferences.hpp"
 #include "app/session.hpp"
 #include "app/sync.hpp"
@@ -54,7 +55,7 @@ class Navigator : public QObject {
     Q_PROPERTY(QString server_error READ server_error NOTIFY server_form_changed)
 
   public:
-    Navigator(Session& session, Preferences& preferences, Sync& sync, Notices& notices,
+    Navigator(Session& session, Preferences& preferences, Playback& playback, Sync& sync, Notices& notices,
               QObject* parent = nullptr);
 
     const NavHistory& history() const { return history_; }
@@ -155,6 +156,7 @@ class Navigator : public QObject {
 
     Session& session_;
     Preferences& preferences_;
+    Playback& playback_;
     Sync& sync_;
     Notices& notices_;
     NavHistory history_;

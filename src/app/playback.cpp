@@ -32,7 +32,8 @@ Playback::Playback(const Clock& clock, Notices& notices, Saver& saver, Preferenc
     store_volume(engine_.cells(), queue_.volume);
     apply_engine_prefs(
         engine_.cells(), [this](EngineCommand command) { engine_.send(std::move(command)); },
-        preferences_.prefs(), prefs_effect::replay_gain | prefs_effect::equaliser);
+        preferences_.prefs(),
+        prefs_effect::replay_gain | prefs_effect::equaliser | prefs_effect::output_device);
     connect(&saver_, &Saver::queue_save_due, this, [this] { persist_queue(); });
     connect(&saver_, &Saver::quit_queue_wanted, this, [this] {
         refresh_status();
@@ -68,6 +69,8 @@ void Playback::persist_queue() {
 }
 
 void Playback::refresh_prefetch() {
+    // The preview's request carries no successor; the queue's waits for its return.
+    if (preview_) return;
     std::optional<PlaySource> next;
     if (preferences_.prefs().prefetch_enabled && queue_.current) {
         if (const auto item = queue_.peek_next()) next = source_for_item(*item);
@@ -105,7 +108,7 @@ void Playback::play_current(std::optional<double> start_at, bool autoplay) {
         if (const auto following = queue_.peek_next()) next = source_for_item(*following);
     }
     notices_.clear_server_status_starting(playback_error_prefix);
-    if (!start_at) {
+    if (!start_at && !preview_) {
         queue_.push_history(item);
         persist_queue();
     }
@@ -144,7 +147,7 @@ void Playback::resume_restored_queue() {
 }
 
 void Playback::extend_queue_with_similar() {
-    if (library_ == nullptr || preferences_.prefs().queue_end != QueueEnd::PlaySimilar ||
+    if (library_ == nullptr || preview_ || preferences_.prefs().queue_end != QueueEnd::PlaySimilar ||
         sleep_.mode == SleepMode::EndOfTrack || !queue_.current || queue_.repeat != RepeatMode::Off ||
         queue_.peek_next()) {
         return;
@@ -229,6 +232,7 @@ void Playback::play_items(std::vector<QueueItem> items, std::size_t start_index,
     similar_seed_.reset();
     auto_skip_count_ = 0;
     persist_queue();
+    end_preview_silently();
     play_current(std::nullopt, true);
 }
 
@@ -257,6 +261,7 @@ std::optional<std::size_t> Playback::find_entry(std::size_t index, const std::st
 void Playback::make_current_and_play(std::size_t index) {
     queue_.current = index;
     persist_queue();
+    end_preview_silently();
     play_current(std::nullopt, true);
 }
 
@@ -277,6 +282,7 @@ void Playback::remove_queue_item(int index, const QString& track_id) {
     }
     if (status_.state == PlaybackState::Playing) {
         persist_queue();
+        end_preview_silently();
         return play_current(std::nullopt, true);
     }
     // The saved position belonged to the entry that is gone.
@@ -287,9 +293,13 @@ void Playback::remove_queue_item(int index, const QString& track_id) {
 
 void Playback::toggle_play_pause() {
     if (status_.state != PlaybackState::Playing) return resume_or_play();
+    pause();
+}
+
+void Playback::pause() {
     engine_.send(command::Pause{});
     refresh_status();
-    store_resume_position();
+    if (!preview_) store_resume_position();
     emit now_playing_changed();
 }
 
@@ -300,6 +310,7 @@ void Playback::resume_or_play() {
                 queue_.current = 0;
                 persist_queue();
             }
+            end_preview_silently();
             return play_current(queue_.position_secs, true);
         case PlaybackState::Paused:
             queue_.position_secs.reset();
@@ -342,9 +353,7 @@ void Playback::seek_to(double seconds) {
 
 void Playback::seek_relative(double delta_secs) {
     std::optional<double> item_secs;
-    if (queue_.current && *queue_.current < queue_.items.size()) {
-        if (const auto known = queue_.items[*queue_.current].duration_secs) item_secs = *known;
-    }
+    if (const auto item = playing_item(); item && item->duration_secs) item_secs = *item->duration_secs;
     const double duration = effective_duration(playback_clock_.duration(), item_secs);
     if (duration <= 0) return;
     seek_to(std::clamp(playback_clock_.position() + delta_secs, 0.0, duration));
@@ -373,6 +382,12 @@ void Playback::set_volume(float volume) {
 }
 
 void Playback::on_started(const event::TrackStarted& started, bool& refresh) {
+    if (preview_) {
+        // A preview is heard, not played: no report, no queue position.
+        playback_clock_.follow_track(started.track_id);
+        refresh = true;
+        return;
+    }
     const auto restore = std::exchange(restore_request_id_, std::nullopt);
     notices_.clear_server_status_starting(playback_error_prefix);
     queue_.position_secs.reset();
@@ -411,6 +426,8 @@ void Playback::on_started(const event::TrackStarted& started, bool& refresh) {
 void Playback::on_ended() {
     tracker_ = {};
     refresh_status();
+    // A preview that ran out waits for Back or Keep.
+    if (preview_) return;
     if (sleep_.mode == SleepMode::EndOfTrack) {
         sleep_.mode = SleepMode::Off;
         notices_.show_toast("Sleep timer finished");
@@ -428,6 +445,7 @@ void Playback::show_playback_error(const std::string& message) {
 
 void Playback::on_track_failed(const std::string& message) {
     request_broke_ = true;
+    if (preview_) return show_playback_error(message);
     const auto restore = std::exchange(restore_request_id_, std::nullopt);
     if (restore == last_request_id_) return show_playback_error(message);
     std::string title;
@@ -497,7 +515,7 @@ void Playback::tick(std::uint64_t run) {
     }
 
     const PlaybackStatus now = engine_.status();
-    if (now.state == PlaybackState::Playing) {
+    if (now.state == PlaybackState::Playing && !preview_) {
         // A track that was heard for a second is no failure in a row any more.
         if (now.position_secs >= 1 && now.track_id == tracker_.track_id) auto_skip_count_ = 0;
         if (tracker_.hear(now.track_id, now.position_secs)) {
@@ -514,7 +532,8 @@ void Playback::tick(std::uint64_t run) {
     }
     refresh = refresh || now.state == PlaybackState::Playing;
     status_ = now;
-    if (now.state == PlaybackState::Playing && clock_.now() - last_queue_save_ > std::chrono::seconds(14)) {
+    if (now.state == PlaybackState::Playing && !preview_ &&
+        clock_.now() - last_queue_save_ > std::chrono::seconds(14)) {
         store_resume_position();
     }
     if (restore_volume_when_paused_ && now.state != PlaybackState::Playing) {
@@ -597,6 +616,195 @@ void Playback::nudge_speed(float step) {
 
 std::chrono::milliseconds Playback::tick_interval() const {
     return status_.state == PlaybackState::Playing ? playing_tick : idle_tick;
+}
+
+void Playback::use_library(LibraryStore& library) {
+    library_ = &library;
+    connect(library_, &LibraryStore::album_action_due, this,
+            [this](const QString& album_id, PendingAlbumAction action) {
+                run_album_action(album_id.toStdString(), action);
+            });
+}
+
+void Playback::run_album_action(const std::string& album_id, const PendingAlbumAction& action) {
+    switch (action.kind) {
+        case PendingAlbumAction::Kind::Play: return play_album(album_id, action.start_index, action.shuffle);
+        case PendingAlbumAction::Kind::PlayNext: return queue_album_next(album_id);
+        case PendingAlbumAction::Kind::Queue: return queue_album(album_id);
+    }
+}
+
+void Playback::play_album(const std::string& album_id, std::size_t start_index, bool shuffle) {
+    if (library_ == nullptr) return;
+    if (auto items = library_->album_queue_items(album_id))
+        return play_items(*std::move(items), start_index, shuffle);
+    library_->load_album_tracks(album_id, {PendingAlbumAction::Kind::Play, start_index, shuffle});
+}
+
+void Playback::queue_album(const std::string& album_id) {
+    if (library_ == nullptr) return;
+    auto items = library_->album_queue_items(album_id);
+    if (!items) return library_->load_album_tracks(album_id, {PendingAlbumAction::Kind::Queue});
+    const std::size_t count = items->size();
+    queue_.append(*std::move(items));
+    persist_queue();
+    refresh_prefetch();
+    notices_.show_toast(fmt::format("Added {} tracks to queue", count));
+}
+
+void Playback::queue_album_next(const std::string& album_id) {
+    if (library_ == nullptr) return;
+    auto items = library_->album_queue_items(album_id);
+    if (!items) return library_->load_album_tracks(album_id, {PendingAlbumAction::Kind::PlayNext});
+    const std::size_t count = items->size();
+    queue_.insert_next(*std::move(items));
+    persist_queue();
+    refresh_prefetch();
+    notices_.show_toast(fmt::format("Playing {} tracks next", count));
+}
+
+void Playback::play_similar(const std::string& track_id, const std::string& album_id) {
+    if (library_ == nullptr) return;
+    const auto library = library_->library();
+    if (library->tracks.tracks.empty() || !library->album_keys || !library->track_keys) {
+        return play_album(album_id, 0, true);
+    }
+    const StringSet excluded;
+    const TrackPositions found = similar_tracks(
+        library->tracks, library->library, *library->album_keys, library->track_keys->albums(),
+        SimilarSeed{track_id, album_id.empty() ? std::nullopt : std::optional<std::string_view>(album_id),
+                    next_seed(), &excluded});
+    if (found.empty()) return notices_.show_toast("No similar tracks found");
+    std::vector<QueueItem> items;
+    items.reserve(found.size());
+    for (const auto position : found) {
+        items.push_back(queue_item_from_entry(library->library, library->tracks.tracks[position]));
+    }
+    const std::size_t count = items.size();
+    play_items(std::move(items), 0, false);
+    notices_.show_toast(fmt::format("Playing {} similar tracks", count));
+}
+
+void Playback::surprise_album(bool play, const std::vector<std::size_t>& candidates) {
+    if (library_ == nullptr) return;
+    const auto library = library_->library();
+    const auto& albums = library->library.albums;
+    const std::size_t count = candidates.empty() ? albums.size() : candidates.size();
+    if (count == 0) return notices_.show_toast("Library is empty");
+    // One step of the generator first: a clock that ticks in microseconds would pick the first.
+    const std::size_t pick = Xorshift(next_seed()).below(count);
+    const std::size_t position = candidates.empty() ? pick : candidates[pick];
+    if (position >= albums.size()) return;
+    const Album& album = albums[position];
+    const std::string text = fmt::format("{} — {}", album.artist, album.name);
+    emit navigate_wanted(NavTarget{AlbumPage{album.id}});
+    if (!play) return notices_.show_toast(text);
+    if (auto items = library_->album_queue_items(album.id)) {
+        play_items(*std::move(items), 0, false);
+        return notices_.show_toast(fmt::format("Playing {}", text));
+    }
+    library_->load_album_tracks(album.id, {PendingAlbumAction::Kind::Play, 0, false});
+}
+
+double preview_start_secs(std::optional<std::uint32_t> duration_secs, std::uint8_t start_pct) {
+    const double duration = duration_secs ? static_cast<double>(*duration_secs) : 180.0;
+    const double fraction = std::clamp(static_cast<double>(start_pct) / 100.0, 0.1, 0.85);
+    return std::min(duration * fraction, std::max(duration - 4, 0.0));
+}
+
+std::optional<QueueItem> Playback::playing_item() const {
+    if (preview_) return preview_->item;
+    if (queue_.current && *queue_.current < queue_.items.size()) return queue_.items[*queue_.current];
+    return std::nullopt;
+}
+
+void Playback::start_preview(QueueItem item) {
+    auto source = source_for_item(item);
+    if (!source) return notices_.set_server_status("Not signed in to Navidrome yet");
+    PreviewState state{std::move(item)};
+    if (preview_) {
+        state.return_position_secs = preview_->return_position_secs;
+        state.before = preview_->before;
+    } else if (queue_.current && *queue_.current < queue_.items.size()) {
+        state.return_position_secs = playback_clock_.position();
+        state.before = status_.state == PlaybackState::Playing ? PreviewState::Before::Playing
+                                                               : PreviewState::Before::Paused;
+    }
+    const std::uint32_t duration = state.item.duration_secs.value_or(180);
+    const double start = preview_start_secs(state.item.duration_secs, preferences_.prefs().preview_start_pct);
+    const std::string title = state.item.title;
+    const std::string track_id = state.item.track_id;
+    preview_ = std::move(state);
+    tracker_ = {};
+    const std::uint64_t request_id = request_counter_++;
+    last_request_id_ = request_id;
+    request_broke_ = false;
+    engine_.send(command::Play{PlayRequest{start, *std::move(source), std::nullopt, request_id}});
+    refresh_status();
+    playback_clock_.start_track(PlaybackState::Playing, track_id, start, duration);
+    emit now_playing_changed();
+    notices_.show_toast(fmt::format("Previewing {} (Esc to return)", title));
+}
+
+void Playback::end_preview(bool keep) {
+    if (!preview_) return;
+    PreviewState ended = *std::exchange(preview_, std::nullopt);
+    if (!keep) {
+        if (ended.before == PreviewState::Before::Nothing) return stop_playback();
+        const std::uint64_t before = last_request_id_;
+        const bool playing = ended.before == PreviewState::Before::Playing;
+        play_current(ended.return_position_secs, playing);
+        if (last_request_id_ != before) {
+            notices_.show_toast(playing ? "Resumed previous track" : "Returned to previous track");
+        }
+        return;
+    }
+    refresh_status();
+    const PlaybackState state = status_.state;
+    const bool had_current = queue_.current && *queue_.current < queue_.items.size();
+    if (queue_.items.empty()) {
+        queue_.items = {ended.item};
+        queue_.current = 0;
+        queue_.reshuffle(next_seed());
+        similar_seed_.reset();
+    } else {
+        queue_.insert_next({ended.item});
+        if (!had_current) {
+            // Appended at the end: it is what plays now, not something under "Nothing playing".
+            queue_.current = queue_.items.size() - 1;
+        } else {
+            const RepeatMode repeat = queue_.repeat;
+            if (repeat == RepeatMode::One) queue_.repeat = RepeatMode::Off;
+            queue_.advance();
+            queue_.repeat = repeat;
+        }
+    }
+    if (state != PlaybackState::Stopped) queue_.push_history(ended.item);
+    persist_queue();
+    refresh_prefetch();
+    if (state == PlaybackState::Playing) {
+        const double duration = ended.item.duration_secs ? static_cast<double>(*ended.item.duration_secs) : 0;
+        tracker_ = ScrobbleTracker::start(ended.item.track_id, duration);
+        emit scrobble_wanted(QString::fromStdString(ended.item.track_id), false);
+        extend_queue_with_similar();
+    }
+    emit now_playing_changed();
+    const std::string& title = ended.item.title;
+    switch (state) {
+        case PlaybackState::Stopped: return notices_.show_toast(fmt::format("Added \"{}\" to queue", title));
+        case PlaybackState::Paused: return notices_.show_toast(fmt::format("Kept \"{}\" in queue", title));
+        case PlaybackState::Playing: return notices_.show_toast(fmt::format("Playing {}", title));
+    }
+}
+
+void Playback::apply_clock_requests() {
+    const bool seek = std::exchange(seek_drag_, false);
+    const bool volume = std::exchange(volume_drag_, false);
+    speed_drag_ = false;
+    if (seek) {
+        if (const auto position = playback_clock_.finish_seek_drag()) seek_to(*position);
+    }
+    if (volume) persist_queue();
 }
 
 }  // namespace vantor

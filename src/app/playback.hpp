@@ -12,6 +12,7 @@
 
 #ifndef Q_MOC_RUN
 #include "library/library.hpp"
+#include "library/nav_target.hpp"
 #include "player/engine/engine.hpp"
 #include "player/queue/play_queue.hpp"
 #include "server/subsonic_client.hpp"
@@ -20,6 +21,18 @@
 #include <unordered_map>
 
 namespace vantor {
+
+/// An audition of one track from a point inside it, and what to go back to afterwards.
+struct PreviewState {
+    enum class Before : std::uint8_t { Paused, Playing, Nothing };
+    QueueItem item;
+    double return_position_secs = 0;
+    Before before = Before::Nothing;
+};
+
+/// Where a preview of a track of `duration_secs` (unknown: 180 s) starts, at `start_pct` percent
+/// (held to 10..85) and never in its last four seconds.
+double preview_start_secs(std::optional<std::uint32_t> duration_secs, std::uint8_t start_pct);
 
 /// The queue and the engine: every way of playing music ends in one of these operations, and the
 /// tick keeps the queue, the clock and the play reports in step with what the engine says.
@@ -54,8 +67,8 @@ class Playback : public QObject {
     /// Once per run, as soon as the current entry has a source: the saved queue is loaded paused
     /// at its saved position. Its failure never skips.
     void resume_restored_queue();
-    /// Where similar tracks come from when the queue runs out.
-    void use_library(const LibraryStore& library) { library_ = &library; }
+    /// Where similar tracks and albums come from; album commands wait here for their tracks.
+    void use_library(LibraryStore& library);
     /// At the last entry, with the queue set to go on with similar music: appends tracks like it,
     /// once per entry.
     void extend_queue_with_similar();
@@ -66,10 +79,38 @@ class Playback : public QObject {
     void refresh_entries(const std::vector<Track>& tracks, const Library& library);
     void queue_track(QueueItem item);
     void queue_next(QueueItem item);
+    /// An album's tracks are loaded first when they are not known; the command then waits.
+    void play_album(const std::string& album_id, std::size_t start_index, bool shuffle);
+    void queue_album(const std::string& album_id);
+    void queue_album_next(const std::string& album_id);
+    /// A queue of tracks like this one; the album shuffled when no tracks are known.
+    void play_similar(const std::string& track_id, const std::string& album_id);
+    /// A random album of `candidates` (positions in the library in use), or of the whole library
+    /// when there are none. It is opened through `navigate_wanted`, and played with `play`.
+    void surprise_album(bool play, const std::vector<std::size_t>& candidates = {});
+
+    /// Hears `item` from a point inside it without touching the queue. A preview started during
+    /// another returns to where the first began.
+    void start_preview(QueueItem item);
+    /// Back to what played before, or with `keep` carries on with the previewed track in the queue.
+    Q_INVOKABLE void end_preview(bool keep);
+    const std::optional<PreviewState>& preview() const { return preview_; }
+    Q_INVOKABLE bool previewing() const { return preview_.has_value(); }
+    /// The previewed track while a preview runs, else the queue's current entry.
+    std::optional<QueueItem> playing_item() const;
+
+    /// A seek surface, the volume slider or the speed fader began a drag; the release commits it.
+    Q_INVOKABLE void mark_seek_drag() { seek_drag_ = true; }
+    Q_INVOKABLE void mark_volume_drag() { volume_drag_ = true; }
+    Q_INVOKABLE void mark_speed_drag() { speed_drag_ = true; }
+    /// At the button's release: the seek drag seeks once, the volume drag saves the queue.
+    Q_INVOKABLE void apply_clock_requests();
     /// The entry the user saw at `index`, found again by its track id if it moved.
     Q_INVOKABLE void play_queue_item(int index, const QString& track_id);
     Q_INVOKABLE void remove_queue_item(int index, const QString& track_id);
     Q_INVOKABLE void toggle_play_pause();
+    /// Pauses whatever the state, keeping the position for the next start.
+    void pause();
     void resume_or_play();
     void stop_playback();
     Q_INVOKABLE void previous_track();
@@ -103,6 +144,8 @@ class Playback : public QObject {
     /// A play report for the server: now playing, or a play heard long enough to count.
     void scrobble_wanted(const QString& track_id, bool submission);
     void now_playing_changed();
+    /// A command wants this album's page shown.
+    void navigate_wanted(const vantor::NavTarget& target);
 
   private:
     void persist_queue();
@@ -144,7 +187,14 @@ class Playback : public QObject {
     bool queue_restored_ = false;
     ScrobbleTracker tracker_;
     SleepTimer sleep_;
-    const LibraryStore* library_ = nullptr;
+    void end_preview_silently() { preview_.reset(); }
+    void run_album_action(const std::string& album_id, const PendingAlbumAction& action);
+
+    LibraryStore* library_ = nullptr;
+    std::optional<PreviewState> preview_;
+    bool seek_drag_ = false;
+    bool volume_drag_ = false;
+    bool speed_drag_ = false;
     std::optional<std::string> similar_seed_;
     /// The timer paused playback during its fade; the volume comes back once the engine is paused.
     bool restore_volume_when_paused_ = false;

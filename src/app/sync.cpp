@@ -38,6 +38,8 @@ void Sync::cancel_library_sync() {
 }
 
 void Sync::resync_library() {
+    library_.forget_loaded_albums();
+    emit resync_started();
     if (!session_.config()) return;
     cancel_library_sync();
     const Config config = *session_.config();
@@ -73,6 +75,7 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        }
                        edits_.shown_from_albums(stamps);
                        library_.install_albums(albums);
+                       library_.forget_loaded_albums();
                        session_.set_subsonic_client(synced.client);
                        edits_.set_subsonic_client(synced.client);
                        playback_.set_subsonic_client(synced.client);
@@ -115,7 +118,7 @@ void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps
     std::vector<Track> tracks = std::move(**outcome);
     const bool edited = edits_.apply_to_tracks(tracks, stamps);
     edits_.shown_from_tracks(stamps);
-    playback_.refresh_entries(tracks, library_.library()->library);
+    playback_.refresh_entries(tracks, library_.full_library()->library);
     // Copied for the cache and built into the library on other threads, never here.
     const auto shared = std::make_shared<const std::vector<Track>>(std::move(tracks));
     if (edited || saver_.tracks_generation() != tracks_generation) {
@@ -123,6 +126,7 @@ void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps
                                 track_cancel_);
     }
     library_.install_tracks(shared);
+    library_.forget_loaded_albums();
     notices_.set_server_status(std::nullopt);
     emit tracks_synced();
 }

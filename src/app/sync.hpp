@@ -56,6 +56,8 @@ class Sync : public QObject {
                           ServerResult<std::optional<std::vector<Track>>> outcome);
 
   signals:
+    /// A resync begins: what was fetched on demand is fetched again.
+    void resync_started();
     void connecting_changed();
     /// The text to show under the connection form.
     void connect_failed(const QString& text);

@@ -1,8 +1,11 @@
 #include "app/vantor_view.hpp"
 
 #include "base/log.hpp"
+#include "base/paths.hpp"
 #include "library/cache_files.hpp"
+#include "player/engine/background.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "player/source/stream_file.hpp"
 #include "server/write_backs.hpp"
 
 namespace vantor {
@@ -32,23 +35,35 @@ VantorView::VantorView(Platform platform, QObject* parent)
       saver_(platform_.clock, runner_, SavePaths::standard()),
       session_(std::exchange(startup_config_.config, std::nullopt), platform_.passwords, runner_),
       preferences_(load_prefs(prefs_path()), saver_, notices_),
+      library_(session_, preferences_, notices_),
       edits_(session_, saver_, library_, notices_),
+      covers_(platform_.clock, session_, home_folder()),
       engine_(platform_.audio),
       playback_(platform_.clock, notices_, saver_, preferences_, engine_, playback_clock_,
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
+      appearance_(preferences_, playback_, covers_),
       sync_(session_, saver_, library_, edits_, playback_, notices_),
-      navigator_(session_, preferences_, sync_, notices_),
+      navigator_(session_, preferences_, playback_, sync_, notices_),
       saved_searches_(notices_),
       pins_(session_, library_, sync_, notices_, runner_) {
+    // Downloads that a previous run left half done are of no use to this one.
+    std::error_code ignored;
+    std::filesystem::remove_all(stream_cache_dir(), ignored);
     connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
     playback_.use_library(library_);
     connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
+    connect(&sync_, &Sync::albums_synced, &appearance_, &Appearance::update_dynamic_accent);
+    connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
+    connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
+    connect(&playback_, &Playback::navigate_wanted, &navigator_, &Navigator::navigate);
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
+    // The restored entry's cover may already be on disk.
+    appearance_.update_dynamic_accent();
     // Nothing to show and no server to ask: the first thing is the connection dialog.
     if (first_run) navigator_.open_server_setup();
     tick_timer_.setSingleShot(true);
@@ -61,6 +76,12 @@ VantorView::VantorView(Platform platform, QObject* parent)
 
 VantorView::~VantorView() = default;
 
+VantorView::BackgroundThreadsJoin::~BackgroundThreadsJoin() {
+    // A transfer stalls out and a waveform takes a second or two; past this the quit goes on.
+    if (!wait_for_background_threads(std::chrono::seconds(10)))
+        log_error("quitting with background work still running");
+}
+
 void VantorView::schedule_tick() {
     tick_timer_.start(playback_.tick_interval());
 }
@@ -68,7 +89,43 @@ void VantorView::schedule_tick() {
 void VantorView::tick() {
     saver_.fire_due_saves();
     notices_.expire_toast();
+    for (const RemoteCommand& command : remote_commands_.take_all()) run_remote_command(command);
     playback_.tick(++runs_);
+}
+
+void VantorView::run_remote_command(const RemoteCommand& command) {
+    using Kind = RemoteCommand::Kind;
+    switch (command.kind) {
+        case Kind::Play: return playback_.resume_or_play();
+        case Kind::Pause: return playback_.pause();
+        case Kind::TogglePlayPause: return playback_.toggle_play_pause();
+        case Kind::NextTrack: return playback_.next_track();
+        case Kind::PreviousTrack: return playback_.previous_track();
+        case Kind::StarPlayingTrack: return star_playing_track();
+        case Kind::Seek: return playback_.seek_to(command.seconds);
+    }
+}
+
+void VantorView::rate_playing_track(int rating) {
+    const auto item = playback_.playing_item();
+    if (!item) return notices_.show_toast("Nothing playing to rate");
+    edits_.set_track_rating(QString::fromStdString(item->track_id), rating);
+    if (!session_.subsonic_client()) return;
+    const int stars = std::clamp(rating, 0, 5);
+    std::string shown;
+    for (int i = 0; i < stars; ++i) shown += "★";
+    notices_.show_toast(stars > 0 ? fmt::format("Rated \"{}\" {}", item->title, shown)
+                                  : fmt::format("Cleared rating of \"{}\"", item->title));
+}
+
+void VantorView::star_playing_track() {
+    const auto item = playback_.playing_item();
+    if (!item) return;
+    const bool was = edits_.track_starred(item->track_id);
+    edits_.toggle_track_favourite(QString::fromStdString(item->track_id));
+    if (!session_.subsonic_client()) return;
+    notices_.show_toast(was ? fmt::format("Removed \"{}\" from favourites", item->title)
+                            : fmt::format("★ Favourited \"{}\"", item->title));
 }
 
 void VantorView::send_play_report(const QString& track_id, bool submission) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/appearance.hpp"
+#include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/navigator.hpp"
@@ -8,6 +10,7 @@
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
 #include "app/preferences.hpp"
+#include "app/remote_commands.hpp"
 #include "app/saved_searches.hpp"
 #include "app/saver.hpp"
 #include "app/session.hpp"
@@ -44,8 +47,10 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Preferences* preferences READ preferences_object CONSTANT)
     Q_PROPERTY(vantor::LibraryStore* library READ library_object CONSTANT)
     Q_PROPERTY(vantor::Edits* edits READ edits_object CONSTANT)
+    Q_PROPERTY(vantor::Covers* covers READ covers_object CONSTANT)
     Q_PROPERTY(vantor::PlaybackClock* playback_clock READ playback_clock_object CONSTANT)
     Q_PROPERTY(vantor::Playback* playback READ playback_object CONSTANT)
+    Q_PROPERTY(vantor::Appearance* appearance READ appearance_object CONSTANT)
     Q_PROPERTY(vantor::Sync* sync READ sync_object CONSTANT)
     Q_PROPERTY(vantor::Navigator* navigator READ navigator_object CONSTANT)
     Q_PROPERTY(vantor::SavedSearches* saved_searches READ saved_searches_object CONSTANT)
@@ -61,8 +66,10 @@ class VantorView : public QObject {
     Preferences& preferences() { return preferences_; }
     LibraryStore& library() { return library_; }
     Edits& edits() { return edits_; }
+    Covers& covers() { return covers_; }
     PlaybackClock& playback_clock() { return playback_clock_; }
     Playback& playback() { return playback_; }
+    Appearance& appearance() { return appearance_; }
     Sync& sync() { return sync_; }
     Navigator& navigator() { return navigator_; }
     SavedSearches& saved_searches() { return saved_searches_; }
@@ -74,13 +81,23 @@ class VantorView : public QObject {
     /// Writes what must not be lost; the quit waits for it.
     void flush_on_quit();
 
+    /// Where the media keys and the menu-bar item leave their commands; the tick runs them.
+    RemoteCommands& remote_commands() { return remote_commands_; }
+    void run_remote_command(const RemoteCommand& command);
+
+    /// The playing track, rated or favoured, with a toast that names it.
+    Q_INVOKABLE void rate_playing_track(int rating);
+    Q_INVOKABLE void star_playing_track();
+
   private:
     Notices* notices_object() { return &notices_; }
     Preferences* preferences_object() { return &preferences_; }
     LibraryStore* library_object() { return &library_; }
     Edits* edits_object() { return &edits_; }
+    Covers* covers_object() { return &covers_; }
     PlaybackClock* playback_clock_object() { return &playback_clock_; }
     Playback* playback_object() { return &playback_; }
+    Appearance* appearance_object() { return &appearance_; }
     Sync* sync_object() { return &sync_; }
     Navigator* navigator_object() { return &navigator_; }
     SavedSearches* saved_searches_object() { return &saved_searches_; }
@@ -91,6 +108,14 @@ class VantorView : public QObject {
     /// sent are dropped until the offline play log takes them.
     void send_play_report(const QString& track_id, bool submission);
 
+    // Declared first, so destroyed last: the engine's short-lived threads (prefetch, waveform)
+    // still use the program's statics, and the process must not end under them.
+    struct BackgroundThreadsJoin {
+        BackgroundThreadsJoin() = default;
+        BackgroundThreadsJoin(const BackgroundThreadsJoin&) = delete;
+        BackgroundThreadsJoin& operator=(const BackgroundThreadsJoin&) = delete;
+        ~BackgroundThreadsJoin();
+    } background_threads_;
     Platform platform_;
     /// What `config.json` held when the player started, until the session takes it.
     StartupConfig startup_config_;
@@ -101,13 +126,16 @@ class VantorView : public QObject {
     Preferences preferences_;
     LibraryStore library_;
     Edits edits_;
+    Covers covers_;
     PlaybackClock playback_clock_;
     EngineHandle engine_;
     Playback playback_;
+    Appearance appearance_;
     Sync sync_;
     Navigator navigator_;
     SavedSearches saved_searches_;
     Pins pins_;
+    RemoteCommands remote_commands_;
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/queue_entry.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
@@ -13,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
 #include <thread>
 
 namespace vantor {
@@ -216,7 +218,9 @@ TEST_F(PlaybackTest, AtTheLastEntryTheQueueGoesOnWithSimilarTracksOnce) {
             catalogue.push_back(track);
         }
     }
-    LibraryStore store;
+    test::Keychain passwords;
+    Session session{std::nullopt, passwords, runner};
+    LibraryStore store{session, preferences, notices};
     store.install_albums(std::make_shared<const std::vector<Album>>(albums));
     store.install_tracks(std::make_shared<const std::vector<Track>>(catalogue));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.library()->tracks.tracks.size() == 10; }, 10000));
@@ -243,6 +247,159 @@ TEST_F(PlaybackTest, AChangeOfVolumeIsSavedOnceWithTheQueue) {
     saver.fire_due_saves();
     runner.wait_for_idle();
     EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.6F);
+}
+
+TEST_F(PlaybackTest, SeekingPastTheHalfIsNoListening) {
+    playback.play_items(tracks(1, 6), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    playback.seek_to(4.5);
+    tick_until([&] { return playback.status().state == PlaybackState::Stopped; });
+    EXPECT_THAT(now_playing, testing::ElementsAre("t0"));
+    EXPECT_THAT(submissions, testing::IsEmpty());
+}
+
+TEST_F(PlaybackTest, RemovingThePausedCurrentEntryForgetsItsPosition) {
+    PlayQueue saved;
+    saved.items = {QueueItem{.track_id = "a", .title = "A"}, QueueItem{.track_id = "b", .title = "B"}};
+    saved.current = 0;
+    saved.position_secs = 42;
+    Playback restored{clock, notices, saver, preferences, engine, playback_clock, saved};
+    restored.remove_queue_item(0, "a");
+    EXPECT_EQ(restored.queue().current, 0U);
+    EXPECT_EQ(restored.queue().items[0].track_id, "b");
+    EXPECT_EQ(restored.queue().position_secs, std::nullopt) << "b must not resume at a's place";
+}
+
+TEST_F(PlaybackTest, AShuffledStartIsSpreadOverTheQueueOnAMicrosecondClock) {
+    // Nothing to play them from: only the queue's choice is under test.
+    std::vector<QueueItem> items;
+    for (int i = 0; i < 10; ++i) items.push_back(QueueItem{.track_id = fmt::format("remote{}", i)});
+    std::set<std::size_t> starts;
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1us);
+        playback.play_items(items, 0, true);
+        starts.insert(*playback.queue().current);
+    }
+    EXPECT_GE(starts.size(), 4U);
+}
+
+TEST_F(PlaybackTest, AGainAppliedAnewWhilePausedIsShown) {
+    auto items = tracks(1, 30);
+    items[0].replay_gain.trackGain = -6;
+    items[0].replay_gain.albumGain = -3;
+    preferences.set_replay_gain_mode(static_cast<int>(ReplayGainMode::Track));
+    playback.play_items(items, 0, false);
+    tick_until(
+        [&] { return playback.status().state == PlaybackState::Playing && playback_clock.replay_gain_db(); });
+    const auto playing_gain = playback_clock.replay_gain_db();
+    playback.toggle_play_pause();
+    tick_until([&] { return playback.status().state == PlaybackState::Paused; });
+    preferences.set_replay_gain_mode(static_cast<int>(ReplayGainMode::Album));
+    tick_until([&] { return playback_clock.replay_gain_db() != playing_gain; });
+    EXPECT_EQ(playback.status().state, PlaybackState::Paused);
+}
+
+TEST(PreviewStart, APreviewStartsInsideTheTrackAndNeverInItsLastSeconds) {
+    struct Case {
+        std::optional<std::uint32_t> duration_secs;
+        std::uint8_t pct;
+        double start_secs;
+    };
+    for (const Case& c : {Case{600, 35, 210}, Case{5, 35, 1}, Case{std::nullopt, 35, 63}, Case{100, 5, 10},
+                          Case{100, 95, 85}, Case{2, 35, 0}}) {
+        EXPECT_DOUBLE_EQ(preview_start_secs(c.duration_secs, c.pct), c.start_secs)
+            << c.duration_secs.value_or(0) << " s at " << int(c.pct) << " %";
+    }
+}
+
+TEST_F(PlaybackTest, APreviewIsHeardWithoutReportsAndReturnsToWhereTheFirstOneBegan) {
+    auto items = tracks(3, 30);
+    const QueueItem first_preview = items[1];
+    const QueueItem second_preview = items[2];
+    items.resize(1);
+    playback.play_items(items, 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing && !now_playing.empty(); });
+    playback.start_preview(first_preview);
+    EXPECT_EQ(notices.toast_text(), "Previewing Track 1 (Esc to return)");
+    const double return_to = playback.preview()->return_position_secs;
+    playback.start_preview(second_preview);
+    EXPECT_EQ(playback.preview()->return_position_secs, return_to);
+    EXPECT_EQ(playback.playing_item()->track_id, "t2");
+    tick_until([&] { return playback.status().track_id == "t2" && playback.status().position_secs > 11; });
+    EXPECT_THAT(now_playing, testing::ElementsAre("t0")) << "a preview is no play";
+
+    playback.end_preview(false);
+    EXPECT_EQ(notices.toast_text(), "Resumed previous track");
+    tick_until([&] { return playback.status().track_id == "t0"; });
+    EXPECT_NEAR(playback.status().position_secs, return_to, 3.0);
+    EXPECT_EQ(playback.queue().items.size(), 1U) << "the queue is not touched";
+    EXPECT_THAT(heard_ids(), testing::ElementsAre("t0"));
+}
+
+TEST_F(PlaybackTest, APreviewThatRunsOutWaitsAndReturningToNothingStops) {
+    const auto items = tracks(1, 4);
+    playback.start_preview(items[0]);
+    tick_until([&] { return playback.status().state == PlaybackState::Stopped; });
+    playback.tick(++runs);
+    EXPECT_TRUE(playback.previewing());
+    EXPECT_THAT(now_playing, testing::IsEmpty());
+    EXPECT_THAT(submissions, testing::IsEmpty());
+    notices.show_toast("before");
+    playback.end_preview(false);
+    EXPECT_FALSE(playback.previewing());
+    EXPECT_EQ(notices.toast_text(), "before") << "no toast";
+    EXPECT_EQ(playback.status().state, PlaybackState::Stopped);
+}
+
+TEST_F(PlaybackTest, AKeptPreviewBecomesTheCurrentEntryAndIsReported) {
+    auto items = tracks(2, 30);
+    // A queue whose last track ended: entries, and nothing current.
+    PlayQueue finished;
+    finished.items = {items[0]};
+    Playback kept{clock, notices, saver, preferences, engine, playback_clock, finished};
+    QObject::connect(&kept, &Playback::scrobble_wanted, [this](const QString& id, bool submission) {
+        (submission ? submissions : now_playing).push_back(id.toStdString());
+    });
+    kept.set_kept_files({{"t1", home / "t1.flac"}});
+    kept.start_preview(items[1]);
+    tick_until([&] {
+        kept.tick(++runs);
+        return kept.status().state == PlaybackState::Playing;
+    });
+    kept.end_preview(true);
+    EXPECT_EQ(notices.toast_text(), "Playing Track 1");
+    ASSERT_TRUE(kept.queue().current);
+    EXPECT_EQ(kept.queue().items[*kept.queue().current].track_id, "t1");
+    EXPECT_THAT(now_playing, testing::ElementsAre("t1"));
+
+    // With an empty queue the kept track is the whole queue.
+    PlayQueue empty;
+    Playback alone{clock, notices, saver, preferences, engine, playback_clock, empty};
+    alone.set_kept_files({{"t0", home / "t0.flac"}});
+    alone.start_preview(items[0]);
+    alone.end_preview(true);
+    ASSERT_EQ(alone.queue().items.size(), 1U);
+    EXPECT_EQ(alone.queue().current, 0U);
+}
+
+TEST_F(PlaybackTest, ReleasingTheSeekButtonSeeksOnceAndAVolumeDragIsSaved) {
+    playback.play_items(tracks(1, 8), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    playback.mark_seek_drag();
+    playback_clock.begin_seek_drag(SeekSurface::Bar, 8, 0.25F);
+    playback_clock.drag_seek_to(8, 0.75F);
+    EXPECT_LT(playback.status().position_secs, 6) << "the drag itself seeks nothing";
+    playback.apply_clock_requests();
+    EXPECT_DOUBLE_EQ(playback.status().position_secs, 6);
+    tick_until([&] { return playback.status().position_secs >= 6; });
+    playback.apply_clock_requests();
+    EXPECT_EQ(playback_clock.pending_seek(), std::nullopt);
+
+    playback.mark_volume_drag();
+    playback.set_volume(0.25F);
+    playback.apply_clock_requests();
+    runner.wait_for_idle();
+    EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F);
 }
 
 }  // namespace

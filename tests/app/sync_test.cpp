@@ -1,6 +1,8 @@
 #include "app/sync.hpp"
 
+#include "app/covers.hpp"
 #include "library/cache_files.hpp"
+#include "library/fold_key.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 namespace vantor {
 namespace {
@@ -40,7 +44,9 @@ char* argv[] = {program, nullptr};
 
 class SyncTest : public testing::Test {
   protected:
-    explicit SyncTest(std::string password = "demo") : passwords(std::move(password)) {}
+    explicit SyncTest(std::string password = "demo") : passwords(std::move(password)) {
+        playback.use_library(library);
+    }
 
     test::StandIn server;
     test::TempHome home;
@@ -55,10 +61,37 @@ class SyncTest : public testing::Test {
     PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
     StoredPassword passwords;
     Session session{Config{server.url(), "demo"}, passwords, runner};
-    LibraryStore library;
+    LibraryStore library{session, preferences, notices};
     Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
     Edits edits{session, saver, library, notices};
     Sync sync{session, saver, library, edits, playback, notices};
+
+    SyncTest(const SyncTest&) = delete;
+    SyncTest& operator=(const SyncTest&) = delete;
+
+    /// Both stages done, signed in.
+    void synced() {
+        sync.resync_library();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
+    }
+
+    /// Signed in, with no track known beforehand: albums must be loaded from the server.
+    void synced_without_tracks() {
+        synced();
+        library.install_tracks(std::make_shared<const std::vector<Track>>());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.full_library()->tracks.tracks.empty(); }, 10000));
+    }
+
+    /// The next cover request answers with an image.
+    void cover_image() const {
+        server.answer("/rest/getCoverArt", "a cover", "image/png", 200,
+                      {{"Cache-Control", "public, no-cache"}});
+    }
+
+    std::string album_id(std::size_t index) const {
+        return library.full_library()->library.albums.at(index).id;
+    }
 };
 
 TEST_F(SyncTest, BothStagesFillTheLibraryAndItsCaches) {
@@ -159,6 +192,222 @@ TEST_F(SyncTest, SwitchingServerDuringASlowSyncLeavesNothingOfTheOldOne) {
     EXPECT_EQ(library.library()->library.albums.size(), 3U);
     EXPECT_EQ(load_library_cache(library_cache_path())->size(), 3U);
     EXPECT_EQ(load_config(config_path())->server_url, other.url());
+}
+
+TEST_F(SyncTest, AnAlbumOfTheTrackIndexNeedsNoServerCall) {
+    synced();
+    const AlbumTracks tracks =
+        library.album_tracks(library.full_library()->tracks.tracks.front().albumId.value());
+    ASSERT_NE(tracks.loaded(), nullptr);
+    EXPECT_FALSE(tracks.loaded()->empty());
+    EXPECT_TRUE(server.requests_to("/rest/getAlbum").empty());
+}
+
+TEST_F(SyncTest, AlbumCommandsWaitForTheirTracksAndOnlyTheLatestRuns) {
+    synced_without_tracks();
+    const std::string first = album_id(0);
+    const std::string second = album_id(1);
+    playback.play_album(first, 0, false);
+    EXPECT_EQ(notices.toast_text(), "Loading album tracks…");
+    library.ensure_album_tracks(first);
+    playback.queue_album(second);
+    EXPECT_EQ(notices.toast_text(), "Loading album tracks…");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !library.album_load_pending(first) && !library.album_load_pending(second); }, 10000));
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 2U) << "one load per album";
+    const auto second_items = library.album_queue_items(second);
+    ASSERT_TRUE(second_items);
+    EXPECT_EQ(notices.toast_text(), fmt::format("Added {} tracks to queue", second_items->size()));
+    EXPECT_EQ(playback.queue().items.size(), second_items->size()) << "only the queueing ran";
+    EXPECT_EQ(playback.status().state, PlaybackState::Stopped);
+}
+
+TEST_F(SyncTest, AFailedAlbumLoadSaysSoOnceAndIsTriedAgainOnlyWhenAsked) {
+    synced_without_tracks();
+    const std::string album = album_id(2);
+    server.fault(R"({"path": "/rest/getAlbum", "action": "status", "status": 500})");
+    playback.play_album(album, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.album_load_pending(album); }, 10000));
+    EXPECT_EQ(notices.toast_text(), "Couldn't load album tracks");
+    EXPECT_TRUE(std::holds_alternative<AlbumTracks::Failed>(library.album_tracks(album).value));
+    EXPECT_TRUE(playback.queue().items.empty());
+    library.ensure_album_tracks(album);
+    EXPECT_FALSE(library.album_load_pending(album)) << "no load on every frame";
+    playback.play_album(album, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playback.queue().items.empty(); }, 10000));
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 2U);
+}
+
+TEST_F(SyncTest, ALoadOfTheServerLeftBehindIsDropped) {
+    synced_without_tracks();
+    const std::string album = album_id(0);
+    server.fault(R"({"path": "/rest/getAlbum", "action": "stall", "seconds": 1})");
+    playback.play_album(album, 0, false);
+    session.switch_to(std::nullopt);
+    library.clear();
+    QTest::qWait(1500);
+    runner.wait_for_idle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(library.album_tracks(album).unknown());
+    EXPECT_TRUE(playback.queue().items.empty());
+}
+
+TEST_F(SyncTest, AnAlbumOfAnotherLibraryThanTheChosenOneCanStillBeRated) {
+    synced();
+    std::vector<Album> albums = library.full_library()->library.albums;
+    for (std::size_t i = 0; i < albums.size(); ++i) {
+        albums[i].library_id = i % 2 == 0 ? 1 : 2;
+        albums[i].library_name = i % 2 == 0 ? "Odd" : "Even";
+    }
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.libraries().size() == 2; }, 10000));
+    library.select_library(true, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.filtered(); }, 10000));
+    const std::string other = albums[0].id;
+    ASSERT_EQ(library.library()->library.album_by_id(other), nullptr);
+    const std::uint8_t rating = edits.album_rating(other) == 4 ? 3 : 4;
+    edits.set_album_rating(QString::fromStdString(other), rating);
+    EXPECT_EQ(edits.album_rating(other), rating);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests_to("/rest/setRating").empty(); }, 10000));
+}
+
+TEST_F(SyncTest, ChoosingALibraryShowsOnlyItsAlbumsAndTracksAndIsKeptForTheAccount) {
+    synced();
+    std::vector<Album> albums = library.full_library()->library.albums;
+    for (std::size_t i = 0; i < albums.size(); ++i) {
+        albums[i].library_id = i % 2 == 0 ? 1 : 2;
+        albums[i].library_name = i % 2 == 0 ? "Odd" : "Even";
+    }
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.libraries().size() == 2; }, 10000));
+    const std::string account = session.config()->account_key();
+
+    library.select_library(true, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.filtered(); }, 10000));
+    EXPECT_EQ(notices.toast_text(), "Library: Even");
+    EXPECT_EQ(preferences.prefs().selected_library(account), 2U);
+    EXPECT_EQ(library.library()->library.albums.size(), albums.size() / 2);
+    for (const Album& album : library.library()->library.albums) EXPECT_EQ(album.library_id, 2U);
+    for (const Track& track : library.library()->tracks.tracks) {
+        EXPECT_EQ(track.libraryId.value_or(
+                      library.full_library()->library.album_by_id(*track.albumId)->library_id.value_or(0)),
+                  2U);
+    }
+    EXPECT_EQ(library.full_library()->library.albums.size(), albums.size());
+
+    notices.show_toast("before");
+    const std::uint64_t revision = library.revision();
+    library.select_library(true, 2);
+    QTest::qWait(100);
+    EXPECT_EQ(library.revision(), revision);
+    EXPECT_EQ(notices.toast_text(), "before") << "the library already shown";
+
+    library.select_library(true, 99);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !library.filtered(); }, 10000));
+    EXPECT_EQ(notices.toast_text(), "Library: All libraries");
+    EXPECT_EQ(preferences.prefs().selected_library(account), std::nullopt);
+}
+
+TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {
+    synced();
+    QSignalSpy changed(&library, &LibraryStore::library_changed);
+    Track known = library.full_library()->tracks.tracks.front();
+    library.merge_tracks({known});
+    QTest::qWait(200);
+    EXPECT_EQ(changed.count(), 0) << "nothing new, nothing rebuilt";
+    known.remixer = "Somebody Entirely New";
+    library.merge_tracks({known});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 10000));
+    EXPECT_TRUE(library.library()->library.artist_name(fold_key("Somebody Entirely New")));
+
+    // A merge that adds nothing hides no build asked for before it.
+    std::vector<Album> albums = library.full_library()->library.albums;
+    albums.front().name = "Renamed";
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    library.merge_tracks({library.full_library()->tracks.tracks.front()});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return library.library()->library.albums.front().name == "Renamed"; }, 10000));
+}
+
+TEST_F(SyncTest, ARandomAlbumIsOpenedFromAnywhereInTheLibrary) {
+    playback.surprise_album(false);
+    EXPECT_EQ(notices.toast_text(), "Library is empty");
+    synced();
+    std::set<std::string> opened;
+    QObject::connect(&playback, &Playback::navigate_wanted,
+                     [&](const NavTarget& target) { opened.insert(std::get<AlbumPage>(target).album_id); });
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1us);
+        playback.surprise_album(false);
+    }
+    EXPECT_GE(opened.size(), 4U);
+    const Album* last = library.library()->library.album_by_id(*opened.begin());
+    ASSERT_NE(last, nullptr);
+    EXPECT_THAT(*notices.toast_text(), testing::HasSubstr(" — "));
+}
+
+TEST_F(SyncTest, PlaylistsThatCouldNotBeFetchedKeepThePreviousList) {
+    synced();
+    ASSERT_TRUE(sync.playlists());
+    const std::size_t before = sync.playlists()->size();
+    server.fault(R"({"path": "/rest/getPlaylists", "action": "status", "status": 500})");
+    QSignalSpy albums(&sync, &Sync::albums_synced);
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return albums.count() == 1; }, 20000));
+    ASSERT_TRUE(sync.playlists());
+    EXPECT_EQ(sync.playlists()->size(), before);
+}
+
+TEST_F(SyncTest, ACoverIsFetchedOnceAndAFailureWaitsTenMinutes) {
+    synced();
+    Covers covers{clock, session, home.path()};
+    const std::string cover = album_id(0);
+    cover_image();
+    EXPECT_EQ(covers.cover_art(cover, 300), std::nullopt);
+    EXPECT_EQ(covers.cover_art(cover, 300), std::nullopt);
+    QSignalSpy ready(&covers, &Covers::cover_ready);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 10000));
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 1U);
+    const auto path = covers.cover_art(cover, 300);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(std::filesystem::is_regular_file(*path));
+
+    // On disk, it needs no sign-in.
+    Covers signed_out{clock, session, home.path()};
+    const auto client = session.subsonic_client();
+    session.set_subsonic_client(std::nullopt);
+    EXPECT_EQ(signed_out.cover_art(cover, 300), path);
+    session.set_subsonic_client(client);
+
+    server.fault(R"({"path": "/rest/getCoverArt", "action": "status", "status": 500})");
+    const std::string failing = album_id(1);
+    EXPECT_EQ(covers.cover_art(failing, 300), std::nullopt);
+    covers.wait_for_idle();
+    QCoreApplication::processEvents();
+    clock.advance(std::chrono::seconds(599));
+    EXPECT_EQ(covers.cover_art(failing, 300), std::nullopt);
+    covers.wait_for_idle();
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 2U);
+    clock.advance(std::chrono::seconds(1));
+    cover_image();
+    EXPECT_EQ(covers.cover_art(failing, 300), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }, 10000));
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 3U);
+}
+
+TEST_F(SyncTest, ASwitchLeavesNoCoverOfTheOldServer) {
+    synced();
+    Covers covers{clock, session, home.path()};
+    const std::string cover = album_id(0);
+    server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "seconds": 1})");
+    EXPECT_EQ(covers.cover_art(cover, 120), std::nullopt);
+    QSignalSpy ready(&covers, &Covers::cover_ready);
+    session.switch_to(std::nullopt);
+    covers.wait_for_idle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 0);
+    std::filesystem::remove_all(covers.cache().folder());
+    EXPECT_EQ(covers.cover_art(cover, 120), std::nullopt);
 }
 
 class WrongPassword : public SyncTest {

@@ -1,7 +1,9 @@
 #include "app/vantor_view.hpp"
 
+#include "app/queue_entry.hpp"
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "player/source/stream_file.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
@@ -88,6 +90,43 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
     }
 }
 
+TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
+    put_file(stream_cache_dir() / "t1-1.tmp", "half a track");
+    auto view = start();
+    EXPECT_FALSE(std::filesystem::exists(stream_cache_dir() / "t1-1.tmp"));
+    view->flush_on_quit();
+}
+
+TEST_F(StartTest, RemoteCommandsRunAtTheNextTick) {
+    PlayQueue saved;
+    for (const char* id : {"a", "b", "c"}) saved.items.push_back(QueueItem{.track_id = id, .title = id});
+    saved.current = 0;
+    saved.repeat = RepeatMode::One;
+    ASSERT_TRUE(save_queue(queue_json_path(), saved));
+    auto view = start();
+    view->remote_commands().post({RemoteCommand::Kind::NextTrack});
+    EXPECT_EQ(view->playback().queue().current, 0U) << "only the tick runs them";
+    view->tick();
+    EXPECT_EQ(view->playback().queue().current, 1U) << "repeat One doesn't hold the next track";
+    view->remote_commands().post({RemoteCommand::Kind::StarPlayingTrack});
+    view->tick();
+    EXPECT_EQ(view->notices().server_status_text(), "Sign in to Navidrome before updating favourites");
+    view->rate_playing_track(5);
+    EXPECT_EQ(view->notices().toast_text(), "Sign in to Navidrome before rating");
+    view->flush_on_quit();
+}
+
+TEST_F(StartTest, RatingWithNothingPlayingSaysSo) {
+    auto view = start();
+    view->rate_playing_track(3);
+    EXPECT_EQ(view->notices().toast_text(), "Nothing playing to rate");
+    // The status bar already says why the player is signed out; starring adds nothing to it.
+    const auto status = view->notices().server_status_text();
+    view->star_playing_track();
+    EXPECT_EQ(view->notices().server_status_text(), status);
+    view->flush_on_quit();
+}
+
 /// The demo account's password.
 class DemoKeychain final : public PasswordStore {
   public:
@@ -128,6 +167,27 @@ TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
     ASSERT_EQ(reports.size(), 2U);
     EXPECT_EQ(reports[0].param("submission"), "false");
     EXPECT_EQ(reports[1].param("submission"), "true");
+}
+
+TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    DemoKeychain demo;
+    VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
+    server.fault(R"({"path": "/rest/stream", "action": "status", "status": 500, "times": -1})");
+    std::vector<QueueItem> items;
+    for (const Track& track : std::span(view.library().library()->tracks.tracks).first(5)) {
+        items.push_back(queue_item_from_entry(view.library().library()->library, track));
+    }
+    view.playback().play_items(items, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.notices().server_status_text().has_value(); }, 20000));
+    EXPECT_THAT(*view.notices().server_status_text(), testing::StartsWith("Playback error: "));
+    EXPECT_EQ(view.playback().queue().current, 2U);
+    EXPECT_THAT(*view.notices().toast_text(),
+                testing::StartsWith(fmt::format("Skipped \"{}\": ", items[1].title)));
+    EXPECT_EQ(server.requests_to("/rest/stream").size(), 3U);
+    view.flush_on_quit();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/appearance.hpp"
+#include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/navigator.hpp"
@@ -54,6 +56,13 @@ struct EditsType {
     QML_UNCREATABLE("Made by the player's root")
 };
 
+struct CoversType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Covers)
+    QML_NAMED_ELEMENT(Covers)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
 struct PlaybackClockType {
     Q_GADGET
     QML_FOREIGN(vantor::PlaybackClock)
@@ -65,6 +74,13 @@ struct PlaybackType {
     Q_GADGET
     QML_FOREIGN(vantor::Playback)
     QML_NAMED_ELEMENT(Playback)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct AppearanceType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Appearance)
+    QML_NAMED_ELEMENT(Appearance)
     QML_UNCREATABLE("Made by the player's root")
 };
 

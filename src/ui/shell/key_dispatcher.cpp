@@ -1,7 +1,5 @@
 #include "ui/shell/key_dispatcher.hpp"
 
-#include "base/random.hpp"
-#include "player/queue/play_queue.hpp"
 #include "ui/theme/color_scheme.hpp"
 
 #include <QKeyEvent>
@@ -88,13 +86,6 @@ void KeyDispatcher::toggle_mute() {
     playback.set_volume(unmute_volume_);
 }
 
-void KeyDispatcher::open_surprise_album() {
-    const std::vector<Album>& albums = view_->library().library()->library.albums;
-    if (albums.empty()) return view_->notices().show_toast("Library is empty");
-    Xorshift random(shuffle_seed(system_clock().unix_ns()));
-    view_->navigator().open_album(QString::fromStdString(albums[random.below(albums.size())].id));
-}
-
 bool KeyDispatcher::run(int value) {
     if (view_ == nullptr || value < 0 || static_cast<std::size_t>(value) >= action_count) return false;
     const auto action = static_cast<Action>(value);
@@ -174,19 +165,12 @@ bool KeyDispatcher::run(int value) {
             break;
         case Collapse: navigator.collapse(); break;
         case OpenServerSetup: navigator.open_server_setup(); break;
-        case StarPlayingTrack: {
-            const PlayQueue& queue = playback.queue();
-            if (queue.current && *queue.current < queue.items.size()) {
-                view_->edits().toggle_track_favourite(
-                    QString::fromStdString(queue.items[*queue.current].track_id));
-            }
-            break;
-        }
-        case SurpriseAlbum: open_surprise_album(); break;
-        // Their dialogs and windows come with the playlists, the mini player and album playing.
+        case StarPlayingTrack: view_->star_playing_track(); break;
+        case SurpriseAlbum: playback.surprise_album(false); break;
+        case PlaySurpriseAlbum: playback.surprise_album(true); break;
+        // Their dialog and window come with the playlists and the mini player.
         case NewPlaylistAction:
-        case ToggleMiniPlayer:
-        case PlaySurpriseAlbum: break;
+        case ToggleMiniPlayer: break;
     }
     emit triggered(
         QString::fromUtf8(action_name(action).data(), static_cast<qsizetype>(action_name(action).size())));

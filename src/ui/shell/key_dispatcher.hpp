@@ -48,8 +48,6 @@ class KeyDispatcher : public QObject {
     bool text_input_has_focus() const;
     void step_volume(float delta);
     void toggle_mute();
-    /// Any album of the library, on its page.
-    void open_surprise_album();
 
     QPointer<VantorView> view_;
     QPointer<QQuickWindow> window_;

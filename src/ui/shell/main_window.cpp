@@ -20,7 +20,7 @@ QRect main_window_bounds(std::optional<QRect> display) {
 }
 
 MainWindow::MainWindow(VantorView& view) : view_(view) {
-    follow_preferences_theme(view_.preferences());
+    follow_appearance(view_.appearance());
     // Whatever ends the program, what must not be lost is written first.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &view_, [this] { view_.flush_on_quit(); });
 

@@ -75,6 +75,7 @@ void ShellState::set_view(VantorView* view) {
         connect(&view_->sync(), &Sync::connecting_changed, this, again);
         connect(&view_->sync(), &Sync::albums_synced, this, again);
         connect(&view_->notices(), &Notices::server_status_changed, this, again);
+        connect(&view_->preferences(), &Preferences::prefs_changed, this, again);
         connect(&view_->pins(), &Pins::changed, this, again);
         connect(&view_->saved_searches(), &SavedSearches::changed, this, again);
         connect(&view_->playback(), &Playback::queue_changed, this, again);
@@ -174,6 +175,33 @@ void ShellState::refresh_bar() {
         view_->navigator().current());
 }
 
+void ShellState::refresh_library_picker() {
+    const LibraryStore& store = view_->library();
+    // The choice the account asked for, which the store keeps only while the server honours it.
+    const auto& selected = view_->preferences().prefs().selected_libraries;
+    const auto& config = view_->session().config();
+    std::optional<std::uint32_t> chosen = store.selected_library();
+    if (!chosen && config) {
+        if (const auto found = selected.find(config->account_key()); found != selected.end())
+            chosen = found->second;
+    }
+    library_chosen_ = chosen.has_value();
+    library_label_ = QStringLiteral("All libraries");
+    library_choices_.clear();
+    const auto& libraries = store.libraries();
+    if (libraries.size() < 2) return;
+    library_choices_.push_back(
+        QVariantMap{{"label", "All libraries"}, {"checked", !chosen}, {"one", false}, {"id", 0}});
+    for (const LibraryRef& library : libraries) {
+        const bool is_chosen = chosen == library.id;
+        if (is_chosen) library_label_ = QString::fromStdString(library.name);
+        library_choices_.push_back(QVariantMap{{"label", QString::fromStdString(library.name)},
+                                               {"checked", is_chosen},
+                                               {"one", true},
+                                               {"id", library.id}});
+    }
+}
+
 void ShellState::refresh_sidebar() {
     std::vector<std::string> labels(sidebar_labels.begin(), sidebar_labels.end());
     for (const SavedSearch& search : view_->saved_searches().searches()) labels.push_back(search.name);
@@ -184,6 +212,8 @@ void ShellState::refresh_sidebar() {
     sidebar_width_ = sidebar_width_for(labels, [&](const std::string& label) {
         return metrics.horizontalAdvance(QString::fromStdString(label));
     });
+
+    refresh_library_picker();
 
     // The first that applies: the track listing syncing, a message, not signed in.
     footer_accent_ = false;

@@ -35,6 +35,12 @@ class ShellState : public QObject {
     /// The sidebar's status line, empty for none; `footer_accent` marks it as work under way.
     Q_PROPERTY(QString footer_text READ footer_text NOTIFY changed)
     Q_PROPERTY(bool footer_accent READ footer_accent NOTIFY changed)
+    /// The server's libraries as the picker lists them: each a map of `label`, `checked` for the
+    /// chosen one, `id` and `one` (false for "All libraries"). Empty when there is one or none.
+    Q_PROPERTY(QVariantList library_choices READ library_choices NOTIFY changed)
+    Q_PROPERTY(QString library_label READ library_label NOTIFY changed)
+    /// One library is asked for, whether or not the server still has it.
+    Q_PROPERTY(bool library_chosen READ library_chosen NOTIFY changed)
 
   public:
     explicit ShellState(QObject* parent = nullptr);
@@ -48,6 +54,9 @@ class ShellState : public QObject {
     double sidebar_width() const { return sidebar_width_; }
     QString footer_text() const { return footer_text_; }
     bool footer_accent() const { return footer_accent_; }
+    QVariantList library_choices() const { return library_choices_; }
+    QString library_label() const { return library_label_; }
+    bool library_chosen() const { return library_chosen_; }
 
     Q_INVOKABLE void open_crumb(int index);
     /// A key hint of the reference in this system's words.
@@ -61,6 +70,7 @@ class ShellState : public QObject {
     void refresh();
     void refresh_bar();
     void refresh_sidebar();
+    void refresh_library_picker();
 
     QPointer<VantorView> view_;
     QStringList crumbs_;
@@ -70,6 +80,9 @@ class ShellState : public QObject {
     double sidebar_width_ = 140;
     QString footer_text_;
     bool footer_accent_ = false;
+    QVariantList library_choices_;
+    QString library_label_;
+    bool library_chosen_ = false;
 };
 
 }  // namespace vantor::ui

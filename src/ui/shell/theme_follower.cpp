@@ -1,24 +1,23 @@
 #include "ui/shell/theme_follower.hpp"
 
-#include "app/prefs_change.hpp"
 #include "ui/theme/theme.hpp"
 
 namespace vantor::ui {
 
 namespace {
 
-void install(const Prefs& prefs) {
-    Theme::instance().apply(prefs.scheme, prefs.custom_accent, std::nullopt);
+void install(const ThemeRequest& request) {
+    std::optional<AccentPair> cover;
+    if (request.cover_accent)
+        cover = AccentPair{request.cover_accent->accent, request.cover_accent->on_accent};
+    Theme::instance().apply(request.scheme, request.custom_accent, cover);
 }
 
 }  // namespace
 
-void follow_preferences_theme(Preferences& preferences) {
-    install(preferences.prefs());
-    QObject::connect(&preferences, &Preferences::prefs_changed, &preferences,
-                     [&preferences](quint64 effects) {
-                         if ((effects & prefs_effect::theme) != 0) install(preferences.prefs());
-                     });
+void follow_appearance(Appearance& appearance) {
+    install(appearance.theme());
+    QObject::connect(&appearance, &Appearance::theme_wanted, &appearance, &install);
 }
 
 }  // namespace vantor::ui

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/preferences.hpp"
+#include "app/appearance.hpp"
 
 namespace vantor::ui {
 
-/// Installs the scheme of the preferences now, and again after every change that touches it, so
-/// that the first frame already has the user's colours.
-void follow_preferences_theme(Preferences& preferences);
+/// Installs the theme that the appearance asks for now, and again at each of its changes, so that
+/// the first frame already has the user's colours.
+void follow_appearance(Appearance& appearance);
 
 }  // namespace vantor::ui

@@ -40,10 +40,83 @@ Rectangle {
         }
     }
 
+    Rectangle {
+        id: picker
+        objectName: "sidebar-lib-picker"
+        anchors { top: strip.bottom; left: parent.left; right: parent.right; rightMargin: 1 }
+        visible: sidebar.shell.library_choices.length > 0
+        height: visible ? picker_row.implicitHeight + 2 * Theme.rem(0.5) + 1 : 0
+        color: Theme.muted_background
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+        Row {
+            id: picker_row
+            x: Theme.rem(0.75)
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 2 * Theme.rem(0.75)
+            spacing: Theme.rem(0.375)
+            Rectangle {
+                visible: sidebar.shell.library_chosen
+                anchors.verticalCenter: parent.verticalCenter
+                width: 5
+                height: 5
+                color: Theme.accent
+            }
+            Label {
+                objectName: "sidebar-lib-label"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - caret.width - (sidebar.shell.library_chosen ? 5 : 0) - 2 * parent.spacing
+                size: 12
+                font.weight: Font.DemiBold
+                text: sidebar.shell.library_label
+            }
+            Label {
+                id: caret
+                anchors.verticalCenter: parent.verticalCenter
+                mono: true
+                size: 10
+                color: Theme.muted
+                text: "▾"
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onPressed: library_menu.popup(picker, 0, picker.height)
+        }
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: "Music library: " + sidebar.shell.library_label
+    }
+
+    PopupMenu {
+        id: library_menu
+        objectName: "library-menu"
+        Instantiator {
+            model: sidebar.shell.library_choices
+            delegate: PopupMenuItem {
+                required property int index
+                required property var modelData
+                objectName: "library-menu-" + index
+                label: modelData.label
+                checkable: true
+                checked: modelData.checked
+                onTriggered: sidebar.view.library.select_library(modelData.one, modelData.id)
+            }
+            onObjectAdded: (index, item) => library_menu.insertItem(index === 0 ? 0 : index + 1, item)
+            onObjectRemoved: (index, item) => library_menu.removeItem(item)
+        }
+        MenuSeparator {}
+    }
+
     Flickable {
         id: entries
         objectName: "sidebar-entries"
-        anchors { top: strip.bottom; bottom: footer.top; left: parent.left; right: parent.right; rightMargin: 1 }
+        anchors { top: picker.bottom; bottom: footer.top; left: parent.left; right: parent.right; rightMargin: 1 }
         contentHeight: groups.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds

@@ -27,6 +27,8 @@ void write_library() {
         album.artist_id = "ar-1";
         album.labels = {"Warp"};
         album.release_type = fmt::format("Type {:02}", i);
+        album.library_id = i < 40 ? 1 : 2;
+        album.library_name = i < 40 ? "Main" : "Vinyl";
         albums.push_back(std::move(album));
     }
     ASSERT_TRUE(write_library_cache(library_cache_path(), albums));
@@ -182,6 +184,31 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     EXPECT_THAT(view().navigator().page_id().toStdString(), testing::StartsWith("al-"));
     EXPECT_EQ(text_of("top-crumb-parent-0"), "Artist");
     EXPECT_FALSE(shown("page-title"));
+}
+
+TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
+    write_library();
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().library().libraries().size() == 2; }, 5000));
+    qml().settle();
+    ASSERT_TRUE(shown("sidebar-lib-picker"));
+    EXPECT_EQ(text_of("sidebar-lib-label"), "All libraries");
+
+    qml().click("sidebar-lib-picker");
+    const auto checked = [&](const char* item) { return qml().find(item)->property("checked").toBool(); };
+    EXPECT_EQ(qml().find("library-menu-2")->property("label").toString(), "Vinyl");
+    EXPECT_TRUE(checked("library-menu-0"));
+    EXPECT_FALSE(checked("library-menu-2"));
+    qml().click("library-menu-2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().library().selected_library() == 2U; }, 5000));
+    qml().settle();
+    EXPECT_EQ(text_of("sidebar-lib-label"), "Vinyl");
+    qml().click("sidebar-lib-picker");
+    EXPECT_FALSE(checked("library-menu-0"));
+    EXPECT_TRUE(checked("library-menu-2"));
+    qml().save_screenshot("shell-library-menu");
+    qml().key(Qt::Key_Escape);
 }
 
 }  // namespace

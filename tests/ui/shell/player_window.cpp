@@ -18,7 +18,7 @@ PlayerWindow::~PlayerWindow() {
 void PlayerWindow::open() {
     close();
     view_ = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
-    ui::follow_preferences_theme(view_->preferences());
+    ui::follow_appearance(view_->appearance());
     qml_ =
         std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
                                   QVariantMap{{"view", QVariant::fromValue(view_.get())}}, QSize(1160, 760));

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
+// QtKeychain reaches the Keychain on the Mac and the Secret Service on Linux, so this file serves both.
+
 namespace vantor {
 namespace {
 
@@ -32,7 +34,7 @@ std::string reason(const QKeychain::Job& job) {
     return text.isEmpty() ? fmt::format("error code {}", static_cast<int>(job.error())) : text.toStdString();
 }
 
-class SecretServiceKeychain final : public PasswordStore {
+class SystemKeychain final : public PasswordStore {
   public:
     Result<std::string> password(std::string_view account) override {
         QKeychain::ReadPasswordJob job(qt_text(keychain_service));
@@ -54,7 +56,7 @@ class SecretServiceKeychain final : public PasswordStore {
 }  // namespace
 
 std::unique_ptr<PasswordStore> system_keychain() {
-    return std::make_unique<SecretServiceKeychain>();
+    return std::make_unique<SystemKeychain>();
 }
 
 }  // namespace vantor

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/session.hpp"
+#include "app/task_runner.hpp"
+#include "base/clock.hpp"
+
+#include <QObject>
+#include <QString>
+
+#ifndef Q_MOC_RUN
+#include "server/art/art_cache.hpp"
+#endif
+
+#include <map>
+#include <optional>
+
+namespace vantor {
+
+/// Cover images: the answer is a cached file, or none while one fetch per image and size runs on
+/// a small pool of its own, so that a page full of covers never waits behind a sync. A failed
+/// fetch is not tried again for ten minutes. Main thread only.
+class Covers : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr std::chrono::seconds retry_after{600};
+
+    Covers(const Clock& clock, Session& session, const Path& home, QObject* parent = nullptr);
+    ~Covers() override;
+
+    /// The cached file, at once when it is on disk; otherwise none, and `cover_ready` follows.
+    std::optional<Path> cover_art(const std::string& cover_id, std::uint32_t size);
+    /// The same for the views: the file's path, or empty.
+    Q_INVOKABLE QString cover_path(const QString& cover_id, int size);
+
+    /// Forgets the paths known; fetches under way and failures stay.
+    void clear_art_paths();
+    /// Forgets paths and failures alike, for a resync or another server.
+    void forget_all();
+
+    ArtCache& cache() { return cache_; }
+    /// Returns once every fetch started has ended.
+    void wait_for_idle() { runner_.wait_for_idle(); }
+
+  signals:
+    void cover_ready(const QString& cover_id, int size);
+
+  private:
+    using Key = std::pair<std::string, std::uint32_t>;
+
+    void apply_fetch(const Key& key, std::optional<Path> path);
+
+    const Clock& clock_;
+    Session& session_;
+    ArtCache cache_;
+    std::map<Key, Path, std::less<>> paths_;
+    /// No time: a fetch runs. A time: the last fetch failed then.
+    std::map<Key, std::optional<Instant>, std::less<>> requests_;
+    /// Last, so that the fetches end before what they use goes.
+    TaskRunner runner_{3};
+};
+
+}  // namespace vantor
