@@ -9,9 +9,12 @@
 #include "support/ui/qml_view.hpp"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 namespace vantor::test {
 namespace {
@@ -23,28 +26,35 @@ TEST(MainWindow, OpensCentredAndNoLargerThanTheDisplay) {
     EXPECT_EQ(ui::main_window_bounds(std::nullopt), QRect(0, 0, 1160, 760));
 }
 
-TEST(MainWindow, ClosingItQuitsAndSaves) {
+TEST(MainWindow, ClosingItOrQuittingEndsTheProgramAndSaves) {
     ensure_gui_application();
-    TempHome home;
-    ManualClock clock;
-    MemoryKeychain keychain;
-    VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-    {
-        ui::MainWindow window(view);
-        window.show();
-        view.preferences().set_density(static_cast<int>(Density::Spacious));
-        view.playback().set_volume(0.25F);
-        QTimer::singleShot(100, [&] { window.window().close(); });
-        QGuiApplication::exec();
+    const std::pair<const char*, std::function<void(QQuickWindow&)>> endings[] = {
+        {"close", [](QQuickWindow& window) { window.close(); }},
+        {"ctrl-w", [](QQuickWindow& window) { QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier); }},
+        {"ctrl-q", [](QQuickWindow& window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& [name, end] : endings) {
+        TempHome home;
+        ManualClock clock;
+        MemoryKeychain keychain;
+        VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        {
+            ui::MainWindow window(view);
+            window.show();
+            view.preferences().set_density(static_cast<int>(Density::Spacious));
+            view.playback().set_volume(0.25F);
+            QTimer::singleShot(100, [&window, &end] { end(window.window()); });
+            QGuiApplication::exec();
+        }
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious) << name;
+        EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F) << name;
     }
-    QGuiApplication::setQuitOnLastWindowClosed(false);
     // The offscreen platform can't bring a window to the front, and says so; the views say nothing.
     QStringList warnings = take_logged_warnings();
     warnings.removeIf([](const QString& warning) { return warning.contains("raise()"); });
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious);
-    EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F);
 }
 
 }  // namespace
