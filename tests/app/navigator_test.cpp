@@ -143,6 +143,21 @@ TEST_F(NavigatorTest, TheConnectionFormRefusesWhatCannotWorkAndSaysWhy) {
     EXPECT_TRUE(nav.server_setup_open());
 }
 
+TEST_F(NavigatorTest, AnEmptyPasswordKeepsTheStoredOneForTheSameAccount) {
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:9", "demo"}));
+    auto again = start();
+    Navigator& form = again->navigator();
+    form.open_server_setup();
+    form.submit_server_setup(" HTTP://127.0.0.1:9/ ", " demo ", "");
+    EXPECT_EQ(form.server_error(), "");
+    EXPECT_TRUE(form.server_connecting());
+    // A second Enter while the first attempt runs starts nothing.
+    form.submit_server_setup("http://127.0.0.1:9", "", "");
+    EXPECT_EQ(form.server_error(), "");
+    form.close_server_setup();
+    EXPECT_FALSE(form.server_connecting());
+}
+
 TEST_F(NavigatorTest, TheLayoutKeysChangeOnlyABrowsePage) {
     nav.set_browse_view_mode(static_cast<int>(ViewMode::Table));
     EXPECT_EQ(nav.current(), NavTarget(SectionKind::Labels));

@@ -37,6 +37,7 @@ Item {
         // The key words off the Mac ("Ctrl+Shift+M") are longer than its symbols.
         card_width: Qt.platform.os === "osx" ? 580 : 660
         card_top: 78
+        card_max_share: 0.92
         onDismissed: reference.navigator.close_shortcuts()
 
         Item {

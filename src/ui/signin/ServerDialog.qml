@@ -36,6 +36,7 @@ Item {
         objectName: "server-modal"
         card_width: 460
         card_top: 96
+        card_max_share: 0.92
         onDismissed: dialog.navigator.close_server_setup()
 
         Item {

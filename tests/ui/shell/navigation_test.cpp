@@ -141,6 +141,15 @@ TEST_F(Navigation, AHostileNameShowsLiterallyInAToastAndFetchesNothing) {
     EXPECT_EQ(text_of("toast-text").toStdString(), name);
     EXPECT_EQ(qml().find("toast-text")->property("textFormat").toInt(), Qt::PlainText);
     qml().save_screenshot("shell-hostile-toast");
+    // A long message wraps inside a pill no wider than 560 px, whose foot stays where it was.
+    QQuickItem* pill = qml().find("toast-pill");
+    const double one_line = pill->height();
+    view().notices().show_toast(std::string(300, 'w'));
+    qml().settle();
+    EXPECT_LE(pill->width(), 560);
+    EXPECT_GT(pill->height(), 2 * one_line);
+    EXPECT_DOUBLE_EQ(pill->mapToScene({0, pill->height()}).y(), 760 - 102);
+
     clock.advance(std::chrono::milliseconds(2500));
     view().tick();
     qml().settle();
