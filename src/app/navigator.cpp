@@ -97,12 +97,13 @@ int sidebar_active_entry(const NavTarget& page) {
                       page);
 }
 
-Navigator::Navigator(Session& session, Preferences& preferences, Playback& playback, Sync& sync,
-                     Notices& notices, QObject* parent)
+Navigator::Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
+                     Sync& sync, Notices& notices, QObject* parent)
     : QObject(parent),
       session_(session),
       preferences_(preferences),
       playback_(playback),
+      appearance_(appearance),
       sync_(sync),
       notices_(notices),
       history_(start_page(preferences.prefs())) {
@@ -279,6 +280,7 @@ void Navigator::run_saved_search(const QString& query) {
 void Navigator::toggle_settings() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
     abandon_server_connect();
     if (std::holds_alternative<SettingsPage>(current())) {
         refill_server_form();
@@ -303,6 +305,10 @@ void Navigator::toggle_listening() {
     }
 }
 
+void Navigator::end_scheme_preview() {
+    if (appearance_.scheme_preview() >= 0) appearance_.preview_scheme(-1);
+}
+
 void Navigator::set_overlay(bool& flag, bool open) {
     if (flag == open) return;
     flag = open;
@@ -311,6 +317,7 @@ void Navigator::set_overlay(bool& flag, bool open) {
 
 void Navigator::toggle_shortcuts() {
     set_overlay(palette_open_, false);
+    end_scheme_preview();
     set_overlay(shortcuts_open_, !shortcuts_open_);
 }
 
@@ -324,6 +331,7 @@ void Navigator::toggle_queue() {
 
 void Navigator::toggle_palette() {
     set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
     set_overlay(palette_open_, !palette_open_);
 }
 
@@ -351,6 +359,7 @@ void Navigator::set_expanded_album(const QString& album_id) {
 void Navigator::focus_search() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
     emit search_focus_requested();
 }
 
@@ -375,6 +384,7 @@ void Navigator::refill_server_form() {
 void Navigator::open_server_setup() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
     abandon_server_connect();
     refill_server_form();
     set_overlay(server_setup_open_, true);

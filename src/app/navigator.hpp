@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/appearance.hpp"
 #include "app/notices.hpp"
 #include "app/playback.hpp"
 #include "app/preferences.hpp"
@@ -55,8 +56,8 @@ class Navigator : public QObject {
     Q_PROPERTY(QString server_error READ server_error NOTIFY server_form_changed)
 
   public:
-    Navigator(Session& session, Preferences& preferences, Playback& playback, Sync& sync, Notices& notices,
-              QObject* parent = nullptr);
+    Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
+              Sync& sync, Notices& notices, QObject* parent = nullptr);
 
     const NavHistory& history() const { return history_; }
     const NavTarget& current() const { return history_.current(); }
@@ -149,6 +150,8 @@ class Navigator : public QObject {
     void restore_scroll();
     void leaving_page();
     void set_overlay(bool& flag, bool open);
+    /// A scheme shown for a moment gives way to the chosen one.
+    void end_scheme_preview();
     void abandon_server_connect();
     void connected();
     void refuse_server_setup(std::string message);
@@ -157,6 +160,7 @@ class Navigator : public QObject {
     Session& session_;
     Preferences& preferences_;
     Playback& playback_;
+    Appearance& appearance_;
     Sync& sync_;
     Notices& notices_;
     NavHistory history_;

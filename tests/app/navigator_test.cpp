@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace vantor {
 namespace {
 
@@ -156,6 +158,21 @@ TEST_F(NavigatorTest, AnEmptyPasswordKeepsTheStoredOneForTheSameAccount) {
     EXPECT_EQ(form.server_error(), "");
     form.close_server_setup();
     EXPECT_FALSE(form.server_connecting());
+}
+
+TEST_F(NavigatorTest, OpeningSearchSettingsOrADialogEndsASchemePreview) {
+    const std::vector<std::function<void()>> opens = {
+        [&] { nav.focus_search(); },
+        [&] { nav.toggle_shortcuts(); },
+        [&] { nav.toggle_settings(); },
+        [&] { nav.open_server_setup(); },
+    };
+    for (const auto& open : opens) {
+        view->appearance().preview_scheme(static_cast<int>(ColorScheme::PlainLight));
+        ASSERT_EQ(view->appearance().scheme_preview(), static_cast<int>(ColorScheme::PlainLight));
+        open();
+        EXPECT_EQ(view->appearance().scheme_preview(), -1);
+    }
 }
 
 TEST_F(NavigatorTest, TheLayoutKeysChangeOnlyABrowsePage) {

@@ -9,6 +9,7 @@
 #include "support/ui/qml_view.hpp"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,42 @@ TEST(MainWindow, OpensCentredAndNoLargerThanTheDisplay) {
     EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1024, 700)), QRect(0, 0, 1024, 700));
     EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1280, 700)), QRect(60, 0, 1160, 700));
     EXPECT_EQ(ui::main_window_bounds(std::nullopt), QRect(0, 0, 1160, 760));
+}
+
+/// The offscreen platform can't bring a window to the front, and says so; the views say nothing.
+void expect_no_view_warnings() {
+    QStringList warnings = take_logged_warnings();
+    warnings.removeIf([](const QString& warning) { return warning.contains("raise()"); });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+QQuickItem* item_named(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = item_named(child, name)) return found;
+    }
+    return nullptr;
+}
+
+TEST(MainWindow, WithAnEmptyHomeOpensOnTheServerDialog) {
+    ensure_gui_application();
+    TempHome home;
+    ManualClock clock;
+    MemoryKeychain keychain;
+    VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+    {
+        ui::MainWindow window(view);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.window()));
+        EXPECT_EQ(window.window().title(), "vantor");
+        const QQuickItem* dialog = item_named(window.window().rootObject(), "server-modal");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        const QQuickItem* url = item_named(window.window().rootObject(), "server-url-input");
+        ASSERT_NE(url, nullptr);
+        EXPECT_TRUE(url->hasActiveFocus());
+    }
+    expect_no_view_warnings();
 }
 
 TEST(MainWindow, ClosingItOrQuittingEndsTheProgramAndSaves) {
@@ -51,10 +88,7 @@ TEST(MainWindow, ClosingItOrQuittingEndsTheProgramAndSaves) {
         EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious) << name;
         EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F) << name;
     }
-    // The offscreen platform can't bring a window to the front, and says so; the views say nothing.
-    QStringList warnings = take_logged_warnings();
-    warnings.removeIf([](const QString& warning) { return warning.contains("raise()"); });
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    expect_no_view_warnings();
 }
 
 }  // namespace
