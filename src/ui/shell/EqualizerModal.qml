@@ -14,7 +14,8 @@ Loader {
 
     sourceComponent: Modal {
         id: modal
-        objectName: "eq-modal"
+        objectName: "eq-modal-backdrop"
+        card_name: "eq-modal-card"
         card_width: 640
         card_top: 76
         onDismissed: frame.navigator.close_equalizer()

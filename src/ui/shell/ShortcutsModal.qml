@@ -33,7 +33,8 @@ Item {
     ]
 
     Modal {
-        objectName: "shortcuts"
+        objectName: "shortcuts-backdrop"
+        card_name: "shortcuts-modal"
         // The key words off the Mac ("Ctrl+Shift+M") are longer than its symbols.
         card_width: Qt.platform.os === "osx" ? 580 : 660
         card_top: 78

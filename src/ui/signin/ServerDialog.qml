@@ -33,7 +33,8 @@ Item {
     }
 
     Modal {
-        objectName: "server-modal"
+        objectName: "server-modal-backdrop"
+        card_name: "server-modal-card"
         card_width: 460
         card_top: 96
         card_max_share: 0.92

@@ -53,7 +53,7 @@ TEST(MainWindow, WithAnEmptyHomeOpensOnTheServerDialog) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.window()));
         EXPECT_EQ(window.window().title(), "vantor");
-        const QQuickItem* dialog = item_named(window.window().rootObject(), "server-modal");
+        const QQuickItem* dialog = item_named(window.window().rootObject(), "server-modal-backdrop");
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
         const QQuickItem* url = item_named(window.window().rootObject(), "server-url-input");

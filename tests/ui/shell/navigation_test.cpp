@@ -84,21 +84,21 @@ TEST_F(Navigation, BackAndForwardByKeyAndMouseRestorePageScrollAndQuery) {
 
 TEST_F(Navigation, EscapeClosesStackedOverlaysOneByOne) {
     open();
-    ASSERT_TRUE(shown("server-modal"));
+    ASSERT_TRUE(shown("server-modal-backdrop"));
     view().navigator().toggle_shortcuts();
     qml().settle();
-    EXPECT_TRUE(shown("shortcuts"));
+    EXPECT_TRUE(shown("shortcuts-backdrop"));
     EXPECT_TRUE(qml().find("server-url-input")->hasActiveFocus());
 
     qml().key(Qt::Key_Escape);
-    EXPECT_FALSE(shown("server-modal"));
-    EXPECT_TRUE(shown("shortcuts"));
+    EXPECT_FALSE(shown("server-modal-backdrop"));
+    EXPECT_TRUE(shown("shortcuts-backdrop"));
     qml().key(Qt::Key_Escape);
-    EXPECT_FALSE(shown("shortcuts"));
+    EXPECT_FALSE(shown("shortcuts-backdrop"));
 
     view().navigator().open_equalizer();
     qml().settle();
-    ASSERT_TRUE(shown("eq-modal"));
+    ASSERT_TRUE(shown("eq-modal-backdrop"));
     qml().click("eq-modal-card");
     EXPECT_TRUE(view().navigator().eq_open());
     qml().key(Qt::Key_Escape);
@@ -117,14 +117,14 @@ TEST_F(Navigation, TheStatusBarOpensTheServerDialogAndStays) {
     put_file(config_path(), R"({"server_url": "http://x"})");
     write_library();
     open();
-    EXPECT_FALSE(shown("server-modal"));
+    EXPECT_FALSE(shown("server-modal-backdrop"));
     ASSERT_TRUE(shown("status-bar"));
     EXPECT_THAT(text_of("status-text").toStdString(), testing::HasSubstr("username"));
     qml().click("status-server-btn");
-    EXPECT_TRUE(shown("server-modal"));
+    EXPECT_TRUE(shown("server-modal-backdrop"));
     EXPECT_TRUE(shown("status-bar"));
     qml().click("srv-cancel");
-    EXPECT_FALSE(shown("server-modal"));
+    EXPECT_FALSE(shown("server-modal-backdrop"));
 }
 
 TEST_F(Navigation, AHostileNameShowsLiterallyInAToastAndFetchesNothing) {

@@ -29,7 +29,7 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     const std::string secret = "Tr0ub4dor-&-xyzzy";
     server.set_users(fmt::format(R"({{"ana": {{"password": "{}", "admin": false}}}})", secret));
     open();
-    ASSERT_TRUE(shown("server-modal"));
+    ASSERT_TRUE(shown("server-modal-backdrop"));
 
     const auto submit = [&](const QString& url, const QString& user, const QString& password) {
         qml().find("server-url-input")->setProperty("text", url);
@@ -47,10 +47,10 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return text_of("srv-error") == "Sign-in failed. Check your username and password."; }));
-    EXPECT_TRUE(shown("server-modal"));
+    EXPECT_TRUE(shown("server-modal-backdrop"));
 
     submit(QString::fromStdString(server.url()) + "/", "  ana ", QString::fromStdString(secret));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
     EXPECT_EQ(text_of("srv-error"), "");
     EXPECT_EQ(keychain.passwords["ana"], secret);
     const auto config = load_config(config_path());
@@ -64,7 +64,7 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
 
     close();
     open();
-    EXPECT_FALSE(shown("server-modal"));
+    EXPECT_FALSE(shown("server-modal-backdrop"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("sidebar-status") != "connecting…"; }, 20000));
     close();
 

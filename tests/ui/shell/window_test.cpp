@@ -13,7 +13,7 @@ using Window = PlayerWindow;
 
 TEST_F(Window, AnEmptyHomeOpensTheServerDialog) {
     open();
-    EXPECT_TRUE(shown("server-modal"));
+    EXPECT_TRUE(shown("server-modal-backdrop"));
     EXPECT_EQ(text_of("server-url-input"), "http://127.0.0.1:4533");
     EXPECT_EQ(text_of("server-user-input"), "");
     // Why the player is signed out, until a connection goes through.
