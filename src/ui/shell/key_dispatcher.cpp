@@ -49,6 +49,14 @@ bool KeyDispatcher::text_input_has_focus() const {
            (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"));
 }
 
+bool KeyDispatcher::popup_has_focus() const {
+    for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
+         item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem")) return true;
+    }
+    return false;
+}
+
 bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_ || view_ == nullptr) return false;
     if (event->type() == QEvent::MouseButtonPress) {
@@ -57,7 +65,8 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::ForwardButton) return view_->navigator().go_forward(), true;
         return false;
     }
-    if (event->type() != QEvent::KeyPress) return false;
+    // An open menu keeps its keys: the arrows, Enter and Escape are its own.
+    if (event->type() != QEvent::KeyPress || popup_has_focus()) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     const bool in_input = text_input_has_focus();
     if (in_input && press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {

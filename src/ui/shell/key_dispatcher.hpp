@@ -46,6 +46,7 @@ class KeyDispatcher : public QObject {
 
   private:
     bool text_input_has_focus() const;
+    bool popup_has_focus() const;
     void step_volume(float delta);
     void toggle_mute();
 

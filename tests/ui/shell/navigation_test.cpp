@@ -182,6 +182,15 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     EXPECT_TRUE(view().saved_searches().searches().empty());
     EXPECT_EQ(view().notices().toast(), "Deleted \"label:warp\"");
 
+    // Escape closes an open menu, and only that.
+    const QObject* pin_menu = qml().root().findChild<QObject*>("pin-menu");
+    ASSERT_NE(pin_menu, nullptr);
+    qml().click("pin-0", Qt::RightButton);
+    ASSERT_TRUE(pin_menu->property("opened").toBool());
+    qml().key(Qt::Key_Escape);
+    EXPECT_FALSE(pin_menu->property("visible").toBool());
+    EXPECT_EQ(view().navigator().search_query(), "label:warp");
+
     qml().click("pin-0", Qt::RightButton);
     qml().click("pin-menu-unpin");
     EXPECT_TRUE(view().pins().pinned_entries().empty());
