@@ -185,6 +185,11 @@ std::optional<QKeyCombination> parse_keystroke(std::string_view keystroke) {
 
 std::optional<Action> match_key(QKeyCombination pressed, bool in_input) {
     Qt::Key key = pressed.key();
+    // A field keeps its editing keys: with Ctrl, the arrows move by words there.
+    if (in_input && (key == Qt::Key_Left || key == Qt::Key_Right) &&
+        pressed.keyboardModifiers().testFlag(Qt::ControlModifier)) {
+        return std::nullopt;
+    }
     // The keypad's Enter is Enter; its digits are digits.
     if (key == Qt::Key_Enter) key = Qt::Key_Return;
     const Qt::KeyboardModifiers modifiers =

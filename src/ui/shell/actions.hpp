@@ -80,7 +80,8 @@ std::string_view action_name(Action action);
 /// A keystroke of the table as a key and its modifiers; none for one this system can't press.
 std::optional<QKeyCombination> parse_keystroke(std::string_view keystroke);
 
-/// The binding that a key press means, if any. `in_input` is whether a text field has the focus.
+/// The binding that a key press means, if any. `in_input` is whether a text field has the focus;
+/// the field then keeps its own editing keys.
 std::optional<Action> match_key(QKeyCombination pressed, bool in_input);
 
 /// A key hint written with the command, option and shift symbols, in this system's words:

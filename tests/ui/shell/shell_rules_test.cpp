@@ -59,6 +59,8 @@ TEST(KeyBindings, AreFortyThreeForEveryActionButTheServerDialog) {
     EXPECT_EQ(match_key(QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter), false), Action::PaletteConfirm);
     EXPECT_EQ(match_key(QKeyCombination(Qt::Key_Space), true), std::nullopt);
     EXPECT_EQ(match_key(QKeyCombination(Qt::ControlModifier, Qt::Key_K), true), Action::OpenPalette);
+    EXPECT_EQ(match_key(QKeyCombination(Qt::ControlModifier, Qt::Key_Right), true), std::nullopt);
+    EXPECT_EQ(match_key(QKeyCombination(Qt::ControlModifier, Qt::Key_Right), false), Action::NextTrack);
     EXPECT_EQ(match_key(QKeyCombination(Qt::ShiftModifier, Qt::Key_T), false), Action::FlipPolarity);
     EXPECT_EQ(match_key(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T), false),
               std::nullopt);
