@@ -372,6 +372,8 @@ void Navigator::set_browse_view_mode(int mode) {
 }
 
 void Navigator::abandon_server_connect() {
+    // An attempt given up went nowhere: its end closes nothing.
+    connect_failed_ = true;
     sync_.close_server_setup();
 }
 

@@ -172,6 +172,7 @@ class Navigator : public QObject {
     bool queue_open_ = false;
     bool server_setup_open_ = false;
     std::string server_error_;
+    /// The attempt under way failed or was given up, so its end is no success.
     bool connect_failed_ = false;
 };
 

@@ -156,8 +156,11 @@ TEST_F(NavigatorTest, AnEmptyPasswordKeepsTheStoredOneForTheSameAccount) {
     // A second Enter while the first attempt runs starts nothing.
     form.submit_server_setup("http://127.0.0.1:9", "", "");
     EXPECT_EQ(form.server_error(), "");
-    form.close_server_setup();
+    // Opening the dialog gives up the attempt, which then closes nothing.
+    form.open_server_setup();
     EXPECT_FALSE(form.server_connecting());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.server_setup_open());
 }
 
 TEST_F(NavigatorTest, OpeningSearchSettingsOrADialogEndsASchemePreview) {
