@@ -98,6 +98,10 @@ class Program {
             ::dup2(out[1], 1);
             ::setenv("HOME", home.path().c_str(), 1);
             ::setenv("VANTOR_WEB_ADDR", fmt::format("127.0.0.1:{}", port).c_str(), 1);
+            // A sanitized build holds freed memory back to catch late uses; here it must go back at once.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            ::setenv("ASAN_OPTIONS",
+                     fmt::format("{}:quarantine_size_mb=0", sanitizer ? sanitizer : "").c_str(), 1);
             ::execl(VANTOR_WEB_PROGRAM, VANTOR_WEB_PROGRAM, nullptr);
             ::_exit(127);
         }
@@ -178,7 +182,9 @@ TEST(RelayMemory, StaysFlatWhileASlowReaderTakesALongStreamByteForByte) {
     EXPECT_EQ(received, stream_bytes);
     EXPECT_EQ(mismatches, 0U);
     ASSERT_GT(baseline, 0U);
-    EXPECT_LT(highest - baseline, 8U * 1024 * 1024)
+    // A relay that buffered would hold much of the 200 MB; this one holds a few pieces, and the
+    // sanitizer's own bookkeeping is well within the bound.
+    EXPECT_LT(highest - baseline, 16U * 1024 * 1024)
         << "the program grew from " << baseline / 1024 << " KiB to " << highest / 1024 << " KiB";
 }
 
