@@ -66,7 +66,7 @@ class Program {
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::setenv("HOME", home.dir.path().c_str(), 1);
-            ::setenv("VANTOR_WEB_ADDR", "127.0.0.1:45917", 1);
+            ::setenv("VANTOR_WEB_ADDR", "127.0.0.1:0", 1);
             ::execl(VANTOR_WEB_PROGRAM, VANTOR_WEB_PROGRAM, nullptr);
             ::_exit(127);
         }
@@ -74,6 +74,10 @@ class Program {
         char line[256];
         const auto got = ::read(out[0], line, sizeof line);
         if (got <= 0) std::abort();
+        const std::string_view said(line, static_cast<std::size_t>(got));
+        const auto colon = said.rfind(':');
+        if (colon == std::string_view::npos) std::abort();
+        port = static_cast<std::uint16_t>(std::stoi(std::string(said.substr(colon + 1))));
         listening_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         ::close(out[0]);
     }
@@ -86,6 +90,7 @@ class Program {
 
     int pid() const { return pid_; }
     double listening_s = 0;
+    std::uint16_t port = 0;
 
   private:
     pid_t pid_ = -1;
@@ -104,7 +109,7 @@ Program& program() {
 std::string get(std::string_view target) {
     static const http::Client client;
     const auto reply = client.send(http::Request{
-        .url = fmt::format("http://127.0.0.1:45917{}", target),
+        .url = fmt::format("http://127.0.0.1:{}{}", program().port, target),
         .headers = {{"Cookie", fmt::format("vantor_session={}", session_id)}},
     });
     if (!reply || reply->status != 200) {
@@ -157,7 +162,7 @@ class Listeners {
                         session_id);
         for (int i = 0; i < count; ++i) {
             auto& listener = listeners_.emplace_back(std::make_unique<Listener>(context_));
-            listener->socket.connect({asio::ip::make_address("127.0.0.1"), 45917});
+            listener->socket.connect({asio::ip::make_address("127.0.0.1"), program().port});
             asio::write(listener->socket, asio::buffer(request));
             asio::streambuf head;
             asio::read_until(listener->socket, head, "\r\n\r\n");
