@@ -14,8 +14,10 @@ Item {
         objectName: "toast-pill"
         visible: toast.notices.toast.length > 0
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 16; bottomMargin: 102 }
-        width: Math.min(message.implicitWidth, 560 - 2 * Theme.rem(0.875) - 5 - Theme.rem(0.5))
-               + 2 * Theme.rem(0.875) + 5 + Theme.rem(0.5)
+        // Padding on both sides, the dot and the gap after it; the pill is at most 560 px wide.
+        readonly property real chrome: 2 * Theme.rem(0.875) + 5 + Theme.rem(0.5)
+        readonly property real text_room: 560 - chrome
+        width: Math.min(message.implicitWidth, text_room) + chrome
         height: Math.max(message.height, 5) + 2 * Theme.rem(0.5)
         color: Theme.card
         border.width: 1
@@ -47,7 +49,7 @@ Item {
             objectName: "toast-text"
             x: dot.x + dot.width + Theme.rem(0.5)
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 560 - 2 * Theme.rem(0.875) - 5 - Theme.rem(0.5))
+            width: Math.min(implicitWidth, pill.text_room)
             mono: true
             size: Theme.rem(0.75)
             font.weight: Font.Medium
