@@ -66,6 +66,24 @@ NavTarget sidebar_entry_target(int entry, ViewMode mode) {
     }
 }
 
+std::string_view page_route(const NavTarget& page) {
+    return std::visit(Overloaded{
+                          [](SectionKind kind) -> std::string_view {
+                              if (kind >= SectionKind::Artists && kind <= SectionKind::Years)
+                                  return "shelves";
+                              return kind == SectionKind::Playlists ? "playlists" : "release-types";
+                          },
+                          [](const BrowseState&) -> std::string_view { return "browse"; },
+                          [](const AlbumPage&) -> std::string_view { return "album"; },
+                          [](const PlaylistPage&) -> std::string_view { return "playlist"; },
+                          [](const SearchPage&) -> std::string_view { return "search"; },
+                          [](const TracksView&) -> std::string_view { return "tracks"; },
+                          [](const ListeningPage&) -> std::string_view { return "listening"; },
+                          [](const SettingsPage&) -> std::string_view { return "settings"; },
+                      },
+                      page);
+}
+
 int sidebar_active_entry(const NavTarget& page) {
     using Scope = BrowseScope::Kind;
     return std::visit(Overloaded{

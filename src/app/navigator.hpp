@@ -20,6 +20,10 @@ NavTarget start_page(const Prefs& prefs);
 /// The page of one of the sidebar's fixed entries, by its code (0 Albums to 11 Unplayed).
 NavTarget sidebar_entry_target(int entry, ViewMode default_view_mode);
 
+/// Which view shows the page: "shelves" (Section 2 to 5), "playlists" (Section 7), "release-types"
+/// (every other Section), "browse", "album", "playlist", "search", "tracks", "listening", "settings".
+std::string_view page_route(const NavTarget& page);
+
 /// The sidebar entry that marks the page, or none (-1).
 int sidebar_active_entry(const NavTarget& page);
 
@@ -34,6 +38,8 @@ class Navigator : public QObject {
     /// The current entry: `page` is its kind (0 Section, 1 Browse, 2 Album, 3 Playlist, 4 Search,
     /// 5 Tracks, 6 Listening, 7 Settings) and the rest its payload.
     Q_PROPERTY(int page READ page NOTIFY page_changed)
+    /// The view that shows the current entry (`page_route`).
+    Q_PROPERTY(QString route READ route NOTIFY page_changed)
     Q_PROPERTY(int section_kind READ section_kind NOTIFY page_changed)
     Q_PROPERTY(QString page_id READ page_id NOTIFY page_changed)
     Q_PROPERTY(QString search_query READ search_query NOTIFY page_changed)
@@ -111,6 +117,7 @@ class Navigator : public QObject {
     Q_INVOKABLE bool input_escape(const QString& field);
 
     int page() const { return static_cast<int>(current().index()); }
+    QString route() const { return QString::fromLatin1(page_route(current())); }
     int section_kind() const;
     QString page_id() const;
     QString search_query() const;

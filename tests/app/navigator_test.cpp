@@ -189,6 +189,22 @@ TEST_F(NavigatorTest, TheLayoutKeysChangeOnlyABrowsePage) {
     EXPECT_EQ(nav.history().size(), 2U);
 }
 
+TEST(PageRoutes, SendEverySectionButTheShelvesAndPlaylistsToTheReleaseTypes) {
+    const std::pair<NavTarget, std::string_view> cases[] = {
+        {SectionKind::Artists, "shelves"},
+        {SectionKind::Years, "shelves"},
+        {SectionKind::ReleaseTypes, "release-types"},
+        {static_cast<SectionKind>(9), "release-types"},
+        {SectionKind::Playlists, "playlists"},
+        {albums_by_artist(), "browse"},
+        {AlbumPage{"a"}, "album"},
+        {SearchPage{"q"}, "search"},
+        {TracksView::favourite_tracks(), "tracks"},
+        {SettingsPage{}, "settings"},
+    };
+    for (const auto& [page, route] : cases) EXPECT_EQ(page_route(page), route) << route;
+}
+
 TEST(SidebarEntries, MarkThePageTheyOpen) {
     for (int entry = 0; entry <= 11; ++entry) {
         EXPECT_EQ(sidebar_active_entry(sidebar_entry_target(entry, ViewMode::Grid)), entry) << entry;
