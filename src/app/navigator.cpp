@@ -468,11 +468,9 @@ bool Navigator::input_escape(const QString& field) {
     if (field == QStringLiteral("search")) {
         emit search_text_requested(QString());
         search_for(QString());
-        emit root_focus_requested();
-        return true;
     }
     emit root_focus_requested();
-    return true;
+    return false;
 }
 
 }  // namespace vantor

@@ -113,7 +113,9 @@ class Navigator : public QObject {
 
     /// Escape outside a text field: closes or leaves the innermost thing. True when it did something.
     Q_INVOKABLE bool collapse();
-    /// Escape inside a text field; `field` names it ("search", "server" or another). True when taken.
+    /// Escape inside a text field; `field` names it ("search", "server-url" or another). Closes the
+    /// innermost dialog over the field (true), or else lets go of the field, the search field
+    /// emptied with its search (false).
     Q_INVOKABLE bool input_escape(const QString& field);
 
     int page() const { return static_cast<int>(current().index()); }

@@ -70,7 +70,13 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     const auto* press = static_cast<QKeyEvent*>(event);
     const bool in_input = text_input_has_focus();
     if (in_input && press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
-        return view_->navigator().input_escape(field_name(window_->activeFocusItem()));
+        QQuickItem* field = window_->activeFocusItem();
+        const QString name = field_name(field);
+        // A page's filter field is emptied as it is let go of.
+        if (!view_->navigator().input_escape(name) && name.endsWith(QLatin1String("filter"))) {
+            field->setProperty("text", QString());
+        }
+        return true;
     }
     const auto action = match_key(press->keyCombination(), in_input);
     return action && run(static_cast<int>(*action));

@@ -113,6 +113,25 @@ TEST_F(Navigation, EscapeClosesStackedOverlaysOneByOne) {
     EXPECT_EQ(view().navigator().page(), 0);
 }
 
+TEST_F(Navigation, EscapeInAPageFilterEmptiesItAndLetsItGo) {
+    open();
+    view().navigator().close_server_setup();
+    QmlView filter(R"(
+        import QtQuick
+        import Vantor
+        InputField { objectName: "shelf-filter-input"; width: 200 }
+    )");
+    // The page's field lives in the window of the page under test.
+    auto* dispatcher = new ui::KeyDispatcher(&filter.root());
+    dispatcher->set_view(&view());
+    dispatcher->set_window(&filter.window());
+    filter.click("shelf-filter-input");
+    filter.type_text("warp");
+    filter.key(Qt::Key_Escape);
+    EXPECT_EQ(filter.find("shelf-filter-input")->property("text").toString(), "");
+    EXPECT_EQ(view().navigator().history().size(), 1U);
+}
+
 TEST_F(Navigation, TheStatusBarOpensTheServerDialogAndStays) {
     put_file(config_path(), R"({"server_url": "http://x"})");
     write_library();
