@@ -228,11 +228,19 @@ Item {
                 readonly property bool show_label: card.wide && card.model.label.length > 0
                 readonly property bool show_number: card.wide && card.model.catalog_number.length > 0
 
+                // What the credit would take on one line, so that it keeps no more and gives up what it must.
+                Label {
+                    id: natural
+                    visible: false
+                    text: card.model.artist_names.join(", ")
+                    size: 11.5
+                }
                 ArtistCredits {
                     id: credits
                     objectName: "np-artist"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, meta.width - (meta.show_label ? label_dot.width + label.width + 2 * meta.spacing : 0)
+                    height: 16
+                    width: Math.min(natural.implicitWidth + 3.5 * Math.max(0, card.model.artist_names.length - 1) + 1, meta.width - (meta.show_label ? label_dot.width + label.width + 2 * meta.spacing : 0)
                                     - (meta.show_number ? number_dot.width + number.width + 2 * meta.spacing : 0))
                     names: card.model.artist_names
                     size: 11.5

@@ -45,26 +45,30 @@ VantorView& BarFixture::start(const std::string& server_url) {
 }
 
 QmlView& BarFixture::show(int width, int height) {
-    window_ = std::make_unique<QmlView>(R"(
+    window_ = std::make_unique<QmlView>(
+        R"(
         import QtQuick
         import Vantor
         Item {
             id: root
             anchors.fill: parent
             required property VantorView view
+            required property ArtLru art_cache
             property int queue_toggles: 0
             property var last_target
             NowPlayingBar {
                 objectName: "bar"
                 view: root.view
+                art_cache: root.art_cache
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 onToggle_queue: root.queue_toggles++
                 onNavigate: target => root.last_target = target
             }
         }
     )",
-                                        QVariantMap{{"view", QVariant::fromValue(view.get())}},
-                                        QSize(width, height));
+        QVariantMap{{"view", QVariant::fromValue(view.get())}, {"art_cache", QVariant::fromValue(art.get())}},
+        QSize(width, height));
+    art->attach(window_->window());
     return *window_;
 }
 

@@ -6,6 +6,7 @@
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
+#include "ui/kit/art_lru.hpp"
 
 #include <QQuickItem>
 
@@ -51,6 +52,7 @@ class BarFixture {
     Keychain keychain;
     std::shared_ptr<FakeAudio> device = std::make_shared<FakeAudio>();
     std::unique_ptr<VantorView> view;
+    std::unique_ptr<ui::ArtLru> art = std::make_unique<ui::ArtLru>();
     std::unique_ptr<QmlView> window_;
     std::unique_ptr<SoundCard> card;
 };
