@@ -123,6 +123,13 @@ TEST_F(Playing, ScreenshotsInADarkAndALightScheme) {
         tall.save_screenshot("bar-signal-" + name);
         view.playback_clock().close_signal_panel();
         bar.window_.reset();
+        QmlView& narrow = bar.show(979, 120);
+        ASSERT_TRUE(bar.wait_for([&] {
+            narrow.settle();
+            return bar.find("np-cover")->property("ready").toBool();
+        }));
+        narrow.save_screenshot("bar-narrow-" + name);
+        bar.window_.reset();
     }
     ui::Theme::instance().apply(*ui::scheme_from_index(0), std::nullopt, std::nullopt);
 }
