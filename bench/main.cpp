@@ -56,7 +56,7 @@ class TargetReporter final : public benchmark::BenchmarkReporter {
 
         const std::string& args = run.run_name.args;
         const std::string name = run.run_name.function_name + (args.empty() ? "" : "/") + args;
-        fmt::print("{:<52}{:>10.2f} {:<12}", name, figure, unit);
+        fmt::print("{:<52}{:>10.2f} {:<12} ", name, figure, unit);
         for (const std::string bound : {"at most", "at least"}) {
             if (!counters.contains(bound)) continue;
             const double limit = counters.at(bound).value;

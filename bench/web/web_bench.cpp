@@ -1,5 +1,6 @@
 // The shipped server over the reference library: how soon it listens and what it holds, and what
-// a search, the next page of the track list and the whole browse reply cost over HTTP.
+// a search, the next page of the track list and the whole browse reply cost over HTTP, first on
+// their own and then while 200 listeners stream audio through it.
 
 #include "base/files.hpp"
 #include "base/url.hpp"
@@ -7,14 +8,21 @@
 #include "library/config.hpp"
 #include "server/http/client.hpp"
 #include "support/library/reference_library.hpp"
+#include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 #include "target.hpp"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -22,20 +30,25 @@
 namespace vantor::bench {
 namespace {
 
+namespace asio = boost::asio;
+
 constexpr std::string_view session_id = "00000000000000000000000000000000000000000000000000000000000000aa";
 
-/// A home with the reference library's caches, a config and one open session.
+/// A home with the reference library's caches, a config naming the stand-in music server, and one
+/// open session with that server's credentials.
 struct Home {
     test::TempDir dir;
+    test::StandIn music;
 
     Home() {
         auto library = test::make_reference_library(1);
         if (!write_library_cache(dir / "Library/Caches/vantor/library.json", library.albums) ||
             !write_tracks_cache(dir / "Library/Caches/vantor/tracks.json", library.tracks) ||
-            !save_config(dir / "Library/Application Support/vantor/config.json",
-                         {"http://127.0.0.1:9", "demo"}) ||
+            !save_config(dir / "Library/Application Support/vantor/config.json", {music.url(), "demo"}) ||
             !save_file(dir / "Library/Application Support/vantor/web-state.json",
-                       fmt::format(R"({{"sessions": {{"{}": 99999999999}}}})", session_id),
+                       fmt::format(R"({{"sessions": {{"{}": 99999999999}}, "subsonic": {{"base_url": "{}",
+                                   "username": "demo", "salt": "s", "token": "t"}}}})",
+                                   session_id, music.url()),
                        FileMode::Private)) {
             std::abort();
         }
@@ -53,7 +66,7 @@ class Program {
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::setenv("HOME", home.dir.path().c_str(), 1);
-            ::setenv("VANTOR_WEB_ADDR", "127.0.0.1:45917", 1);
+            ::setenv("VANTOR_WEB_ADDR", "127.0.0.1:0", 1);
             ::execl(VANTOR_WEB_PROGRAM, VANTOR_WEB_PROGRAM, nullptr);
             ::_exit(127);
         }
@@ -61,6 +74,10 @@ class Program {
         char line[256];
         const auto got = ::read(out[0], line, sizeof line);
         if (got <= 0) std::abort();
+        const std::string_view said(line, static_cast<std::size_t>(got));
+        const auto colon = said.rfind(':');
+        if (colon == std::string_view::npos) std::abort();
+        port = static_cast<std::uint16_t>(std::stoi(std::string(said.substr(colon + 1))));
         listening_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         ::close(out[0]);
     }
@@ -73,13 +90,14 @@ class Program {
 
     int pid() const { return pid_; }
     double listening_s = 0;
+    std::uint16_t port = 0;
 
   private:
     pid_t pid_ = -1;
 };
 
-const Home& home() {
-    static const Home made;
+Home& home() {
+    static Home made;
     return made;
 }
 
@@ -91,10 +109,19 @@ Program& program() {
 std::string get(std::string_view target) {
     static const http::Client client;
     const auto reply = client.send(http::Request{
-        .url = fmt::format("http://127.0.0.1:45917{}", target),
+        .url = fmt::format("http://127.0.0.1:{}{}", program().port, target),
         .headers = {{"Cookie", fmt::format("vantor_session={}", session_id)}},
     });
-    if (!reply || reply->status != 200) std::abort();
+    if (!reply || reply->status != 200) {
+        fmt::print(stderr, "GET {}: {}\n", target,
+                   reply ? fmt::format("status {}", reply->status) : reply.error().message);
+        int status = 0;
+        if (::waitpid(program().pid(), &status, WNOHANG) > 0)
+            fmt::print(stderr, "vantor-web ended: exit {} signal {}\n",
+                       WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                       WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        std::abort();
+    }
     return reply->body;
 }
 
@@ -115,31 +142,131 @@ void MemoryWhenListening(benchmark::State& state) {
 }
 BENCHMARK(MemoryWhenListening)->Iterations(1);
 
+/// Listeners, each on a connection of its own, from their first use to the end of the run. Those
+/// that play take a converted track at its pace; the others have stopped reading, as a paused
+/// browser does, while the music server sends as fast as it can.
+class Listeners {
+  public:
+    static constexpr int count = 200;
+    enum Kind { Playing, Paused };
+
+    explicit Listeners(Kind kind) {
+        program();
+        home().music.reset();
+        home().music.fault(fmt::format(R"({{"path": "/rest/stream", "action": "throttle", "rate": {},
+                                          "times": -1, "type": "audio/mpeg", "size": 24000000}})",
+                                       kind == Playing ? 40'000 : 50'000'000));
+        const double before_mb = anonymous_memory_mb(program().pid());
+        const std::string request =
+            fmt::format("GET /stream/t1?suffix=flac HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n",
+                        session_id);
+        for (int i = 0; i < count; ++i) {
+            auto& listener = listeners_.emplace_back(std::make_unique<Listener>(context_));
+            listener->socket.connect({asio::ip::make_address("127.0.0.1"), program().port});
+            asio::write(listener->socket, asio::buffer(request));
+            asio::streambuf head;
+            asio::read_until(listener->socket, head, "\r\n\r\n");
+            if (!std::string_view(static_cast<const char*>(head.data().data()), head.size())
+                     .starts_with("HTTP/1.1 200"))
+                std::abort();
+            if (kind == Playing) read(*listener);
+        }
+        thread_ = std::thread([this] { context_.run(); });
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (open_ != count) std::abort();
+        added_mb_per_stream = (anonymous_memory_mb(program().pid()) - before_mb) / count;
+    }
+    ~Listeners() {
+        context_.stop();
+        thread_.join();
+    }
+    Listeners(const Listeners&) = delete;
+    Listeners& operator=(const Listeners&) = delete;
+
+    double added_mb_per_stream = 0;
+
+  private:
+    struct Listener {
+        explicit Listener(asio::io_context& context) : socket(context) {}
+        asio::ip::tcp::socket socket;
+        std::array<char, 16 * 1024> buffer{};
+    };
+
+    void read(Listener& listener) {
+        listener.socket.async_read_some(asio::buffer(listener.buffer),
+                                        [this, &listener](boost::system::error_code error, std::size_t) {
+                                            if (error) {
+                                                --open_;
+                                                return;
+                                            }
+                                            read(listener);
+                                        });
+    }
+
+    asio::io_context context_;
+    // Keeps the loop running while no listener reads.
+    asio::executor_work_guard<asio::io_context::executor_type> busy_ = asio::make_work_guard(context_);
+    std::vector<std::unique_ptr<Listener>> listeners_;
+    std::atomic<int> open_ = count;
+    std::thread thread_;
+};
+
+const Listeners& listeners() {
+    static const Listeners started(Listeners::Playing);
+    return started;
+}
+
+/// Starts the program, and the listeners when the argument `which` counts them; the target of a
+/// figure doubles while they stream.
+double with_listeners(benchmark::State& state, int which, double target) {
+    program();
+    if (state.range(which) == 0) return target;
+    listeners();
+    return 2 * target;
+}
+
 const std::vector<std::string> searches = {"night", "kavenlo drift", "label:nova is:fav", "zzqx"};
 
 void Search(benchmark::State& state) {
-    program();
-    const std::string target =
+    const double target = with_listeners(state, 1, 12);
+    const std::string target_path =
         "/api/search?q=" + form_encode(searches.at(static_cast<std::size_t>(state.range(0))));
-    for (auto _ : state) benchmark::DoNotOptimize(get(target));
+    for (auto _ : state) benchmark::DoNotOptimize(get(target_path));
     state.SetLabel(searches.at(static_cast<std::size_t>(state.range(0))));
-    target_ms(state, 12);
+    target_ms(state, target);
 }
-BENCHMARK(Search)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void NextTrackPage(benchmark::State& state) {
-    program();
+    const double target = with_listeners(state, 0, 3);
     for (auto _ : state) benchmark::DoNotOptimize(get("/api/tracks?sort=title&offset=200&limit=200"));
-    target_ms(state, 3);
+    target_ms(state, target);
 }
-BENCHMARK(NextTrackPage)->Unit(benchmark::kMillisecond);
 
 void WholeBrowse(benchmark::State& state) {
-    program();
+    const double target = with_listeners(state, 0, 40);
     for (auto _ : state) benchmark::DoNotOptimize(get("/api/browse"));
-    target_ms(state, 40);
+    target_ms(state, target);
 }
-BENCHMARK(WholeBrowse)->Unit(benchmark::kMillisecond);
+
+// On their own first; the listeners, once started, stream to the end of the run.
+BENCHMARK(Search)->ArgsProduct({{0, 1, 2, 3}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(NextTrackPage)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeBrowse)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)->ArgsProduct({{0, 1, 2, 3}, {Listeners::count}})->Unit(benchmark::kMillisecond);
+BENCHMARK(NextTrackPage)->Arg(Listeners::count)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeBrowse)->Arg(Listeners::count)->Unit(benchmark::kMillisecond);
+
+void MemoryPerStream(benchmark::State& state) {
+    for (auto _ : state) at_most(state, listeners().added_mb_per_stream, 1, "MB");
+}
+BENCHMARK(MemoryPerStream)->Arg(Listeners::count)->Iterations(1);
+
+void MemoryPerPausedStream(benchmark::State& state) {
+    listeners();
+    static const Listeners paused(Listeners::Paused);
+    for (auto _ : state) at_most(state, paused.added_mb_per_stream, 1, "MB");
+}
+BENCHMARK(MemoryPerPausedStream)->Arg(Listeners::count)->Iterations(1);
 
 }  // namespace
 }  // namespace vantor::bench

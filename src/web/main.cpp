@@ -64,7 +64,11 @@ int run_server() {
         std::cerr << fmt::format("vantor-web: can't listen on {}: {}\n", address, listener.error());
         return 1;
     }
-    std::cout << fmt::format("vantor-web listening on http://{}\n", address) << std::flush;
+    // The bound port, so that an address ending in ":0" tells where it landed.
+    const auto bound = listener->local_endpoint();
+    std::cout << fmt::format("vantor-web listening on http://{}:{}\n", bound.address().to_string(),
+                             bound.port())
+              << std::flush;
 
     HttpServer server(std::move(*listener), build_app(state));
     const unsigned threads = std::max(2U, std::thread::hardware_concurrency());

@@ -8,6 +8,7 @@ serves the folder with --demo FOLDER.
 """
 
 import argparse
+import functools
 import json
 import os
 import random
@@ -18,8 +19,12 @@ from concurrent.futures import ThreadPoolExecutor
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from catalog import make_id  # noqa: E402
+from font_metrics import FontMetrics, fit, squeeze  # noqa: E402
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+COVER = 600
+# The dark band at the foot of a cover that holds the title and the artist, and its inner margin.
+BAND_TOP, MARGIN = 440, 32
 
 FIRST = ["Aster", "Bram", "Cleo", "Dara", "Elio", "Fen", "Greta", "Hollis", "Ines", "Jory", "Kaia", "Lior",
          "Mina", "Nico", "Orla", "Pim", "Quill", "Rhea", "Sol", "Tove", "Ula", "Vesna", "Wren", "Yara"]
@@ -100,11 +105,31 @@ def cover_filter(rng, album, artist):
     else:
         source = "life=s=150x150:mold=10:ratio=0.%d:seed=%d:life_color=#%06x:death_color=#%06x,scale=600:600:flags=neighbor" % (
             rng.randint(1, 6), rng.randrange(1000), rng.randrange(0x1000000), rng.randrange(0x1000000))
-    text = lambda t: t.replace("\\", "").replace(":", "\\:").replace("'", "").replace("%", "")  # noqa: E731
-    return ("%s,format=rgb24,vignette,drawbox=y=440:w=iw:h=160:color=black@0.55:t=fill,"
-            "drawtext=fontfile=%s:text='%s':x=32:y=462:fontsize=44:fontcolor=white,"
-            "drawtext=fontfile=%s:text='%s':x=32:y=530:fontsize=28:fontcolor=white@0.8") % (
-        source, FONT, text(album), FONT, text(artist))
+    return "%s,format=rgb24,vignette,drawbox=y=%d:w=iw:h=ih-%d:color=black@0.55:t=fill,%s" % (
+        source, BAND_TOP, BAND_TOP, cover_text(album, artist))
+
+
+@functools.cache
+def font_metrics():
+    return FontMetrics(FONT)
+
+
+def cover_text(album, artist):
+    """drawtext filters that set the title (shrunk a little, then wrapped onto two lines) and the
+    artist inside the band, so that neither runs past the cover's edge."""
+    metrics = font_metrics()
+    width = COVER - 2 * MARGIN
+    size, lines = (fit(metrics, album, width, range(44, 35, -2), 1) or fit(metrics, album, width, range(40, 19, -2), 2)
+                   or squeeze(metrics, album, width, 20, 2))
+    artist_size, artist_lines = fit(metrics, artist, width, range(28, 15, -2), 1) or squeeze(metrics, artist, width, 16, 1)
+    line_height, gap = round(size * 1.2), 12
+    block = len(lines) * line_height + gap + artist_size
+    top = BAND_TOP + (COVER - BAND_TOP - block) // 2
+    placed = [(line, size, top + i * line_height, "white") for i, line in enumerate(lines)]
+    placed.append((artist_lines[0], artist_size, top + len(lines) * line_height + gap, "white@0.8"))
+    escape = lambda t: t.replace("\\", "").replace(":", "\\:").replace("'", "").replace("%", "")  # noqa: E731
+    return ",".join("drawtext=fontfile=%s:text='%s':x=%d:y=%d:fontsize=%d:fontcolor=%s" % (
+        FONT, escape(line), MARGIN, y, line_size, colour) for line, line_size, y, colour in placed)
 
 
 def run(arguments):

@@ -7,7 +7,8 @@
 It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
 
 Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
-faults to apply to the next matching requests), POST users, POST expire-tokens.
+faults to apply to the next matching requests), POST users, POST expire-tokens. A fault that
+throttles, cuts or stalls a body may give its "size" in place of the "body", for a long generated one.
 """
 
 import argparse
@@ -120,7 +121,9 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
             return
-        if fault and fault["action"] in ("throttle", "cut", "stall") and "body" in fault:
+        if fault and fault["action"] in ("throttle", "cut", "stall") and "size" in fault:
+            reply = Reply(fault.get("status", 200), generated(fault["size"]), fault.get("type", "text/plain"))
+        elif fault and fault["action"] in ("throttle", "cut", "stall") and "body" in fault:
             reply = Reply(fault.get("status", 200), fault["body"].encode(), fault.get("type", "text/plain"))
         elif fault and fault["action"] == "status":
             reply = Reply(fault["status"], fault.get("body", "").encode(), fault.get("type", "text/plain"),
@@ -225,6 +228,13 @@ class Handler(BaseHTTPRequestHandler):
             if rate:
                 self.wfile.flush()
                 time.sleep(len(piece) / rate)
+
+
+def generated(size):
+    """`size` bytes of a repeating pattern, made as they are sent: a long body that costs no memory."""
+    block = bytes(range(251)) * 64
+    for start in range(0, size, len(block)):
+        yield block[:min(len(block), size - start)]
 
 
 class LoopbackServer(ThreadingHTTPServer):

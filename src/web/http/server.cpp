@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -154,10 +155,13 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
 }
 
 /// Failures of one connection only are skipped; others (out of descriptors) pause accepting.
+/// Each connection runs on a strand of its own: the server has several threads, and a connection's
+/// time-out closes its socket from a timer, which must not run beside the connection's own work.
 asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, ServerLimits limits) {
     for (;;) {
         boost::system::error_code error;
-        tcp::socket socket = co_await listener.async_accept(asio::redirect_error(use_awaitable, error));
+        tcp::socket socket = co_await listener.async_accept(asio::make_strand(listener.get_executor()),
+                                                            asio::redirect_error(use_awaitable, error));
         if (error == asio::error::operation_aborted) co_return;
         if (error) {
             if (error != asio::error::connection_aborted && error != asio::error::connection_refused &&
@@ -167,8 +171,8 @@ asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, Serve
             }
             continue;
         }
-        asio::co_spawn(listener.get_executor(), serve_connection(std::move(socket), app, limits),
-                       asio::detached);
+        const auto strand = socket.get_executor();
+        asio::co_spawn(strand, serve_connection(std::move(socket), app, limits), asio::detached);
     }
 }
 

@@ -67,7 +67,8 @@ class StandIn {
     /// (a prefix), "query" (a part of it), "method", "skip" (matches to let pass first), "times"
     /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type", "headers"), "html",
     /// "redirect" ("location", "status"), "drop", "stall" ("seconds", and "after" bytes of body to send
-    /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body).
+    /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body). The last three
+    /// send "body", or "size" bytes of a generated one.
     void fault(std::string_view json) const;
 
     /// Answers the next request to `path` with this body, written as it stands.

@@ -55,12 +55,28 @@ function startProgram(command, args, env, pattern) {
   });
 }
 
+// Polls a page function; the page's policy forbids the string evaluation that the
+// test tool's own waiting would use.
+export async function until(page, fn, arg = null, { timeout = 10_000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) {
+      const toast = await page.evaluate(() => document.getElementById("toast")?.textContent ?? "");
+      const np = await page.evaluate(() => document.querySelector(".np")?.textContent ?? "");
+      throw new Error(`timed out waiting for ${fn}; toast "${toast}", bar "${np}"`);
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 export class Rig {
-  async start() {
+  // `library`: the stand-in's arguments that choose its library; the small demo library when unset.
+  async start({ library = null } = {}) {
     mkdirSync(outDir, { recursive: true });
-    const demo = join(outDir, "demo");
     // A first run makes the demo library with ffmpeg, which takes about a minute.
-    const standin = await startProgram("python3", [join(root, "tools/standin/standin.py"), "--demo", demo, "--demo-albums", "24"], {}, /listening on (http:\/\/[\d.:]+)/);
+    const music = library ?? ["--demo", join(outDir, "demo"), "--demo-albums", "24"];
+    const standin = await startProgram("python3", [join(root, "tools/standin/standin.py"), ...music], {}, /listening on (http:\/\/[\d.:]+)/);
     this.standin = standin.child;
     this.music = standin.match[1];
     this.home = mkdtempSync(join(tmpdir(), "vantor-browser-"));

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { outDir, Rig } from "./harness.js";
+import { outDir, Rig, until } from "./harness.js";
 
 const rig = new Rig();
 const streams = (log, id) => log.filter((e) => e.path.endsWith("/stream") && e.query.includes(`id=${id}`));
@@ -27,21 +27,6 @@ async function firstAlbum(page, { last = false } = {}) {
 async function openAlbum(page, album) {
   await page.goto(`${rig.url}/#/album/${encodeURIComponent(album.album.id)}`);
   await page.waitForSelector(".album-head");
-}
-
-// Polls a page function; the page's policy forbids the string evaluation that the
-// test tool's own waiting would use.
-async function until(page, fn, arg = null, { timeout = 10_000 } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await page.evaluate(fn, arg)) return;
-    if (Date.now() > end) {
-      const toast = await page.evaluate(() => document.getElementById("toast")?.textContent ?? "");
-      const np = await page.evaluate(() => document.querySelector(".np")?.textContent ?? "");
-      throw new Error(`timed out waiting for ${fn}; toast "${toast}", bar "${np}"`);
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
 }
 
 const playText = (page) => page.textContent(".np-play");
