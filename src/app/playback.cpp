@@ -778,6 +778,9 @@ void Playback::end_preview(bool keep) {
         play_current(ended.return_position_secs, playing);
         if (last_request_id_ != before) {
             notices_.show_toast(playing ? "Resumed previous track" : "Returned to previous track");
+        } else {
+            // Nothing could be played again, but the previewed track is no longer what the views show.
+            emit now_playing_changed();
         }
         return;
     }
