@@ -192,6 +192,35 @@ TEST_F(Bar, TheCardShowsTheEntryAndItsLinksAndMenuActOnIt) {
     EXPECT_TRUE(bar.find("np-signal")->isVisible());
 }
 
+TEST_F(Bar, AnAuditionShowsItsStripAndBackOrKeepEndsIt) {
+    save_waiting_queue(1);
+    VantorView& view = bar.start();
+    const Path file = bar.home / "preview.flac";
+    encode(sine(440, 3), file);
+    view.playback().set_kept_files({{"p", file}});
+    QmlView& window = bar.show();
+    const QueueItem preview{
+        .track_id = "p", .title = "Heard Before Buying", .artist = "Someone", .duration_secs = 3};
+
+    view.playback().start_preview(preview);
+    window.settle();
+    EXPECT_EQ(bar.find("np-title")->property("text").toString(), "Heard Before Buying");
+    EXPECT_TRUE(bar.find("np-aud-keep")->isVisible());
+    EXPECT_FALSE(bar.find("np-artist")->isVisible()) << "the strip takes the credits' place";
+    window.click("np-aud-restore");
+    EXPECT_FALSE(view.playback().previewing());
+    window.settle();
+    EXPECT_EQ(bar.find("np-title")->property("text").toString(), "Track 0");
+    EXPECT_FALSE(bar.find("np-aud-keep")->isVisible());
+
+    view.playback().start_preview(preview);
+    window.settle();
+    window.click("np-aud-keep");
+    EXPECT_FALSE(view.playback().previewing());
+    EXPECT_EQ(view.playback().queue().items.size(), 2U);
+    EXPECT_EQ(bar.find("np-title")->property("text").toString(), "Heard Before Buying");
+}
+
 TEST_F(Bar, TheButtonsPillsAndVolumeAct) {
     save_waiting_queue(3);
     VantorView& view = bar.start();

@@ -91,6 +91,27 @@ TEST_F(Playing, AtAGaplessChangeTitleCoverLengthFormatAndWaveformAllSwitch) {
     EXPECT_EQ(bar.find("np-title")->property("text").toString().toStdString(), tracks[1].title);
 }
 
+TEST_F(Playing, PlayAndTheStarActOnWhatPlays) {
+    const std::vector<Track> tracks = start();
+    ASSERT_FALSE(tracks.empty());
+    VantorView& view = *bar.view;
+    view.playback().play_items({item_of(tracks[0])}, 0, false);
+    QmlView& window = bar.show();
+    ASSERT_TRUE(bar.wait_for([&] { return bar.model("playing").toBool(); }));
+    window.click("np-play");
+    ASSERT_TRUE(bar.wait_for([&] { return view.playback().status().state == PlaybackState::Paused; }));
+    EXPECT_FALSE(bar.model("playing").toBool());
+
+    const bool starred = view.edits().track_starred(tracks[0].id);
+    window.click("np-star");
+    EXPECT_EQ(view.edits().track_starred(tracks[0].id), !starred);
+    EXPECT_EQ(bar.model("starred").toBool(), !starred);
+    EXPECT_EQ(bar.model("favourite_menu_text").toString(),
+              starred ? "Favourite track (F)" : "Remove favourite");
+    window.click("np-star");
+    EXPECT_EQ(view.edits().track_starred(tracks[0].id), starred);
+}
+
 TEST_F(Playing, ScreenshotsInADarkAndALightScheme) {
     const std::vector<Track> tracks = start();
     ASSERT_FALSE(tracks.empty());
