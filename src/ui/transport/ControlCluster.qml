@@ -77,6 +77,7 @@ Item {
         }
 
         Rectangle {
+            id: mute
             objectName: "np-mute"
             anchors.verticalCenter: parent.verticalCenter
             width: mute_row.implicitWidth + 2 * Theme.rem(0.375)
@@ -92,7 +93,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: [Icon.VolumeMuted, Icon.VolumeLow, Icon.VolumeHigh][cluster.model.volume_level]
                     size: 13.5
-                    color: parent.parent.tint
+                    color: mute.tint
                 }
                 Label {
                     objectName: "np-volume-text"
@@ -102,7 +103,7 @@ Item {
                     mono: true
                     size: 10.5
                     text: cluster.model.volume_text
-                    color: parent.parent.tint
+                    color: mute.tint
                 }
             }
             MouseArea {
@@ -123,6 +124,7 @@ Item {
         }
 
         Rectangle {
+            id: queue_toggle
             objectName: "np-queue-toggle"
             anchors.verticalCenter: parent.verticalCenter
             width: queue_row.implicitWidth + 2 * Theme.rem(0.375)
@@ -139,7 +141,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: Icon.QueueMusic
                     size: 13
-                    color: parent.parent.tint
+                    color: queue_toggle.tint
                 }
                 Label {
                     objectName: "np-queue-length"
@@ -148,7 +150,7 @@ Item {
                     size: 11
                     font.weight: Font.Medium
                     text: cluster.model.queue_length
-                    color: parent.parent.tint
+                    color: queue_toggle.tint
                 }
             }
             MouseArea {

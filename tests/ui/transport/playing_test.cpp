@@ -97,7 +97,9 @@ TEST_F(Playing, PlayAndTheStarActOnWhatPlays) {
     VantorView& view = *bar.view;
     view.playback().play_items({item_of(tracks[0])}, 0, false);
     QmlView& window = bar.show();
-    ASSERT_TRUE(bar.wait_for([&] { return bar.model("playing").toBool(); }));
+    ASSERT_TRUE(bar.wait_for([&] {
+        return bar.model("playing").toBool() && view.playback().status().state == PlaybackState::Playing;
+    }));
     window.click("np-play");
     ASSERT_TRUE(bar.wait_for([&] { return view.playback().status().state == PlaybackState::Paused; }));
     EXPECT_FALSE(bar.model("playing").toBool());
