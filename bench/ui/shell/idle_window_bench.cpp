@@ -53,7 +53,7 @@ struct IdlePlayer {
 
 IdlePlayer& idle_player() {
     static int argc = 1;
-    static char name[] = "ui_bench";
+    static char name[] = "shell_bench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* application = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
