@@ -56,6 +56,12 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
     connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
     connect(&playback_, &Playback::navigate_wanted, &navigator_, &Navigator::navigate);
+    // A new snapshot keeps the album opened in place while it still holds it.
+    connect(&library_, &LibraryStore::library_changed, &navigator_, [this] {
+        const QString expanded = navigator_.expanded_album();
+        if (!expanded.isEmpty() && !library_.shows_album(expanded.toStdString()))
+            navigator_.set_expanded_album({});
+    });
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
