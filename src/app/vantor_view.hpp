@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/columns.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/notices.hpp"
@@ -38,6 +39,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::PlaybackClock* playback_clock READ playback_clock_object CONSTANT)
     Q_PROPERTY(vantor::Playback* playback READ playback_object CONSTANT)
     Q_PROPERTY(vantor::Sync* sync READ sync_object CONSTANT)
+    Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -52,6 +54,7 @@ class VantorView : public QObject {
     PlaybackClock& playback_clock() { return playback_clock_; }
     Playback& playback() { return playback_; }
     Sync& sync() { return sync_; }
+    Columns& columns() { return columns_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -67,6 +70,7 @@ class VantorView : public QObject {
     PlaybackClock* playback_clock_object() { return &playback_clock_; }
     Playback* playback_object() { return &playback_; }
     Sync* sync_object() { return &sync_; }
+    Columns* columns_object() { return &columns_; }
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -85,6 +89,7 @@ class VantorView : public QObject {
     EngineHandle engine_;
     Playback playback_;
     Sync sync_;
+    Columns columns_{columns_path()};
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };

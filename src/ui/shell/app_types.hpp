@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/columns.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/notices.hpp"
@@ -69,6 +70,13 @@ struct SyncType {
     Q_GADGET
     QML_FOREIGN(vantor::Sync)
     QML_NAMED_ELEMENT(Sync)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct ColumnsType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Columns)
+    QML_NAMED_ELEMENT(Columns)
     QML_UNCREATABLE("Made by the player's root")
 };
 
