@@ -55,6 +55,7 @@ class VantorView : public QObject {
     Playback& playback() { return playback_; }
     Sync& sync() { return sync_; }
     Columns& columns() { return columns_; }
+    const Clock& clock() const { return platform_.clock; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
