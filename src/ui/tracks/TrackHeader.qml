@@ -50,11 +50,12 @@ Item {
     }
 
     Repeater {
-        model: header.layout.cells
+        // By count, so that a drag's own cell lives on while the widths change under it.
+        model: header.layout.cells.length
         Item {
             id: cell
             required property int index
-            required property var modelData
+            readonly property var modelData: header.layout.cells[index] || ({column: -1, x: 0, width: 0})
             readonly property int column: modelData.column
             readonly property bool actions: column === 11
             objectName: "colc-" + index
@@ -124,10 +125,10 @@ Item {
                 }
             }
 
-            ColumnPicker {
-                visible: cell.actions
+            Loader {
+                active: cell.actions
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                columns: header.columns
+                sourceComponent: ColumnPicker { columns: header.columns }
             }
 
             ResizeHandle {

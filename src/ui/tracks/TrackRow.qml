@@ -167,8 +167,8 @@ Rectangle {
         size: 11.5
         onActivated: row.rows.open_year(row.index)
     }
-    TrackTextCell { column: 5; row_item: row; text: row.bpm; size: 11; right: true }
-    TrackTextCell { column: 6; row_item: row; text: row.plays; right: true }
+    TrackTextCell { column: 5; row_item: row; text: row.bpm; size: 11; align_right: true }
+    TrackTextCell { column: 6; row_item: row; text: row.plays; align_right: true }
     TrackTextCell { column: 7; row_item: row; text: row.last_played }
 
     Loader {
@@ -231,7 +231,7 @@ Rectangle {
         column: 10
         row_item: row
         text: row.time
-        right: true
+        align_right: true
         color: row.current ? Theme.accent : Theme.text
     }
 }

@@ -17,7 +17,7 @@ Item {
     readonly property real row_height: [28, 33, 39][view.preferences.density] || 33
 
     TrackTableLayout {
-        id: layout
+        id: cell_layout
         sizes: table.sizes
         width: table.width - 2 * Theme.rem(0.625)
     }
@@ -25,7 +25,7 @@ Item {
     TrackHeader {
         id: header
         width: parent.width
-        layout: layout
+        layout: cell_layout
         columns: table.view.columns
         sorted_column: table.sorted_column
         descending: table.descending
@@ -48,7 +48,7 @@ Item {
             width: ListView.view.width
             height: table.row_height
             rows: table.rows
-            layout: layout
+            layout: cell_layout
             playback_state: table.view.playback_clock.state
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }

@@ -5,13 +5,13 @@ import Vantor
 Label {
     required property int column
     required property Item row_item
-    property bool right: false
+    property bool align_right: false
 
     visible: row_item.shows(column)
     x: row_item.cell_x(column)
     width: row_item.cell_width(column)
     anchors.verticalCenter: parent.verticalCenter
-    horizontalAlignment: right ? Text.AlignRight : Text.AlignLeft
+    horizontalAlignment: align_right ? Text.AlignRight : Text.AlignLeft
     mono: true
     size: 11.5
     color: Theme.muted
