@@ -77,11 +77,10 @@ Item {
                 objectName: "colh-" + cell.index
                 visible: !cell.actions
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, cell.width - 9)
+                width: Math.min(implicitWidth, cell.width)
                 horizontalAlignment: cell.column === 5 || cell.column === 6 || cell.column === 10 ? Text.AlignRight
                                                                                                  : Text.AlignLeft
                 anchors.right: horizontalAlignment === Text.AlignRight ? parent.right : undefined
-                anchors.rightMargin: 9
                 mono: true
                 size: 10.5
                 font.letterSpacing: 0.4

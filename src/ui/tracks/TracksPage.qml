@@ -2,10 +2,11 @@ import QtQuick
 import Vantor
 
 // Every track of the library, or the favourite ones, in one filtered and sorted table.
-Item {
+Rectangle {
     id: page
     required property VantorView view
     readonly property alias model: model
+    color: Theme.background
 
     TracksPageModel {
         id: model

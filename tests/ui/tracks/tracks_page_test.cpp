@@ -237,5 +237,35 @@ TEST_F(TracksPage, FilteringAndTheOrderButtonsChangeTheRows) {
     EXPECT_EQ(shown_text("colh-0"), "TITLE \u2191");
 }
 
+/// The demo library, made once for the screenshots: real covers, names and lengths.
+class DemoTracksPage : public TracksPage {
+  protected:
+    void SetUp() override {
+        server = std::make_unique<StandIn>(
+            std::vector<std::string>{"--demo", path_text(demo / "demo"), "--demo-albums", "12"});
+        TracksPage::SetUp();
+    }
+    void TearDown() override {
+        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    }
+
+    TempDir demo;
+};
+
+TEST_F(DemoTracksPage, LooksRightInADarkAndALightScheme) {
+    view->columns().toggle_column(0, static_cast<int>(TrackColumn::Rating));
+    view->edits().toggle_track_favourite(QString::fromStdString(row_track(1)));
+    view->edits().set_track_rating(QString::fromStdString(row_track(1)), 4);
+    page->click("track-row-2-area", Qt::LeftButton, {20, 10});
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        page->hover("track-row-4");
+        page->settle();
+        const auto shot = page->save_screenshot(scheme == ColorScheme::PlainDark ? "tracks-page-dark"
+                                                                                 : "tracks-page-light");
+        EXPECT_TRUE(std::filesystem::exists(shot));
+    }
+}
+
 }  // namespace
 }  // namespace vantor::test
