@@ -54,6 +54,11 @@ struct Page {
             QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, QSize(1440, 900));
     }
 
+    ~Page() {
+        window.reset();
+        view->flush_on_quit();
+    }
+
     ui::TracksPageModel& model() {
         return *window->find("page")->property("model").value<ui::TracksPageModel*>();
     }

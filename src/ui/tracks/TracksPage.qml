@@ -25,6 +25,7 @@ Rectangle {
             TextButton {
                 objectName: "fav-albums"
                 label: "Albums"
+                onClicked: model.show_favourite_albums()
             }
             TextButton {
                 objectName: "fav-tracks"

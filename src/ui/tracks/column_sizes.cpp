@@ -29,20 +29,23 @@ std::vector<ColumnSize> track_column_sizes(const ColumnSet<TrackColumn>& layout,
     return sizes;
 }
 
-std::vector<std::string_view> texts_to_measure(std::span<const std::string_view> texts) {
+CountedText::CountedText(std::string_view text) : text(text), chars(char_count(text)) {}
+
+std::vector<std::string_view> texts_to_measure(std::span<const CountedText> texts) {
     constexpr std::size_t most = 24;
-    std::vector<std::pair<std::size_t, std::string_view>> counted;
-    for (const std::string_view text : texts) {
-        if (!text.empty()) counted.emplace_back(char_count(text), text);
+    std::vector<CountedText> counted;
+    for (const CountedText& text : texts) {
+        if (!text.text.empty()) counted.push_back(text);
     }
     if (counted.size() > most) {
-        std::ranges::nth_element(counted, counted.begin() + most - 1,
-                                 [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::ranges::nth_element(
+            counted, counted.begin() + most - 1,
+            [](const CountedText& a, const CountedText& b) { return a.chars > b.chars; });
         counted.resize(most);
     }
     std::vector<std::string_view> kept;
     kept.reserve(counted.size());
-    for (const auto& [count, text] : counted) kept.push_back(text);
+    for (const CountedText& text : counted) kept.push_back(text.text);
     return kept;
 }
 
@@ -54,7 +57,7 @@ float header_width(const MeasureText& measure, const FitFonts& fonts, TrackColum
     return (label.empty() ? 0.0F : measure(fonts.mono, label, 10.5F)) + 9 + 14;
 }
 
-float widest(const MeasureText& measure, std::string_view family, std::span<const std::string_view> texts,
+float widest(const MeasureText& measure, std::string_view family, std::span<const CountedText> texts,
              float size) {
     float widest = 0;
     for (const std::string_view text : texts_to_measure(texts)) {
@@ -67,9 +70,8 @@ float widest(const MeasureText& measure, std::string_view family, std::span<cons
 }  // namespace
 
 AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& fonts,
-                                    std::span<const std::string_view> artists,
-                                    std::span<const std::string_view> albums,
-                                    std::span<const std::string_view> labels) {
+                                    std::span<const CountedText> artists, std::span<const CountedText> albums,
+                                    std::span<const CountedText> labels) {
     struct Content {
         TrackColumn column;
         float measured;

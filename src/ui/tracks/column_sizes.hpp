@@ -34,9 +34,18 @@ inline constexpr float actions_width = 96;
 /// and Time columns.
 std::vector<ColumnSize> track_column_sizes(const ColumnSet<TrackColumn>& layout, const AutofitWidths& fitted);
 
+/// A text with its length in characters, counted once per library.
+struct CountedText {
+    std::string_view text;
+    std::size_t chars = 0;
+
+    CountedText() = default;
+    explicit CountedText(std::string_view text);
+};
+
 /// The texts worth measuring: the non-empty ones, and of 25 or more only the 24 longest by
 /// characters, since shaping is what costs.
-std::vector<std::string_view> texts_to_measure(std::span<const std::string_view> texts);
+std::vector<std::string_view> texts_to_measure(std::span<const CountedText> texts);
 
 /// Width in px of one line of text in a family at a size.
 using MeasureText = std::function<float(std::string_view family, std::string_view text, float size_px)>;
@@ -51,8 +60,7 @@ struct FitFonts {
 /// The widths that fit the rows' artist credits, album names and first labels, capped, and never
 /// narrower than the column's header; the number columns take their default or their header.
 AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& fonts,
-                                    std::span<const std::string_view> artists,
-                                    std::span<const std::string_view> albums,
-                                    std::span<const std::string_view> labels);
+                                    std::span<const CountedText> artists, std::span<const CountedText> albums,
+                                    std::span<const CountedText> labels);
 
 }  // namespace vantor::ui

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantor::ui {
@@ -17,20 +18,51 @@ std::vector<std::string> filter_words(std::string_view filter) {
     return words;
 }
 
-TrackOrder order_tracks(const TrackIndex& index, const Library& library, const StringSet* favourites,
-                        std::span<const std::string> words, const TracksView& view) {
-    std::vector<TrackRowKey> keys = track_row_keys(index, library, favourites, words, view.sort);
-    TrackOrder order;
-    order.rows.reserve(keys.size());
-    if (view.sort == TrackSortKey::Random) {
-        for (const TrackRowKey& key : keys) order.rows.push_back(key.index);
-        Xorshift(view.seed).shuffle(order.rows);
-    } else {
-        sort_track_rows(keys, view.descending);
-        for (const TrackRowKey& key : keys) order.rows.push_back(key.index);
+std::vector<TrackPos> ordered_rows(const TrackIndex& index, const Library& library,
+                                   const StringSet* favourites, const TracksView& view) {
+    std::vector<TrackRowKey> keys = track_row_keys(index, library, favourites, {}, view.sort);
+    if (view.sort != TrackSortKey::Random) sort_track_rows(keys, view.descending);
+    std::vector<TrackPos> rows;
+    rows.reserve(keys.size());
+    for (const TrackRowKey& key : keys) rows.push_back(key.index);
+    return rows;
+}
+
+std::vector<std::string> track_filter_texts(const TrackIndex& index, const Library& library) {
+    std::vector<std::string> texts;
+    texts.reserve(index.tracks.size());
+    for (const Track& track : index.tracks) {
+        texts.push_back(
+            track_filter_text(track, track.albumId ? library.album_by_id(*track.albumId) : nullptr));
     }
+    return texts;
+}
+
+TrackOrder filter_rows(const TrackIndex& index, std::span<const TrackPos> ordered,
+                       std::span<const std::string> texts, std::span<const std::string> words,
+                       const TracksView& view) {
+    TrackOrder order;
+    if (words.empty()) {
+        order.rows.assign(ordered.begin(), ordered.end());
+    } else {
+        for (const TrackPos row : ordered) {
+            const std::string_view text = texts[row];
+            if (std::ranges::all_of(words, [&](const std::string& word) { return contains(text, word); })) {
+                order.rows.push_back(row);
+            }
+        }
+    }
+    if (view.sort == TrackSortKey::Random) Xorshift(view.seed).shuffle(order.rows);
     for (const TrackPos row : order.rows) order.total_secs += index.tracks[row].duration.value_or(0);
     return order;
+}
+
+TrackOrder order_tracks(const TrackIndex& index, const Library& library, const StringSet* favourites,
+                        std::span<const std::string> words, const TracksView& view) {
+    const std::vector<TrackPos> ordered = ordered_rows(index, library, favourites, view);
+    return filter_rows(index, ordered,
+                       words.empty() ? std::vector<std::string>() : track_filter_texts(index, library), words,
+                       view);
 }
 
 std::string tracks_summary(std::size_t count, std::uint64_t total_secs) {

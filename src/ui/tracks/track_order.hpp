@@ -28,6 +28,20 @@ struct TrackOrder {
 TrackOrder order_tracks(const TrackIndex& index, const Library& library, const StringSet* favourites,
                         std::span<const std::string> words, const TracksView& view);
 
+// The same in steps, so that a page sorts once per order and only filters per keystroke: a stable
+// sort restricted to some rows is the sort of those rows.
+
+/// Every track (of `favourites` when given) in the order of `view`; a Random view leaves them in
+/// index order, to be shuffled once filtered.
+std::vector<TrackPos> ordered_rows(const TrackIndex& index, const Library& library,
+                                   const StringSet* favourites, const TracksView& view);
+/// What the filter's words are sought in, per track of the index.
+std::vector<std::string> track_filter_texts(const TrackIndex& index, const Library& library);
+/// Those of `ordered` whose text holds every word, in order, shuffled for a Random view.
+TrackOrder filter_rows(const TrackIndex& index, std::span<const TrackPos> ordered,
+                       std::span<const std::string> texts, std::span<const std::string> words,
+                       const TracksView& view);
+
 /// "1 track · 3:07", "12 tracks · 1:03:07", "0 tracks".
 std::string tracks_summary(std::size_t count, std::uint64_t total_secs);
 

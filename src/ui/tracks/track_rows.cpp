@@ -70,18 +70,25 @@ void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vect
             return;
         }
     }
-    if (rows.size() == old_count && !rows.empty()) {
-        // As many rows as before, such as after a sync: every row is new, and the list stays put.
-        library_ = std::move(library);
-        rows_ = std::move(rows);
-        emit dataChanged(index(0), index(count() - 1));
-        return;
-    }
-    beginResetModel();
+    // Otherwise the rows at the top are told that they changed and the end grows or shrinks: the
+    // list keeps its place and its delegates, which a reset would throw away.
     library_ = std::move(library);
-    rows_ = std::move(rows);
-    endResetModel();
-    emit count_changed();
+    const auto new_count = static_cast<int>(rows.size());
+    const auto before = static_cast<int>(old_count);
+    if (new_count < before) {
+        beginRemoveRows({}, new_count, before - 1);
+        rows_ = std::move(rows);
+        endRemoveRows();
+    } else if (new_count > before) {
+        beginInsertRows({}, before, new_count - 1);
+        rows_ = std::move(rows);
+        endInsertRows();
+    } else {
+        rows_ = std::move(rows);
+    }
+    const int kept = std::min(before, new_count);
+    if (kept > 0) emit dataChanged(index(0), index(kept - 1));
+    if (new_count != before) emit count_changed();
 }
 
 std::vector<QueueItem> TrackRows::items(std::span<const TrackPos> rows) const {

@@ -36,6 +36,7 @@ void TracksPageModel::set_view(VantorView* view) {
         *view_, TrackRows::Host{.numbered = true, .history = true, .activate = [this](std::size_t row) {
                                     play_from_row(static_cast<int>(row));
                                 }});
+    connect(rows_.get(), &TrackRows::navigate_requested, this, &TracksPageModel::navigate_requested);
     // A new snapshot holds new tracks even when it holds as many: the order is made again.
     connect(&view_->library(), &LibraryStore::library_changed, this, &TracksPageModel::rebuild);
     connect(&view_->edits(), &Edits::edited, this, [this] {
@@ -82,20 +83,28 @@ int TracksPageModel::sorted_column() const {
 void TracksPageModel::rebuild() {
     if (!view_) return;
     const std::shared_ptr<const LoadedLibrary>& library = view_->library().library();
-    const Key key{tracks_view_, filter_, library.get(), revision_};
+    const Key key{{tracks_view_, library.get(), revision_}, filter_};
     if (built_ == key) return;
     built_ = key;
 
-    const std::vector<std::string> words = filter_words(filter_.toStdString());
-    std::optional<StringSet> favourites;
-    if (tracks_view_.favourites_only) {
-        favourites.emplace();
-        for (const Track& track : library->tracks.tracks) {
-            if (view_->edits().track_starred(track.id)) favourites->insert(track.id);
+    if (sorted_for_ != key.order) {
+        sorted_for_ = key.order;
+        std::optional<StringSet> favourites;
+        if (tracks_view_.favourites_only) {
+            favourites.emplace();
+            for (const Track& track : library->tracks.tracks) {
+                if (view_->edits().track_starred(track.id)) favourites->insert(track.id);
+            }
         }
+        sorted_ = ordered_rows(library->tracks, library->library, favourites ? &*favourites : nullptr,
+                               tracks_view_);
     }
-    TrackOrder order = order_tracks(library->tracks, library->library, favourites ? &*favourites : nullptr,
-                                    words, tracks_view_);
+    const std::vector<std::string> words = filter_words(filter_.toStdString());
+    if (!words.empty() && texts_for_ != library.get()) {
+        filter_texts_ = track_filter_texts(library->tracks, library->library);
+        texts_for_ = library.get();
+    }
+    TrackOrder order = filter_rows(library->tracks, sorted_, filter_texts_, words, tracks_view_);
     total_secs_ = order.total_secs;
     summary_ = QString::fromStdString(tracks_summary(order.rows.size(), total_secs_));
     rows_->set_rows(library, std::move(order.rows));
@@ -105,18 +114,31 @@ void TracksPageModel::rebuild() {
 
 void TracksPageModel::refit() {
     const auto& library = *rows_->library();
+    if (fit_texts_for_ != &library) {
+        fit_texts_.clear();
+        fit_texts_.reserve(library.tracks.tracks.size());
+        for (const Track& track : library.tracks.tracks) {
+            const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
+            fit_texts_.push_back(
+                {CountedText(track.artist),
+                 CountedText(track.album ? std::string_view(*track.album) : std::string_view()),
+                 CountedText(album && !album->labels.empty() ? std::string_view(album->labels.front())
+                                                             : std::string_view())});
+        }
+        fit_texts_for_ = &library;
+    }
     const auto rows = rows_->rows();
-    std::vector<std::string_view> artists;
-    std::vector<std::string_view> albums;
-    std::vector<std::string_view> labels;
+    std::vector<CountedText> artists;
+    std::vector<CountedText> albums;
+    std::vector<CountedText> labels;
     artists.reserve(rows.size());
     albums.reserve(rows.size());
+    labels.reserve(rows.size());
     for (const TrackPos row : rows) {
-        const Track& track = library.tracks.tracks[row];
-        artists.push_back(track.artist);
-        albums.push_back(track.album ? std::string_view(*track.album) : std::string_view());
-        const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
-        if (album && !album->labels.empty()) labels.push_back(album->labels.front());
+        const FitTexts& texts = fit_texts_[row];
+        artists.push_back(texts.artist);
+        albums.push_back(texts.album);
+        labels.push_back(texts.label);
     }
     fitted_ = autofit_track_columns(measure_text, theme_fonts(), artists, albums, labels);
     resize_columns();
@@ -176,6 +198,15 @@ void TracksPageModel::random_order() {
 
 void TracksPageModel::show_favourite_tracks() {
     change_order(TracksView::favourite_tracks());
+}
+
+void TracksPageModel::show_favourite_albums() {
+    emit navigate_requested(BrowseState{.sort = {BrowseSortKey::Kind::Artist},
+                                        .descending = false,
+                                        .filters = {},
+                                        .scope = BrowseScope::of(BrowseScope::Kind::Favourites),
+                                        .group = BrowseGroup::None,
+                                        .view_mode = ViewMode::Grid});
 }
 
 int TracksPageModel::empty_icon() const {

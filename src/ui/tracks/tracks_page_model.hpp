@@ -68,6 +68,8 @@ class TracksPageModel : public QObject {
     Q_INVOKABLE void random_order();
     /// The favourites' "Tracks" tab: newest favourites first.
     Q_INVOKABLE void show_favourite_tracks();
+    /// The favourites' "Albums" tab: the favourite albums' browse page.
+    Q_INVOKABLE void show_favourite_albums();
 
   signals:
     void view_changed();
@@ -77,13 +79,20 @@ class TracksPageModel : public QObject {
     void sizes_changed();
     /// The page's order changed in place, for its history entry.
     void tracks_view_changed();
+    /// A link of a row or a tab asks for another page.
+    void navigate_requested(const vantor::NavTarget& target);
 
   private:
-    struct Key {
+    /// What the sorted rows depend on; the filter only picks among them.
+    struct OrderKey {
         TracksView view;
-        QString filter;
         const LoadedLibrary* library = nullptr;
         std::uint64_t revision = 0;
+        friend bool operator==(const OrderKey&, const OrderKey&) = default;
+    };
+    struct Key {
+        OrderKey order;
+        QString filter;
         friend bool operator==(const Key&, const Key&) = default;
     };
 
@@ -97,6 +106,19 @@ class TracksPageModel : public QObject {
     TracksView tracks_view_ = TracksView::all_tracks();
     QString filter_;
     std::optional<Key> built_;
+    std::optional<OrderKey> sorted_for_;
+    std::vector<TrackPos> sorted_;
+    /// The filter texts of the snapshot, made at its first filter.
+    const LoadedLibrary* texts_for_ = nullptr;
+    std::vector<std::string> filter_texts_;
+    /// Per track of the snapshot: the texts that the widths are fitted to.
+    struct FitTexts {
+        CountedText artist;
+        CountedText album;
+        CountedText label;
+    };
+    const LoadedLibrary* fit_texts_for_ = nullptr;
+    std::vector<FitTexts> fit_texts_;
     /// Raised by an edit that the order depends on.
     std::uint64_t revision_ = 0;
     std::uint64_t total_secs_ = 0;

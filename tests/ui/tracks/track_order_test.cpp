@@ -182,22 +182,22 @@ TEST(ColumnSizes, FitTheLongestTextsWithinTheirCaps) {
     EXPECT_EQ(none[static_cast<std::size_t>(LastPlayed)], 104) << "55 + 23 is narrower than the default";
     EXPECT_FALSE(none[static_cast<std::size_t>(Title)]);
 
-    const std::vector<std::string_view> empty(3, "");
+    const std::vector<CountedText> empty(3, CountedText(""));
     EXPECT_EQ(autofit_track_columns(measure, fonts, empty, {}, {})[static_cast<std::size_t>(Artist)], 160);
     const std::string long_name(100, 'x');
-    const std::vector<std::string_view> long_one{long_name};
+    const std::vector<CountedText> long_one{CountedText(long_name)};
     EXPECT_EQ(
         autofit_track_columns(measure, fonts, long_one, long_one, long_one)[static_cast<std::size_t>(Artist)],
         280);
-    const std::vector<std::string_view> short_one{"abcdefghijklmnopqrstu"};
+    const std::vector<CountedText> short_one{CountedText("abcdefghijklmnopqrstu")};
     EXPECT_EQ(autofit_track_columns(measure, fonts, short_one, {}, {})[static_cast<std::size_t>(Artist)],
               109);
 
     // Thirty texts: one shorter in characters than 24 others is not measured, however wide it is.
     std::vector<std::string> texts(29, std::string(10, 'a'));
     texts.push_back("WW");
-    std::vector<std::string_view> views(texts.begin(), texts.end());
-    const auto kept = texts_to_measure(views);
+    std::vector<CountedText> counted(texts.begin(), texts.end());
+    const auto kept = texts_to_measure(counted);
     EXPECT_EQ(kept.size(), 24U);
     EXPECT_THAT(kept, testing::Not(testing::Contains("WW")));
 }
