@@ -63,10 +63,14 @@ struct Page {
         return *window->find("page")->property("model").value<ui::TracksPageModel*>();
     }
 
-    /// Lets the change take effect and draws the frame it makes.
+    /// Lets the change take effect and draws the frame it makes, as the window's own render loop
+    /// does, without waiting for the next vertical blank.
     void draw() {
         QCoreApplication::sendPostedEvents();
-        static_cast<void>(window->window().grabWindow());
+        QQuickWindow& shown = window->window();
+        shown.update();
+        QEvent frame(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&shown, &frame);
     }
 };
 

@@ -86,7 +86,6 @@ Rectangle {
         width: row.cell_width(0)
         height: row.height
         spacing: Theme.rem(0.375)
-        clip: true
         Label {
             id: title_text
             anchors.verticalCenter: parent.verticalCenter
@@ -135,6 +134,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         names: row.artists
         size: 13
+        // The names share the cell's width already; clipping costs the software renderer dearly.
+        clip: false
         onActivated: index => row.rows.open_artist(row.index, index)
     }
 
