@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appearance.hpp"
+#include "app/columns.hpp"
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
@@ -55,6 +56,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Navigator* navigator READ navigator_object CONSTANT)
     Q_PROPERTY(vantor::SavedSearches* saved_searches READ saved_searches_object CONSTANT)
     Q_PROPERTY(vantor::Pins* pins READ pins_object CONSTANT)
+    Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -74,6 +76,8 @@ class VantorView : public QObject {
     Navigator& navigator() { return navigator_; }
     SavedSearches& saved_searches() { return saved_searches_; }
     Pins& pins() { return pins_; }
+    Columns& columns() { return columns_; }
+    const Clock& clock() const { return platform_.clock; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -102,6 +106,7 @@ class VantorView : public QObject {
     Navigator* navigator_object() { return &navigator_; }
     SavedSearches* saved_searches_object() { return &saved_searches_; }
     Pins* pins_object() { return &pins_; }
+    Columns* columns_object() { return &columns_; }
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -136,6 +141,7 @@ class VantorView : public QObject {
     SavedSearches saved_searches_;
     Pins pins_;
     RemoteCommands remote_commands_;
+    Columns columns_{columns_path()};
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appearance.hpp"
+#include "app/columns.hpp"
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
@@ -109,7 +110,11 @@ struct PinsType {
     Q_GADGET
     QML_FOREIGN(vantor::Pins)
     QML_NAMED_ELEMENT(Pins)
-    QML_UNCREATABLE("Made by the player's root")
-};
+    struct ColumnsType {
+        Q_GADGET
+        QML_FOREIGN(vantor::Columns)
+        QML_NAMED_ELEMENT(Columns)
+        QML_UNCREATABLE("Made by the player's root")
+    };
 
 }  // namespace vantor::ui
