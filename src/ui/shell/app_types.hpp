@@ -110,11 +110,14 @@ struct PinsType {
     Q_GADGET
     QML_FOREIGN(vantor::Pins)
     QML_NAMED_ELEMENT(Pins)
-    struct ColumnsType {
-        Q_GADGET
-        QML_FOREIGN(vantor::Columns)
-        QML_NAMED_ELEMENT(Columns)
-        QML_UNCREATABLE("Made by the player's root")
-    };
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct ColumnsType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Columns)
+    QML_NAMED_ELEMENT(Columns)
+    QML_UNCREATABLE("Made by the player's root")
+};
 
 }  // namespace vantor::ui

@@ -47,8 +47,19 @@ void TracksPageModel::set_view(VantorView* view) {
     });
     connect(&view_->columns(), &Columns::changed, this, &TracksPageModel::resize_columns);
     connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &TracksPageModel::rows_changed);
+    // The order lives in the page's history entry, so Back and Forward bring each entry's own.
+    Navigator& navigator = view_->navigator();
+    connect(&navigator, &Navigator::page_changed, this, &TracksPageModel::follow_history);
+    connect(this, &TracksPageModel::tracks_view_changed, &navigator,
+            [this] { view_->navigator().set_tracks_view(tracks_view_); });
+    connect(this, &TracksPageModel::navigate_requested, &navigator, &Navigator::navigate);
     emit view_changed();
+    follow_history();
     rebuild();
+}
+
+void TracksPageModel::follow_history() {
+    if (const auto* entry = std::get_if<TracksView>(&view_->navigator().current())) show(*entry);
 }
 
 void TracksPageModel::set_filter(const QString& filter) {
@@ -197,16 +208,17 @@ void TracksPageModel::random_order() {
 }
 
 void TracksPageModel::show_favourite_tracks() {
-    change_order(TracksView::favourite_tracks());
+    if (view_) view_->navigator().replace_page(TracksView::favourite_tracks());
 }
 
 void TracksPageModel::show_favourite_albums() {
-    emit navigate_requested(BrowseState{.sort = {BrowseSortKey::Kind::Artist},
-                                        .descending = false,
-                                        .filters = {},
-                                        .scope = BrowseScope::of(BrowseScope::Kind::Favourites),
-                                        .group = BrowseGroup::None,
-                                        .view_mode = ViewMode::Grid});
+    if (!view_) return;
+    view_->navigator().replace_page(BrowseState{.sort = {BrowseSortKey::Kind::Artist},
+                                                .descending = false,
+                                                .filters = {},
+                                                .scope = BrowseScope::of(BrowseScope::Kind::Favourites),
+                                                .group = BrowseGroup::None,
+                                                .view_mode = ViewMode::Grid});
 }
 
 int TracksPageModel::empty_icon() const {

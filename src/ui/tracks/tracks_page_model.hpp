@@ -97,6 +97,8 @@ class TracksPageModel : public QObject {
     };
 
     void rebuild();
+    /// Shows the order of the current history entry when it is a Tracks page.
+    void follow_history();
     void refit();
     void resize_columns();
     void change_order(const TracksView& view);

@@ -237,6 +237,29 @@ TEST_F(TracksPage, FilteringAndTheOrderButtonsChangeTheRows) {
     EXPECT_EQ(shown_text("colh-0"), "TITLE \u2191");
 }
 
+TEST_F(TracksPage, EachHistoryEntryKeepsItsOwnOrder) {
+    Navigator& navigator = view->navigator();
+    navigator.navigate(TracksView::all_tracks());
+    page->settle();
+    page->click("tracks-sort-plays");
+    EXPECT_EQ(std::get<TracksView>(navigator.current()).sort, TrackSortKey::Plays) << "changed in place";
+    const std::size_t steps = navigator.history().size();
+
+    navigator.navigate(AlbumPage{view->library().library()->library.albums.front().id});
+    navigator.go_back();
+    page->settle();
+    EXPECT_EQ(navigator.history().size(), steps + 1);
+    EXPECT_EQ(model().sort(), static_cast<int>(TrackSortKey::Plays)) << "Back brings the order back";
+
+    navigator.navigate(TracksView::favourite_tracks());
+    page->settle();
+    EXPECT_TRUE(model().favourites());
+    navigator.go_back();
+    page->settle();
+    EXPECT_FALSE(model().favourites());
+    EXPECT_EQ(model().sort(), static_cast<int>(TrackSortKey::Plays));
+}
+
 /// The demo library, made once for the screenshots: real covers, names and lengths.
 class DemoTracksPage : public TracksPage {
   protected:
