@@ -40,7 +40,9 @@ VantorView::VantorView(Platform platform, QObject* parent)
       playback_(platform_.clock, notices_, saver_, preferences_, engine_, playback_clock_,
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       appearance_(preferences_, playback_, covers_),
-      sync_(session_, saver_, library_, edits_, playback_, notices_) {
+      sync_(session_, saver_, library_, edits_, playback_, notices_),
+      tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
+                  platform_.file_manager) {
     // Downloads that a previous run left half done are of no use to this one.
     std::error_code ignored;
     std::filesystem::remove_all(stream_cache_dir(), ignored);
@@ -134,6 +136,17 @@ void VantorView::flush_on_quit() {
     tick_timer_.stop();
     sync_.cancel_library_sync();
     saver_.flush_on_quit();
+    // Files half saved are the one thing a quit must never leave.
+    tag_editor_.wait_for_saves();
+}
+
+void VantorView::open_metadata_editor_for_album(const QString& album_id, const QString& name) {
+    tag_editor_.open_for_album(album_id, name);
+}
+
+void VantorView::open_metadata_editor_for_track(const QString& track_id, const QString& title,
+                                                const QString& album_id) {
+    tag_editor_.open_for_track(track_id, title, album_id);
 }
 
 }  // namespace vantor

@@ -12,9 +12,14 @@
 #include "app/saver.hpp"
 #include "app/session.hpp"
 #include "app/sync.hpp"
+#include "app/tag_editor.hpp"
 #include "app/task_runner.hpp"
 
 #include <QObject>
+
+#ifndef Q_MOC_RUN
+#include "platform/trash.hpp"
+#endif
 #include <QTimer>
 
 #include <memory>
@@ -26,6 +31,9 @@ struct Platform {
     const Clock& clock;
     std::shared_ptr<AudioBackend> audio;
     PasswordStore& passwords;
+    /// Where replaced cover images go.
+    std::shared_ptr<Trash> trash = system_trash();
+    std::shared_ptr<FileManager> file_manager = system_file_manager();
 };
 
 /// The composition root of the main window: builds the controllers in order, each knowing only
@@ -43,6 +51,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Playback* playback READ playback_object CONSTANT)
     Q_PROPERTY(vantor::Appearance* appearance READ appearance_object CONSTANT)
     Q_PROPERTY(vantor::Sync* sync READ sync_object CONSTANT)
+    Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -59,6 +68,7 @@ class VantorView : public QObject {
     Playback& playback() { return playback_; }
     Appearance& appearance() { return appearance_; }
     Sync& sync() { return sync_; }
+    TagEditor& tag_editor() { return tag_editor_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -74,6 +84,11 @@ class VantorView : public QObject {
     Q_INVOKABLE void rate_playing_track(int rating);
     Q_INVOKABLE void star_playing_track();
 
+    /// "Edit metadata…" of an album, and of a track row; an empty `album_id` is none.
+    Q_INVOKABLE void open_metadata_editor_for_album(const QString& album_id, const QString& name);
+    Q_INVOKABLE void open_metadata_editor_for_track(const QString& track_id, const QString& title,
+                                                    const QString& album_id);
+
   private:
     Notices* notices_object() { return &notices_; }
     Preferences* preferences_object() { return &preferences_; }
@@ -84,6 +99,7 @@ class VantorView : public QObject {
     Playback* playback_object() { return &playback_; }
     Appearance* appearance_object() { return &appearance_; }
     Sync* sync_object() { return &sync_; }
+    TagEditor* tag_editor_object() { return &tag_editor_; }
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -112,6 +128,7 @@ class VantorView : public QObject {
     Playback playback_;
     Appearance appearance_;
     Sync sync_;
+    TagEditor tag_editor_;
     RemoteCommands remote_commands_;
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;

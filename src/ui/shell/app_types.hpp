@@ -9,6 +9,7 @@
 #include "app/playback_clock.hpp"
 #include "app/preferences.hpp"
 #include "app/sync.hpp"
+#include "app/tag_editor.hpp"
 #include "app/vantor_view.hpp"
 
 #include <QtQml/qqmlregistration.h>
@@ -85,6 +86,13 @@ struct SyncType {
     Q_GADGET
     QML_FOREIGN(vantor::Sync)
     QML_NAMED_ELEMENT(Sync)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct TagEditorType {
+    Q_GADGET
+    QML_FOREIGN(vantor::TagEditor)
+    QML_NAMED_ELEMENT(TagEditor)
     QML_UNCREATABLE("Made by the player's root")
 };
 
