@@ -4,6 +4,7 @@
 #include "metadata/tag_reader.hpp"
 #include "server/library_sync.hpp"
 #include "server/nd_session.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/metadata/audio_fixture.hpp"
 #include "support/metadata/fake_trash.hpp"
@@ -147,14 +148,6 @@ int argc = 1;
 char program[] = "app_tests";
 char* argv[] = {program, nullptr};
 
-class NoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view account) override {
-        return fail_with(missing_password_text(account, "not found"));
-    }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
 /// Remembers what it was asked to show, and on which thread the trash was used.
 class FakeFileManager final : public FileManager {
   public:
@@ -233,7 +226,7 @@ class TagEditing : public testing::Test {
     test::TempHome home;
     QCoreApplication application{argc, argv};
     test::ManualClock clock;
-    NoKeychain keychain;
+    test::Keychain keychain;
     std::shared_ptr<ThreadCheckingTrash> trash = std::make_shared<ThreadCheckingTrash>(home / "trash");
     std::shared_ptr<FakeFileManager> files = std::make_shared<FakeFileManager>();
     Path music = home / "Music" / "Night Works";

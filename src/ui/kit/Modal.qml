@@ -9,6 +9,7 @@ Rectangle {
     property real card_width: 480
     property real card_top: 76
     property real card_padding: Theme.rem(1.25)
+    property string card_name: objectName + "-card"
     signal dismissed
 
     anchors.fill: parent
@@ -31,7 +32,7 @@ Rectangle {
 
     Rectangle {
         id: card
-        objectName: modal.objectName + "-card"
+        objectName: modal.card_name
         x: Math.round((modal.width - width) / 2)
         y: modal.card_top
         width: Math.min(modal.card_width, modal.width * 0.94)
