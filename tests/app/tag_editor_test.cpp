@@ -419,6 +419,15 @@ TEST_F(TagEditing, SaysWhyTheFilesCannotBeOpened) {
     EXPECT_FALSE(editor().is_open());
 }
 
+TEST_F(TagEditing, AnotherServerDropsTheEditorAndWhatItWasReading) {
+    album({{Container::Flac, {{"album", "Old Album"}}}});
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    view->session().switch_to(std::nullopt);
+    EXPECT_FALSE(editor().is_open());
+    QTest::qWait(200);
+    EXPECT_FALSE(editor().is_open()) << "the read of the old server's files lands nowhere";
+}
+
 TEST(EditorRead, APathTheServerMadeUpIsNoFileHereAndTheSyncedOneWins) {
     const test::StandIn server;
     auto session = navidrome_login(server.url(), "demo", "demo");
