@@ -30,6 +30,7 @@ Playback::Playback(const Clock& clock, Notices& notices, Saver& saver, Preferenc
       queue_(std::move(queue)),
       last_queue_save_(clock.now()) {
     store_volume(engine_.cells(), queue_.volume);
+    if (queue_.volume > 0.01F) remembered_volume_ = queue_.volume;
     apply_engine_prefs(
         engine_.cells(), [this](EngineCommand command) { engine_.send(std::move(command)); },
         preferences_.prefs(),
@@ -381,6 +382,22 @@ void Playback::set_volume(float volume) {
     emit queue_changed();
 }
 
+void Playback::slide_volume(float volume) {
+    const float level = std::isnan(volume) ? 1.0F : std::clamp(volume, 0.0F, 1.0F);
+    if (!std::isnan(volume) && level > 0.01F) remembered_volume_ = level;
+    set_volume(level);
+}
+
+void Playback::toggle_mute() {
+    if (queue_.volume > 0.001F) {
+        remembered_volume_ = queue_.volume;
+        return set_volume(0);
+    }
+    const bool worth_restoring = std::isfinite(remembered_volume_) && remembered_volume_ > 0.01F;
+    remembered_volume_ = worth_restoring ? std::min(remembered_volume_, 1.0F) : 1.0F;
+    set_volume(remembered_volume_);
+}
+
 void Playback::on_started(const event::TrackStarted& started, bool& refresh) {
     if (preview_) {
         // A preview is heard, not played: no report, no queue position.
@@ -614,6 +631,11 @@ void Playback::nudge_speed(float step) {
                             : fmt::format("Speed: {}{:.1f}%", percent > 0 ? "+" : "", percent));
 }
 
+void Playback::reset_speed(bool announce) {
+    store_speed_everywhere(1.0F);
+    if (announce) notices_.show_toast("Speed: 1.0x");
+}
+
 std::chrono::milliseconds Playback::tick_interval() const {
     return status_.state == PlaybackState::Playing ? playing_tick : idle_tick;
 }
@@ -756,6 +778,9 @@ void Playback::end_preview(bool keep) {
         play_current(ended.return_position_secs, playing);
         if (last_request_id_ != before) {
             notices_.show_toast(playing ? "Resumed previous track" : "Returned to previous track");
+        } else {
+            // Nothing could be played again, but the previewed track is no longer what the views show.
+            emit now_playing_changed();
         }
         return;
     }

@@ -121,13 +121,24 @@ class Playback : public QObject {
     Q_INVOKABLE void toggle_shuffle();
     /// 0..1; saved with the queue half a second after the last change.
     Q_INVOKABLE void set_volume(float volume);
+    /// The volume slider: as `set_volume`, and a level above 0.01 is what un-muting brings back.
+    /// A level that is not a number is full level and leaves the remembered one alone.
+    Q_INVOKABLE void slide_volume(float volume);
+    /// Silence, or back to the remembered level (full level when none is worth restoring).
+    Q_INVOKABLE void toggle_mute();
 
     /// 0.84..1.16; with `snap`, close to 1 is 1.
     Q_INVOKABLE void set_speed(bool snap, float speed);
     /// A step of the pitch keys, with a toast of the new speed.
     Q_INVOKABLE void nudge_speed(float step);
+    /// Normal speed again; `announce` says so in a toast.
+    Q_INVOKABLE void reset_speed(bool announce);
     /// Minutes, the end of the track, or off (no minutes, or 0).
     void set_sleep_timer(std::optional<std::uint32_t> minutes, bool end_of_track);
+    /// The same for the views: `minutes` of 0 or less is no minutes timer.
+    Q_INVOKABLE void choose_sleep_timer(int minutes, bool end_of_track) {
+        set_sleep_timer(minutes > 0 ? std::optional<std::uint32_t>(minutes) : std::nullopt, end_of_track);
+    }
     const SleepTimer& sleep_timer() const { return sleep_; }
 
     /// The periodic step: engine events, status, play reports and the periodic queue save.
@@ -195,6 +206,8 @@ class Playback : public QObject {
     bool seek_drag_ = false;
     bool volume_drag_ = false;
     bool speed_drag_ = false;
+    /// What un-muting restores; not saved.
+    float remembered_volume_ = 1.0F;
     std::optional<std::string> similar_seed_;
     /// The timer paused playback during its fade; the volume comes back once the engine is paused.
     bool restore_volume_when_paused_ = false;

@@ -12,12 +12,13 @@ namespace vantor {
 
 namespace {
 
-/// A configuration that can't be read doesn't stop the start; the player is signed out.
-std::optional<Config> stored_config() {
+/// A configuration that can't be read doesn't stop the start; the player is signed out, and the
+/// status bar says why.
+StartupConfig stored_config() {
     auto config = load_config(config_path());
-    if (config) return *std::move(config);
+    if (config) return {*std::move(config), std::nullopt};
     if (std::filesystem::exists(config_path())) log_error("{}", config.error());
-    return std::nullopt;
+    return {std::nullopt, config.error()};
 }
 
 /// Background work: a few threads, leaving the rest of the machine to decoding and drawing.
@@ -28,10 +29,11 @@ constexpr int background_threads = 4;
 VantorView::VantorView(Platform platform, QObject* parent)
     : QObject(parent),
       platform_(std::move(platform)),
+      startup_config_(stored_config()),
       runner_(background_threads),
       notices_(platform_.clock),
       saver_(platform_.clock, runner_, SavePaths::standard()),
-      session_(stored_config(), platform_.passwords, runner_),
+      session_(std::exchange(startup_config_.config, std::nullopt), platform_.passwords, runner_),
       preferences_(load_prefs(prefs_path()), saver_, notices_),
       library_(session_, preferences_, notices_),
       edits_(session_, saver_, library_, notices_),
@@ -41,6 +43,9 @@ VantorView::VantorView(Platform platform, QObject* parent)
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       appearance_(preferences_, playback_, covers_),
       sync_(session_, saver_, library_, edits_, playback_, notices_),
+      navigator_(session_, preferences_, playback_, appearance_, sync_, notices_),
+      saved_searches_(notices_),
+      pins_(session_, library_, sync_, notices_, runner_),
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
                   platform_.file_manager) {
     // Downloads that a previous run left half done are of no use to this one.
@@ -52,12 +57,17 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::albums_synced, &appearance_, &Appearance::update_dynamic_accent);
     connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
     connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
+    connect(&playback_, &Playback::navigate_wanted, &navigator_, &Navigator::navigate);
+    const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
+    if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
     // The restored entry's cover may already be on disk.
     appearance_.update_dynamic_accent();
+    // Nothing to show and no server to ask: the first thing is the connection dialog.
+    if (first_run) navigator_.open_server_setup();
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();

@@ -4,11 +4,14 @@
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
+#include "app/navigator.hpp"
 #include "app/notices.hpp"
+#include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
 #include "app/preferences.hpp"
 #include "app/remote_commands.hpp"
+#include "app/saved_searches.hpp"
 #include "app/saver.hpp"
 #include "app/session.hpp"
 #include "app/sync.hpp"
@@ -36,6 +39,12 @@ struct Platform {
     std::shared_ptr<FileManager> file_manager = system_file_manager();
 };
 
+/// What `config.json` gave at start: the configuration, or why there is none.
+struct StartupConfig {
+    std::optional<Config> config;
+    std::optional<std::string> error;
+};
+
 /// The composition root of the main window: builds the controllers in order, each knowing only
 /// the ones before it, runs the tick, and flushes at quit. It holds no state of its own.
 /// Main thread only; the files come from under `$HOME`.
@@ -51,6 +60,9 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Playback* playback READ playback_object CONSTANT)
     Q_PROPERTY(vantor::Appearance* appearance READ appearance_object CONSTANT)
     Q_PROPERTY(vantor::Sync* sync READ sync_object CONSTANT)
+    Q_PROPERTY(vantor::Navigator* navigator READ navigator_object CONSTANT)
+    Q_PROPERTY(vantor::SavedSearches* saved_searches READ saved_searches_object CONSTANT)
+    Q_PROPERTY(vantor::Pins* pins READ pins_object CONSTANT)
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
 
   public:
@@ -68,6 +80,9 @@ class VantorView : public QObject {
     Playback& playback() { return playback_; }
     Appearance& appearance() { return appearance_; }
     Sync& sync() { return sync_; }
+    Navigator& navigator() { return navigator_; }
+    SavedSearches& saved_searches() { return saved_searches_; }
+    Pins& pins() { return pins_; }
     TagEditor& tag_editor() { return tag_editor_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
@@ -99,6 +114,9 @@ class VantorView : public QObject {
     Playback* playback_object() { return &playback_; }
     Appearance* appearance_object() { return &appearance_; }
     Sync* sync_object() { return &sync_; }
+    Navigator* navigator_object() { return &navigator_; }
+    SavedSearches* saved_searches_object() { return &saved_searches_; }
+    Pins* pins_object() { return &pins_; }
     TagEditor* tag_editor_object() { return &tag_editor_; }
 
     void schedule_tick();
@@ -115,6 +133,8 @@ class VantorView : public QObject {
         ~BackgroundThreadsJoin();
     } background_threads_;
     Platform platform_;
+    /// What `config.json` held when the player started, until the session takes it.
+    StartupConfig startup_config_;
     TaskRunner runner_;
     Notices notices_;
     Saver saver_;
@@ -128,6 +148,9 @@ class VantorView : public QObject {
     Playback playback_;
     Appearance appearance_;
     Sync sync_;
+    Navigator navigator_;
+    SavedSearches saved_searches_;
+    Pins pins_;
     TagEditor tag_editor_;
     RemoteCommands remote_commands_;
     QTimer tick_timer_;

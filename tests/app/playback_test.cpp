@@ -249,6 +249,43 @@ TEST_F(PlaybackTest, AChangeOfVolumeIsSavedOnceWithTheQueue) {
     EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.6F);
 }
 
+TEST_F(PlaybackTest, MutingRemembersTheLevelThatUnmutingBrings) {
+    playback.slide_volume(0.6F);
+    playback.toggle_mute();
+    EXPECT_EQ(engine.cells().volume.load(), 0);
+    playback.toggle_mute();
+    EXPECT_EQ(playback.volume(), 0.6F);
+
+    playback.set_volume(0.001F);
+    playback.toggle_mute();
+    EXPECT_EQ(playback.volume(), 0.6F) << "0.001 counts as muted already";
+
+    playback.slide_volume(0.005F);
+    playback.set_volume(0);
+    playback.toggle_mute();
+    EXPECT_EQ(playback.volume(), 0.6F) << "a slide to 0.005 is not remembered";
+
+    playback.set_volume(0.005F);
+    playback.toggle_mute();
+    playback.toggle_mute();
+    EXPECT_EQ(playback.volume(), 1.0F) << "0.005 is too quiet to bring back";
+
+    playback.slide_volume(0.3F);
+    playback.slide_volume(std::nanf(""));
+    EXPECT_EQ(playback.volume(), 1.0F);
+    playback.toggle_mute();
+    playback.toggle_mute();
+    EXPECT_EQ(playback.volume(), 1.0F);
+}
+
+TEST_F(PlaybackTest, ResettingTheSpeedReachesTheEngineAndTheClock) {
+    playback.set_speed(false, 1.1F);
+    playback.reset_speed(true);
+    EXPECT_EQ(engine.cells().speed.load(), 1.0F);
+    EXPECT_EQ(playback_clock.speed(), 1.0F);
+    EXPECT_EQ(notices.toast_text(), "Speed: 1.0x");
+}
+
 TEST_F(PlaybackTest, SeekingPastTheHalfIsNoListening) {
     playback.play_items(tracks(1, 6), 0, false);
     tick_until([&] { return playback.status().state == PlaybackState::Playing; });

@@ -120,8 +120,10 @@ TEST_F(StartTest, RatingWithNothingPlayingSaysSo) {
     auto view = start();
     view->rate_playing_track(3);
     EXPECT_EQ(view->notices().toast_text(), "Nothing playing to rate");
+    // The status bar already says why the player is signed out; starring adds nothing to it.
+    const auto status = view->notices().server_status_text();
     view->star_playing_track();
-    EXPECT_EQ(view->notices().server_status_text(), std::nullopt);
+    EXPECT_EQ(view->notices().server_status_text(), status);
     view->flush_on_quit();
 }
 

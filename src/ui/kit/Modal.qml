@@ -6,10 +6,15 @@ import Vantor
 Rectangle {
     id: modal
     default property alias content: body.data
+    /// The card itself, for an open animation.
+    readonly property alias card: card
     property real card_width: 480
+    /// The card's own name; the backdrop carries the modal's.
+    property string card_name: objectName + "-card"
+    /// The card is never wider than this share of the window.
+    property real card_max_share: 0.94
     property real card_top: 76
     property real card_padding: Theme.rem(1.25)
-    property string card_name: objectName + "-card"
     signal dismissed
 
     anchors.fill: parent
@@ -35,7 +40,7 @@ Rectangle {
         objectName: modal.card_name
         x: Math.round((modal.width - width) / 2)
         y: modal.card_top
-        width: Math.min(modal.card_width, modal.width * 0.94)
+        width: Math.min(modal.card_width, modal.width * modal.card_max_share)
         height: body.implicitHeight + 2 * modal.card_padding
         color: Theme.surface
         border.width: 1

@@ -4,10 +4,13 @@
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
+#include "app/navigator.hpp"
 #include "app/notices.hpp"
+#include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
 #include "app/preferences.hpp"
+#include "app/saved_searches.hpp"
 #include "app/sync.hpp"
 #include "app/tag_editor.hpp"
 #include "app/vantor_view.hpp"
@@ -86,6 +89,27 @@ struct SyncType {
     Q_GADGET
     QML_FOREIGN(vantor::Sync)
     QML_NAMED_ELEMENT(Sync)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct NavigatorType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct SavedSearchesType {
+    Q_GADGET
+    QML_FOREIGN(vantor::SavedSearches)
+    QML_NAMED_ELEMENT(SavedSearches)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct PinsType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Pins)
+    QML_NAMED_ELEMENT(Pins)
     QML_UNCREATABLE("Made by the player's root")
 };
 

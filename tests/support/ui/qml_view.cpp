@@ -173,6 +173,10 @@ std::filesystem::path QmlView::save_screenshot(const std::string& name) {
 }
 
 QStringList QmlView::take_warnings() {
+    return take_logged_warnings();
+}
+
+QStringList take_logged_warnings() {
     QCoreApplication::processEvents();
     const QMutexLocker lock(&warnings_lock);
     return std::exchange(logged_warnings, {});

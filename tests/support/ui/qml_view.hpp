@@ -68,6 +68,9 @@ class QmlView {
     QQuickItem* root_ = nullptr;
 };
 
+/// The warnings logged so far by anything of this process, for a test that shows a window of its own.
+QStringList take_logged_warnings();
+
 /// Where screenshots go: `screenshots` beside the test program.
 std::filesystem::path screenshot_folder();
 

@@ -1,0 +1,476 @@
+#include "app/navigator.hpp"
+
+#include "app/server_url.hpp"
+#include "base/overloaded.hpp"
+#include "base/text.hpp"
+
+namespace vantor {
+
+namespace {
+
+/// The entries of the sidebar, by the codes that it and the navigation bar share.
+enum Entry : int {
+    Albums = 0,
+    Tracks = 1,
+    Artists = 2,
+    Labels = 3,
+    Genres = 4,
+    Years = 5,
+    ReleaseTypes = 6,
+    Playlists = 7,
+    Favourites = 8,
+    RecentlyAdded = 9,
+    RecentlyPlayed = 10,
+    Unplayed = 11,
+};
+
+BrowseState browse_of(BrowseSortKey::Kind sort, bool descending, BrowseScope scope, ViewMode mode) {
+    BrowseState state;
+    state.sort.kind = sort;
+    state.descending = descending;
+    state.scope = std::move(scope);
+    state.view_mode = mode;
+    return state;
+}
+
+/// The address that the connection form offers before any server was configured.
+constexpr std::string_view local_server_url = "http://127.0.0.1:4533";
+
+}  // namespace
+
+NavTarget start_page(const Prefs& prefs) {
+    using Kind = BrowseSortKey::Kind;
+    switch (prefs.startup_page) {
+        case StartupPage::Labels: return SectionKind::Labels;
+        case StartupPage::Albums: return browse_of(Kind::Artist, false, {}, prefs.default_view_mode);
+        case StartupPage::Recent: return browse_of(Kind::Added, true, {}, prefs.default_view_mode);
+        case StartupPage::Tracks: return TracksView::all_tracks();
+        case StartupPage::Artists: return SectionKind::Artists;
+        case StartupPage::Favourites: return TracksView::favourite_tracks();
+    }
+    return SectionKind::Labels;
+}
+
+NavTarget sidebar_entry_target(int entry, ViewMode mode) {
+    using Kind = BrowseSortKey::Kind;
+    using Scope = BrowseScope::Kind;
+    switch (entry) {
+        case Albums: return browse_of(Kind::Artist, false, {}, mode);
+        case Tracks: return TracksView::all_tracks();
+        case Favourites: return TracksView::favourite_tracks();
+        case RecentlyAdded: return browse_of(Kind::Added, true, {}, mode);
+        case RecentlyPlayed:
+            return browse_of(Kind::LastPlayed, true, BrowseScope::of(Scope::RecentlyPlayed), mode);
+        case Unplayed: return browse_of(Kind::Added, true, BrowseScope::of(Scope::Unplayed), mode);
+        default: return static_cast<SectionKind>(entry);
+    }
+}
+
+std::string_view page_route(const NavTarget& page) {
+    return std::visit(Overloaded{
+                          [](SectionKind kind) -> std::string_view {
+                              if (kind >= SectionKind::Artists && kind <= SectionKind::Years)
+                                  return "shelves";
+                              return kind == SectionKind::Playlists ? "playlists" : "release-types";
+                          },
+                          [](const BrowseState&) -> std::string_view { return "browse"; },
+                          [](const AlbumPage&) -> std::string_view { return "album"; },
+                          [](const PlaylistPage&) -> std::string_view { return "playlist"; },
+                          [](const SearchPage&) -> std::string_view { return "search"; },
+                          [](const TracksView&) -> std::string_view { return "tracks"; },
+                          [](const ListeningPage&) -> std::string_view { return "listening"; },
+                          [](const SettingsPage&) -> std::string_view { return "settings"; },
+                      },
+                      page);
+}
+
+int sidebar_active_entry(const NavTarget& page) {
+    using Scope = BrowseScope::Kind;
+    return std::visit(Overloaded{
+                          [](SectionKind kind) { return static_cast<int>(kind); },
+                          [](const PlaylistPage&) { return static_cast<int>(Playlists); },
+                          [](const TracksView& tracks) {
+                              return static_cast<int>(tracks.favourites_only ? Favourites : Tracks);
+                          },
+                          [](const BrowseState& browse) {
+                              switch (browse.scope.kind) {
+                                  case Scope::All:
+                                      return static_cast<int>(
+                                          browse.sort.kind == BrowseSortKey::Kind::Added && browse.descending
+                                              ? RecentlyAdded
+                                              : Albums);
+                                  case Scope::Label: return static_cast<int>(Labels);
+                                  case Scope::Artist: return static_cast<int>(Artists);
+                                  case Scope::Genre: return static_cast<int>(Genres);
+                                  case Scope::Decade: return static_cast<int>(Years);
+                                  case Scope::ReleaseType: return static_cast<int>(ReleaseTypes);
+                                  case Scope::Favourites: return static_cast<int>(Favourites);
+                                  case Scope::Unplayed: return static_cast<int>(Unplayed);
+                                  case Scope::RecentlyPlayed: return static_cast<int>(RecentlyPlayed);
+                              }
+                              return -1;
+                          },
+                          [](const auto&) { return -1; },
+                      },
+                      page);
+}
+
+Navigator::Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
+                     Sync& sync, Notices& notices, QObject* parent)
+    : QObject(parent),
+      session_(session),
+      preferences_(preferences),
+      playback_(playback),
+      appearance_(appearance),
+      sync_(sync),
+      notices_(notices),
+      history_(start_page(preferences.prefs())) {
+    connect(&sync_, &Sync::connecting_changed, this, [this] {
+        emit server_form_changed();
+        if (sync_.connecting()) return;
+        // A failure is told right after the attempt ends; what ends without one went through.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!connect_failed_) connected();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(&sync_, &Sync::connect_failed, this, [this](const QString& text) {
+        connect_failed_ = true;
+        server_error_ = text.toStdString();
+        emit server_form_changed();
+    });
+}
+
+int Navigator::section_kind() const {
+    const auto* kind = std::get_if<SectionKind>(&current());
+    return kind != nullptr ? static_cast<int>(*kind) : -1;
+}
+
+int Navigator::pin_kind() const {
+    if (std::holds_alternative<PlaylistPage>(current())) return 2;
+    const auto* browse = std::get_if<BrowseState>(&current());
+    if (browse == nullptr) return -1;
+    if (browse->scope.kind == BrowseScope::Kind::Artist) return 1;
+    if (browse->scope.kind == BrowseScope::Kind::Label && !browse->scope.key.empty()) return 0;
+    return -1;
+}
+
+QString Navigator::pin_id() const {
+    if (pin_kind() < 0) return {};
+    if (const auto* browse = std::get_if<BrowseState>(&current()))
+        return QString::fromStdString(browse->scope.key);
+    return page_id();
+}
+
+QString Navigator::page_id() const {
+    if (const auto* album = std::get_if<AlbumPage>(&current()))
+        return QString::fromStdString(album->album_id);
+    if (const auto* list = std::get_if<PlaylistPage>(&current()))
+        return QString::fromStdString(list->playlist_id);
+    return {};
+}
+
+QString Navigator::search_query() const {
+    const auto* search = std::get_if<SearchPage>(&current());
+    return search != nullptr ? QString::fromStdString(search->query) : QString();
+}
+
+int Navigator::browse_view_mode() const {
+    const auto* browse = std::get_if<BrowseState>(&current());
+    return browse != nullptr ? static_cast<int>(browse->view_mode) : -1;
+}
+
+void Navigator::note_scroll(double offset, quint64 list_item) {
+    live_scroll_.offset = static_cast<float>(std::max(offset, 0.0));
+    live_scroll_.list_item = list_item;
+}
+
+void Navigator::restore_scroll() {
+    const ScrollRestore restore = history_.restore();
+    live_scroll_ = restore.record;
+    emit scroll_restore_requested(restore.record.offset, restore.record.list_item,
+                                  restore.list_position_applies);
+}
+
+void Navigator::leaving_page() {
+    if (std::holds_alternative<SettingsPage>(current())) {
+        abandon_server_connect();
+        refill_server_form();
+    }
+}
+
+void Navigator::moved(NavMove move) {
+    if (move == NavMove::None) return;
+    expanded_album_.clear();
+    if (move == NavMove::Moved) {
+        restore_scroll();
+        sync_search_field();
+    }
+    emit page_changed();
+    emit overlays_changed();
+}
+
+void Navigator::sync_search_field() {
+    emit search_text_requested(search_query());
+}
+
+void Navigator::navigate(NavTarget target) {
+    if (const auto* album = std::get_if<AlbumPage>(&target); album != nullptr && album->album_id.empty())
+        return;
+    if (target != current()) leaving_page();
+    moved(history_.navigate(std::move(target), live_scroll_));
+}
+
+void Navigator::go_back() {
+    const bool from_settings = std::holds_alternative<SettingsPage>(current());
+    const NavMove move = history_.back(live_scroll_);
+    if (move == NavMove::Moved && from_settings) {
+        abandon_server_connect();
+        refill_server_form();
+    }
+    moved(move);
+}
+
+void Navigator::go_forward() {
+    const bool from_settings = std::holds_alternative<SettingsPage>(current());
+    const NavMove move = history_.forward(live_scroll_);
+    if (move == NavMove::Moved && from_settings) {
+        abandon_server_connect();
+        refill_server_form();
+    }
+    moved(move);
+}
+
+void Navigator::open_sidebar_entry(int entry) {
+    if (entry < Albums || entry > Unplayed) return;
+    navigate(sidebar_entry_target(entry, preferences_.prefs().default_view_mode));
+}
+
+void Navigator::open_pin(int kind, const QString& id) {
+    using Sort = BrowseSortKey::Kind;
+    using Scope = BrowseScope::Kind;
+    const ViewMode mode = preferences_.prefs().default_view_mode;
+    switch (kind) {
+        case 0:
+            navigate(browse_of(Sort::CatNo, false, BrowseScope::of(Scope::Label, id.toStdString()), mode));
+            break;
+        case 1:
+            navigate(browse_of(Sort::Year, false, BrowseScope::of(Scope::Artist, id.toStdString()), mode));
+            break;
+        case 2: navigate(PlaylistPage{id.toStdString()}); break;
+        default: break;
+    }
+}
+
+void Navigator::open_album(const QString& album_id) {
+    navigate(AlbumPage{album_id.toStdString()});
+}
+
+void Navigator::open_release_type(const QString& key) {
+    navigate(browse_of(BrowseSortKey::Kind::Artist, false,
+                       BrowseScope::of(BrowseScope::Kind::ReleaseType, key.toStdString()), ViewMode::Grid));
+}
+
+void Navigator::open_section(int kind) {
+    if (kind < Artists || kind > Playlists) return;
+    navigate(static_cast<SectionKind>(kind));
+}
+
+void Navigator::search_for(const QString& typed) {
+    expanded_album_.clear();
+    const std::string query = typed.toStdString();
+    const bool on_search = std::holds_alternative<SearchPage>(current());
+    if (!trim(query).empty() && !on_search) leaving_page();
+    const SearchEdit edit = history_.type_search(query, live_scroll_);
+    if (edit == SearchEdit::Pushed || edit == SearchEdit::Left) restore_scroll();
+    if (edit == SearchEdit::Left && std::holds_alternative<SearchPage>(current())) sync_search_field();
+    emit page_changed();
+    emit overlays_changed();
+}
+
+void Navigator::run_saved_search(const QString& query) {
+    emit search_text_requested(query);
+    search_for(query);
+}
+
+void Navigator::toggle_settings() {
+    set_overlay(palette_open_, false);
+    set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
+    abandon_server_connect();
+    if (std::holds_alternative<SettingsPage>(current())) {
+        refill_server_form();
+        if (can_go_back()) {
+            go_back();
+        } else {
+            navigate(start_page(preferences_.prefs()));
+        }
+        return;
+    }
+    refill_server_form();
+    navigate(SettingsPage{});
+}
+
+void Navigator::toggle_listening() {
+    if (!std::holds_alternative<ListeningPage>(current())) {
+        navigate(ListeningPage{});
+    } else if (can_go_back()) {
+        go_back();
+    } else {
+        navigate(browse_of(BrowseSortKey::Kind::Artist, false, {}, ViewMode::Grid));
+    }
+}
+
+void Navigator::end_scheme_preview() {
+    if (appearance_.scheme_preview() >= 0) appearance_.preview_scheme(-1);
+}
+
+void Navigator::set_overlay(bool& flag, bool open) {
+    if (flag == open) return;
+    flag = open;
+    emit overlays_changed();
+}
+
+void Navigator::toggle_shortcuts() {
+    set_overlay(palette_open_, false);
+    end_scheme_preview();
+    set_overlay(shortcuts_open_, !shortcuts_open_);
+}
+
+void Navigator::close_shortcuts() {
+    set_overlay(shortcuts_open_, false);
+}
+
+void Navigator::toggle_queue() {
+    set_overlay(queue_open_, !queue_open_);
+}
+
+void Navigator::toggle_palette() {
+    set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
+    set_overlay(palette_open_, !palette_open_);
+}
+
+void Navigator::close_palette() {
+    set_overlay(palette_open_, false);
+}
+
+void Navigator::open_equalizer() {
+    set_overlay(palette_open_, false);
+    set_overlay(shortcuts_open_, false);
+    set_overlay(eq_open_, true);
+}
+
+void Navigator::close_equalizer() {
+    set_overlay(eq_open_, false);
+}
+
+void Navigator::set_expanded_album(const QString& album_id) {
+    const std::string id = album_id.toStdString();
+    if (id == expanded_album_) return;
+    expanded_album_ = id;
+    emit overlays_changed();
+}
+
+void Navigator::focus_search() {
+    set_overlay(palette_open_, false);
+    set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
+    emit search_focus_requested();
+}
+
+void Navigator::set_browse_view_mode(int mode) {
+    if (mode < 0 || mode > static_cast<int>(ViewMode::Split)) return;
+    if (!history_.set_browse_view_mode(static_cast<ViewMode>(mode))) return;
+    expanded_album_.clear();
+    emit page_changed();
+    emit overlays_changed();
+}
+
+void Navigator::abandon_server_connect() {
+    // An attempt given up went nowhere: its end closes nothing.
+    connect_failed_ = true;
+    sync_.close_server_setup();
+}
+
+void Navigator::refill_server_form() {
+    const auto& config = session_.config();
+    emit server_form_filled(QString::fromUtf8(config ? config->server_url : std::string(local_server_url)),
+                            config ? QString::fromStdString(config->username) : QString());
+}
+
+void Navigator::open_server_setup() {
+    set_overlay(palette_open_, false);
+    set_overlay(shortcuts_open_, false);
+    end_scheme_preview();
+    abandon_server_connect();
+    refill_server_form();
+    set_overlay(server_setup_open_, true);
+}
+
+void Navigator::close_server_setup() {
+    abandon_server_connect();
+    refill_server_form();
+    set_overlay(server_setup_open_, false);
+    emit root_focus_requested();
+}
+
+void Navigator::connected() {
+    server_error_.clear();
+    emit server_form_changed();
+    refill_server_form();
+    set_overlay(server_setup_open_, false);
+}
+
+void Navigator::refuse_server_setup(std::string message) {
+    notices_.show_toast(message);
+    server_error_ = std::move(message);
+    emit server_form_changed();
+}
+
+void Navigator::submit_server_setup(const QString& url, const QString& user, const QString& password) {
+    if (sync_.connecting()) return;
+    auto server_url = validate_server_url(url.toStdString());
+    if (!server_url) return refuse_server_setup(server_url.error());
+    const std::string username(trim(user.toStdString()));
+    if (username.empty()) return refuse_server_setup("Enter a Navidrome username");
+    Config config{*std::move(server_url), username};
+    std::string typed = password.toStdString();
+    if (typed.empty() && compare_server_identity(session_.config(), config) != ServerIdentity::SameAccount) {
+        return refuse_server_setup("Enter a password for this server and account");
+    }
+    server_error_.clear();
+    connect_failed_ = false;
+    emit server_form_changed();
+    sync_.submit_server_connect(std::move(config),
+                                typed.empty() ? std::nullopt : std::optional<std::string>(std::move(typed)));
+}
+
+bool Navigator::collapse() {
+    if (eq_open_) return set_overlay(eq_open_, false), true;
+    if (server_setup_open_) return close_server_setup(), true;
+    if (palette_open_) return set_overlay(palette_open_, false), true;
+    if (shortcuts_open_) return set_overlay(shortcuts_open_, false), true;
+    if (std::holds_alternative<SettingsPage>(current())) return toggle_settings(), true;
+    // What played before the audition comes back.
+    if (playback_.previewing()) return playback_.end_preview(false), true;
+    if (!expanded_album_.empty()) return set_expanded_album({}), true;
+    if (std::holds_alternative<ListeningPage>(current())) return toggle_listening(), true;
+    return false;
+}
+
+bool Navigator::input_escape(const QString& field) {
+    if (eq_open_) return set_overlay(eq_open_, false), true;
+    if (server_setup_open_) return close_server_setup(), true;
+    if (palette_open_) return set_overlay(palette_open_, false), true;
+    if (field == QStringLiteral("search")) {
+        emit search_text_requested(QString());
+        search_for(QString());
+    }
+    emit root_focus_requested();
+    return false;
+}
+
+}  // namespace vantor

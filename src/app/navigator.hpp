@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app/appearance.hpp"
+#include "app/notices.hpp"
+#include "app/playback.hpp"
+#include "app/preferences.hpp"
+#include "app/session.hpp"
+#include "app/sync.hpp"
+#include "library/nav_history.hpp"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace vantor {
+
+/// The page that the preference `startup_page` opens.
+NavTarget start_page(const Prefs& prefs);
+
+/// The page of one of the sidebar's fixed entries, by its code (0 Albums to 11 Unplayed).
+NavTarget sidebar_entry_target(int entry, ViewMode default_view_mode);
+
+/// Which view shows the page: "shelves" (Section 2 to 5), "playlists" (Section 7), "release-types"
+/// (every other Section), "browse", "album", "playlist", "search", "tracks", "listening", "settings".
+std::string_view page_route(const NavTarget& page);
+
+/// The sidebar entry that marks the page, or none (-1).
+int sidebar_active_entry(const NavTarget& page);
+
+/// Where the main window is and what lies over it: the history with every page's scroll, the
+/// album opened in place, the overlays, and the server connection form they share with Settings.
+///
+/// The page that shows the current entry reports its scroll as it moves (`note_scroll`); every
+/// move saves that and asks the new page to take its own back (`scroll_restore_requested`).
+/// Main thread only.
+class Navigator : public QObject {
+    Q_OBJECT
+    /// The current entry: `page` is its kind (0 Section, 1 Browse, 2 Album, 3 Playlist, 4 Search,
+    /// 5 Tracks, 6 Listening, 7 Settings) and the rest its payload.
+    Q_PROPERTY(int page READ page NOTIFY page_changed)
+    /// The view that shows the current entry (`page_route`).
+    Q_PROPERTY(QString route READ route NOTIFY page_changed)
+    Q_PROPERTY(int section_kind READ section_kind NOTIFY page_changed)
+    Q_PROPERTY(QString page_id READ page_id NOTIFY page_changed)
+    Q_PROPERTY(QString search_query READ search_query NOTIFY page_changed)
+    Q_PROPERTY(int browse_view_mode READ browse_view_mode NOTIFY page_changed)
+    Q_PROPERTY(bool can_go_back READ can_go_back NOTIFY page_changed)
+    Q_PROPERTY(bool can_go_forward READ can_go_forward NOTIFY page_changed)
+    Q_PROPERTY(int sidebar_entry READ sidebar_entry NOTIFY page_changed)
+    /// The pin that the page shows, when it could be one: kind 0 label, 1 artist, 2 playlist; -1 none.
+    Q_PROPERTY(int pin_kind READ pin_kind NOTIFY page_changed)
+    Q_PROPERTY(QString pin_id READ pin_id NOTIFY page_changed)
+    /// Where the page shown now is to be scrolled back to, once it has laid out.
+    Q_PROPERTY(double restore_offset READ restore_offset NOTIFY page_changed)
+    Q_PROPERTY(QString expanded_album READ expanded_album NOTIFY overlays_changed)
+    Q_PROPERTY(bool palette_open READ palette_open NOTIFY overlays_changed)
+    Q_PROPERTY(bool shortcuts_open READ shortcuts_open NOTIFY overlays_changed)
+    Q_PROPERTY(bool eq_open READ eq_open NOTIFY overlays_changed)
+    Q_PROPERTY(bool queue_open READ queue_open NOTIFY overlays_changed)
+    Q_PROPERTY(bool server_setup_open READ server_setup_open NOTIFY overlays_changed)
+    Q_PROPERTY(bool server_connecting READ server_connecting NOTIFY server_form_changed)
+    Q_PROPERTY(QString server_error READ server_error NOTIFY server_form_changed)
+
+  public:
+    Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
+              Sync& sync, Notices& notices, QObject* parent = nullptr);
+
+    const NavHistory& history() const { return history_; }
+    const NavTarget& current() const { return history_.current(); }
+
+    void navigate(NavTarget target);
+    Q_INVOKABLE void go_back();
+    Q_INVOKABLE void go_forward();
+    /// The page's scroll as it stands: the offset down in px and the first item of its list.
+    Q_INVOKABLE void note_scroll(double offset, quint64 list_item);
+
+    /// A fixed sidebar entry, by its code.
+    Q_INVOKABLE void open_sidebar_entry(int entry);
+    /// A pinned label (0), artist (1) or playlist (2).
+    Q_INVOKABLE void open_pin(int kind, const QString& id);
+    Q_INVOKABLE void open_album(const QString& album_id);
+    /// A Browse page of one release type, from the release-type list.
+    Q_INVOKABLE void open_release_type(const QString& key);
+    Q_INVOKABLE void open_section(int kind);
+
+    /// Typing into the search field: a Search page follows the text; erasing it leaves the page.
+    Q_INVOKABLE void search_for(const QString& query);
+    /// A saved search: the field takes its query, then the search runs.
+    Q_INVOKABLE void run_saved_search(const QString& query);
+
+    Q_INVOKABLE void toggle_settings();
+    Q_INVOKABLE void toggle_listening();
+    Q_INVOKABLE void toggle_shortcuts();
+    Q_INVOKABLE void close_shortcuts();
+    Q_INVOKABLE void toggle_queue();
+    Q_INVOKABLE void toggle_palette();
+    Q_INVOKABLE void close_palette();
+    Q_INVOKABLE void open_equalizer();
+    Q_INVOKABLE void close_equalizer();
+    Q_INVOKABLE void set_expanded_album(const QString& album_id);
+    /// Closes the palette and the shortcuts reference; the field takes the focus.
+    Q_INVOKABLE void focus_search();
+
+    Q_INVOKABLE void open_server_setup();
+    Q_INVOKABLE void close_server_setup();
+    /// The connection form starts again from the stored configuration (`server_form_filled`).
+    Q_INVOKABLE void refill_server_form();
+    /// The connection form's submit: checks the three values and starts the connection.
+    Q_INVOKABLE void submit_server_setup(const QString& url, const QString& user, const QString& password);
+
+    /// The browse layout keys; nothing outside a Browse page.
+    Q_INVOKABLE void set_browse_view_mode(int mode);
+
+    /// Escape outside a text field: closes or leaves the innermost thing. True when it did something.
+    Q_INVOKABLE bool collapse();
+    /// Escape inside a text field; `field` names it ("search", "server-url" or another). Closes the
+    /// innermost dialog over the field (true), or else lets go of the field, the search field
+    /// emptied with its search (false).
+    Q_INVOKABLE bool input_escape(const QString& field);
+
+    int page() const { return static_cast<int>(current().index()); }
+    QString route() const { return QString::fromLatin1(page_route(current())); }
+    int section_kind() const;
+    QString page_id() const;
+    QString search_query() const;
+    int browse_view_mode() const;
+    bool can_go_back() const { return history_.index() > 0; }
+    bool can_go_forward() const { return history_.index() + 1 < history_.size(); }
+    int sidebar_entry() const { return sidebar_active_entry(current()); }
+    int pin_kind() const;
+    QString pin_id() const;
+    double restore_offset() const { return history_.current_scroll().offset; }
+    QString expanded_album() const { return QString::fromStdString(expanded_album_); }
+    bool palette_open() const { return palette_open_; }
+    bool shortcuts_open() const { return shortcuts_open_; }
+    bool eq_open() const { return eq_open_; }
+    bool queue_open() const { return queue_open_; }
+    bool server_setup_open() const { return server_setup_open_; }
+    bool server_connecting() const { return sync_.connecting(); }
+    QString server_error() const { return QString::fromStdString(server_error_); }
+
+  signals:
+    void page_changed();
+    void overlays_changed();
+    void server_form_changed();
+    /// The page shown now takes this scroll: the offset down in px and, where it applies, its list's
+    /// first item.
+    void scroll_restore_requested(double offset, quint64 list_item, bool list_position_applies);
+    /// The search field shows this text; its change that follows is no typing.
+    void search_text_requested(const QString& text);
+    void search_focus_requested();
+    /// The keyboard focus goes back to the window.
+    void root_focus_requested();
+    /// The connection form starts again from these values, with an empty password.
+    void server_form_filled(const QString& url, const QString& user);
+
+  private:
+    void moved(NavMove move);
+    void restore_scroll();
+    void leaving_page();
+    void set_overlay(bool& flag, bool open);
+    /// A scheme shown for a moment gives way to the chosen one.
+    void end_scheme_preview();
+    void abandon_server_connect();
+    void connected();
+    void refuse_server_setup(std::string message);
+    void sync_search_field();
+
+    Session& session_;
+    Preferences& preferences_;
+    Playback& playback_;
+    Appearance& appearance_;
+    Sync& sync_;
+    Notices& notices_;
+    NavHistory history_;
+    ScrollRecord live_scroll_;
+    std::string expanded_album_;
+    bool palette_open_ = false;
+    bool shortcuts_open_ = false;
+    bool eq_open_ = false;
+    bool queue_open_ = false;
+    bool server_setup_open_ = false;
+    std::string server_error_;
+    /// The attempt under way failed or was given up, so its end is no success.
+    bool connect_failed_ = false;
+};
+
+}  // namespace vantor

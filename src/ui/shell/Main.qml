@@ -1,0 +1,92 @@
+import QtQuick
+import Vantor
+
+// The main window: the sidebar and the page between the navigation bar and the status bar, the
+// overlays above them in a fixed order, and the toast above everything.
+Rectangle {
+    id: root
+    required property VantorView view
+    readonly property Navigator navigator: view.navigator
+    readonly property alias dispatcher: keys
+
+    objectName: "root"
+    color: Theme.background
+    focus: true
+
+    ShellState {
+        id: shell
+        view: root.view
+    }
+
+    KeyDispatcher {
+        id: keys
+        objectName: "key-dispatcher"
+        view: root.view
+        window: root.Window.window
+    }
+
+    Connections {
+        target: root.navigator
+        function onRoot_focus_requested() { root.forceActiveFocus() }
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Row {
+            id: main_row
+            width: parent.width
+            height: parent.height - (status_bar.visible ? status_bar.height : 0)
+
+            Sidebar {
+                id: sidebar
+                view: root.view
+                shell: shell
+                width: shell.sidebar_width
+                height: parent.height
+            }
+
+            Column {
+                width: main_row.width - sidebar.width
+                height: parent.height
+
+                NavBar {
+                    id: nav_bar
+                    view: root.view
+                    shell: shell
+                    width: parent.width
+                }
+
+                PageHost {
+                    view: root.view
+                    width: parent.width
+                    height: parent.height - nav_bar.height
+                }
+            }
+        }
+
+        StatusBar {
+            id: status_bar
+            view: root.view
+            width: parent.width
+        }
+    }
+
+    ShortcutsModal {
+        visible: root.navigator.shortcuts_open
+        navigator: root.navigator
+        shell: shell
+    }
+
+    EqualizerModal {
+        navigator: root.navigator
+    }
+
+    ServerDialog {
+        view: root.view
+    }
+
+    ToastPill {
+        notices: root.view.notices
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick
+import Vantor
+
+// The one place where the current history entry becomes a page: each route of the navigator
+// (`Navigator.route`) names the view that shows it. A page plugs in here with an entry of `routes`;
+// a route without one shows an empty page.
+Item {
+    id: host
+    required property VantorView view
+    readonly property Navigator navigator: view.navigator
+
+    readonly property var routes: ({
+        "release-types": release_types,
+    })
+
+    clip: true
+
+    Loader {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        sourceComponent: host.routes[host.navigator.route] ?? null
+    }
+
+    Component {
+        id: release_types
+        ReleaseTypeList {
+            view: host.view
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import Vantor
+
+// The release types of the library with their album counts; a row opens the albums of its type.
+ListView {
+    id: list
+    required property VantorView view
+    readonly property Navigator navigator: view.navigator
+    readonly property int row_height: [30, 36, 42][view.preferences.density] ?? 36
+
+    objectName: "facet"
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: navigator.section_kind === 6 ? release_types : null
+    ScrollBar.vertical: ScrollBar {}
+
+    ReleaseTypeModel {
+        id: release_types
+        library: list.view.library
+    }
+
+    // The offset still to take back, until the rows have laid out far enough; -1 for none.
+    property real wanted_offset: -1
+    property bool restoring: false
+    onContentYChanged: {
+        if (restoring) return
+        wanted_offset = -1
+        navigator.note_scroll(contentY - originY, Math.max(indexAt(0, contentY), 0))
+    }
+    onContentHeightChanged: apply_restore()
+    onHeightChanged: apply_restore()
+    Component.onCompleted: restore()
+
+    function restore() {
+        wanted_offset = navigator.restore_offset
+        apply_restore()
+    }
+    function apply_restore() {
+        if (wanted_offset < 0) return
+        const room = Math.max(contentHeight - height, 0)
+        restoring = true
+        contentY = originY + Math.min(wanted_offset, room)
+        restoring = false
+        if (room >= wanted_offset) wanted_offset = -1
+    }
+
+    Connections {
+        target: list.navigator
+        function onScroll_restore_requested(offset) { list.restore() }
+    }
+
+    delegate: Rectangle {
+        id: row
+        required property int index
+        required property string name
+        required property string key
+        required property string count
+
+        objectName: "facet-row-" + index
+        width: ListView.view.width
+        height: list.row_height
+        color: area.containsMouse ? Theme.list_hover : "transparent"
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: Theme.border
+        }
+
+        Label {
+            anchors {
+                left: parent.left
+                right: count_label.left
+                leftMargin: Theme.rem(1.25)
+                rightMargin: Theme.rem(0.75)
+                verticalCenter: parent.verticalCenter
+            }
+            text: row.name
+            size: 13.5
+            font.weight: Font.Medium
+        }
+
+        Label {
+            id: count_label
+            anchors { right: parent.right; rightMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
+            mono: true
+            size: 11.5
+            text: row.count
+            color: Theme.muted
+        }
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: list.navigator.open_release_type(row.key)
+        }
+
+        Accessible.role: Accessible.ListItem
+        Accessible.name: name
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import Vantor
+
+// The keyboard reference: the main keys in two columns, which stack when the card is narrow.
+Item {
+    id: reference
+    required property Navigator navigator
+    required property ShellState shell
+
+    anchors.fill: parent
+    z: 40
+
+    readonly property var navigation_rows: [
+        ["⌘K", "Command palette"],
+        ["⌘F", "Search"],
+        ["⌥-Click", "Preview track at 35%"],
+        ["⌘L / ⇧⌘M", "Now Playing view / Mini player"],
+        ["D / ⇧D", "Random album / Play random"],
+        ["⌘[ / ⌘]", "Back / Forward"],
+        ["1 · 2 · 3 · 4", "Grid · Contact · Table · Split"],
+        ["Esc", "Stop preview / Close"],
+    ]
+    readonly property var playback_rows: [
+        ["Space", "Play / Pause"],
+        ["[ / ]", "Speed -0.5% / +0.5%"],
+        ["\\", "Reset speed (1.0x)"],
+        ["⌘← / ⌘→", "Previous / Next track"],
+        ["← / →", "Seek -5s / +5s"],
+        ["⇧← / ⇧→", "Seek -30s / +30s"],
+        ["Q · S · R · M", "Queue · Shuffle · Repeat · Mute"],
+        ["F / ⌘N", "Favourite track / New playlist"],
+        ["T / ⇧T", "Next theme / Toggle dark mode"],
+    ]
+
+    Modal {
+        objectName: "shortcuts-backdrop"
+        card_name: "shortcuts-modal"
+        // The key words off the Mac ("Ctrl+Shift+M") are longer than its symbols.
+        card_width: Qt.platform.os === "osx" ? 580 : 660
+        card_top: 78
+        card_max_share: 0.92
+        onDismissed: reference.navigator.close_shortcuts()
+
+        Item {
+            width: parent.width
+            height: heading.height
+
+            Column {
+                id: heading
+                spacing: Theme.rem(0.125)
+                SectionLabel { text: "KEYBOARD REFERENCE" }
+                Label {
+                    text: "Shortcuts & Controls"
+                    size: 19
+                    font.family: Theme.display_family
+                    font.weight: Font.Bold
+                }
+            }
+
+            Rectangle {
+                objectName: "shortcuts-close"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                width: 26
+                height: 26
+                color: close_area.containsMouse ? Theme.list_hover : "transparent"
+                IconImage {
+                    anchors.centerIn: parent
+                    icon: Icon.Close
+                    size: 14
+                    color: Theme.muted
+                }
+                MouseArea {
+                    id: close_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: reference.navigator.close_shortcuts()
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Close"
+            }
+        }
+
+        Flow {
+            id: columns
+            width: parent.width
+            spacing: Theme.rem(1.5)
+            readonly property real column_width: width >= 2 * 230 + spacing ? (width - spacing) / 2 : width
+
+            ShortcutSection {
+                objectName: "shortcuts-navigation"
+                width: columns.column_width
+                title: "NAVIGATION"
+                rows: reference.navigation_rows
+                shell: reference.shell
+            }
+            ShortcutSection {
+                objectName: "shortcuts-playback"
+                width: columns.column_width
+                title: "PLAYBACK & APPEARANCE"
+                rows: reference.playback_rows
+                shell: reference.shell
+            }
+        }
+    }
+}

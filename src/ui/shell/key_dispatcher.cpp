@@ -1,0 +1,195 @@
+#include "ui/shell/key_dispatcher.hpp"
+
+#include "ui/theme/color_scheme.hpp"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace vantor::ui {
+
+namespace {
+
+/// The field that holds the focus, by the name it gives itself ("search-input" is "search").
+QString field_name(const QQuickItem* item) {
+    QString name = item->objectName();
+    if (name.endsWith(QLatin1String("-input"))) name.chop(6);
+    return name;
+}
+
+}  // namespace
+
+KeyDispatcher::KeyDispatcher(QObject* parent) : QObject(parent) {}
+
+void KeyDispatcher::set_view(VantorView* view) {
+    if (view_ == view) return;
+    view_ = view;
+    if (view_ != nullptr) {
+        const float volume = view_->playback().volume();
+        unmute_volume_ = volume > 0.01F ? volume : 1.0F;
+    }
+    emit view_changed();
+}
+
+void KeyDispatcher::set_window(QQuickWindow* window) {
+    if (window_ == window) return;
+    if (window_ != nullptr) window_->removeEventFilter(this);
+    window_ = window;
+    if (window_ != nullptr) window_->installEventFilter(this);
+    emit window_changed();
+}
+
+bool KeyDispatcher::text_input_has_focus() const {
+    const QQuickItem* focused = window_ != nullptr ? window_->activeFocusItem() : nullptr;
+    return focused != nullptr &&
+           (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"));
+}
+
+bool KeyDispatcher::popup_has_focus() const {
+    for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
+         item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem")) return true;
+    }
+    return false;
+}
+
+bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || view_ == nullptr) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::BackButton) return view_->navigator().go_back(), true;
+        if (press->button() == Qt::ForwardButton) return view_->navigator().go_forward(), true;
+        return false;
+    }
+    // An open menu keeps its keys: the arrows, Enter and Escape are its own.
+    if (event->type() != QEvent::KeyPress || popup_has_focus()) return false;
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const bool in_input = text_input_has_focus();
+    if (in_input && press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
+        QQuickItem* field = window_->activeFocusItem();
+        const QString name = field_name(field);
+        // A page's filter field is emptied as it is let go of.
+        if (!view_->navigator().input_escape(name) && name.endsWith(QLatin1String("filter"))) {
+            field->setProperty("text", QString());
+        }
+        return true;
+    }
+    const auto action = match_key(press->keyCombination(), in_input);
+    return action && run(static_cast<int>(*action));
+}
+
+void KeyDispatcher::step_volume(float delta) {
+    Playback& playback = view_->playback();
+    const float volume = std::clamp(playback.volume() + delta, 0.0F, 1.0F);
+    if (volume > 0.01F) unmute_volume_ = volume;
+    playback.set_volume(volume);
+    view_->notices().show_toast(fmt::format("Volume {}%", static_cast<int>(std::lround(volume * 100.0F))));
+}
+
+void KeyDispatcher::toggle_mute() {
+    Playback& playback = view_->playback();
+    if (playback.volume() > 0.001F) {
+        unmute_volume_ = playback.volume();
+        playback.set_volume(0.0F);
+        return;
+    }
+    unmute_volume_ = unmute_volume_ > 0.01F ? std::min(unmute_volume_, 1.0F) : 1.0F;
+    playback.set_volume(unmute_volume_);
+}
+
+bool KeyDispatcher::run(int value) {
+    if (view_ == nullptr || value < 0 || static_cast<std::size_t>(value) >= action_count) return false;
+    const auto action = static_cast<Action>(value);
+    Navigator& navigator = view_->navigator();
+    Playback& playback = view_->playback();
+    Preferences& preferences = view_->preferences();
+    Notices& notices = view_->notices();
+    const double step = std::max<double>(preferences.prefs().seek_step_secs, 1.0);
+    const auto theme_toast = [&] {
+        notices.show_toast(fmt::format("Theme: {}", scheme_info(preferences.prefs().scheme).name));
+    };
+
+    switch (action) {
+        using enum Action;
+        case PaletteUp:
+        case PaletteDown:
+        case PaletteConfirm:
+        case PalettePlay:
+        case PaletteNext:
+            // Closed, the palette leaves these keys to the lists and fields.
+            if (!navigator.palette_open()) return false;
+            emit palette_key(value);
+            break;
+        case Quit: emit quit_requested(); break;
+        case CloseWindow:
+            if (window_ != nullptr) window_->close();
+            break;
+        case Back: navigator.go_back(); break;
+        case Forward: navigator.go_forward(); break;
+        case FocusSearch: navigator.focus_search(); break;
+        case OpenPalette: navigator.toggle_palette(); break;
+        case OpenSettings: navigator.toggle_settings(); break;
+        case ToggleListening: navigator.toggle_listening(); break;
+        case NextTrack: playback.next_track(); break;
+        case PrevTrack: playback.previous_track(); break;
+        case VolUp: step_volume(0.05F); break;
+        case VolDown: step_volume(-0.05F); break;
+        case TogglePlayPause: playback.toggle_play_pause(); break;
+        case ToggleQueue: navigator.toggle_queue(); break;
+        case ToggleShuffle:
+            playback.toggle_shuffle();
+            notices.show_toast(playback.shuffle() ? "Shuffle ON" : "Shuffle OFF");
+            break;
+        case CycleRepeat: {
+            playback.cycle_repeat();
+            static constexpr std::array<const char*, 3> texts{"Repeat OFF", "Repeat All", "Repeat One"};
+            notices.show_toast(texts.at(static_cast<std::size_t>(std::clamp(playback.repeat(), 0, 2))));
+            break;
+        }
+        case CycleTheme:
+            preferences.update_prefs([](Prefs& prefs) {
+                prefs.scheme =
+                    static_cast<ColorScheme>((static_cast<unsigned>(prefs.scheme) + 1) % scheme_count);
+                prefs.flip_back.reset();
+            });
+            theme_toast();
+            break;
+        case FlipPolarity:
+            preferences.flip_polarity();
+            theme_toast();
+            break;
+        case ToggleShortcuts: navigator.toggle_shortcuts(); break;
+        case ToggleMute: toggle_mute(); break;
+        case SeekBack: playback.seek_relative(-step); break;
+        case SeekForward: playback.seek_relative(step); break;
+        case SeekBackLarge: playback.seek_relative(-6 * step); break;
+        case SeekForwardLarge: playback.seek_relative(6 * step); break;
+        case ViewGrid: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Grid)); break;
+        case ViewContact: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Contact)); break;
+        case ViewTable: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Table)); break;
+        case ViewSplit: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Split)); break;
+        case PitchDown: playback.nudge_speed(-0.005F); break;
+        case PitchUp: playback.nudge_speed(0.005F); break;
+        case PitchReset:
+            playback.set_speed(false, 1.0F);
+            notices.show_toast("Speed: 1.0x");
+            break;
+        case Collapse: navigator.collapse(); break;
+        case OpenServerSetup: navigator.open_server_setup(); break;
+        case StarPlayingTrack: view_->star_playing_track(); break;
+        case SurpriseAlbum: playback.surprise_album(false); break;
+        case PlaySurpriseAlbum: playback.surprise_album(true); break;
+        // Their dialog and window come with the playlists and the mini player.
+        case NewPlaylistAction:
+        case ToggleMiniPlayer: break;
+    }
+    emit triggered(
+        QString::fromUtf8(action_name(action).data(), static_cast<qsizetype>(action_name(action).size())));
+    return true;
+}
+
+}  // namespace vantor::ui

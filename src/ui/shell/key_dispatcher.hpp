@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/vantor_view.hpp"
+#include "ui/shell/actions.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantor::ui {
+
+/// The one place where the window's keys become actions, and the mouse's back and forward buttons
+/// move through the history, wherever the focus is. Single-key actions never fire while a text
+/// field has the focus, which keeps its own editing keys; Escape in a field closes what the field
+/// belongs to. Main thread only.
+class KeyDispatcher : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vantor::VantorView* view READ view WRITE set_view NOTIFY view_changed)
+    Q_PROPERTY(QQuickWindow* window READ window WRITE set_window NOTIFY window_changed)
+
+  public:
+    explicit KeyDispatcher(QObject* parent = nullptr);
+
+    VantorView* view() const { return view_; }
+    void set_view(VantorView* view);
+    QQuickWindow* window() const { return window_; }
+    void set_window(QQuickWindow* window);
+
+    /// Runs an action as its key would; false when it let the key go on.
+    Q_INVOKABLE bool run(int action);
+
+  signals:
+    void view_changed();
+    void window_changed();
+    /// An action reached its handler: its full name.
+    void triggered(const QString& action);
+    /// The Quit action: the application decides.
+    void quit_requested();
+    /// A palette key while the palette is open, for the palette to act on.
+    void palette_key(int action);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool text_input_has_focus() const;
+    bool popup_has_focus() const;
+    void step_volume(float delta);
+    void toggle_mute();
+
+    QPointer<VantorView> view_;
+    QPointer<QQuickWindow> window_;
+    /// What unmuting brings back.
+    float unmute_volume_ = 1.0F;
+};
+
+}  // namespace vantor::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/vantor_view.hpp"
+
+#include <QQuickView>
+#include <QRect>
+
+#include <optional>
+
+namespace vantor::ui {
+
+/// 1160 × 760, no larger than the display, centred on it; at the origin when there is none.
+QRect main_window_bounds(std::optional<QRect> display);
+
+/// The one main window over the player's controllers. The application quits when it closes or
+/// on the Quit action, and the pending saves are written while it quits. Main thread only.
+class MainWindow {
+  public:
+    /// Installs the theme of the preferences, then loads the window's views; stops the program
+    /// when they can't be loaded.
+    explicit MainWindow(VantorView& view);
+
+    QQuickView& window() { return window_; }
+    void show();
+
+  private:
+    VantorView& view_;
+    QQuickView window_;
+};
+
+}  // namespace vantor::ui

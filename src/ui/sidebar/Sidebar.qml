@@ -1,0 +1,269 @@
+import QtQuick
+import Vantor
+
+// The column along the left edge: a strip that moves the window, the fixed entries, the pins of the
+// account and the saved searches, and a footer that says what the player is busy with.
+Rectangle {
+    id: sidebar
+    required property VantorView view
+    required property ShellState shell
+    readonly property Navigator navigator: view.navigator
+    readonly property var pins: view.pins.entries
+    readonly property var searches: view.saved_searches.entries
+    // The pinned entry that the page shows; it is marked instead of a fixed entry.
+    readonly property int active_pin: {
+        for (let i = 0; i < pins.length; ++i) {
+            if (pins[i].kind === navigator.pin_kind && pins[i].id === navigator.pin_id) return i
+        }
+        return -1
+    }
+
+    objectName: "sidebar"
+    color: Theme.muted_background
+
+    Rectangle {
+        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        width: 1
+        color: Theme.border
+    }
+
+    Item {
+        id: strip
+        width: parent.width - 1
+        height: 48
+        WindowDragArea { anchors.fill: parent }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+    }
+
+    Rectangle {
+        id: picker
+        objectName: "sidebar-lib-picker"
+        anchors { top: strip.bottom; left: parent.left; right: parent.right; rightMargin: 1 }
+        visible: sidebar.shell.library_choices.length > 0
+        height: visible ? picker_row.implicitHeight + 2 * Theme.rem(0.5) + 1 : 0
+        color: Theme.muted_background
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+        Row {
+            id: picker_row
+            x: Theme.rem(0.75)
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 2 * Theme.rem(0.75)
+            spacing: Theme.rem(0.375)
+            Rectangle {
+                visible: sidebar.shell.library_chosen
+                anchors.verticalCenter: parent.verticalCenter
+                width: 5
+                height: 5
+                color: Theme.accent
+            }
+            Label {
+                objectName: "sidebar-lib-label"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - caret.width - (sidebar.shell.library_chosen ? 5 : 0) - 2 * parent.spacing
+                size: 12
+                font.weight: Font.DemiBold
+                text: sidebar.shell.library_label
+            }
+            Label {
+                id: caret
+                anchors.verticalCenter: parent.verticalCenter
+                mono: true
+                size: 10
+                color: Theme.muted
+                text: "▾"
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onPressed: library_menu.popup(picker, 0, picker.height)
+        }
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: "Music library: " + sidebar.shell.library_label
+    }
+
+    PopupMenu {
+        id: library_menu
+        objectName: "library-menu"
+        Instantiator {
+            model: sidebar.shell.library_choices
+            delegate: PopupMenuItem {
+                required property int index
+                required property var modelData
+                objectName: "library-menu-" + index
+                label: modelData.label
+                checkable: true
+                checked: modelData.checked
+                onTriggered: sidebar.view.library.select_library(modelData.one, modelData.id)
+            }
+            onObjectAdded: (index, item) => library_menu.insertItem(index === 0 ? 0 : index + 1, item)
+            onObjectRemoved: (index, item) => library_menu.removeItem(item)
+        }
+        MenuSeparator {}
+    }
+
+    Flickable {
+        id: entries
+        objectName: "sidebar-entries"
+        anchors { top: picker.bottom; bottom: footer.top; left: parent.left; right: parent.right; rightMargin: 1 }
+        contentHeight: groups.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: groups
+            width: entries.width
+
+            SidebarGroup {
+                title: "LIBRARY"
+                width: parent.width
+            }
+            Repeater {
+                model: [[0, "Albums"], [1, "Tracks"], [3, "Labels"], [2, "Artists"], [4, "Genres"],
+                        [5, "Years"], [6, "Release types"], [9, "Recently added"], [10, "Recently played"],
+                        [11, "Unplayed"]]
+                delegate: fixed_entry
+            }
+            SidebarGroup {
+                title: "COLLECTION"
+                width: parent.width
+            }
+            Repeater {
+                model: [[8, "Favourites"], [7, "Playlists"]]
+                delegate: fixed_entry
+            }
+
+            SidebarGroup {
+                visible: sidebar.pins.length > 0
+                title: "PINNED"
+                width: parent.width
+            }
+            Repeater {
+                model: sidebar.pins
+                SidebarEntry {
+                    required property int index
+                    required property var modelData
+                    objectName: "pin-" + index
+                    width: groups.width
+                    label: modelData.name
+                    selected: sidebar.active_pin === index
+                    onClicked: sidebar.navigator.open_pin(modelData.kind, modelData.id)
+                    onMenu_requested: (x, y) => {
+                        pin_menu.kind = modelData.kind
+                        pin_menu.target = modelData.id
+                        pin_menu.popup(this, x, y)
+                    }
+                }
+            }
+
+            SidebarGroup {
+                visible: sidebar.searches.length > 0
+                title: "SAVED"
+                width: parent.width
+            }
+            Repeater {
+                model: sidebar.searches
+                SidebarEntry {
+                    required property int index
+                    required property var modelData
+                    objectName: "saved-search-" + index
+                    width: groups.width
+                    label: modelData.name
+                    selected: sidebar.navigator.page === 4 && sidebar.navigator.search_query.trim() === modelData.query
+                    onClicked: sidebar.navigator.run_saved_search(modelData.query)
+                    onMenu_requested: (x, y) => {
+                        search_menu.query = modelData.query
+                        search_menu.popup(this, x, y)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: fixed_entry
+        SidebarEntry {
+            required property var modelData
+            objectName: modelData[1]
+            width: groups.width
+            label: modelData[1]
+            selected: sidebar.active_pin < 0 && sidebar.navigator.sidebar_entry === modelData[0]
+            onClicked: sidebar.navigator.open_sidebar_entry(modelData[0])
+        }
+    }
+
+    PopupMenu {
+        id: pin_menu
+        objectName: "pin-menu"
+        property int kind
+        property string target
+        PopupMenuItem {
+            objectName: "pin-menu-unpin"
+            label: "Unpin"
+            onTriggered: sidebar.view.pins.toggle_pin(pin_menu.kind, pin_menu.target)
+        }
+    }
+
+    PopupMenu {
+        id: search_menu
+        objectName: "search-menu"
+        property string query
+        PopupMenuItem {
+            objectName: "search-menu-delete"
+            label: "Delete"
+            onTriggered: sidebar.view.saved_searches.delete_search(search_menu.query)
+        }
+    }
+
+    Column {
+        id: footer
+        objectName: "sidebar-footer"
+        anchors { bottom: parent.bottom; left: parent.left; right: parent.right; rightMargin: 1 }
+
+        Item {
+            visible: sidebar.shell.footer_text.length > 0
+            width: parent.width
+            height: visible ? status.implicitHeight + 2 * Theme.rem(0.625) + 1 : 0
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.border
+            }
+            Rectangle {
+                id: square
+                x: Theme.rem(0.75)
+                anchors.verticalCenter: parent.verticalCenter
+                width: 5
+                height: 5
+                color: sidebar.shell.footer_accent ? Theme.accent : Theme.muted
+            }
+            Label {
+                id: status
+                objectName: "sidebar-status"
+                anchors {
+                    left: square.right
+                    right: parent.right
+                    leftMargin: Theme.rem(0.375)
+                    rightMargin: Theme.rem(0.75)
+                    verticalCenter: parent.verticalCenter
+                }
+                mono: true
+                size: 10.5
+                color: Theme.muted
+                text: sidebar.shell.footer_text
+            }
+        }
+    }
+}

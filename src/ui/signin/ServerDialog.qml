@@ -1,0 +1,195 @@
+import QtQuick
+import Vantor
+
+// The dialog that names the server, the user and the password. Enter in any field connects; the
+// password is never kept in the form after the dialog closes.
+Item {
+    id: dialog
+    required property VantorView view
+    readonly property Navigator navigator: view.navigator
+
+    anchors.fill: parent
+    visible: navigator.server_setup_open
+    z: 50
+
+    onVisibleChanged: if (visible) url.forceActiveFocus()
+    Component.onCompleted: {
+        navigator.refill_server_form()
+        if (visible) url.forceActiveFocus()
+    }
+
+    function submit() {
+        dialog.navigator.submit_server_setup(url.text, user.text, password.text)
+    }
+
+    Connections {
+        target: dialog.navigator
+        function onServer_form_filled(server_url, username) {
+            url.text = server_url
+            user.text = username
+            password.text = ""
+            password.revealed = false
+        }
+    }
+
+    Modal {
+        objectName: "server-modal-backdrop"
+        card_name: "server-modal-card"
+        card_width: 460
+        card_top: 96
+        card_max_share: 0.92
+        onDismissed: dialog.navigator.close_server_setup()
+
+        Item {
+            width: parent.width
+            height: heading.height
+
+            Column {
+                id: heading
+                spacing: Theme.rem(0.125)
+                SectionLabel {
+                    text: "NAVIDROME"
+                    color: Theme.second_accent
+                }
+                Label {
+                    text: "Connect Server"
+                    size: 22
+                    font.family: Theme.display_family
+                    font.weight: Font.Bold
+                }
+            }
+
+            Rectangle {
+                objectName: "srv-close"
+                anchors { right: parent.right; top: parent.top }
+                width: 24
+                height: 24
+                color: close_area.containsMouse ? Theme.hover : "transparent"
+                IconImage {
+                    anchors.centerIn: parent
+                    icon: Icon.Close
+                    size: 13
+                    color: Theme.muted
+                }
+                MouseArea {
+                    id: close_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: dialog.navigator.close_server_setup()
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Close"
+            }
+        }
+
+        LabelledInput {
+            caption: "SERVER URL"
+            width: parent.width
+            InputField {
+                id: url
+                objectName: "server-url-input"
+                width: parent.width
+                placeholder: "https://music.example.com"
+                onAccepted: dialog.submit()
+            }
+        }
+
+        LabelledInput {
+            caption: "USERNAME"
+            width: parent.width
+            InputField {
+                id: user
+                objectName: "server-user-input"
+                width: parent.width
+                placeholder: "Navidrome username"
+                onAccepted: dialog.submit()
+            }
+        }
+
+        LabelledInput {
+            caption: "PASSWORD"
+            width: parent.width
+            InputField {
+                id: password
+                objectName: "server-password-input"
+                width: parent.width
+                password: true
+                placeholder: "Leave blank to keep existing"
+                onAccepted: dialog.submit()
+            }
+        }
+
+        Label {
+            width: parent.width
+            size: 12.5
+            color: Theme.muted
+            text: Qt.platform.os === "osx" ? "Password is stored in your macOS Keychain."
+                                           : "Password is stored in your system keyring."
+        }
+
+        Label {
+            objectName: "srv-error"
+            visible: text.length > 0
+            width: parent.width
+            mono: true
+            size: Theme.rem(0.75)
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            color: Theme.accent
+            text: dialog.navigator.server_error
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: Theme.rem(0.5)
+
+            TextButton {
+                objectName: "srv-cancel"
+                label: "Cancel"
+                row_height: 30
+                onClicked: dialog.navigator.close_server_setup()
+            }
+
+            Rectangle {
+                id: connect
+                objectName: "srv-connect"
+                readonly property bool busy: dialog.navigator.server_connecting
+                width: connect_row.implicitWidth + 2 * Theme.rem(0.75)
+                height: 30
+                color: Theme.text
+                opacity: busy ? 0.6 : connect_area.containsMouse ? 0.88 : 1
+
+                Row {
+                    id: connect_row
+                    anchors.centerIn: parent
+                    spacing: Theme.rem(0.375)
+                    IconImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: Icon.Check
+                        size: 13
+                        color: Theme.background
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        mono: true
+                        size: Theme.rem(0.75)
+                        font.weight: Font.Bold
+                        color: Theme.background
+                        text: connect.busy ? "CONNECTING…" : "CONNECT & SYNC"
+                    }
+                }
+                MouseArea {
+                    id: connect_area
+                    anchors.fill: parent
+                    hoverEnabled: !connect.busy
+                    cursorShape: connect.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+                    onClicked: dialog.submit()
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Connect and sync"
+                Accessible.onPressAction: dialog.submit()
+            }
+        }
+    }
+}

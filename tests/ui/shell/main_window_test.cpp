@@ -1,0 +1,95 @@
+#include "ui/shell/main_window.hpp"
+
+#include "app/prefs.hpp"
+#include "player/queue/saved_queue.hpp"
+#include "support/library/memory_keychain.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/temp_home.hpp"
+#include "support/ui/qml_view.hpp"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace vantor::test {
+namespace {
+
+TEST(MainWindow, OpensCentredAndNoLargerThanTheDisplay) {
+    EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1440, 900)), QRect(140, 70, 1160, 760));
+    EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1024, 700)), QRect(0, 0, 1024, 700));
+    EXPECT_EQ(ui::main_window_bounds(QRect(0, 0, 1280, 700)), QRect(60, 0, 1160, 700));
+    EXPECT_EQ(ui::main_window_bounds(std::nullopt), QRect(0, 0, 1160, 760));
+}
+
+/// The offscreen platform can't bring a window to the front, and says so; the views say nothing.
+void expect_no_view_warnings() {
+    QStringList warnings = take_logged_warnings();
+    warnings.removeIf([](const QString& warning) { return warning.contains("raise()"); });
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+QQuickItem* item_named(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = item_named(child, name)) return found;
+    }
+    return nullptr;
+}
+
+TEST(MainWindow, WithAnEmptyHomeOpensOnTheServerDialog) {
+    ensure_gui_application();
+    TempHome home;
+    ManualClock clock;
+    MemoryKeychain keychain;
+    VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+    {
+        ui::MainWindow window(view);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.window()));
+        EXPECT_EQ(window.window().title(), "vantor");
+        const QQuickItem* dialog = item_named(window.window().rootObject(), "server-modal-backdrop");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        const QQuickItem* url = item_named(window.window().rootObject(), "server-url-input");
+        ASSERT_NE(url, nullptr);
+        EXPECT_TRUE(url->hasActiveFocus());
+    }
+    expect_no_view_warnings();
+}
+
+TEST(MainWindow, ClosingItOrQuittingEndsTheProgramAndSaves) {
+    ensure_gui_application();
+    const std::pair<const char*, std::function<void(QQuickWindow&)>> endings[] = {
+        {"close", [](QQuickWindow& window) { window.close(); }},
+        {"ctrl-w", [](QQuickWindow& window) { QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier); }},
+        {"ctrl-q", [](QQuickWindow& window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto& [name, end] : endings) {
+        TempHome home;
+        ManualClock clock;
+        MemoryKeychain keychain;
+        VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        {
+            ui::MainWindow window(view);
+            window.show();
+            view.preferences().set_density(static_cast<int>(Density::Spacious));
+            view.playback().set_volume(0.25F);
+            QTimer::singleShot(100, [&window, &end] { end(window.window()); });
+            QGuiApplication::exec();
+        }
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        EXPECT_EQ(load_prefs(prefs_path()).density, Density::Spacious) << name;
+        EXPECT_EQ(load_queue(queue_json_path(), 1).volume, 0.25F) << name;
+    }
+    expect_no_view_warnings();
+}
+
+}  // namespace
+}  // namespace vantor::test

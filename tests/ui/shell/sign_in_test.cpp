@@ -1,0 +1,75 @@
+#include "library/config.hpp"
+#include "player_window.hpp"
+#include "support/server/standin.hpp"
+
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+// The connection dialog against the stand-in server, as a user goes through it.
+
+namespace vantor::test {
+namespace {
+
+using SignIn = PlayerWindow;
+
+/// Every byte of every file under `folder`, concatenated.
+std::string all_file_bytes(const Path& folder) {
+    std::string bytes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) bytes += file_bytes(entry.path());
+    }
+    return bytes;
+}
+
+TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
+    const StandIn server;
+    const std::string secret = "Tr0ub4dor-&-xyzzy";
+    server.set_users(fmt::format(R"({{"ana": {{"password": "{}", "admin": false}}}})", secret));
+    open();
+    ASSERT_TRUE(shown("server-modal-backdrop"));
+
+    const auto submit = [&](const QString& url, const QString& user, const QString& password) {
+        qml().find("server-url-input")->setProperty("text", url);
+        qml().find("server-user-input")->setProperty("text", user);
+        qml().click("server-password-input");
+        qml().find("server-password-input")->setProperty("text", "");
+        qml().type_text(password);
+        qml().key(Qt::Key_Return);
+    };
+
+    submit("ftp://" + QString::fromStdString(server.url()).mid(7), "ana", "x");
+    EXPECT_EQ(text_of("srv-error"), "Server URL must start with http:// or https:// and include a host");
+
+    submit(QString::fromStdString(server.url()), "ana", "wrong");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return text_of("srv-error") == "Sign-in failed. Check your username and password."; }));
+    EXPECT_TRUE(shown("server-modal-backdrop"));
+
+    submit(QString::fromStdString(server.url()) + "/", "  ana ", QString::fromStdString(secret));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
+    EXPECT_EQ(text_of("srv-error"), "");
+    EXPECT_EQ(keychain.passwords["ana"], secret);
+    const auto config = load_config(config_path());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->server_url, server.url());
+    EXPECT_EQ(config->username, "ana");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 20000));
+    // The form keeps no password once it closed.
+    EXPECT_EQ(text_of("server-password-input"), "");
+    qml().save_screenshot("shell-signed-in");
+
+    close();
+    open();
+    EXPECT_FALSE(shown("server-modal-backdrop"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("sidebar-status") != "connecting…"; }, 20000));
+    close();
+
+    EXPECT_THAT(all_file_bytes(home.path()), testing::Not(testing::HasSubstr(secret)));
+}
+
+}  // namespace
+}  // namespace vantor::test
