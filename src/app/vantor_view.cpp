@@ -48,6 +48,12 @@ VantorView::VantorView(Platform platform, QObject* parent)
       pins_(session_, library_, sync_, notices_, runner_),
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
                   platform_.file_manager) {
+    // The editor stands alone over the window.
+    connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
+        navigator_.close_palette();
+        navigator_.close_shortcuts();
+        if (navigator_.server_setup_open()) navigator_.close_server_setup();
+    });
     // Downloads that a previous run left half done are of no use to this one.
     std::error_code ignored;
     std::filesystem::remove_all(stream_cache_dir(), ignored);

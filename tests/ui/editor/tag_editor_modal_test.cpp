@@ -340,6 +340,29 @@ TEST_F(TagEditorModal, AFailedReadSaysWhyAndOffersNoSave) {
     window->save_screenshot("tag-editor-failed");
 }
 
+TEST_F(TagEditorModal, InTheMainWindowItTakesEveryKeyAndGivesTheFocusBack) {
+    album({{{Container::Flac, {{"album", "Old Album"}}}}});
+    window =
+        std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
+                                  QVariantMap{{"view", QVariant::fromValue(view.get())}}, QSize(1160, 760));
+    view->navigator().toggle_palette();
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    EXPECT_FALSE(view->navigator().palette_open()) << "the editor stands alone";
+    wait_until_read();
+    EXPECT_TRUE(shows("metadata-modal-card"));
+
+    window->key(Qt::Key_K, Qt::ControlModifier);
+    window->key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_FALSE(view->navigator().palette_open()) << "no key action while the editor is open";
+    EXPECT_TRUE(window->find("meta-field-album_title")->hasActiveFocus());
+
+    window->key(Qt::Key_Escape);
+    EXPECT_FALSE(editor().is_open());
+    EXPECT_TRUE(window->find("root")->hasActiveFocus());
+    window->key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(view->navigator().palette_open()) << "the window's keys are back";
+}
+
 // A real album of the demo library, as the user sees it in a dark and a light scheme.
 TEST_F(TagEditorModal, ShowsADemoAlbumInDarkAndLight) {
     const Path demo = home / "demo";
