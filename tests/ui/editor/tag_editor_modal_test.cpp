@@ -355,6 +355,7 @@ TEST_F(TagEditorModal, InTheMainWindowItTakesEveryKeyAndGivesTheFocusBack) {
     window->key(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_FALSE(view->navigator().palette_open()) << "no key action while the editor is open";
     EXPECT_TRUE(window->find("meta-field-album_title")->hasActiveFocus());
+    window->save_screenshot("tag-editor-main-window");
 
     window->key(Qt::Key_Escape);
     EXPECT_FALSE(editor().is_open());
