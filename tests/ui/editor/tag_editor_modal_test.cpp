@@ -1,5 +1,6 @@
 #include "app/vantor_view.hpp"
 #include "base/text.hpp"
+#include "metadata/tag_reader.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/metadata/audio_fixture.hpp"
@@ -251,6 +252,24 @@ TEST_F(TagEditorModal, AnAlbumIsReadEditedAndSavedByKeysAndNothingClosesItWhileI
     EXPECT_EQ(view->notices().toast_text(), "Saved tags to 2 files");
     EXPECT_EQ(probe_tags(paths[0]).at("album"), "New Album");
     EXPECT_EQ(probe_tags(paths[1]).at("genre"), "Techno") << "the untouched mixed field";
+}
+
+TEST_F(TagEditorModal, AnUntouchedMultiLineCommentIsNotRewritten) {
+    const test::Tags tags = {{"album", "Old Album"}, {"comment", "first line\nsecond line"}};
+    const auto paths = album({{{Container::M4a, tags}}, {{Container::M4a, tags}}});
+    show();
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    wait_until_read();
+    window->key(Qt::Key_A, Qt::ControlModifier);
+    window->type_text("New Album");
+    window->key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor().is_open(); }, 30000));
+    for (const std::string& path : paths) {
+        EXPECT_EQ(probe_tags(path).at("album"), "New Album") << path;
+        const auto values = read_tags_for_editor(path);
+        ASSERT_TRUE(values);
+        EXPECT_EQ(values->comment, "first line\nsecond line") << path;
+    }
 }
 
 TEST_F(TagEditorModal, APressInTheCardStaysTheBackdropAndEscapeClose) {
