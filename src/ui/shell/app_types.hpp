@@ -13,6 +13,7 @@
 #include "app/preferences.hpp"
 #include "app/saved_searches.hpp"
 #include "app/sync.hpp"
+#include "app/tag_editor.hpp"
 #include "app/vantor_view.hpp"
 
 #include <QtQml/qqmlregistration.h>
@@ -117,6 +118,13 @@ struct ColumnsType {
     Q_GADGET
     QML_FOREIGN(vantor::Columns)
     QML_NAMED_ELEMENT(Columns)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct TagEditorType {
+    Q_GADGET
+    QML_FOREIGN(vantor::TagEditor)
+    QML_NAMED_ELEMENT(TagEditor)
     QML_UNCREATABLE("Made by the player's root")
 };
 
