@@ -15,6 +15,8 @@ PopupMenu {
     }
 
     PopupMenuItem { objectName: "menu-play"; label: "Play track"; onTriggered: menu.rows.menu_action("play") }
+    PopupMenuItem { objectName: "menu-preview"; label: menu.shown.preview || ""; onTriggered: menu.rows.menu_action("preview") }
+    PopupMenuItem { objectName: "menu-similar"; label: "Play similar"; onTriggered: menu.rows.menu_action("similar") }
     MenuSeparator {}
     PopupMenuItem { objectName: "menu-play-next"; label: "Play next"; onTriggered: menu.rows.menu_action("play_next") }
     PopupMenuItem { objectName: "menu-queue"; label: "Add to queue"; onTriggered: menu.rows.menu_action("queue") }
@@ -32,6 +34,7 @@ PopupMenu {
         }
     }
     MenuSeparator {}
+    PopupMenuItem { objectName: "menu-edit"; label: "Edit metadata\u2026"; onTriggered: menu.rows.menu_action("edit") }
     PopupMenuItem {
         objectName: "menu-favourite"
         label: menu.shown.favourite ? "Remove favourite" : "Favourite track"

@@ -255,6 +255,8 @@ QVariantMap TrackRows::open_menu(int row) {
         {QStringLiteral("artists"), artists},
         {QStringLiteral("label"), copy.label ? text(fmt::format("Go to {}", *copy.label)) : QString()},
         {QStringLiteral("playlists"), playlists},
+        {QStringLiteral("preview"),
+         text(fmt::format("Preview at {}%", view_.preferences().prefs().preview_start_pct))},
     };
     menu_ = std::move(copy);
     return shown;
@@ -266,6 +268,12 @@ void TrackRows::menu_action(const QString& action, int value) {
     const QueueItem& item = menu.item;
     if (action == QLatin1String("play")) {
         view_.playback().play_items({item}, 0, false);
+    } else if (action == QLatin1String("preview")) {
+        view_.playback().start_preview(item);
+    } else if (action == QLatin1String("similar")) {
+        view_.playback().play_similar(item.track_id, item.album_id);
+    } else if (action == QLatin1String("edit")) {
+        view_.open_metadata_editor_for_track(text(item.track_id), text(item.title), text(item.album_id));
     } else if (action == QLatin1String("play_next")) {
         view_.playback().queue_next(item);
     } else if (action == QLatin1String("queue")) {

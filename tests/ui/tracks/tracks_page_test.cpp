@@ -160,6 +160,15 @@ TEST_F(TracksPage, TheContextMenusEntriesAct) {
     ASSERT_TRUE(view->playback().queue().current);
     EXPECT_EQ(*view->playback().queue().current, 0U);
     EXPECT_EQ(view->playback().queue().items[0].track_id, id);
+
+    open();
+    EXPECT_EQ(page->find("menu-preview")->property("label").toString(), "Preview at 35%");
+    page->click("menu-preview");
+    ASSERT_TRUE(view->playback().preview());
+    EXPECT_EQ(view->playback().preview()->item.track_id, id);
+    open();
+    page->click("menu-edit");
+    EXPECT_TRUE(view->tag_editor().is_open());
 }
 
 TEST_F(TracksPage, ResizedMovedAndHiddenColumnsSurviveARestart) {
