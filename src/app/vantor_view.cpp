@@ -45,7 +45,9 @@ VantorView::VantorView(Platform platform, QObject* parent)
       sync_(session_, saver_, library_, edits_, playback_, notices_),
       navigator_(session_, preferences_, playback_, appearance_, sync_, notices_),
       saved_searches_(notices_),
-      pins_(session_, library_, sync_, notices_, runner_) {
+      pins_(session_, library_, sync_, notices_, runner_),
+      settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
+                      platform_.audio, CacheFolders::standard(covers_)) {
     // Downloads that a previous run left half done are of no use to this one.
     std::error_code ignored;
     std::filesystem::remove_all(stream_cache_dir(), ignored);
@@ -56,6 +58,16 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
     connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
     connect(&playback_, &Playback::navigate_wanted, &navigator_, &Navigator::navigate);
+    // Every arrival on the Settings page measures the caches and lists the devices again, and so
+    // does another server while the page is shown.
+    connect(&navigator_, &Navigator::page_changed, this, [this] {
+        const bool on_settings = std::holds_alternative<SettingsPage>(navigator_.current());
+        if (on_settings && !on_settings_) settings_tasks_.refresh();
+        on_settings_ = on_settings;
+    });
+    connect(&sync_, &Sync::server_switched, this, [this] {
+        if (on_settings_) settings_tasks_.refresh();
+    });
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());

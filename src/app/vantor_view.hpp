@@ -14,6 +14,7 @@
 #include "app/saved_searches.hpp"
 #include "app/saver.hpp"
 #include "app/session.hpp"
+#include "app/settings_tasks.hpp"
 #include "app/sync.hpp"
 #include "app/task_runner.hpp"
 
@@ -55,6 +56,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Navigator* navigator READ navigator_object CONSTANT)
     Q_PROPERTY(vantor::SavedSearches* saved_searches READ saved_searches_object CONSTANT)
     Q_PROPERTY(vantor::Pins* pins READ pins_object CONSTANT)
+    Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -74,6 +76,7 @@ class VantorView : public QObject {
     Navigator& navigator() { return navigator_; }
     SavedSearches& saved_searches() { return saved_searches_; }
     Pins& pins() { return pins_; }
+    SettingsTasks& settings_tasks() { return settings_tasks_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -102,6 +105,7 @@ class VantorView : public QObject {
     Navigator* navigator_object() { return &navigator_; }
     SavedSearches* saved_searches_object() { return &saved_searches_; }
     Pins* pins_object() { return &pins_; }
+    SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -135,6 +139,9 @@ class VantorView : public QObject {
     Navigator navigator_;
     SavedSearches saved_searches_;
     Pins pins_;
+    SettingsTasks settings_tasks_;
+    /// The Settings page was the page shown at the last move.
+    bool on_settings_ = false;
     RemoteCommands remote_commands_;
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
