@@ -149,5 +149,23 @@ TEST_F(SettingsTasksTest, ASwitchOfServerFreesEveryBusyButtonAndDropsOnlyTheStal
     EXPECT_FALSE(std::filesystem::exists(stream_cache_dir() / "part.tmp"));
 }
 
+TEST_F(SettingsTasksTest, ResetDefaultsAlsoShowsEveryLibraryAgain) {
+    start();
+    LibraryStore& library = view->library();
+    ASSERT_TRUE(wait_for([&] { return !library.full_library()->library.albums.empty(); }));
+    std::vector<Album> albums = library.full_library()->library.albums;
+    for (std::size_t i = 0; i < albums.size(); ++i) albums[i].library_id = i % 2 == 0 ? 1 : 2;
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(wait_for([&] { return library.libraries().size() == 2; }));
+    library.select_library(true, 2);
+    ASSERT_TRUE(wait_for([&] { return library.filtered(); }));
+    view->preferences().set_scheme(3);
+
+    tasks().reset_defaults();
+    EXPECT_EQ(view->preferences().prefs(), Prefs{});
+    ASSERT_TRUE(wait_for([&] { return !library.filtered(); })) << "the choice and its filter go together";
+    EXPECT_EQ(library.library()->library.albums.size(), albums.size());
+}
+
 }  // namespace
 }  // namespace vantor
