@@ -84,6 +84,11 @@ class NavHistory {
     bool shuffle_browse_order(std::uint64_t seed);
     /// Adds nothing when the page's scope already is that filter, or the chip is already there.
     bool add_browse_filter(const BrowseFilter& chip);
+    /// The order of a current Tracks page; false, doing nothing, on any other page.
+    bool set_tracks_view(const TracksView& view);
+
+    /// Puts `target` in place of the current entry, with a zero scroll record: no step is added.
+    void replace_current(NavTarget target);
 
   private:
     BrowseState* browse();

@@ -12,6 +12,7 @@ Item {
     readonly property var routes: ({
         "release-types": release_types,
         "settings": settings_page,
+        "tracks": tracks,
     })
 
     clip: true
@@ -26,6 +27,13 @@ Item {
     Component {
         id: settings_page
         SettingsPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: tracks
+        TracksPage {
             view: host.view
         }
     }
