@@ -17,6 +17,9 @@ Column {
         id: group
         required property string title
         required property bool dark
+        required property SettingsModel model
+        required property Appearance appearance
+        required property Preferences preferences
         width: parent.width
         spacing: Theme.rem(0.375)
         SectionLabel { text: group.title }
@@ -24,22 +27,23 @@ Column {
             id: cards
             width: parent.width
             spacing: Theme.rem(0.5)
-            readonly property var shown: section.model.schemes.filter(s => s.dark === group.dark)
+            readonly property var shown: group.model.schemes.filter(s => s.dark === group.dark)
             Repeater {
                 model: cards.shown
                 SchemeCard {
+                    id: card
                     required property var modelData
-                    objectName: "set-scheme-" + modelData.index
+                    objectName: "set-scheme-" + card.modelData.index
                     width: (cards.width - (cards.shown.length - 1) * cards.spacing) / cards.shown.length
-                    scheme: modelData
-                    saved: section.model.scheme
-                    previewed: section.model.scheme_preview
-                    onHover_began: index => section.appearance.preview_scheme(index)
+                    scheme: card.modelData
+                    saved: group.model.scheme
+                    previewed: group.model.scheme_preview
+                    onHover_began: index => group.appearance.preview_scheme(index)
                     // A leave ends only its own preview: the next card may have begun one already.
                     onHover_ended: index => {
-                        if (section.appearance.scheme_preview === index) section.appearance.preview_scheme(-1)
+                        if (group.appearance.scheme_preview === index) group.appearance.preview_scheme(-1)
                     }
-                    onChosen: index => section.preferences.set_scheme(index)
+                    onChosen: index => group.preferences.set_scheme(index)
                 }
             }
         }
@@ -72,8 +76,20 @@ Column {
                     text: "Hover to preview · T next · ⇧T flip dark/light"
                 }
             }
-            SchemeGroup { title: "DARK"; dark: true }
-            SchemeGroup { title: "LIGHT"; dark: false }
+            SchemeGroup {
+                title: "DARK"
+                dark: true
+                model: section.model
+                appearance: section.appearance
+                preferences: section.preferences
+            }
+            SchemeGroup {
+                title: "LIGHT"
+                dark: false
+                model: section.model
+                appearance: section.appearance
+                preferences: section.preferences
+            }
         }
 
         Rectangle {

@@ -56,12 +56,13 @@ Column {
                 Repeater {
                     model: section.model.devices
                     ChoiceChip {
+                        id: device
                         required property string modelData
                         required property int index
-                        objectName: "dev-out-" + index
-                        label: modelData
-                        current: !section.model.output_default && section.model.output_device === modelData
-                        onClicked: section.preferences.set_output_device(modelData)
+                        objectName: "dev-out-" + device.index
+                        label: device.modelData
+                        current: !section.model.output_default && section.model.output_device === device.modelData
+                        onClicked: section.preferences.set_output_device(device.modelData)
                     }
                 }
             }

@@ -16,12 +16,13 @@ Row {
     Repeater {
         model: options.choices
         OptionButton {
+            id: option
             required property var modelData
             required property int index
-            objectName: options.prefix + "-" + (options.name_by_position ? index : modelData[0])
-            label: modelData[1]
-            selected: modelData[0] === options.current
-            onClicked: options.chosen(modelData[0])
+            objectName: options.prefix + "-" + (options.name_by_position ? option.index : option.modelData[0])
+            label: option.modelData[1]
+            selected: option.modelData[0] === options.current
+            onClicked: options.chosen(option.modelData[0])
         }
     }
 }
