@@ -1,7 +1,8 @@
 #include "ui/theme/cover_accent.hpp"
 
-#include <QFile>
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -132,15 +133,73 @@ std::optional<CoverAccent> derive_cover_accent(const Path& cover_file, Rgb backg
     return cover_accent_of(image, background, dark);
 }
 
+CoverAccent mixed_accent(const CoverAccent& from, const CoverAccent& to, float t) {
+    return {oklch_mix(from.accent, to.accent, t), t < 0.5F ? from.on_accent : to.on_accent,
+            oklch_mix(from.second_accent, to.second_accent, t), oklch_mix(from.tint, to.tint, t),
+            oklch_mix(from.second_tint, to.second_tint, t)};
+}
+
+namespace {
+
+constexpr int accent_fade_ms = 420;
+
+/// One fade of the shown accent, stepped by a timer of its own rather than by the window's
+/// animations, so that it runs the same with and without a window.
+class AccentFade : public QObject {
+  public:
+    AccentFade(Appearance& appearance, AccentWanted wanted, CoverAccent to)
+        : QObject(&appearance), appearance_(appearance), wanted_(std::move(wanted)), to_(to) {
+        setObjectName(QStringLiteral("cover-accent-fade"));
+        connect(&timer_, &QTimer::timeout, this, &AccentFade::step);
+        timer_.start(16);
+        clock_.start();
+    }
+
+    /// Ends at the new set at once.
+    void finish() {
+        timer_.stop();
+        setObjectName({});
+        appearance_.set_cover_accent(wanted_.album_id, wanted_.scheme, to_);
+        deleteLater();
+    }
+
+  private:
+    void step() {
+        const float t = std::min(1.0F, static_cast<float>(clock_.elapsed()) / accent_fade_ms);
+        if (t >= 1) return finish();
+        // Eased in and out.
+        const float eased = t < 0.5F ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        appearance_.set_cover_accent(wanted_.album_id, wanted_.scheme,
+                                     mixed_accent(wanted_.start, to_, eased));
+    }
+
+    Appearance& appearance_;
+    AccentWanted wanted_;
+    CoverAccent to_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+/// Moves the shown accent from the one shown to `to`; a fade still running for an earlier cover
+/// ends first.
+void fade_accent(Appearance& appearance, const AccentWanted& wanted, std::optional<CoverAccent> to) {
+    const QString name = QStringLiteral("cover-accent-fade");
+    if (auto* running = appearance.findChild<AccentFade*>(name, Qt::FindDirectChildrenOnly))
+        running->finish();
+    if (!to) return appearance.set_cover_accent(wanted.album_id, wanted.scheme, std::nullopt);
+    new AccentFade(appearance, wanted, *to);
+}
+
+}  // namespace
+
 void derive_cover_accents(Appearance& appearance, Session& session) {
     QObject::connect(
         &appearance, &Appearance::cover_accent_wanted, &appearance,
         [&appearance, &session](const AccentWanted& wanted) {
             session.run<std::optional<CoverAccent>>(
                 [wanted] { return derive_cover_accent(wanted.cover_file, wanted.background, wanted.dark); },
-                [&appearance, album = wanted.album_id,
-                 scheme = wanted.scheme](std::optional<CoverAccent> accent) {
-                    appearance.set_cover_accent(album, scheme, accent);
+                [&appearance, wanted](std::optional<CoverAccent> accent) {
+                    fade_accent(appearance, wanted, accent);
                 });
         });
 }

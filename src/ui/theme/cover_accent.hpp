@@ -21,8 +21,12 @@ std::optional<CoverAccent> cover_accent_of(const QImage& cover, Rgb background, 
 /// be read or decoded.
 std::optional<CoverAccent> derive_cover_accent(const Path& cover_file, Rgb background, bool dark);
 
+/// The set `t` of the way from `from` to `to` (0..1), each colour mixed in OKLCH; the text on the
+/// accent switches halfway.
+CoverAccent mixed_accent(const CoverAccent& from, const CoverAccent& to, float t);
+
 /// Answers every cover accent that `appearance` asks for, in the background through `session`, so
-/// that an answer for another server is dropped.
+/// that an answer for another server is dropped. The new accent fades in from the one shown.
 void derive_cover_accents(Appearance& appearance, Session& session);
 
 }  // namespace vantor::ui

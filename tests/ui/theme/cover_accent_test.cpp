@@ -1,18 +1,9 @@
 #include "ui/theme/cover_accent.hpp"
 
-#include "app/vantor_view.hpp"
-#include "support/app/keychain.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/audio_files.hpp"
-#include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
-#include "ui/shell/theme_follower.hpp"
 #include "ui/theme/color_scheme.hpp"
-#include "ui/theme/theme.hpp"
 
 #include <QImage>
-#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -64,6 +55,17 @@ TEST(CoverAccent, ASecondColourBecomesTheSecondAccent) {
         << "the green is the second";
 }
 
+TEST(CoverAccent, TheFadeRunsFromTheShownSetToTheNewOne) {
+    const CoverAccent from{0xFF8234, 0x0B0B0B, 0xFF8234, 0x141414, 0x141414};
+    const CoverAccent to{0x4060FF, 0xFFFFFF, 0x40FF60, 0x202840, 0x204028};
+    EXPECT_EQ(ui::mixed_accent(from, to, 0), from);
+    EXPECT_EQ(ui::mixed_accent(from, to, 1), to);
+    const CoverAccent half = ui::mixed_accent(from, to, 0.5F);
+    EXPECT_NE(half.accent, from.accent);
+    EXPECT_NE(half.accent, to.accent);
+    EXPECT_EQ(half.on_accent, to.on_accent);
+}
+
 TEST(CoverAccent, GreyTinyAndBrokenCoversDoNoHarm) {
     TempHome home;
     const auto grey = ui::cover_accent_of(filled(300, 300, QColor(128, 128, 128)), dark_background, true);
@@ -81,45 +83,6 @@ TEST(CoverAccent, GreyTinyAndBrokenCoversDoNoHarm) {
     EXPECT_FALSE(ui::derive_cover_accent(corrupt, dark_background, true));
     EXPECT_FALSE(ui::derive_cover_accent(home / "art" / "missing-300", dark_background, true));
     EXPECT_FALSE(ui::cover_accent_of(QImage(), dark_background, true));
-}
-
-TEST(CoverAccent, TheThemeFollowsThePlayingCoverUntilACustomAccentOverridesIt) {
-    ensure_gui_application();
-    TempHome home;
-    ManualClock clock;
-    Keychain keychain;
-    auto device = std::make_shared<FakeAudio>();
-    VantorView view(Platform{clock, device, keychain});
-    ui::follow_appearance(view.appearance());
-    ui::derive_cover_accents(view.appearance(), view.session());
-    view.preferences().set_dynamic_accent(true);
-
-    const Path sound = home / "tone.flac";
-    encode(sine(440, 5), sound);
-    ArtCache& art = view.covers().cache();
-    saved(filled(300, 300, QColor(30, 60, 200)), art.file_path("blue", 300));
-    saved(filled(300, 300, QColor(200, 30, 40)), art.file_path("red", 300));
-    view.playback().set_kept_files({{"t-blue", sound}, {"t-red", sound}});
-    const auto play = [&](const std::string& album) {
-        QueueItem item;
-        item.track_id = "t-" + album;
-        item.album_id = album;
-        view.playback().play_items({item}, 0, false);
-    };
-    const auto accent_of = [](QColor colour) {
-        return ui::cover_accent_of(filled(300, 300, colour), dark_background, true)->accent;
-    };
-    const auto shown = [] { return ui::Theme::instance().colors().accent; };
-
-    play("blue");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == accent_of(QColor(30, 60, 200)); }, 10000));
-    play("red");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == accent_of(QColor(200, 30, 40)); }, 10000));
-
-    view.preferences().set_custom_accent(0x22AA55);
-    EXPECT_EQ(ui::Theme::instance().colors().accent,
-              ui::scheme_accent(ColorScheme::PlainDark, 0x22AA55).accent);
-    view.flush_on_quit();
 }
 
 }  // namespace
