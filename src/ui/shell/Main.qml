@@ -80,6 +80,7 @@ Rectangle {
 
     EqualizerModal {
         navigator: root.navigator
+        view: root.view
     }
 
     ServerDialog {

@@ -11,6 +11,7 @@ Item {
 
     readonly property var routes: ({
         "release-types": release_types,
+        "settings": settings_page,
         "tracks": tracks,
     })
 
@@ -21,6 +22,13 @@ Item {
         objectName: "page"
         anchors.fill: parent
         sourceComponent: host.routes[host.navigator.route] ?? null
+    }
+
+    Component {
+        id: settings_page
+        SettingsPage {
+            view: host.view
+        }
     }
 
     Component {
