@@ -11,6 +11,7 @@ Item {
 
     readonly property var routes: ({
         "release-types": release_types,
+        "shelves": shelves,
         "tracks": tracks,
     })
 
@@ -26,6 +27,13 @@ Item {
     Component {
         id: tracks
         TracksPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: shelves
+        ShelvesPage {
             view: host.view
         }
     }
