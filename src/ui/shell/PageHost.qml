@@ -11,6 +11,7 @@ Item {
 
     readonly property var routes: ({
         "release-types": release_types,
+        "search": search,
         "shelves": shelves,
         "tracks": tracks,
     })
@@ -34,6 +35,13 @@ Item {
     Component {
         id: shelves
         ShelvesPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: search
+        SearchPage {
             view: host.view
         }
     }
