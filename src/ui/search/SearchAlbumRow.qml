@@ -8,6 +8,12 @@ Rectangle {
     required property int index
     required property Covers covers
     property ArtLru art_cache: null
+    // Counts the covers that arrived, so that a tile asks again for the one it lacks.
+    property int cover_generation: 0
+    Connections {
+        target: row.covers
+        function onCover_ready() { row.cover_generation++ }
+    }
     signal opened(int index)
 
     objectName: "sr-album-" + index
@@ -43,7 +49,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 cache: row.art_cache
-                source: row.art_cache !== null ? row.covers.cover_path(row.modelData.album_id, 300) : ""
+                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.modelData.album_id, 300) : ""
             }
         }
         Label {

@@ -13,6 +13,12 @@ Rectangle {
     required property int density
     required property Covers covers_source
     property ArtLru art_cache: null
+    // Counts the covers that arrived, so that a tile asks again for the one it lacks.
+    property int cover_generation: 0
+    Connections {
+        target: row.covers_source
+        function onCover_ready() { row.cover_generation++ }
+    }
     signal menu_requested(int row, point at)
 
     readonly property real tile: [38, 46, 54][density] || 46
@@ -78,7 +84,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 1
                     cache: row.art_cache
-                    source: row.art_cache !== null ? row.covers_source.cover_path(cover.modelData.album_id, 300) : ""
+                    source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers_source.cover_path(cover.modelData.album_id, 300) : ""
                 }
 
                 Rectangle {

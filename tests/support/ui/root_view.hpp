@@ -14,17 +14,19 @@
 
 // A page test's root view: a temporary HOME signed in to the stand-in server, fake sound output,
 // and a window of real QML over that root. `start` waits until the library's tracks are in.
+// The QML document's root takes the view as its required property `view`.
 
 namespace vantor::test {
 
 class RootViewTest : public testing::Test {
   protected:
     explicit RootViewTest(QByteArray qml, QSize size, std::vector<std::string> server_arguments)
-        : qml_(std::move(qml)), size_(size), server(std::move(server_arguments)) {}
+        : server_arguments(std::move(server_arguments)), qml_(std::move(qml)), size_(size) {}
 
     void SetUp() override {
         ensure_gui_application();
-        ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+        server = std::make_unique<StandIn>(server_arguments);
+        ASSERT_TRUE(save_config(config_path(), Config{server->url(), "demo"}));
         start();
     }
 
@@ -32,8 +34,9 @@ class RootViewTest : public testing::Test {
         view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !view->library().library()->tracks.tracks.empty(); }, 20000));
-        window = std::make_unique<QmlView>(
-            qml_, QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, size_);
+        QVariantMap properties = window_properties;
+        properties.insert("view", QVariant::fromValue<QObject*>(view.get()));
+        window = std::make_unique<QmlView>(qml_, properties, size_);
         window->settle();
     }
 
@@ -44,6 +47,11 @@ class RootViewTest : public testing::Test {
     }
 
     const LoadedLibrary& library() const { return *view->library().library(); }
+
+    /// What the stand-in server starts with; a fixture may change it before `SetUp`.
+    std::vector<std::string> server_arguments;
+    /// Further required properties of the QML document's root.
+    QVariantMap window_properties;
 
   private:
     class DemoKeychain final : public PasswordStore {
@@ -57,7 +65,7 @@ class RootViewTest : public testing::Test {
 
   protected:
     TempHome home;
-    StandIn server;
+    std::unique_ptr<StandIn> server;
     ManualClock clock;
     DemoKeychain keychain;
     std::unique_ptr<VantorView> view;

@@ -1,6 +1,8 @@
 #include "library/fold_key.hpp"
 #include "support/ui/root_view.hpp"
+#include "ui/kit/art_lru.hpp"
 #include "ui/shelves/shelves_page_model.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <gmock/gmock.h>
 
@@ -129,6 +131,54 @@ TEST_F(ShelvesPage, OnlyLabelAndArtistRowsHaveAMenuAndNoLabelOffersNothingOfflin
     window->click("menu-pin");
     window->settle();
     EXPECT_EQ(model().open_menu(0).value("pin").toString(), "Unpin");
+}
+
+const QByteArray demo_qml = R"(
+    import QtQuick
+    import Vantor
+    Item {
+        required property VantorView view
+        required property ArtLru art_cache
+        width: 1100
+        height: 640
+        ShelvesPage { objectName: "shelves-page"; anchors.fill: parent; view: parent.view; art_cache: parent.art_cache }
+    }
+)";
+
+/// The demo library, made once for the screenshots: real covers and names.
+class DemoShelves : public RootViewTest {
+  protected:
+    DemoShelves() : RootViewTest(demo_qml, {1100, 640}, {}) {
+        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "24"};
+        window_properties.insert("art_cache", QVariant::fromValue(&covers));
+    }
+    void TearDown() override {
+        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    }
+
+    TempDir demo;
+    ui::ArtLru covers;
+};
+
+TEST_F(DemoShelves, LooksRightInADarkAndALightScheme) {
+    covers.attach(window->window());
+    const std::pair<SectionKind, const char*> kinds[] = {{SectionKind::Labels, "labels"},
+                                                         {SectionKind::Artists, "artists"},
+                                                         {SectionKind::Genres, "genres"},
+                                                         {SectionKind::Years, "decades"}};
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        for (const auto& [kind, name] : kinds) {
+            view->navigator().navigate(kind);
+            // The covers come from the server, then from the decoder.
+            QTest::qWait(1500);
+            window->hover("shelf-row-1");
+            window->settle();
+            const auto shot = window->save_screenshot(
+                fmt::format("shelves-{}-{}", name, scheme == ColorScheme::PlainDark ? "dark" : "light"));
+            EXPECT_TRUE(std::filesystem::exists(shot));
+        }
+    }
 }
 
 TEST(ShelfRow, SummaryAndTarget) {
