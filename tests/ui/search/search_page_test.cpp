@@ -1,7 +1,9 @@
 #include "library/query/search_query.hpp"
 #include "support/ui/root_view.hpp"
+#include "ui/kit/art_lru.hpp"
 #include "ui/search/search_page_model.hpp"
 #include "ui/search/search_texts.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QQuickItem>
 
@@ -123,6 +125,51 @@ TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {
     EXPECT_FALSE(window->find("sr-albums")->isVisible());
     EXPECT_EQ(model().tracks_header(), "TRACKS · 0");
     EXPECT_TRUE(window->find("sr-tracks-empty")->isVisible());
+}
+
+const QByteArray demo_qml = R"(
+    import QtQuick
+    import Vantor
+    Item {
+        required property VantorView view
+        required property ArtLru art_cache
+        width: 1180
+        height: 760
+        SearchPage { anchors.fill: parent; view: parent.view; art_cache: parent.art_cache }
+    }
+)";
+
+/// The demo library, made once for the screenshots: real covers and names.
+class DemoSearch : public RootViewTest {
+  protected:
+    DemoSearch() : RootViewTest(demo_qml, {1180, 760}, {}) {
+        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "24"};
+        window_properties.insert("art_cache", QVariant::fromValue(&covers));
+    }
+    void TearDown() override {
+        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    }
+
+    TempDir demo;
+    ui::ArtLru covers;
+};
+
+TEST_F(DemoSearch, LooksRightInADarkAndALightScheme) {
+    covers.attach(window->window());
+    const std::pair<const char*, const char*> queries[] = {{"e", "words"},
+                                                           {"e is:unplayed -fmt:mp3", "terms"}};
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        for (const auto& [query, name] : queries) {
+            view->navigator().run_saved_search(QString::fromUtf8(query));
+            QTest::qWait(1500);
+            window->hover("dsl-lens-1");
+            window->settle();
+            const auto shot = window->save_screenshot(
+                fmt::format("search-{}-{}", name, scheme == ColorScheme::PlainDark ? "dark" : "light"));
+            EXPECT_TRUE(std::filesystem::exists(shot));
+        }
+    }
 }
 
 TEST(SearchTexts, TermChips) {
