@@ -198,6 +198,7 @@ Rectangle {
             }
 
             Column {
+                id: tracks_group
                 width: parent.width
 
                 ResultHeader {
@@ -205,16 +206,29 @@ Rectangle {
                     width: parent.width
                     text: search.tracks_header
                 }
-                TrackTable {
-                    id: tracks
+                // The whole list's height, so that the page scrolls over it; the table inside is
+                // at most a window high and follows the scroll, so that only the rows in view are made.
+                Item {
+                    id: tracks_area
                     visible: search.rows.count > 0
                     width: parent.width
                     height: visible ? tracks.list.y + search.rows.count * tracks.row_height : 0
-                    view: page.view
-                    rows: search.rows
-                    sizes: search.sizes
-                    sortable: false
-                    list.interactive: false
+                    TrackTable {
+                        id: tracks
+                        readonly property real scrolled_past:
+                            Math.max(0, scroller.contentY - content.y - tracks_group.y - tracks_area.y)
+                        width: parent.width
+                        height: Math.min(parent.height, scroller.height)
+                        y: Math.min(scrolled_past, Math.max(0, parent.height - height))
+                        view: page.view
+                        rows: search.rows
+                        sizes: search.sizes
+                        sortable: false
+                        list.interactive: false
+                        list.contentY: y
+                        // The page's own scroll bar stands for the whole list.
+                        Component.onCompleted: list.ScrollBar.vertical.policy = ScrollBar.AlwaysOff
+                    }
                 }
                 Row {
                     objectName: "sr-tracks-empty"

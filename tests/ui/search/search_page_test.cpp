@@ -74,7 +74,12 @@ TEST_F(SearchPage, AQueryWithManyHitsShowsItsChipsAndCappedSections) {
     window->click("dsl-lens-0");
     window->settle();
     EXPECT_EQ(view->navigator().search_query(), "records");
-    window->save_screenshot("search-records");
+
+    // Scrolled into the tracks, the rows in view are drawn where the whole list would put them.
+    QQuickItem* page = window->find("search-page");
+    page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+    window->settle();
+    window->save_screenshot("search-records-scrolled");
 }
 
 TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
