@@ -15,6 +15,7 @@ Rectangle {
         function onCover_ready() { row.cover_generation++ }
     }
     signal opened(int index)
+    signal artist_opened(int index, int artist)
 
     objectName: "sr-album-" + index
     height: 44
@@ -59,13 +60,13 @@ Rectangle {
             font.weight: Font.Medium
             text: row.modelData.name
         }
-        Label {
+        ArtistCredits {
+            objectName: "sr-al-art-" + row.index
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
-            font.family: Theme.display_family
+            names: row.modelData.artists
             size: 13
-            color: Theme.muted
-            text: row.modelData.artist
+            onActivated: index => row.artist_opened(row.index, index)
         }
         Label {
             objectName: "sr-album-label"

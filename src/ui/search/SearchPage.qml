@@ -181,6 +181,7 @@ Rectangle {
                         covers: page.view.covers
                         art_cache: page.art_cache
                         onOpened: index => search.open_album(index)
+                        onArtist_opened: (index, artist) => search.open_album_artist(index, artist)
                     }
                 }
                 Item {

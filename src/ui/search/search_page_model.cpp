@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "library/fold_key.hpp"
 #include "library/query/search.hpp"
+#include "ui/kit/artist_links.hpp"
 #include "ui/search/search_texts.hpp"
 #include "ui/tracks/column_sizes.hpp"
 
@@ -128,14 +129,21 @@ void SearchPageModel::evaluate() {
     const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
     const bool show_catno = view_->preferences().prefs().show_catno;
     found_albums_.clear();
+    album_artist_targets_.clear();
     albums_.clear();
     for (std::size_t i = 0; i < album_count; ++i) {
         const Album& album = found.albums[i];
         found_albums_.push_back(album.id);
         if (i >= shown) continue;
+        QStringList names;
+        std::vector<NavTarget>& targets = album_artist_targets_.emplace_back();
+        for (ArtistLink& link : album_artist_links(loaded.library, album)) {
+            names.push_back(qt(link.name));
+            targets.push_back(std::move(link.target));
+        }
         albums_.push_back(QVariantMap{{QStringLiteral("album_id"), qt(album.id)},
                                       {QStringLiteral("name"), qt(album.name)},
-                                      {QStringLiteral("artist"), qt(album.artist)},
+                                      {QStringLiteral("artists"), names},
                                       {QStringLiteral("label"), qt(album_label_text(album, show_catno))},
                                       {QStringLiteral("date"), qt(album.display_date().value_or(""))}});
     }
@@ -185,6 +193,13 @@ void SearchPageModel::open_label(int index) {
 void SearchPageModel::open_artist(int index) {
     if (index >= 0 && static_cast<std::size_t>(index) < artist_targets_.size())
         view_->navigator().navigate(artist_targets_[static_cast<std::size_t>(index)]);
+}
+
+void SearchPageModel::open_album_artist(int album, int artist) {
+    if (album < 0 || static_cast<std::size_t>(album) >= album_artist_targets_.size()) return;
+    const auto& targets = album_artist_targets_[static_cast<std::size_t>(album)];
+    if (artist >= 0 && static_cast<std::size_t>(artist) < targets.size())
+        view_->navigator().navigate(targets[static_cast<std::size_t>(artist)]);
 }
 
 void SearchPageModel::open_album(int index) {

@@ -28,7 +28,7 @@ class SearchPageModel : public QObject {
     /// Each label or artist found: `text`.
     Q_PROPERTY(QVariantList labels READ labels NOTIFY results_changed)
     Q_PROPERTY(QVariantList artists READ artists NOTIFY results_changed)
-    /// The albums shown: `album_id`, `name`, `artist`, `label`, `date`.
+    /// The albums shown: `album_id`, `name`, `artists` (the names of their links), `label`, `date`.
     Q_PROPERTY(QVariantList albums READ albums NOTIFY results_changed)
     Q_PROPERTY(int album_count READ album_count NOTIFY results_changed)
     Q_PROPERTY(QString labels_header READ labels_header NOTIFY results_changed)
@@ -68,6 +68,8 @@ class SearchPageModel : public QObject {
     Q_INVOKABLE void open_label(int index);
     Q_INVOKABLE void open_artist(int index);
     Q_INVOKABLE void open_album(int index);
+    /// One name of an album row's artist credit.
+    Q_INVOKABLE void open_album_artist(int album, int artist);
 
   signals:
     void view_changed();
@@ -87,6 +89,8 @@ class SearchPageModel : public QObject {
     std::vector<NavTarget> label_targets_;
     std::vector<NavTarget> artist_targets_;
     std::vector<std::string> found_albums_;
+    /// Per album shown, where each name of its credit leads.
+    std::vector<std::vector<NavTarget>> album_artist_targets_;
     QVariantList labels_;
     QVariantList artists_;
     QVariantList albums_;

@@ -125,6 +125,32 @@ TEST_F(SearchPage, ASavedSearchAppearsInTheSidebarAfterARestart) {
     EXPECT_EQ(text_of("save-search-caption"), "Saved");
 }
 
+TEST_F(SearchPage, ChipsAndAlbumRowsOpenTheirPages) {
+    search("records");
+    window->click("sr-label-0");
+    window->settle();
+    const auto* label = std::get_if<BrowseState>(&view->navigator().current());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->scope.kind, BrowseScope::Kind::Label);
+    EXPECT_EQ(label->view_mode, ViewMode::Table);
+    EXPECT_EQ(label->sort.kind, BrowseSortKey::Kind::CatNo);
+
+    view->navigator().go_back();
+    window->settle();
+    window->click("sr-al-art-0-0");
+    window->settle();
+    const auto* artist = std::get_if<BrowseState>(&view->navigator().current());
+    ASSERT_NE(artist, nullptr);
+    EXPECT_EQ(artist->scope.kind, BrowseScope::Kind::Artist);
+    EXPECT_EQ(artist->view_mode, ViewMode::Grid);
+
+    view->navigator().go_back();
+    window->settle();
+    window->click("sr-album-1", Qt::LeftButton, {20, 20});
+    window->settle();
+    EXPECT_EQ(view->navigator().route(), "album");
+}
+
 TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {
     search("zzqx");
     EXPECT_FALSE(window->find("sr-albums")->isVisible());
