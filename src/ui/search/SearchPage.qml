@@ -253,10 +253,14 @@ Rectangle {
         }
     }
 
+    // The entry's scroll comes back when the page is made for it, and when another entry of the
+    // same page is shown.
+    function scroll_to(offset) {
+        scroller.contentY = Math.min(offset, Math.max(0, scroller.contentHeight - scroller.height))
+    }
+    Component.onCompleted: Qt.callLater(() => scroll_to(view.navigator.restore_offset))
     Connections {
         target: page.view.navigator
-        function onScroll_restore_requested(offset) {
-            scroller.contentY = Math.min(offset, Math.max(0, scroller.contentHeight - scroller.height))
-        }
+        function onScroll_restore_requested(offset) { page.scroll_to(offset) }
     }
 }

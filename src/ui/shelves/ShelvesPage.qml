@@ -135,11 +135,15 @@ Rectangle {
         onContentYChanged: if (visible) page.view.navigator.note_scroll(contentY, indexAt(0, contentY))
     }
 
+    // The entry's scroll comes back when the page is made for it, and when another entry of the
+    // same page is shown.
+    function scroll_to(offset) {
+        list.contentY = Math.min(offset, Math.max(0, list.contentHeight - list.height))
+    }
+    Component.onCompleted: Qt.callLater(() => scroll_to(view.navigator.restore_offset))
     Connections {
         target: page.view.navigator
-        function onScroll_restore_requested(offset) {
-            list.contentY = Math.min(offset, Math.max(0, list.contentHeight - list.height))
-        }
+        function onScroll_restore_requested(offset) { page.scroll_to(offset) }
     }
 
     Column {

@@ -25,6 +25,14 @@ const QByteArray page_qml = R"(
     }
 )";
 
+QQuickItem* descendant(QQuickItem* item, const QString& name) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->objectName() == name) return child;
+        if (QQuickItem* found = descendant(child, name)) return found;
+    }
+    return nullptr;
+}
+
 class ShelvesPage : public RootViewTest {
   protected:
     ShelvesPage() : RootViewTest(page_qml, {1100, 640}, {"--reference", "300:600:7"}) {}
@@ -63,7 +71,15 @@ TEST_F(ShelvesPage, KeepsItsFilterAndShuffleAcrossAVisitToAnAlbum) {
     EXPECT_FALSE(
         std::ranges::is_sorted(shuffled, [](auto& a, auto& b) { return fold_key(a) < fold_key(b); }));
 
-    window->click("cover-0");
+    QQuickItem* list = window->find("shelves");
+    list->setProperty("contentY", 200);
+    window->settle();
+    QQuickItem* cover = nullptr;
+    for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (row->objectName() == "shelf-row-4" && row->isVisible()) cover = descendant(row, "cover-0");
+    }
+    ASSERT_NE(cover, nullptr);
+    QTest::mouseClick(&window->window(), Qt::LeftButton, {}, cover->mapToScene({10, 10}).toPoint());
     window->settle();
     ASSERT_EQ(view->navigator().route(), "album");
     view->navigator().go_back();
@@ -71,6 +87,7 @@ TEST_F(ShelvesPage, KeepsItsFilterAndShuffleAcrossAVisitToAnAlbum) {
 
     EXPECT_EQ(text_of("shelves-filter"), "a");
     EXPECT_EQ(shown_names(), shuffled);
+    EXPECT_EQ(window->find("shelves")->property("contentY").toReal(), 200);
     EXPECT_EQ(text_of("shelves-count"), QString("%1 artists").arg(shuffled.size()));
 
     // Another deal is another order; another kind of shelf starts unfiltered.
