@@ -23,7 +23,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
-        onContentYChanged: page.view.navigator.note_scroll(contentY, 0)
+        onContentYChanged: if (page.view.navigator.route === "search") page.view.navigator.note_scroll(contentY, 0)
 
         Column {
             id: content

@@ -132,7 +132,8 @@ Rectangle {
             covers_source: page.view.covers
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }
-        onContentYChanged: if (visible) page.view.navigator.note_scroll(contentY, indexAt(0, contentY))
+        // Only while this page is the one shown: a page on its way out must not write over the next one's.
+        onContentYChanged: if (page.view.navigator.route === "shelves") page.view.navigator.note_scroll(contentY, indexAt(0, contentY))
     }
 
     // The entry's scroll comes back when the page is made for it, and when another entry of the
