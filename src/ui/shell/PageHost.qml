@@ -11,7 +11,9 @@ Item {
 
     readonly property var routes: ({
         "release-types": release_types,
+        "search": search,
         "settings": settings_page,
+        "shelves": shelves,
         "tracks": tracks,
     })
 
@@ -34,6 +36,20 @@ Item {
     Component {
         id: tracks
         TracksPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: shelves
+        ShelvesPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: search
+        SearchPage {
             view: host.view
         }
     }
