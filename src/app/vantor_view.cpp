@@ -43,7 +43,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       appearance_(preferences_, playback_, covers_),
       sync_(session_, saver_, library_, edits_, playback_, notices_),
-      navigator_(session_, preferences_, playback_, appearance_, sync_, notices_),
+      navigator_(session_, preferences_, playback_, appearance_, sync_, notices_, platform_.clock),
       saved_searches_(notices_),
       pins_(session_, library_, sync_, notices_, runner_) {
     // Downloads that a previous run left half done are of no use to this one.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <functional>
 #include <vector>
 
 // The pages the user has visited, in order, each with where it was scrolled. Not saved: every launch
@@ -84,6 +85,8 @@ class NavHistory {
     bool shuffle_browse_order(std::uint64_t seed);
     /// Adds nothing when the page's scope already is that filter, or the chip is already there.
     bool add_browse_filter(const BrowseFilter& chip);
+    /// Any other edit of the page's state, in place.
+    bool edit_browse(const std::function<void(BrowseState&)>& edit);
 
   private:
     BrowseState* browse();

@@ -7,10 +7,13 @@ import Vantor
 Item {
     id: host
     required property VantorView view
+    property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
 
     readonly property var routes: ({
         "release-types": release_types,
+        "browse": browse,
+        "album": album,
     })
 
     clip: true
@@ -20,6 +23,22 @@ Item {
         objectName: "page"
         anchors.fill: parent
         sourceComponent: host.routes[host.navigator.route] ?? null
+    }
+
+    Component {
+        id: browse
+        BrowsePage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: album
+        AlbumPage {
+            view: host.view
+            art_cache: host.art_cache
+        }
     }
 
     Component {

@@ -1,0 +1,215 @@
+import QtQuick
+import Vantor
+
+// A Browse page: its toolbar over the albums as rows of cards, with the album opened in place in
+// a row of its own. The page holds nothing: the navigator's entry says what it shows.
+Item {
+    id: page
+    required property VantorView view
+    required property ArtLru art_cache
+    readonly property Navigator navigator: view.navigator
+
+    objectName: "browse-page"
+
+    BrowseModel {
+        id: browse
+        view: page.view
+        // What the cards may take: the list's width less its side padding.
+        available_width: page.width - 44
+        onList_generationChanged: list.positionViewAtBeginning()
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Item {
+            id: heading
+            width: parent.width
+            height: 52
+            Label {
+                objectName: "browse-title"
+                anchors { left: parent.left; leftMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
+                text: browse.title
+                size: 22
+                font.weight: Font.Bold
+            }
+        }
+
+        BrowseToolbar {
+            id: toolbar
+            width: parent.width
+            browse: browse
+            navigator: page.navigator
+        }
+
+        Item {
+            width: parent.width
+            height: parent.height - heading.height - toolbar.height
+
+            ListView {
+                id: list
+                objectName: "browse-grid"
+                anchors.fill: parent
+                visible: browse.total > 0
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: browse
+                reuseItems: true
+                cacheBuffer: 400
+                ScrollBar.vertical: ScrollBar {}
+
+                // Where the page is to go back to, until its rows have laid out; -1 for nowhere.
+                property int wanted_item: -1
+                property real wanted_offset: 0
+                property bool restoring: false
+
+                onContentYChanged: {
+                    if (restoring || wanted_item >= 0) return
+                    const item = Math.max(indexAt(0, contentY), 0)
+                    const top = itemAtIndex(item)
+                    page.navigator.note_scroll(top ? contentY - top.y : 0, item)
+                }
+                onCountChanged: apply_restore()
+                onHeightChanged: apply_restore()
+
+                function restore(offset, item) {
+                    wanted_item = item
+                    wanted_offset = offset
+                    apply_restore()
+                }
+                function apply_restore() {
+                    if (wanted_item < 0 || count === 0) return
+                    restoring = true
+                    const item = Math.min(wanted_item, count - 1)
+                    positionViewAtIndex(item, ListView.Beginning)
+                    const top = itemAtIndex(item)
+                    if (top) contentY = Math.min(top.y + wanted_offset, Math.max(originY + contentHeight - height, originY))
+                    restoring = false
+                    wanted_item = -1
+                }
+
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property int kind
+                    required property string section_title
+                    required property int section_count
+                    required property var cards
+                    required property string album_id
+                    required property real notch_x
+                    required property bool notched
+
+                    width: ListView.view.width
+                    height: kind === 0 ? group_header.height : kind === 1 ? tiles.height : expanded.item ? expanded.item.implicitHeight : 0
+
+                    Item {
+                        id: group_header
+                        visible: row.kind === 0
+                        width: parent.width
+                        height: visible ? Theme.rem(1.5) + group_title.implicitHeight + Theme.rem(0.5) + 1 : 0
+                        Row {
+                            x: Theme.rem(1.25)
+                            y: Theme.rem(1.5)
+                            spacing: Theme.rem(0.5)
+                            Label {
+                                id: group_title
+                                text: row.section_title
+                                size: Theme.rem(1.125)
+                                font.weight: Font.Bold
+                            }
+                            Label {
+                                anchors.baseline: group_title.baseline
+                                text: row.section_count
+                                mono: true
+                                size: 11.5
+                                color: Theme.muted
+                            }
+                        }
+                        Rectangle {
+                            x: Theme.rem(1.25)
+                            anchors.bottom: parent.bottom
+                            width: Math.min(browse.content_width, parent.width - 2 * x)
+                            height: 1
+                            color: Theme.border
+                        }
+                    }
+
+                    Row {
+                        id: tiles
+                        visible: row.kind === 1
+                        objectName: "grid-tiles-" + row.index
+                        x: Theme.rem(1.25)
+                        topPadding: browse.gap
+                        spacing: browse.gap
+                        height: visible ? browse.gap + (browse.contact ? browse.card_width : tile_height.height) : 0
+
+                        // The height of a tile with its three lines of text.
+                        Label {
+                            id: tile_height
+                            visible: false
+                            height: 2.5 + Theme.rem(0.375) + 3 * 2.5 + 13.5 * 1.25 + 12.5 * 1.25 + 10.5 * 1.25 + browse.card_width
+                        }
+
+                        Repeater {
+                            model: row.kind === 1 ? row.cards : []
+                            AlbumTile {
+                                required property var modelData
+                                card: modelData
+                                browse: browse
+                                art_cache: page.art_cache
+                                card_width: browse.card_width
+                                contact: browse.contact
+                            }
+                        }
+                    }
+
+                    Loader {
+                        id: expanded
+                        active: row.kind === 2
+                        width: parent.width
+                        sourceComponent: ExpandedAlbum {
+                            view: page.view
+                            album_id: row.album_id
+                            notched: row.notched
+                            notch_x: row.notch_x
+                            content_width: browse.content_width
+                        }
+                    }
+                }
+            }
+
+            Connections {
+                target: page.navigator
+                function onScroll_restore_requested(offset, list_item) { list.restore(offset, list_item) }
+            }
+            Component.onCompleted: list.restore(page.navigator.restore_offset, page.navigator.restore_item)
+
+            Column {
+                objectName: "browse-empty"
+                visible: browse.total === 0 && browse.active
+                anchors.centerIn: parent
+                spacing: Theme.rem(0.75)
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "No releases match these filters"
+                    size: 22
+                    font.weight: Font.Bold
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Try removing a filter."
+                    size: 13.5
+                    color: Theme.muted
+                }
+                TextButton {
+                    objectName: "empty-clear-flt"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: browse.chips.length > 0
+                    label: "Clear active filters"
+                    emphasised: true
+                    onClicked: page.navigator.clear_browse_filters()
+                }
+            }
+        }
+    }
+}
