@@ -410,7 +410,9 @@ void Navigator::toggle_browse_sort_direction() {
 }
 
 void Navigator::shuffle_browse() {
-    edit_browse([seed = shuffle_seed(clock_.wall())](BrowseState& state) { state.sort = BrowseSortKey::shuffle(seed); });
+    edit_browse([seed = shuffle_seed(clock_.wall())](BrowseState& state) {
+        state.sort = BrowseSortKey::shuffle(seed);
+    });
 }
 
 void Navigator::set_browse_group(int group) {
@@ -419,15 +421,18 @@ void Navigator::set_browse_group(int group) {
 }
 
 void Navigator::add_browse_filter(int kind, const QString& key, int decade) {
-    if (kind < 0 || kind > static_cast<int>(BrowseFilter::Kind::NoLabel) || decade < 0 || decade > 0xffff) return;
-    BrowseFilter chip{static_cast<BrowseFilter::Kind>(kind), key.toStdString(), static_cast<std::uint16_t>(decade)};
+    if (kind < 0 || kind > static_cast<int>(BrowseFilter::Kind::NoLabel) || decade < 0 || decade > 0xffff)
+        return;
+    BrowseFilter chip{static_cast<BrowseFilter::Kind>(kind), key.toStdString(),
+                      static_cast<std::uint16_t>(decade)};
     if (!history_.add_browse_filter(chip)) return;
     edit_browse([](BrowseState&) {});
 }
 
 void Navigator::remove_browse_filter(int index) {
     edit_browse([index](BrowseState& state) {
-        if (index >= 0 && std::cmp_less(index, state.filters.size())) state.filters.erase(state.filters.begin() + index);
+        if (index >= 0 && std::cmp_less(index, state.filters.size()))
+            state.filters.erase(state.filters.begin() + index);
     });
 }
 

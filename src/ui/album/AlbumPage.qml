@@ -17,7 +17,7 @@ Flickable {
     ScrollBar.vertical: ScrollBar {}
 
     ReleaseModel {
-        id: release
+        id: shown_release
         view: page.view
         album_id: page.navigator.page === 2 ? page.navigator.page_id : ""
     }
@@ -48,14 +48,14 @@ Flickable {
 
         Label {
             objectName: "album-missing"
-            visible: release.state === -1
+            visible: shown_release.state === -1
             text: "This album is not in the library."
             size: 13.5
             color: Theme.muted
         }
 
         Row {
-            visible: release.state !== -1
+            visible: shown_release.state !== -1
             width: parent.width
             spacing: Theme.rem(1.5)
 
@@ -69,9 +69,9 @@ Flickable {
                 CoverImage {
                     anchors.fill: parent
                     anchors.margins: 1
-                    visible: release.cover_path.length > 0 && page.art_cache !== null
+                    visible: shown_release.cover_path.length > 0 && page.art_cache !== null
                     cache: page.art_cache
-                    source: release.cover_path
+                    source: shown_release.cover_path
                 }
             }
 
@@ -83,7 +83,7 @@ Flickable {
                 Label {
                     objectName: "album-title"
                     width: parent.width
-                    text: release.name
+                    text: shown_release.name
                     size: 28
                     font.weight: Font.Bold
                     wrapMode: Text.Wrap
@@ -93,43 +93,43 @@ Flickable {
                 ArtistCredits {
                     width: parent.width
                     height: implicitHeight
-                    names: release.artist_names
+                    names: shown_release.artist_names
                     size: 15
                     rest_color: Theme.text
-                    onActivated: index => release.open_artist(index)
+                    onActivated: index => shown_release.open_artist(index)
                 }
                 Row {
                     spacing: 4
                     LinkText {
                         objectName: "album-label"
-                        visible: release.label.length > 0
-                        text: release.label
+                        visible: shown_release.label.length > 0
+                        text: shown_release.label
                         mono: true
                         size: 12
                         rest_color: Theme.muted
-                        onActivated: release.open_label()
+                        onActivated: shown_release.open_label()
                     }
-                    DotSeparator { visible: release.label.length > 0 && release.catalog_number.length > 0 }
+                    DotSeparator { visible: shown_release.label.length > 0 && shown_release.catalog_number.length > 0 }
                     Label {
-                        visible: release.catalog_number.length > 0
-                        text: release.catalog_number
+                        visible: shown_release.catalog_number.length > 0
+                        text: shown_release.catalog_number
                         mono: true
                         size: 12
                         color: Theme.muted
                     }
-                    DotSeparator { visible: release.date.length > 0 && (release.label.length > 0 || release.catalog_number.length > 0) }
+                    DotSeparator { visible: shown_release.date.length > 0 && (shown_release.label.length > 0 || shown_release.catalog_number.length > 0) }
                     LinkText {
-                        visible: release.date.length > 0
-                        text: release.date
+                        visible: shown_release.date.length > 0
+                        text: shown_release.date
                         mono: true
                         size: 12
                         rest_color: Theme.muted
-                        onActivated: if (release.has_year) release.open_decade()
+                        onActivated: if (shown_release.has_year) shown_release.open_decade()
                     }
                 }
                 Label {
                     objectName: "album-facts"
-                    text: release.facts
+                    text: shown_release.facts
                     mono: true
                     size: 11.5
                     color: Theme.muted
@@ -139,59 +139,59 @@ Flickable {
                     spacing: Theme.rem(0.375)
                     PlayButton {
                         objectName: "album-play"
-                        enabled: release.state === 0 || release.state === 1
+                        enabled: shown_release.state === 0 || shown_release.state === 1
                         opacity: enabled ? 1 : 0.5
-                        onClicked: release.play_from(0, false)
+                        onClicked: shown_release.play_from(0, false)
                     }
                     TextButton {
                         objectName: "album-shuffle"
                         label: "Shuffle"
-                        visible: release.state === 0 || release.state === 1
-                        onClicked: release.play_from(0, true)
+                        visible: shown_release.state === 0 || shown_release.state === 1
+                        onClicked: shown_release.play_from(0, true)
                     }
                     TextButton {
                         objectName: "album-next"
                         label: "Play next"
-                        visible: release.state === 1
-                        onClicked: release.play_next()
+                        visible: shown_release.state === 1
+                        onClicked: shown_release.play_next()
                     }
                     TextButton {
                         objectName: "album-queue"
                         label: "Queue"
-                        visible: release.state === 1
-                        onClicked: release.add_to_queue()
+                        visible: shown_release.state === 1
+                        onClicked: shown_release.add_to_queue()
                     }
                     TextButton {
                         objectName: "album-star"
-                        label: release.starred ? "★ Favourite" : "☆ Favourite"
-                        emphasised: release.starred
-                        onClicked: release.toggle_favourite()
+                        label: shown_release.starred ? "★ Favourite" : "☆ Favourite"
+                        emphasised: shown_release.starred
+                        onClicked: shown_release.toggle_favourite()
                     }
                 }
             }
         }
 
         ReleaseTrackList {
-            visible: release.state === 1
+            visible: shown_release.state === 1
             width: parent.width
-            release: release
+            release: shown_release
         }
 
         Column {
-            visible: release.state === 0 || release.state === 2 || release.state === 3
+            visible: shown_release.state === 0 || shown_release.state === 2 || shown_release.state === 3
             spacing: Theme.rem(0.5)
             Label {
                 objectName: "album-status"
-                text: release.status_text
+                text: shown_release.status_text
                 mono: true
                 size: 12
                 color: Theme.muted
             }
             TextButton {
                 objectName: "album-retry"
-                visible: release.state === 3
+                visible: shown_release.state === 3
                 label: "Try again"
-                onClicked: release.retry()
+                onClicked: shown_release.retry()
             }
         }
     }

@@ -103,7 +103,8 @@ void ReleaseModel::retry() {
     if (!view_ || album_id_.isEmpty()) return reload();
     const std::string id = album_id_.toStdString();
     LibraryStore& store = view_->library();
-    if (const AlbumTracks tracks = store.album_tracks(id); std::holds_alternative<AlbumTracks::Failed>(tracks.value))
+    if (const AlbumTracks tracks = store.album_tracks(id);
+        std::holds_alternative<AlbumTracks::Failed>(tracks.value))
         store.clear_album_load_error(id);
     store.ensure_album_tracks(id);
     reload();
@@ -112,7 +113,8 @@ void ReleaseModel::retry() {
 void ReleaseModel::reload() {
     beginResetModel();
     library_ = view_ ? view_->library().library() : nullptr;
-    album_ = library_ && !album_id_.isEmpty() ? library_->library.album_by_id(album_id_.toStdString()) : nullptr;
+    album_ =
+        library_ && !album_id_.isEmpty() ? library_->library.album_by_id(album_id_.toStdString()) : nullptr;
     tracks_.clear();
     rows_.clear();
     status_text_.clear();
@@ -213,7 +215,8 @@ QVariant ReleaseModel::data(const QModelIndex& index, int role) const {
         case Title: return qt(track.title);
         case Artists: {
             QStringList names;
-            for (const ArtistLink& link : track_artist_links(library_->library, track.artists, track.artist, album_->artist))
+            for (const ArtistLink& link :
+                 track_artist_links(library_->library, track.artists, track.artist, album_->artist))
                 names << qt(link.name);
             return names;
         }
@@ -226,9 +229,9 @@ QVariant ReleaseModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ReleaseModel::roleNames() const {
-    return {{Heading, "heading"}, {Position, "position"}, {Number, "number"},
-            {Title, "title"},     {Artists, "artists"},   {Time, "time"},
-            {TrackStarred, "starred"}, {Current, "current"}, {TrackId, "track_id"}};
+    return {{Heading, "heading"},      {Position, "position"}, {Number, "number"},
+            {Title, "title"},          {Artists, "artists"},   {Time, "time"},
+            {TrackStarred, "starred"}, {Current, "current"},   {TrackId, "track_id"}};
 }
 
 std::optional<QueueItem> ReleaseModel::item_at(int position) const {
@@ -269,7 +272,8 @@ void ReleaseModel::toggle_track_star(int position) {
 void ReleaseModel::open_artist(int index) {
     if (!album_ || index < 0) return;
     auto links = album_artist_links(library_->library, *album_);
-    if (std::cmp_less(index, links.size())) view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
+    if (std::cmp_less(index, links.size()))
+        view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
 }
 
 void ReleaseModel::open_label() {

@@ -56,7 +56,17 @@ class ReleaseModel : public QAbstractListModel {
     Q_PROPERTY(QString cover_path READ cover_path NOTIFY changed)
 
   public:
-    enum Role { Heading = Qt::UserRole + 1, Position, Number, Title, Artists, Time, TrackStarred, Current, TrackId };
+    enum Role {
+        Heading = Qt::UserRole + 1,
+        Position,
+        Number,
+        Title,
+        Artists,
+        Time,
+        TrackStarred,
+        Current,
+        TrackId
+    };
 
     explicit ReleaseModel(QObject* parent = nullptr);
 

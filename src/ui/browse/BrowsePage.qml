@@ -12,7 +12,7 @@ Item {
     objectName: "browse-page"
 
     BrowseModel {
-        id: browse
+        id: grid_model
         view: page.view
         // What the cards may take: the list's width less its side padding.
         available_width: page.width - 44
@@ -29,7 +29,7 @@ Item {
             Label {
                 objectName: "browse-title"
                 anchors { left: parent.left; leftMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
-                text: browse.title
+                text: grid_model.title
                 size: 22
                 font.weight: Font.Bold
             }
@@ -38,7 +38,7 @@ Item {
         BrowseToolbar {
             id: toolbar
             width: parent.width
-            browse: browse
+            browse: grid_model
             navigator: page.navigator
         }
 
@@ -50,11 +50,10 @@ Item {
                 id: list
                 objectName: "browse-grid"
                 anchors.fill: parent
-                visible: browse.total > 0
+                visible: grid_model.total > 0
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: browse
-                reuseItems: true
+                model: grid_model
                 cacheBuffer: 400
                 ScrollBar.vertical: ScrollBar {}
 
@@ -65,25 +64,22 @@ Item {
 
                 onContentYChanged: {
                     if (restoring || wanted_item >= 0) return
-                    const item = Math.max(indexAt(0, contentY), 0)
-                    const top = itemAtIndex(item)
-                    page.navigator.note_scroll(top ? contentY - top.y : 0, item)
+                    const top = itemAt(0, contentY)
+                    page.navigator.note_scroll(top ? contentY - top.y : 0, top ? top.index : 0)
                 }
-                onCountChanged: apply_restore()
-                onHeightChanged: apply_restore()
+                onCountChanged: Qt.callLater(apply_restore)
 
                 function restore(offset, item) {
                     wanted_item = item
                     wanted_offset = offset
-                    apply_restore()
+                    Qt.callLater(apply_restore)
                 }
                 function apply_restore() {
                     if (wanted_item < 0 || count === 0) return
                     restoring = true
                     const item = Math.min(wanted_item, count - 1)
                     positionViewAtIndex(item, ListView.Beginning)
-                    const top = itemAtIndex(item)
-                    if (top) contentY = Math.min(top.y + wanted_offset, Math.max(originY + contentHeight - height, originY))
+                    contentY = Math.min(contentY + wanted_offset, Math.max(originY + contentHeight - height, originY))
                     restoring = false
                     wanted_item = -1
                 }
@@ -128,7 +124,7 @@ Item {
                         Rectangle {
                             x: Theme.rem(1.25)
                             anchors.bottom: parent.bottom
-                            width: Math.min(browse.content_width, parent.width - 2 * x)
+                            width: Math.min(grid_model.content_width, parent.width - 2 * x)
                             height: 1
                             color: Theme.border
                         }
@@ -139,15 +135,15 @@ Item {
                         visible: row.kind === 1
                         objectName: "grid-tiles-" + row.index
                         x: Theme.rem(1.25)
-                        topPadding: browse.gap
-                        spacing: browse.gap
-                        height: visible ? browse.gap + (browse.contact ? browse.card_width : tile_height.height) : 0
+                        topPadding: grid_model.gap
+                        spacing: grid_model.gap
+                        height: visible ? grid_model.gap + (grid_model.contact ? grid_model.card_width : tile_height.height) : 0
 
                         // The height of a tile with its three lines of text.
                         Label {
                             id: tile_height
                             visible: false
-                            height: 2.5 + Theme.rem(0.375) + 3 * 2.5 + 13.5 * 1.25 + 12.5 * 1.25 + 10.5 * 1.25 + browse.card_width
+                            height: 2.5 + Theme.rem(0.375) + 3 * 2.5 + 13.5 * 1.25 + 12.5 * 1.25 + 10.5 * 1.25 + grid_model.card_width
                         }
 
                         Repeater {
@@ -155,10 +151,10 @@ Item {
                             AlbumTile {
                                 required property var modelData
                                 card: modelData
-                                browse: browse
+                                browse: grid_model
                                 art_cache: page.art_cache
-                                card_width: browse.card_width
-                                contact: browse.contact
+                                card_width: grid_model.card_width
+                                contact: grid_model.contact
                             }
                         }
                     }
@@ -172,7 +168,7 @@ Item {
                             album_id: row.album_id
                             notched: row.notched
                             notch_x: row.notch_x
-                            content_width: browse.content_width
+                            content_width: grid_model.content_width
                         }
                     }
                 }
@@ -186,7 +182,7 @@ Item {
 
             Column {
                 objectName: "browse-empty"
-                visible: browse.total === 0 && browse.active
+                visible: grid_model.total === 0 && grid_model.active
                 anchors.centerIn: parent
                 spacing: Theme.rem(0.75)
                 Label {
@@ -204,7 +200,7 @@ Item {
                 TextButton {
                     objectName: "empty-clear-flt"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: browse.chips.length > 0
+                    visible: grid_model.chips.length > 0
                     label: "Clear active filters"
                     emphasised: true
                     onClicked: page.navigator.clear_browse_filters()

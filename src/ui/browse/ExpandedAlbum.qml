@@ -16,7 +16,7 @@ Item {
     implicitHeight: Theme.rem(1) + box.height
 
     ReleaseModel {
-        id: release
+        id: shown_release
         view: panel.view
         album_id: panel.album_id
     }
@@ -92,7 +92,7 @@ Item {
                         id: title
                         objectName: "exp-title"
                         width: Math.min(implicitWidth, parent.width * 0.6)
-                        text: release.name
+                        text: shown_release.name
                         size: 13.5
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
@@ -102,46 +102,46 @@ Item {
                     ArtistCredits {
                         width: parent.width - title.width - 20
                         height: title.height
-                        names: release.artist_names
+                        names: shown_release.artist_names
                         size: 12.5
-                        onActivated: index => release.open_artist(index)
+                        onActivated: index => shown_release.open_artist(index)
                     }
                 }
                 Row {
                     spacing: 4
                     LinkText {
                         objectName: "exp-label"
-                        visible: release.label.length > 0
-                        text: release.label
+                        visible: shown_release.label.length > 0
+                        text: shown_release.label
                         mono: true
                         size: 11.5
                         rest_color: Theme.muted
-                        onActivated: release.open_label()
+                        onActivated: shown_release.open_label()
                     }
-                    DotSeparator { visible: release.label.length > 0 && release.catalog_number.length > 0 }
+                    DotSeparator { visible: shown_release.label.length > 0 && shown_release.catalog_number.length > 0 }
                     Label {
-                        visible: release.catalog_number.length > 0
-                        text: release.catalog_number
+                        visible: shown_release.catalog_number.length > 0
+                        text: shown_release.catalog_number
                         mono: true
                         size: 11.5
                         color: Theme.muted
                     }
                     DotSeparator {
-                        visible: release.date.length > 0 && (release.label.length > 0 || release.catalog_number.length > 0)
+                        visible: shown_release.date.length > 0 && (shown_release.label.length > 0 || shown_release.catalog_number.length > 0)
                     }
                     LinkText {
                         objectName: "exp-year"
-                        visible: release.date.length > 0
-                        text: release.date
+                        visible: shown_release.date.length > 0
+                        text: shown_release.date
                         mono: true
                         size: 11.5
                         rest_color: Theme.muted
-                        onActivated: if (release.has_year) release.open_decade()
+                        onActivated: if (shown_release.has_year) shown_release.open_decade()
                     }
-                    DotSeparator { visible: release.duration.length > 0 }
+                    DotSeparator { visible: shown_release.duration.length > 0 }
                     Label {
-                        visible: release.duration.length > 0
-                        text: release.duration
+                        visible: shown_release.duration.length > 0
+                        text: shown_release.duration
                         mono: true
                         size: 11.5
                         color: Theme.muted
@@ -156,44 +156,44 @@ Item {
 
                 PlayButton {
                     objectName: "exp-play"
-                    visible: release.state === 1
-                    onClicked: release.play_from(0, false)
+                    visible: shown_release.state === 1
+                    onClicked: shown_release.play_from(0, false)
                 }
                 TextButton {
                     objectName: "exp-shuffle"
-                    visible: release.state === 1
+                    visible: shown_release.state === 1
                     label: "Shuffle"
-                    onClicked: release.play_from(0, true)
+                    onClicked: shown_release.play_from(0, true)
                 }
                 TextButton {
                     objectName: "exp-next"
-                    visible: release.state === 1
+                    visible: shown_release.state === 1
                     label: "Play next"
-                    onClicked: release.play_next()
+                    onClicked: shown_release.play_next()
                 }
                 TextButton {
                     objectName: "exp-add"
-                    visible: release.state === 1
+                    visible: shown_release.state === 1
                     label: "Queue"
-                    onClicked: release.add_to_queue()
+                    onClicked: shown_release.add_to_queue()
                 }
                 Rectangle {
                     objectName: "exp-star"
                     width: 30
                     height: 26
-                    color: release.starred ? Theme.text : star_area.containsMouse ? Theme.hover : "transparent"
+                    color: shown_release.starred ? Theme.text : star_area.containsMouse ? Theme.hover : "transparent"
                     IconImage {
                         anchors.centerIn: parent
-                        icon: release.starred ? Icon.StarFilled : Icon.Star
+                        icon: shown_release.starred ? Icon.StarFilled : Icon.Star
                         size: 13
-                        color: release.starred ? Theme.background : Theme.accent
+                        color: shown_release.starred ? Theme.background : Theme.accent
                     }
                     MouseArea {
                         id: star_area
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: release.toggle_favourite()
+                        onClicked: shown_release.toggle_favourite()
                     }
                 }
                 TextButton {
@@ -233,26 +233,26 @@ Item {
             id: tracks
             anchors.top: header.bottom
             width: parent.width
-            height: (release.state === 1 ? track_list.height : status.height) + 2 * Theme.rem(0.75)
+            height: (shown_release.state === 1 ? track_list.height : status.height) + 2 * Theme.rem(0.75)
             color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, Theme.card.a * 0.6)
 
             ReleaseTrackList {
                 id: track_list
-                visible: release.state === 1
+                visible: shown_release.state === 1
                 x: panel.side_padding
                 y: Theme.rem(0.75)
                 width: parent.width - 2 * panel.side_padding
-                release: release
+                release: shown_release
             }
             Label {
                 id: status
                 objectName: "exp-status"
-                visible: release.state !== 1
+                visible: shown_release.state !== 1
                 x: panel.side_padding
                 y: Theme.rem(0.75)
                 topPadding: Theme.rem(0.75)
                 bottomPadding: Theme.rem(0.75)
-                text: release.status_text
+                text: shown_release.status_text
                 mono: true
                 size: Theme.rem(0.75)
                 color: Theme.muted

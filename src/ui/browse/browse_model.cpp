@@ -69,17 +69,19 @@ GridGeometry grid_geometry(double available_px, bool contact, int density) {
     GridGeometry geometry;
     geometry.card_px = contact ? contact_px[step] : tile_px[step];
     geometry.gap_px = contact ? 1 : 22;
-    geometry.columns =
-        std::max(static_cast<int>(std::floor((available_px + geometry.gap_px) / (geometry.card_px + geometry.gap_px))), 1);
-    geometry.content_px = std::max(geometry.card_px * geometry.columns + geometry.gap_px * (geometry.columns - 1),
-                                   geometry.card_px);
+    geometry.columns = std::max(
+        static_cast<int>(std::floor((available_px + geometry.gap_px) / (geometry.card_px + geometry.gap_px))),
+        1);
+    geometry.content_px = std::max(
+        geometry.card_px * geometry.columns + geometry.gap_px * (geometry.columns - 1), geometry.card_px);
     return geometry;
 }
 
 TileMeta tile_meta(const Album& album, std::string_view scope_label, bool show_catno) {
     std::vector<std::string> parts;
     std::string label;
-    if (!album.labels.empty() && (scope_label.empty() || fold_key(album.labels.front()) != fold_key(scope_label)))
+    if (!album.labels.empty() &&
+        (scope_label.empty() || fold_key(album.labels.front()) != fold_key(scope_label)))
         label = album.labels.front();
     if (!label.empty()) parts.push_back(label);
     if (show_catno && album.catalog_num && !album.catalog_num->empty()) parts.push_back(*album.catalog_num);
@@ -111,7 +113,8 @@ void BrowseModel::set_view(VantorView* view) {
             connect(&view_->playback(), &Playback::now_playing_changed, this, &BrowseModel::refresh_cards),
             connect(&view_->playback_clock(), &PlaybackClock::changed, this,
                     [this] {
-                        const bool playing = view_->playback_clock().state() == static_cast<int>(PlaybackState::Playing);
+                        const bool playing =
+                            view_->playback_clock().state() == static_cast<int>(PlaybackState::Playing);
                         if (playing != playing_) refresh_cards();
                     }),
         };
@@ -135,7 +138,8 @@ void BrowseModel::set_available_width(double width) {
 std::optional<AlbumIndex> BrowseModel::expanded_position() const {
     if (expanded_.empty() || !library_) return std::nullopt;
     const auto& albums = library_->library.albums;
-    const auto found = std::ranges::find_if(albums, [&](const Album& album) { return album.id == expanded_; });
+    const auto found =
+        std::ranges::find_if(albums, [&](const Album& album) { return album.id == expanded_; });
     if (found == albums.end()) return std::nullopt;
     return static_cast<AlbumIndex>(found - albums.begin());
 }
@@ -163,7 +167,7 @@ void BrowseModel::refresh() {
 
     library_ = view_->library().library();
     expanded_ = view_->navigator().expanded_album().toStdString();
-    Key key{state_.sort,  state_.descending,  state_.query_filters(), state_.group,
+    Key key{state_.sort,      state_.descending, state_.query_filters(), state_.group,
             state_.view_mode, geometry_.columns, library_.get()};
     if (key_ && *key_ == key && !stale_) {
         splice_expanded(grid_rows(sections_, static_cast<std::size_t>(geometry_.columns),
@@ -179,15 +183,16 @@ void BrowseModel::refresh() {
     key_ = key;
     stale_ = false;
     const LoadedLibrary& loaded = *library_;
-    sections_ = loaded.album_keys ? browse_albums(loaded.library, *loaded.album_keys, key.filters, state_.sort,
-                                                  state_.descending, state_.group)
+    sections_ = loaded.album_keys ? browse_albums(loaded.library, *loaded.album_keys, key.filters,
+                                                  state_.sort, state_.descending, state_.group)
                                   : std::vector<BrowseSection>{};
     total_ = 0;
     for (const BrowseSection& section : sections_) total_ += section.albums.size();
-    title_ = loaded.shelves ? qt(scope_title(state_, loaded.library, *loaded.shelves)) : QStringLiteral("Albums");
+    title_ =
+        loaded.shelves ? qt(scope_title(state_, loaded.library, *loaded.shelves)) : QStringLiteral("Albums");
 
-    auto rows = grid_rows(sections_, static_cast<std::size_t>(geometry_.columns), state_.group != BrowseGroup::None,
-                          expanded_position());
+    auto rows = grid_rows(sections_, static_cast<std::size_t>(geometry_.columns),
+                          state_.group != BrowseGroup::None, expanded_position());
     if (same_list && rows == rows_) {
         if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
     } else {
@@ -234,7 +239,8 @@ QString BrowseModel::count_text() const {
 
 QString BrowseModel::sort_label() const {
     if (shuffled()) return QStringLiteral("Shuffle");
-    const auto found = std::ranges::find_if(sort_menu, [&](const auto& row) { return row.first == state_.sort.kind; });
+    const auto found =
+        std::ranges::find_if(sort_menu, [&](const auto& row) { return row.first == state_.sort.kind; });
     return found != sort_menu.end() ? QString::fromLatin1(found->second) : QString();
 }
 
@@ -244,14 +250,17 @@ QStringList BrowseModel::chips() const {
     for (const BrowseFilter& chip : state_.filters) {
         auto name_in = [&](const auto& entries, std::string_view key) -> std::string {
             if (!shelves) return std::string(key);
-            const auto found = std::ranges::find_if(entries, [&](const auto& entry) { return entry.key == key; });
+            const auto found =
+                std::ranges::find_if(entries, [&](const auto& entry) { return entry.key == key; });
             return found != entries.end() ? found->name : std::string(key);
         };
         switch (chip.kind) {
             case BrowseFilter::Kind::Label: texts << qt(name_in(shelves->labels, chip.key)); break;
             case BrowseFilter::Kind::ArtistScope: texts << qt(name_in(shelves->artists, chip.key)); break;
             case BrowseFilter::Kind::Genre: texts << qt(name_in(shelves->genre_groups, chip.key)); break;
-            case BrowseFilter::Kind::ReleaseType: texts << qt(name_in(shelves->release_type_groups, chip.key)); break;
+            case BrowseFilter::Kind::ReleaseType:
+                texts << qt(name_in(shelves->release_type_groups, chip.key));
+                break;
             case BrowseFilter::Kind::Decade: texts << qt(fmt::format("{}s", chip.decade)); break;
             case BrowseFilter::Kind::Starred: texts << QStringLiteral("Favourites"); break;
             case BrowseFilter::Kind::Unplayed: texts << QStringLiteral("Unplayed"); break;
@@ -301,13 +310,16 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     const GridRow& row = rows_[at];
     switch (role) {
         case Kind: return static_cast<int>(row.kind);
-        case SectionTitle: return row.section < sections_.size() ? qt(sections_[row.section].title) : QString();
+        case SectionTitle:
+            return row.section < sections_.size() ? qt(sections_[row.section].title) : QString();
         case SectionCount:
-            return row.section < sections_.size() ? static_cast<int>(sections_[row.section].albums.size()) : 0;
+            return row.section < sections_.size() ? static_cast<int>(sections_[row.section].albums.size())
+                                                  : 0;
         case Cards: return row.kind == GridRow::Kind::Tiles ? cards_of(row) : QVariantList();
         case AlbumId:
-            return row.kind == GridRow::Kind::Expanded && library_ ? qt(library_->library.albums[row.album].id)
-                                                                    : QString();
+            return row.kind == GridRow::Kind::Expanded && library_
+                       ? qt(library_->library.albums[row.album].id)
+                       : QString();
         case Notched:
         case NotchX: {
             // The notch points at the card above, when the row above holds it.
@@ -317,8 +329,8 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
                 const AlbumIndices& albums = sections_[above.section].albums;
                 for (std::size_t i = above.start; i < above.end; ++i)
                     if (albums[i] == row.album)
-                        x = geometry_.card_px * 0.5 + (geometry_.card_px + geometry_.gap_px) *
-                                                          static_cast<double>(i - above.start);
+                        x = geometry_.card_px * 0.5 +
+                            (geometry_.card_px + geometry_.gap_px) * static_cast<double>(i - above.start);
             }
             if (role == Notched) return x.has_value();
             return x.value_or(0);
@@ -328,8 +340,8 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> BrowseModel::roleNames() const {
-    return {{Kind, "kind"},       {SectionTitle, "section_title"}, {SectionCount, "section_count"},
-            {Cards, "cards"},     {AlbumId, "album_id"},           {NotchX, "notch_x"},
+    return {{Kind, "kind"},      {SectionTitle, "section_title"}, {SectionCount, "section_count"},
+            {Cards, "cards"},    {AlbumId, "album_id"},           {NotchX, "notch_x"},
             {Notched, "notched"}};
 }
 
@@ -346,8 +358,8 @@ QVariantList BrowseModel::filter_options() const {
     QVariantList options;
     if (!library_ || !library_->shelves) return options;
     const ShelfSet& shelves = *library_->shelves;
-    auto add = [&](const char* section, const std::string& label, BrowseFilter::Kind kind, const std::string& key,
-                   int decade) {
+    auto add = [&](const char* section, const std::string& label, BrowseFilter::Kind kind,
+                   const std::string& key, int decade) {
         options << QVariantMap{{"section", QString::fromLatin1(section)},
                                {"label", qt(label)},
                                {"kind", static_cast<int>(kind)},
@@ -360,7 +372,8 @@ QVariantList BrowseModel::filter_options() const {
         add("Type", group.name, BrowseFilter::Kind::ReleaseType, group.key, 0);
     for (const ShelfGroup& group : shelves.decade_groups) {
         int year = 0;
-        const auto [end, error] = std::from_chars(group.key.data(), group.key.data() + group.key.size(), year);
+        const auto [end, error] =
+            std::from_chars(group.key.data(), group.key.data() + group.key.size(), year);
         if (error == std::errc{} && end == group.key.data() + group.key.size() && year >= 0 && year <= 0xffff)
             add("Decade", group.name, BrowseFilter::Kind::Decade, {}, year);
     }
@@ -402,7 +415,8 @@ void BrowseModel::open_artist(const QString& album_id, int index) {
     const Album* album = library_->library.album_by_id(album_id.toStdString());
     if (!album) return;
     auto links = album_artist_links(library_->library, *album);
-    if (std::cmp_less(index, links.size())) view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
+    if (std::cmp_less(index, links.size()))
+        view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
 }
 
 }  // namespace vantor::ui

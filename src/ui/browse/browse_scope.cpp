@@ -39,16 +39,17 @@ std::string scope_title(const BrowseState& state, const Library& library, const 
     const BrowseScope& scope = state.scope;
     switch (scope.kind) {
         case BrowseScope::Kind::All:
-            return state.sort.kind == BrowseSortKey::Kind::Added && state.descending ? "Recently added" : "Albums";
+            return state.sort.kind == BrowseSortKey::Kind::Added && state.descending ? "Recently added"
+                                                                                     : "Albums";
         case BrowseScope::Kind::Label: {
-            const auto found = std::ranges::find_if(shelves.label_groups,
-                                                    [&](const LabelGroup& group) { return group.key == scope.key; });
+            const auto found = std::ranges::find_if(
+                shelves.label_groups, [&](const LabelGroup& group) { return group.key == scope.key; });
             return found != shelves.label_groups.end() ? found->name : scope.key;
         }
         case BrowseScope::Kind::Artist: {
             if (auto name = library.artist_name(scope.key)) return *name;
-            const auto found = std::ranges::find_if(shelves.artists,
-                                                    [&](const ShelfEntry& entry) { return entry.key == scope.key; });
+            const auto found = std::ranges::find_if(
+                shelves.artists, [&](const ShelfEntry& entry) { return entry.key == scope.key; });
             return found != shelves.artists.end() ? found->name : scope.key;
         }
         case BrowseScope::Kind::Genre: return facet_display_name(library, false, scope.key);
@@ -65,15 +66,18 @@ std::optional<std::uint64_t> scope_release_count(const BrowseScope& scope, const
                                                  const ShelfSet& shelves) {
     switch (scope.kind) {
         case BrowseScope::Kind::Label:
-            return count_of(shelves.label_groups, scope.key, [](const LabelGroup& group) { return group.releases; });
+            return count_of(shelves.label_groups, scope.key,
+                            [](const LabelGroup& group) { return group.releases; });
         case BrowseScope::Kind::Artist: return library.albums_for_key(scope.key).size();
-        case BrowseScope::Kind::Genre: return count_of(shelves.genre_groups, scope.key, group_count).value_or(0);
+        case BrowseScope::Kind::Genre:
+            return count_of(shelves.genre_groups, scope.key, group_count).value_or(0);
         case BrowseScope::Kind::ReleaseType:
             return count_of(shelves.release_type_groups, scope.key, group_count).value_or(0);
         case BrowseScope::Kind::Decade:
             return count_of(shelves.decade_groups, std::to_string(scope.decade), group_count).value_or(0);
         case BrowseScope::Kind::Unplayed:
-            return std::ranges::count_if(library.albums, [](const Album& album) { return album.play_count == 0; });
+            return std::ranges::count_if(library.albums,
+                                         [](const Album& album) { return album.play_count == 0; });
         default: return std::nullopt;
     }
 }
