@@ -1,0 +1,126 @@
+#include "player_window.hpp"
+#include "support/server/standin.hpp"
+
+#include <QQuickItem>
+#include <QTest>
+
+// The browse grid and the album page in the whole window, signed in to the stand-in server.
+
+namespace vantor::test {
+namespace {
+
+class BrowsePage : public PlayerWindow {
+  protected:
+    void sign_in() {
+        open();
+        qml().find("server-url-input")->setProperty("text", QString::fromStdString(server.url()));
+        qml().find("server-user-input")->setProperty("text", "demo");
+        qml().click("server-password-input");
+        qml().type_text("demo");
+        qml().key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view().library().library()->library.albums.size() >= 30; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view().sync().tracks_syncing(); }, 20000));
+        view().navigator().open_sidebar_entry(0);
+        qml().settle();
+    }
+
+    QQuickItem* grid() { return qml().find("browse-grid"); }
+    double grid_y() { return grid()->property("contentY").toDouble(); }
+    /// The album of the first card of the grid's `row`th row of cards.
+    QString first_album_of_row(int row) {
+        QQuickItem* tiles = qml().find(QStringLiteral("grid-tiles-%1").arg(row));
+        if (!tiles) return {};
+        for (QQuickItem* child : tiles->childItems())
+            if (child->objectName().startsWith("tile-") && child->objectName() != "tile-play")
+                return child->objectName().mid(5);
+        return {};
+    }
+
+    const StandIn server;
+};
+
+TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage) {
+    sign_in();
+    ASSERT_TRUE(shown("browse-grid"));
+    const int columns = qml().find("browse-page")->findChild<QObject*>()->property("columns").toInt();
+    EXPECT_GE(columns, 3);
+
+    grid()->setProperty("contentY", 300.0);
+    qml().settle();
+    const double before = grid_y();
+    const QString album = first_album_of_row(2);
+    ASSERT_FALSE(album.isEmpty());
+    qml().click("tile-" + album, Qt::LeftButton, QPoint(30, 30));
+    qml().settle();
+
+    EXPECT_EQ(view().navigator().expanded_album(), album);
+    EXPECT_DOUBLE_EQ(grid_y(), before);
+    QQuickItem* notch = qml().find("expanded-notch");
+    ASSERT_NE(notch, nullptr);
+    EXPECT_TRUE(notch->isVisible());
+    // The notch's apex sits over the centre of the card above it.
+    QQuickItem* tile = qml().find("tile-" + album);
+    const QPointF apex = notch->mapToScene(QPointF(notch->width() / 2, 0));
+    const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, 0));
+    EXPECT_NEAR(apex.x(), centre.x(), 0.5);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("exp-play"); }, 10000));
+    qml().click("tile-" + album, Qt::LeftButton, QPoint(30, 30));
+    qml().settle();
+    EXPECT_EQ(view().navigator().route(), "album");
+    EXPECT_TRUE(shown("album-page"));
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
+    sign_in();
+    Navigator& navigator = view().navigator();
+    navigator.set_browse_sort(static_cast<int>(BrowseSortKey::Kind::Title));
+    navigator.set_browse_group(static_cast<int>(BrowseGroup::Year));
+    navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Unplayed), {}, 0);
+    navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Starred), {}, 0);
+    navigator.remove_browse_filter(1);
+    const auto& albums = view().library().library()->library.albums;
+    const auto dated =
+        std::ranges::find_if(albums, [](const Album& album) { return album.year.has_value(); });
+    ASSERT_NE(dated, albums.end());
+    navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Decade), {},
+                                *dated->year - *dated->year % 10);
+    qml().settle();
+    const BrowseState wanted = *navigator.browse_state();
+    ASSERT_EQ(wanted.filters.size(), 2U);
+    ASSERT_TRUE(grid()->isVisible());
+    grid()->setProperty("contentY", 120.0);
+    qml().settle();
+    const double before = grid_y();
+    ASSERT_GT(before, 0);
+
+    navigator.open_album(QString::fromStdString(view().library().library()->library.albums.front().id));
+    qml().settle();
+    ASSERT_EQ(navigator.route(), "album");
+    navigator.go_back();
+    qml().settle();
+    qml().settle();
+
+    ASSERT_NE(navigator.browse_state(), nullptr);
+    EXPECT_EQ(*navigator.browse_state(), wanted);
+    EXPECT_NE(qml().find("chip-1"), nullptr);
+    EXPECT_NEAR(grid_y(), before, 1);
+}
+
+TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {
+    sign_in();
+    QObject* model = qml().find("browse-page")->findChild<QObject*>();
+    const int wide = model->property("columns").toInt();
+    qml().window().resize(760, 700);
+    qml().root().setWidth(760);
+    qml().settle();
+    const int narrow = model->property("columns").toInt();
+    EXPECT_LT(narrow, wide);
+    EXPECT_GE(narrow, 1);
+}
+
+}  // namespace
+}  // namespace vantor::test
