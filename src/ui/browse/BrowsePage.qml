@@ -17,23 +17,11 @@ Item {
         // What the cards may take: the list's width less its side padding.
         available_width: page.width - 44
         onList_generationChanged: list.positionViewAtBeginning()
+        onReveal_requested: row => Qt.callLater(list.reveal, row)
     }
 
     Column {
         anchors.fill: parent
-
-        Item {
-            id: heading
-            width: parent.width
-            height: 52
-            Label {
-                objectName: "browse-title"
-                anchors { left: parent.left; leftMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
-                text: grid_model.title
-                size: 22
-                font.weight: Font.Bold
-            }
-        }
 
         BrowseToolbar {
             id: toolbar
@@ -44,7 +32,7 @@ Item {
 
         Item {
             width: parent.width
-            height: parent.height - heading.height - toolbar.height
+            height: parent.height - toolbar.height
 
             ListView {
                 id: list
@@ -68,6 +56,16 @@ Item {
                     page.navigator.note_scroll(top ? contentY - top.y : 0, top ? top.index : 0)
                 }
                 onCountChanged: Qt.callLater(apply_restore)
+
+                // A panel that would end less than 100 px above the window's bottom edge is scrolled
+                // up, by at most what a 320 px panel needs.
+                function reveal(row) {
+                    const item = itemAtIndex(row)
+                    if (!item || !Window.window) return
+                    const top = item.mapToItem(null, 0, 0).y
+                    const overshoot = top + Math.min(item.height, 320) - (Window.window.height - 100)
+                    if (overshoot > 0) contentY = Math.min(contentY + overshoot, Math.max(originY + contentHeight - height, originY))
+                }
 
                 function restore(offset, item) {
                     wanted_item = item

@@ -166,12 +166,17 @@ void BrowseModel::refresh() {
     }
 
     library_ = view_->library().library();
-    expanded_ = view_->navigator().expanded_album().toStdString();
+    const std::string expanded_before =
+        std::exchange(expanded_, view_->navigator().expanded_album().toStdString());
     Key key{state_.sort,      state_.descending, state_.query_filters(), state_.group,
             state_.view_mode, geometry_.columns, library_.get()};
     if (key_ && *key_ == key && !stale_) {
         splice_expanded(grid_rows(sections_, static_cast<std::size_t>(geometry_.columns),
                                   state_.group != BrowseGroup::None, expanded_position()));
+        if (!expanded_.empty() && expanded_ != expanded_before) {
+            const auto panel = std::ranges::find(rows_, GridRow::Kind::Expanded, &GridRow::kind);
+            if (panel != rows_.end()) emit reveal_requested(static_cast<int>(panel - rows_.begin()));
+        }
         return;
     }
 

@@ -131,6 +131,8 @@ class BrowseModel : public QAbstractListModel {
     void view_changed();
     void geometry_changed();
     void state_changed();
+    /// An album was opened in place: its panel, in this row, is to be brought into view.
+    void reveal_requested(int row);
 
   private:
     struct Key {

@@ -56,7 +56,13 @@ TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage
     qml().settle();
 
     EXPECT_EQ(view().navigator().expanded_album(), album);
-    EXPECT_DOUBLE_EQ(grid_y(), before);
+    // The rows above stay put; the grid moves down only as far as the panel needs to be seen.
+    EXPECT_GE(grid_y(), before);
+    EXPECT_LE(grid_y(), before + 320);
+    QQuickItem* panel = qml().find("expanded-album");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(grid_y(), before) << "the panel opened near the bottom is brought into view";
+    EXPECT_LT(panel->mapToScene(QPointF(0, 0)).y(), qml().window().height() - 100);
     QQuickItem* notch = qml().find("expanded-notch");
     ASSERT_NE(notch, nullptr);
     EXPECT_TRUE(notch->isVisible());
@@ -67,10 +73,13 @@ TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage
     EXPECT_NEAR(apex.x(), centre.x(), 0.5);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown("exp-play"); }, 10000));
+    qml().save_screenshot("browse-expanded");
     qml().click("tile-" + album, Qt::LeftButton, QPoint(30, 30));
     qml().settle();
     EXPECT_EQ(view().navigator().route(), "album");
     EXPECT_TRUE(shown("album-page"));
+    QTest::qWait(300);
+    qml().save_screenshot("album-page");
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
@@ -114,12 +123,14 @@ TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {
     sign_in();
     QObject* model = qml().find("browse-page")->findChild<QObject*>();
     const int wide = model->property("columns").toInt();
+    qml().save_screenshot("browse-grid");
     qml().window().resize(760, 700);
     qml().root().setWidth(760);
     qml().settle();
     const int narrow = model->property("columns").toInt();
     EXPECT_LT(narrow, wide);
     EXPECT_GE(narrow, 1);
+    qml().save_screenshot("browse-grid-small");
 }
 
 }  // namespace
