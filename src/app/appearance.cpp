@@ -88,6 +88,12 @@ void Appearance::update_dynamic_accent() {
                                           own.tint, cover_accent_.value_or(own)});
 }
 
+void Appearance::cover_changed(const std::string& album_id) {
+    if (!accent_key_ || accent_key_->first != album_id) return;
+    accent_key_.reset();
+    update_dynamic_accent();
+}
+
 void Appearance::forget_cover_accent() {
     accent_key_.reset();
     if (!std::exchange(cover_accent_, std::nullopt)) return;

@@ -60,6 +60,8 @@ class Appearance : public QObject {
     /// The derivation of `wanted` ended: the accent shows if it is still the one wanted.
     void set_cover_accent(const std::string& album_id, ColorScheme scheme, std::optional<CoverAccent> accent);
     const std::optional<CoverAccent>& cover_accent() const { return cover_accent_; }
+    /// The album's cover changed: an accent taken from it is taken again.
+    void cover_changed(const std::string& album_id);
     /// Another server: its covers are not this one's.
     void forget_cover_accent();
 

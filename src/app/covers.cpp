@@ -62,6 +62,12 @@ void Covers::clear_art_paths() {
     paths_.clear();
 }
 
+void Covers::forget_cover(const std::string& cover_id) {
+    cache_.forget_key(cover_id);
+    std::erase_if(paths_, [&](const auto& entry) { return entry.first.first == cover_id; });
+    std::erase_if(requests_, [&](const auto& entry) { return entry.first.first == cover_id; });
+}
+
 void Covers::forget_all() {
     paths_.clear();
     requests_.clear();

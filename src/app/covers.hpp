@@ -35,6 +35,8 @@ class Covers : public QObject {
 
     /// Forgets the paths known; fetches under way and failures stay.
     void clear_art_paths();
+    /// Forgets one cover in every size, its cached files too: its image changed.
+    void forget_cover(const std::string& cover_id);
     /// Forgets paths and failures alike, for a resync or another server.
     void forget_all();
 

@@ -389,6 +389,18 @@ void Navigator::focus_search() {
     emit search_focus_requested();
 }
 
+void Navigator::set_tracks_view(const TracksView& view) {
+    if (history_.set_tracks_view(view)) emit page_changed();
+}
+
+void Navigator::replace_page(NavTarget target) {
+    history_.replace_current(std::move(target));
+    expanded_album_.clear();
+    restore_scroll();
+    emit page_changed();
+    emit overlays_changed();
+}
+
 void Navigator::navigate_to(const QVariant& target) {
     if (target.metaType() == QMetaType::fromType<NavTarget>()) navigate(target.value<NavTarget>());
 }

@@ -117,6 +117,10 @@ class Navigator : public QObject {
 
     /// The browse layout keys; nothing outside a Browse page.
     Q_INVOKABLE void set_browse_view_mode(int mode);
+    /// A Tracks page's new order, kept in its history entry; nothing outside a Tracks page.
+    void set_tracks_view(const TracksView& view);
+    /// Another page in place of the current one, shown from its top; Back does not bring the old one.
+    void replace_page(NavTarget target);
 
     // The browse page's controls. Each edits the current Browse page in place and closes the album
     // opened in it; none does anything on another page.

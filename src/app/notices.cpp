@@ -12,9 +12,9 @@ QString to_qstring(const std::optional<std::string>& text) {
 
 Notices::Notices(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
-void Notices::show_toast(std::string text) {
+void Notices::show_toast(std::string text, std::chrono::milliseconds lifetime) {
     toast_ = std::move(text);
-    toast_expiry_ = clock_.now() + toast_lifetime;
+    toast_expiry_ = clock_.now() + lifetime;
     emit toast_changed();
 }
 

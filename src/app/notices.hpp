@@ -23,7 +23,7 @@ class Notices : public QObject {
     explicit Notices(const Clock& clock, QObject* parent = nullptr);
 
     /// Replaces any toast still shown; it goes `toast_lifetime` from now.
-    void show_toast(std::string text);
+    void show_toast(std::string text, std::chrono::milliseconds lifetime = toast_lifetime);
     /// The tick's step: drops an expired toast.
     void expire_toast();
 

@@ -60,6 +60,7 @@ class Playback : public QObject {
     void set_subsonic_client(std::optional<SubsonicClient> client);
     /// The downloaded files of the current account, by track id.
     void set_kept_files(std::unordered_map<std::string, Path> kept_files);
+    const std::unordered_map<std::string, Path>& kept_files() const { return kept_files_; }
 
     std::optional<PlaySource> source_for_item(const QueueItem& item) const;
 

@@ -45,7 +45,15 @@ VantorView::VantorView(Platform platform, QObject* parent)
       sync_(session_, saver_, library_, edits_, playback_, notices_),
       navigator_(session_, preferences_, playback_, appearance_, sync_, notices_, platform_.clock),
       saved_searches_(notices_),
-      pins_(session_, library_, sync_, notices_, runner_) {
+      pins_(session_, library_, sync_, notices_, runner_),
+      tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
+                  platform_.file_manager) {
+    // The editor stands alone over the window.
+    connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
+        navigator_.close_palette();
+        navigator_.close_shortcuts();
+        if (navigator_.server_setup_open()) navigator_.close_server_setup();
+    });
     // Downloads that a previous run left half done are of no use to this one.
     std::error_code ignored;
     std::filesystem::remove_all(stream_cache_dir(), ignored);
@@ -56,6 +64,12 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
     connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
     connect(&playback_, &Playback::navigate_wanted, &navigator_, &Navigator::navigate);
+    // A new snapshot keeps the album opened in place while it still holds it.
+    connect(&library_, &LibraryStore::library_changed, &navigator_, [this] {
+        const QString expanded = navigator_.expanded_album();
+        if (!expanded.isEmpty() && !library_.shows_album(expanded.toStdString()))
+            navigator_.set_expanded_album({});
+    });
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
@@ -144,6 +158,17 @@ void VantorView::flush_on_quit() {
     tick_timer_.stop();
     sync_.cancel_library_sync();
     saver_.flush_on_quit();
+    // Files half saved are the one thing a quit must never leave.
+    tag_editor_.wait_for_saves();
+}
+
+void VantorView::open_metadata_editor_for_album(const QString& album_id, const QString& name) {
+    tag_editor_.open_for_album(album_id, name);
+}
+
+void VantorView::open_metadata_editor_for_track(const QString& track_id, const QString& title,
+                                                const QString& album_id) {
+    tag_editor_.open_for_track(track_id, title, album_id);
 }
 
 }  // namespace vantor

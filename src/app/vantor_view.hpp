@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appearance.hpp"
+#include "app/columns.hpp"
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
@@ -15,9 +16,14 @@
 #include "app/saver.hpp"
 #include "app/session.hpp"
 #include "app/sync.hpp"
+#include "app/tag_editor.hpp"
 #include "app/task_runner.hpp"
 
 #include <QObject>
+
+#ifndef Q_MOC_RUN
+#include "platform/trash.hpp"
+#endif
 #include <QTimer>
 
 #include <memory>
@@ -29,6 +35,9 @@ struct Platform {
     const Clock& clock;
     std::shared_ptr<AudioBackend> audio;
     PasswordStore& passwords;
+    /// Where replaced cover images go.
+    std::shared_ptr<Trash> trash = system_trash();
+    std::shared_ptr<FileManager> file_manager = system_file_manager();
 };
 
 /// What `config.json` gave at start: the configuration, or why there is none.
@@ -55,6 +64,8 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Navigator* navigator READ navigator_object CONSTANT)
     Q_PROPERTY(vantor::SavedSearches* saved_searches READ saved_searches_object CONSTANT)
     Q_PROPERTY(vantor::Pins* pins READ pins_object CONSTANT)
+    Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
+    Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -74,6 +85,9 @@ class VantorView : public QObject {
     Navigator& navigator() { return navigator_; }
     SavedSearches& saved_searches() { return saved_searches_; }
     Pins& pins() { return pins_; }
+    Columns& columns() { return columns_; }
+    const Clock& clock() const { return platform_.clock; }
+    TagEditor& tag_editor() { return tag_editor_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -89,6 +103,11 @@ class VantorView : public QObject {
     Q_INVOKABLE void rate_playing_track(int rating);
     Q_INVOKABLE void star_playing_track();
 
+    /// "Edit metadata…" of an album, and of a track row; an empty `album_id` is none.
+    Q_INVOKABLE void open_metadata_editor_for_album(const QString& album_id, const QString& name);
+    Q_INVOKABLE void open_metadata_editor_for_track(const QString& track_id, const QString& title,
+                                                    const QString& album_id);
+
   private:
     Notices* notices_object() { return &notices_; }
     Preferences* preferences_object() { return &preferences_; }
@@ -102,6 +121,8 @@ class VantorView : public QObject {
     Navigator* navigator_object() { return &navigator_; }
     SavedSearches* saved_searches_object() { return &saved_searches_; }
     Pins* pins_object() { return &pins_; }
+    Columns* columns_object() { return &columns_; }
+    TagEditor* tag_editor_object() { return &tag_editor_; }
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -135,7 +156,9 @@ class VantorView : public QObject {
     Navigator navigator_;
     SavedSearches saved_searches_;
     Pins pins_;
+    TagEditor tag_editor_;
     RemoteCommands remote_commands_;
+    Columns columns_{columns_path()};
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };

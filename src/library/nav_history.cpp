@@ -65,6 +65,17 @@ BrowseState* NavHistory::browse() {
     return std::get_if<BrowseState>(&entries_[current_]);
 }
 
+bool NavHistory::set_tracks_view(const TracksView& view) {
+    auto* page = std::get_if<TracksView>(&entries_[current_]);
+    if (page) *page = view;
+    return page != nullptr;
+}
+
+void NavHistory::replace_current(NavTarget target) {
+    entries_[current_] = std::move(target);
+    scrolls_[current_] = {};
+}
+
 bool NavHistory::set_browse_view_mode(ViewMode mode) {
     BrowseState* page = browse();
     if (page) page->view_mode = mode;

@@ -87,6 +87,11 @@ class NavHistory {
     bool add_browse_filter(const BrowseFilter& chip);
     /// Any other edit of the page's state, in place.
     bool edit_browse(const std::function<void(BrowseState&)>& edit);
+    /// The order of a current Tracks page; false, doing nothing, on any other page.
+    bool set_tracks_view(const TracksView& view);
+
+    /// Puts `target` in place of the current entry, with a zero scroll record: no step is added.
+    void replace_current(NavTarget target);
 
   private:
     BrowseState* browse();

@@ -7,9 +7,8 @@
 #include <compare>
 
 namespace vantor {
-namespace {
 
-std::string filter_text(const Track& track, const Album* album) {
+std::string track_filter_text(const Track& track, const Album* album) {
     const auto or_empty = [](const std::optional<std::string>& text) {
         return text ? std::string_view(*text) : std::string_view();
     };
@@ -25,11 +24,13 @@ std::string filter_text(const Track& track, const Album* album) {
     return to_lower(text);
 }
 
+namespace {
+
 bool passes(const Track& track, const Album* album, const StringSet* only,
             std::span<const std::string> words) {
     if (only != nullptr && !only->contains(track.id)) return false;
     if (words.empty()) return true;
-    const std::string text = filter_text(track, album);
+    const std::string text = track_filter_text(track, album);
     return std::ranges::all_of(words, [&](const std::string& word) { return contains(text, word); });
 }
 

@@ -41,6 +41,10 @@ struct TrackRowKey {
     friend bool operator==(const TrackRowKey&, const TrackRowKey&) = default;
 };
 
+/// What the tracks table's filter words are sought in: title, artist, album, the album's labels,
+/// catalogue number and genres, and remixer, lower-cased and joined by spaces.
+std::string track_filter_text(const Track& track, const Album* album);
+
 /// The rows of the tracks that pass: whose ids are in `only` when it is given, and whose filter
 /// text (title, artist, album, the album's labels, catalogue number and genres, remixer, in lower
 /// case) holds every word. `words` come lower-cased, without blanks. In track order.

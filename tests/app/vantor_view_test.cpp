@@ -11,6 +11,7 @@
 #include "support/temp_home.hpp"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -187,6 +188,31 @@ TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage)
     EXPECT_THAT(*view.notices().toast_text(),
                 testing::StartsWith(fmt::format("Skipped \"{}\": ", items[1].title)));
     EXPECT_EQ(server.requests_to("/rest/stream").size(), 3U);
+    view.flush_on_quit();
+}
+
+TEST_F(StartTest, AnAlbumOpenedInPlaceStaysOpenWhileTheLibraryStillHoldsIt) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    DemoKeychain demo;
+    VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
+    QTest::qWait(200);
+    const std::vector<Album> albums = view.library().full_library()->library.albums;
+    const QString opened = QString::fromStdString(albums.front().id);
+    view.navigator().set_expanded_album(opened);
+
+    QSignalSpy changed(&view.library(), &LibraryStore::library_changed);
+    Track guest = view.library().full_library()->tracks.tracks.front();
+    guest.remixer = "Somebody Entirely New";
+    view.library().merge_tracks({guest});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 10000));
+    EXPECT_EQ(view.navigator().expanded_album(), opened) << "a merge keeps the album that was just opened";
+
+    view.library().install_albums(
+        std::make_shared<const std::vector<Album>>(std::next(albums.begin()), albums.end()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }, 10000));
+    EXPECT_TRUE(view.navigator().expanded_album().isEmpty()) << "an album that is gone is closed";
     view.flush_on_quit();
 }
 

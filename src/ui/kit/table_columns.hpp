@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/column_prefs.hpp"
+
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -9,18 +11,7 @@
 
 namespace vantor::ui {
 
-/// Column ids of the track tables; the numbers are those that `columns.json` stores.
-enum class TrackColumn : std::uint8_t {
-    Title = 0,
-    Artist = 1,
-    Album = 2,
-    Label = 3,
-    Year = 4,
-    Bpm = 5,
-    Star = 9,
-    Time = 10,
-    Actions = 11,
-};
+using vantor::TrackColumn;
 
 /// A share of the free width, a width in px, or a width fitted to the content (in px, as measured).
 struct ColumnSizing {

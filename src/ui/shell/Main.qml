@@ -113,6 +113,15 @@ Rectangle {
         view: root.view
     }
 
+    TagEditorModal {
+        editor: root.view.tag_editor
+    }
+
+    Connections {
+        target: root.view.tag_editor
+        function onClosed() { root.forceActiveFocus() }
+    }
+
     ToastPill {
         notices: root.view.notices
     }

@@ -14,6 +14,7 @@ Item {
         "release-types": release_types,
         "browse": browse,
         "album": album,
+        "tracks": tracks,
     })
 
     clip: true
@@ -38,6 +39,13 @@ Item {
         AlbumPage {
             view: host.view
             art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: tracks
+        TracksPage {
+            view: host.view
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appearance.hpp"
+#include "app/columns.hpp"
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
@@ -12,6 +13,7 @@
 #include "app/preferences.hpp"
 #include "app/saved_searches.hpp"
 #include "app/sync.hpp"
+#include "app/tag_editor.hpp"
 #include "app/vantor_view.hpp"
 
 #include <QtQml/qqmlregistration.h>
@@ -109,6 +111,20 @@ struct PinsType {
     Q_GADGET
     QML_FOREIGN(vantor::Pins)
     QML_NAMED_ELEMENT(Pins)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct ColumnsType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Columns)
+    QML_NAMED_ELEMENT(Columns)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct TagEditorType {
+    Q_GADGET
+    QML_FOREIGN(vantor::TagEditor)
+    QML_NAMED_ELEMENT(TagEditor)
     QML_UNCREATABLE("Made by the player's root")
 };
 

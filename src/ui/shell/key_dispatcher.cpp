@@ -65,8 +65,9 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::ForwardButton) return view_->navigator().go_forward(), true;
         return false;
     }
-    // An open menu keeps its keys: the arrows, Enter and Escape are its own.
-    if (event->type() != QEvent::KeyPress || popup_has_focus()) return false;
+    // An open menu keeps its keys: the arrows, Enter and Escape are its own; so does the tag editor,
+    // whose fields and keys stand for every key action while it is open.
+    if (event->type() != QEvent::KeyPress || popup_has_focus() || view_->tag_editor().is_open()) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     const bool in_input = text_input_has_focus();
     if (in_input && press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {

@@ -1,0 +1,53 @@
+import QtQuick
+import Vantor
+
+// The button that shows and hides the columns of the track tables, and puts them back as built.
+Item {
+    id: picker
+    required property Columns columns
+    objectName: "col-picker"
+    implicitWidth: 22
+    implicitHeight: 22
+
+    IconImage {
+        anchors.centerIn: parent
+        icon: Icon.Sliders
+        size: 13
+        color: area.containsMouse ? Theme.text : Theme.muted
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: menu.opened ? menu.close() : menu.popup(picker, 0, picker.height)
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: "Columns"
+
+    PopupMenu {
+        id: menu
+        objectName: "dropdown-menu:col-picker"
+
+        Instantiator {
+            model: picker.columns.track_picker
+            delegate: PopupMenuItem {
+                required property var modelData
+                objectName: "col-picker-" + modelData.column
+                label: modelData.label
+                checkable: true
+                checked: modelData.visible
+                enabled: modelData.column !== 0
+                onTriggered: picker.columns.toggle_column(0, modelData.column)
+            }
+            onObjectAdded: (index, item) => menu.insertItem(index, item)
+            onObjectRemoved: (index, item) => menu.removeItem(item)
+        }
+        MenuSeparator {}
+        PopupMenuItem {
+            objectName: "col-picker-reset"
+            label: "Reset columns"
+            onTriggered: picker.columns.reset_columns(0)
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import Vantor
+
+// A small chip of a row that shows while the row is hovered, and keeps its place while it doesn't.
+Rectangle {
+    id: button
+    required property string label
+    property bool shown: true
+    signal clicked
+
+    implicitWidth: caption.implicitWidth + 2 * Theme.rem(0.375)
+    implicitHeight: caption.implicitHeight + 2 * Theme.rem(0.125)
+    opacity: shown ? 1 : 0
+    color: Theme.surface
+    border.width: 1
+    border.color: area.containsMouse ? Theme.accent : Theme.border
+
+    Label {
+        id: caption
+        anchors.centerIn: parent
+        size: 10
+        font.weight: Font.DemiBold
+        text: button.label
+        color: area.containsMouse ? Theme.text : Theme.muted
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+}

@@ -1,0 +1,149 @@
+import QtQuick
+import Vantor
+
+// The header line of a track table: "#", then a cell per visible column with its label, the
+// order's arrow, a handle to resize at each boundary, and the picker of columns in the buttons'
+// cell. Dragging a label onto another cell moves that column. Widths follow a drag at once and
+// are written when the drag ends.
+Item {
+    id: header
+    required property TrackTableLayout layout
+    required property Columns columns
+    /// The column whose order the table shows, or -1, and its direction.
+    property int sorted_column: -1
+    property bool descending: false
+    property bool sortable: true
+    signal sort_requested(int column)
+
+    readonly property real padding: Theme.rem(0.625)
+    readonly property var labels: ["TITLE", "ARTIST", "ALBUM", "LABEL", "DATE", "BPM", "PLAYS", "LAST PLAYED",
+                                   "RATING", "", "TIME", ""]
+    readonly property var names: ["Title", "Artist", "Album", "Label", "Date", "BPM", "Plays", "Last played",
+                                  "Rating", "Favourite", "Time", ""]
+    property int dragged_column: -1
+    property int drop_column: -1
+
+    objectName: "track-header"
+    implicitHeight: 28
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: Theme.border
+    }
+
+    Label {
+        x: header.padding
+        anchors.verticalCenter: parent.verticalCenter
+        mono: true
+        size: 10.5
+        text: "#"
+        color: Theme.muted
+    }
+
+    function cell_at(scene_x) {
+        const local = header.mapFromItem(null, scene_x, 0).x - padding
+        for (const cell of layout.cells) {
+            if (local >= cell.x && local < cell.x + cell.width + Theme.rem(0.75)) return cell.column
+        }
+        return -1
+    }
+
+    Repeater {
+        // By count, so that a drag's own cell lives on while the widths change under it.
+        model: header.layout.cells.length
+        Item {
+            id: cell
+            required property int index
+            readonly property var modelData: header.layout.cells[index] || ({column: -1, x: 0, width: 0})
+            readonly property int column: modelData.column
+            readonly property bool actions: column === 11
+            objectName: "colc-" + index
+            x: header.padding + modelData.x
+            width: modelData.width
+            height: header.height
+
+            Rectangle {
+                anchors.fill: parent
+                visible: header.dragged_column >= 0 && header.drop_column === cell.column
+                         && header.dragged_column !== cell.column
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+            }
+
+            Label {
+                id: caption
+                objectName: "colh-" + cell.index
+                visible: !cell.actions
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, cell.width)
+                horizontalAlignment: cell.column === 5 || cell.column === 6 || cell.column === 10 ? Text.AlignRight
+                                                                                                 : Text.AlignLeft
+                anchors.right: horizontalAlignment === Text.AlignRight ? parent.right : undefined
+                mono: true
+                size: 10.5
+                font.letterSpacing: 0.4
+                text: header.labels[cell.column]
+                      + (header.sorted_column === cell.column ? (header.descending ? " \u2193" : " \u2191") : "")
+                color: header.sorted_column === cell.column || label_area.containsMouse ? Theme.text : Theme.muted
+
+                MouseArea {
+                    id: label_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: header.sortable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    preventStealing: true
+                    property real pressed_x: 0
+                    property bool moving: false
+                    onPressed: mouse => {
+                        pressed_x = mapToItem(null, mouse.x, mouse.y).x
+                        moving = false
+                    }
+                    onPositionChanged: mouse => {
+                        if (!pressed) return
+                        const scene = mapToItem(null, mouse.x, mouse.y)
+                        if (!moving && Math.abs(scene.x - pressed_x) > 6) {
+                            moving = true
+                            header.dragged_column = cell.column
+                        }
+                        if (moving) {
+                            header.drop_column = header.cell_at(scene.x)
+                            const at = header.mapFromItem(null, scene.x, scene.y)
+                            ghost.x = at.x + 12
+                            ghost.label = header.names[cell.column]
+                        }
+                    }
+                    onReleased: {
+                        if (moving && header.drop_column >= 0)
+                            header.columns.move_column(0, header.dragged_column, header.drop_column)
+                        header.dragged_column = -1
+                        header.drop_column = -1
+                    }
+                    onClicked: if (!moving && header.sortable) header.sort_requested(cell.column)
+                }
+            }
+
+            Loader {
+                active: cell.actions
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                sourceComponent: ColumnPicker { columns: header.columns }
+            }
+
+            ResizeHandle {
+                objectName: "colrs-" + cell.index
+                anchors { right: parent.right; rightMargin: -width / 2 - Theme.rem(0.375); verticalCenter: parent.verticalCenter }
+                cells: header.layout.cells
+                boundary: cell.index
+                columns: header.columns
+            }
+        }
+    }
+
+    DragGhost {
+        id: ghost
+        visible: header.dragged_column >= 0
+        y: header.height
+        z: 2
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import Vantor
+
+// The context menu of a track row, made from a copy of the row taken when it opens.
+PopupMenu {
+    id: menu
+    required property TrackRows rows
+    property var shown: ({})
+    objectName: "track-menu"
+
+    function open_for(row, at) {
+        shown = rows.open_menu(row)
+        const local = parent.mapFromItem(null, at.x, at.y)
+        popup(parent, local.x, local.y)
+    }
+
+    PopupMenuItem { objectName: "menu-play"; label: "Play track"; onTriggered: menu.rows.menu_action("play") }
+    PopupMenuItem { objectName: "menu-preview"; label: menu.shown.preview || ""; onTriggered: menu.rows.menu_action("preview") }
+    PopupMenuItem { objectName: "menu-similar"; label: "Play similar"; onTriggered: menu.rows.menu_action("similar") }
+    MenuSeparator {}
+    PopupMenuItem { objectName: "menu-play-next"; label: "Play next"; onTriggered: menu.rows.menu_action("play_next") }
+    PopupMenuItem { objectName: "menu-queue"; label: "Add to queue"; onTriggered: menu.rows.menu_action("queue") }
+    PopupMenu {
+        id: playlists
+        objectName: "menu-playlists"
+        title: "Add to playlist"
+        PopupMenuItem { objectName: "menu-new-playlist"; label: "+ New playlist\u2026" }
+        MenuSeparator { visible: (menu.shown.playlists || []).length > 0; height: visible ? implicitHeight : 0 }
+        Instantiator {
+            model: menu.shown.playlists || []
+            delegate: PopupMenuItem { required property string modelData; label: modelData }
+            onObjectAdded: (index, item) => playlists.insertItem(index + 2, item)
+            onObjectRemoved: (index, item) => playlists.removeItem(item)
+        }
+    }
+    MenuSeparator {}
+    PopupMenuItem { objectName: "menu-edit"; label: "Edit metadata\u2026"; onTriggered: menu.rows.menu_action("edit") }
+    PopupMenuItem {
+        objectName: "menu-favourite"
+        label: menu.shown.favourite ? "Remove favourite" : "Favourite track"
+        onTriggered: menu.rows.menu_action("favourite")
+    }
+    PopupMenu {
+        objectName: "menu-rate"
+        title: "Rate"
+        PopupMenuItem { objectName: "menu-rate-5"; label: "\u2605\u2605\u2605\u2605\u2605"; onTriggered: menu.rows.menu_action("rate", 5) }
+        PopupMenuItem { objectName: "menu-rate-4"; label: "\u2605\u2605\u2605\u2605"; onTriggered: menu.rows.menu_action("rate", 4) }
+        PopupMenuItem { objectName: "menu-rate-3"; label: "\u2605\u2605\u2605"; onTriggered: menu.rows.menu_action("rate", 3) }
+        PopupMenuItem { objectName: "menu-rate-2"; label: "\u2605\u2605"; onTriggered: menu.rows.menu_action("rate", 2) }
+        PopupMenuItem { objectName: "menu-rate-1"; label: "\u2605"; onTriggered: menu.rows.menu_action("rate", 1) }
+        PopupMenuItem { objectName: "menu-rate-0"; label: "Clear"; onTriggered: menu.rows.menu_action("rate", 0) }
+    }
+    PopupMenuItem {
+        id: open_album
+        objectName: "menu-album"
+        label: "Open album"
+        visible: menu.shown.album === true
+        height: visible ? implicitHeight : 0
+        onTriggered: menu.rows.menu_action("album")
+    }
+    Instantiator {
+        model: menu.shown.artists || []
+        delegate: PopupMenuItem {
+            required property int index
+            required property string modelData
+            objectName: "menu-artist-" + index
+            label: modelData
+            onTriggered: menu.rows.menu_action("artist", index)
+        }
+        onObjectAdded: (index, item) => menu.insertItem(menu.artists_at() + index, item)
+        onObjectRemoved: (index, item) => menu.removeItem(item)
+    }
+    PopupMenuItem {
+        id: go_label
+        objectName: "menu-label"
+        label: menu.shown.label || ""
+        visible: label.length > 0
+        height: visible ? implicitHeight : 0
+        onTriggered: menu.rows.menu_action("label")
+    }
+    MenuSeparator {}
+    PopupMenuItem { objectName: "menu-copy"; label: "Copy track info"; onTriggered: menu.rows.menu_action("copy") }
+
+    function artists_at() {
+        for (let i = 0; i < count; ++i) if (itemAt(i) === go_label) return i
+        return count
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/column_prefs.hpp"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How wide each column of a track table is: the width the user dragged, else one fitted to the
+// rows' texts, else the column's default. Title takes what is left.
+
+namespace vantor::ui {
+
+/// One cell size shared by a table's header and its rows: a width in px when fixed, else a share
+/// of the free width.
+struct ColumnSize {
+    TrackColumn column = TrackColumn::Title;
+    bool fixed = false;
+    float value = 1;
+    friend bool operator==(const ColumnSize&, const ColumnSize&) = default;
+};
+
+/// Fitted widths by column code; Title and Actions have none.
+using AutofitWidths = std::array<std::optional<float>, track_column_count>;
+
+/// The width of the row's buttons, which the table places by itself.
+inline constexpr float actions_width = 96;
+
+/// The visible columns in layout order, with the buttons placed just before a closing run of Star
+/// and Time columns.
+std::vector<ColumnSize> track_column_sizes(const ColumnSet<TrackColumn>& layout, const AutofitWidths& fitted);
+
+/// A text with its length in characters, counted once per library.
+struct CountedText {
+    std::string_view text;
+    std::size_t chars = 0;
+
+    CountedText() = default;
+    explicit CountedText(std::string_view text);
+};
+
+/// The texts worth measuring: the non-empty ones, and of 25 or more only the 24 longest by
+/// characters, since shaping is what costs.
+std::vector<std::string_view> texts_to_measure(std::span<const CountedText> texts);
+
+/// Width in px of one line of text in a family at a size.
+using MeasureText = std::function<float(std::string_view family, std::string_view text, float size_px)>;
+
+/// The families the fitting measures with.
+struct FitFonts {
+    std::string display;
+    std::string text;
+    std::string mono;
+};
+
+/// The widths that fit the rows' artist credits, album names and first labels, capped, and never
+/// narrower than the column's header; the number columns take their default or their header.
+AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& fonts,
+                                    std::span<const CountedText> artists, std::span<const CountedText> albums,
+                                    std::span<const CountedText> labels);
+
+}  // namespace vantor::ui

@@ -1,0 +1,81 @@
+#include "ui/tracks/track_cells.hpp"
+
+#include "base/date.hpp"
+#include "library/album.hpp"
+#include "library/fold_key.hpp"
+
+#include <fmt/format.h>
+
+namespace vantor::ui {
+
+namespace {
+
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+std::string track_time_text(std::optional<std::uint32_t> secs) {
+    if (!secs) return {};
+    return fmt::format("{}:{:02}", *secs / 60, *secs % 60);
+}
+
+RowCells row_cells(const QueueItem& item, const Track& track, const Album* album,
+                   std::span<const std::string> artist_names, const CellOptions& options) {
+    RowCells cells;
+    cells.title = text(item.title);
+    if (item.remixer && !item.remixer->empty() && item.title.find(*item.remixer) == std::string::npos) {
+        cells.remixer = text(fmt::format("rmx · {}", *item.remixer));
+    }
+    for (const std::string& name : artist_names) cells.artists.push_back(text(name));
+    cells.album = text(item.album_name);
+    cells.album_link = !item.album_id.empty();
+
+    const std::optional<std::string>& catno = options.show_catno ? item.catalog_num : std::nullopt;
+    if (!item.labels.empty()) {
+        cells.label = text(catno ? fmt::format("{} · {}", item.labels.front(), *catno) : item.labels.front());
+        cells.label_link = true;
+    } else if (catno) {
+        cells.label = text(*catno);
+    }
+
+    if (album) {
+        if (const auto date = album->display_date()) {
+            cells.year = text(*date);
+            cells.year_link = album->year.has_value();
+        }
+    }
+    if (item.bpm && *item.bpm != 0) cells.bpm = QString::number(*item.bpm);
+    if (options.history) {
+        if (track.playCount != 0) cells.plays = QString::number(track.playCount);
+        if (track.lastPlayed > 0)
+            cells.last_played = text(relative_day_text(track.lastPlayed, options.now_secs));
+    }
+    cells.time = text(track_time_text(item.duration_secs));
+    return cells;
+}
+
+NavTarget label_target(std::string_view label) {
+    return BrowseState{.sort = {BrowseSortKey::Kind::CatNo},
+                       .descending = false,
+                       .filters = {},
+                       .scope = BrowseScope::of(BrowseScope::Kind::Label, fold_key(label)),
+                       .group = BrowseGroup::None,
+                       .view_mode = ViewMode::Table};
+}
+
+NavTarget decade_target(std::uint16_t year) {
+    return BrowseState{.sort = {BrowseSortKey::Kind::Year},
+                       .descending = false,
+                       .filters = {},
+                       .scope = BrowseScope::decade_of(static_cast<std::uint16_t>(year / 10 * 10)),
+                       .group = BrowseGroup::None,
+                       .view_mode = ViewMode::Grid};
+}
+
+std::string track_info_text(const QueueItem& item) {
+    return fmt::format("{} — {} ({})", item.artist, item.title, item.album_name);
+}
+
+}  // namespace vantor::ui

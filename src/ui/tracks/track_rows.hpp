@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/vantor_view.hpp"
+#include "ui/tracks/track_cells.hpp"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#ifndef Q_MOC_RUN
+#include "library/library_load.hpp"
+#endif
+
+#include <functional>
+#include <memory>
+
+namespace vantor::ui {
+
+/// The rows of one list of tracks: positions in the library snapshot, turned into texts only for
+/// the rows in view. Which rows show, how they are numbered and what a click on a row plays come
+/// from the page that hosts the list. A changed row is reported alone, so that stars, ratings and
+/// the playing row never move the list. Main thread only.
+class TrackRows : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the page that lists the tracks")
+    Q_PROPERTY(int count READ count NOTIFY count_changed)
+    /// Rows that carry play counts, play times and ratings.
+    Q_PROPERTY(bool history READ history CONSTANT)
+
+  public:
+    enum Role {
+        TrackId = Qt::UserRole + 1,
+        Number,
+        Title,
+        Remixer,
+        Artists,
+        AlbumName,
+        AlbumLink,
+        LabelText,
+        LabelLink,
+        Year,
+        YearLink,
+        Bpm,
+        Plays,
+        LastPlayed,
+        Time,
+        Rating,
+        Starred,
+        Current,
+        Offline,
+    };
+
+    struct Host {
+        /// "01", "02", … in front of each row; else nothing.
+        bool numbered = true;
+        bool history = false;
+        /// Plays from the row at this position.
+        std::function<void(std::size_t row)> activate;
+    };
+
+    TrackRows(VantorView& view, Host host, QObject* parent = nullptr);
+
+    /// Shows `rows` of `library`. Rows that stay where they were keep their place on the screen.
+    void set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows);
+    std::span<const TrackPos> rows() const { return rows_; }
+    const std::shared_ptr<const LoadedLibrary>& library() const { return library_; }
+    /// The queue entries of rows, in the order given.
+    std::vector<QueueItem> items(std::span<const TrackPos> rows) const;
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    bool history() const { return host_.history; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    /// What a click on the row does: plays from it.
+    Q_INVOKABLE void activate(int row);
+    Q_INVOKABLE void toggle_star(int row);
+    /// `stars` of 1 to 5; the rating shown clears it.
+    Q_INVOKABLE void rate(int row, int stars);
+    Q_INVOKABLE void play_next(int row);
+    Q_INVOKABLE void add_to_queue(int row);
+    Q_INVOKABLE void open_album(int row);
+    Q_INVOKABLE void open_label(int row);
+    Q_INVOKABLE void open_year(int row);
+    Q_INVOKABLE void open_artist(int row, int index);
+
+    /// Takes a copy of the row for its context menu, and what the menu shows: `favourite`,
+    /// `album` (whether it has one), `artists`, `label`, `playlists` (their captions).
+    Q_INVOKABLE QVariantMap open_menu(int row);
+    /// One entry of the menu, on the copy taken when it opened: "play", "play_next", "queue",
+    /// "favourite", "rate" (with the rating), "album", "artist" (with its index), "label", "copy".
+    Q_INVOKABLE void menu_action(const QString& action, int value = 0);
+
+  signals:
+    void count_changed();
+    /// A link asks for another page.
+    void navigate_requested(const vantor::NavTarget& target);
+
+  private:
+    struct MenuCopy {
+        QueueItem item;
+        bool favourite = false;
+        std::vector<NavTarget> artist_targets;
+        std::optional<std::string> label;
+    };
+
+    const Track* track_at(int row) const;
+    QueueItem item_at(int row) const;
+    const RowCells& cells_at(int row) const;
+    void changed_rows_of(std::string_view track_id, const QList<int>& roles);
+    void follow_current();
+
+    VantorView& view_;
+    Host host_;
+    std::shared_ptr<const LoadedLibrary> library_ = std::make_shared<const LoadedLibrary>();
+    std::vector<TrackPos> rows_;
+    std::string current_id_;
+    std::optional<MenuCopy> menu_;
+    bool show_catno_ = true;
+    /// The rows formatted lately; the list asks for a row's roles one after another.
+    mutable QHash<int, RowCells> cells_;
+};
+
+}  // namespace vantor::ui
+
+Q_DECLARE_METATYPE(vantor::NavTarget)

@@ -1,0 +1,60 @@
+#include "ui/tracks/track_table_layout.hpp"
+
+#include "app/column_prefs.hpp"
+#include "ui/kit/table_columns.hpp"
+#include "ui/theme/theme.hpp"
+
+namespace vantor::ui {
+
+void TrackTableLayout::set_sizes(const QVariantList& sizes) {
+    if (sizes == sizes_) return;
+    sizes_ = sizes;
+    emit sizes_changed();
+    lay_out();
+}
+
+void TrackTableLayout::set_width(double width) {
+    if (width == width_) return;
+    width_ = width;
+    emit width_changed();
+    lay_out();
+}
+
+void TrackTableLayout::lay_out() {
+    std::vector<ColumnSizing> sizings{ColumnSizing::pixels(static_cast<float>(lead_width))};
+    std::vector<int> columns;
+    for (const QVariant& entry : sizes_) {
+        const QVariantMap size = entry.toMap();
+        const auto value = static_cast<float>(size.value(QStringLiteral("value")).toDouble());
+        sizings.push_back(size.value(QStringLiteral("fixed")).toBool() ? ColumnSizing::pixels(value)
+                                                                       : ColumnSizing::fraction(value));
+        columns.push_back(size.value(QStringLiteral("column")).toInt());
+    }
+    const auto gap = static_cast<float>(table_cell_gap_rem * Theme::rem_size_px);
+    const std::vector<float> widths = column_widths(sizings, static_cast<float>(width_), gap);
+
+    QVariantList xs(track_column_count, -1.0);
+    QVariantList cell_widths(track_column_count, 0.0);
+    QVariantList cells;
+    double x = widths.front() + gap;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = columns[i];
+        const double width = widths[i + 1];
+        if (column >= 0 && column < static_cast<int>(track_column_count)) {
+            xs[column] = x;
+            cell_widths[column] = width;
+        }
+        cells.push_back(
+            QVariantMap{{QStringLiteral("column"), column},
+                        {QStringLiteral("x"), x},
+                        {QStringLiteral("width"), width},
+                        {QStringLiteral("fixed"), sizings[i + 1].kind == ColumnSizing::Kind::Pixels}});
+        x += width + gap;
+    }
+    xs_ = std::move(xs);
+    widths_ = std::move(cell_widths);
+    cells_ = std::move(cells);
+    emit changed();
+}
+
+}  // namespace vantor::ui

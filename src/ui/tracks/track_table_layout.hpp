@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantor::ui {
+
+/// Where each cell of a track table sits, header and rows alike: the 36 px lead, then the visible
+/// columns with 0.75 rem between them. Made once per change of the sizes or the width, so a row
+/// only looks its cells up.
+class TrackTableLayout : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    /// As `TracksPageModel::sizes` gives them.
+    Q_PROPERTY(QVariantList sizes READ sizes WRITE set_sizes NOTIFY sizes_changed)
+    /// The width of the cells, without the row's padding.
+    Q_PROPERTY(double width READ width WRITE set_width NOTIFY width_changed)
+    /// By column code: the cell's x, or -1 for a hidden column.
+    Q_PROPERTY(QVariantList xs READ xs NOTIFY changed)
+    Q_PROPERTY(QVariantList widths READ widths NOTIFY changed)
+    /// The visible columns in order: `column`, `x`, `width`, `fixed`.
+    Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
+
+  public:
+    using QObject::QObject;
+
+    static constexpr double lead_width = 36;
+
+    QVariantList sizes() const { return sizes_; }
+    void set_sizes(const QVariantList& sizes);
+    double width() const { return width_; }
+    void set_width(double width);
+    QVariantList xs() const { return xs_; }
+    QVariantList widths() const { return widths_; }
+    QVariantList cells() const { return cells_; }
+
+  signals:
+    void sizes_changed();
+    void width_changed();
+    void changed();
+
+  private:
+    void lay_out();
+
+    QVariantList sizes_;
+    double width_ = 0;
+    QVariantList xs_;
+    QVariantList widths_;
+    QVariantList cells_;
+};
+
+}  // namespace vantor::ui

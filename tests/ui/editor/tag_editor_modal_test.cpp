@@ -1,0 +1,429 @@
+#include "app/vantor_view.hpp"
+#include "base/text.hpp"
+#include "metadata/tag_reader.hpp"
+#include "support/app/keychain.hpp"
+#include "support/manual_clock.hpp"
+#include "support/metadata/audio_fixture.hpp"
+#include "support/metadata/fake_trash.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+#include "support/ui/qml_view.hpp"
+#include "ui/editor/editor_texts.hpp"
+#include "ui/theme/theme.hpp"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <condition_variable>
+#include <mutex>
+
+// The tag editor's dialog in a real window, over the real editor and real files.
+
+namespace vantor::test {
+namespace {
+
+using ui::cover_caption;
+using ui::editor_header;
+using ui::editor_path_line;
+
+TEST(TagEditorTexts, TheHeaderCountsTheFilesOnceTheyAreKnown) {
+    EXPECT_EQ(editor_header(false, 1, 0), "EDIT TRACK METADATA");
+    EXPECT_EQ(editor_header(true, 0, 0), "EDIT ALBUM METADATA");
+    EXPECT_EQ(editor_header(true, 12, 0), "EDIT ALBUM METADATA · 12 TRACKS");
+    EXPECT_EQ(editor_header(true, 10, 2), "EDIT ALBUM METADATA · 10 TRACKS · 2 SKIPPED (NO FILE PATH)");
+
+    const std::vector<std::string> files = {"/music/Artist/Album/01.flac", "/music/Artist/Album/02.flac"};
+    EXPECT_EQ(editor_path_line(true, files), "/music/Artist/Album");
+    EXPECT_EQ(editor_path_line(false, files), "/music/Artist/Album/01.flac");
+    EXPECT_EQ(editor_path_line(true, {"01.flac"}), "01.flac");
+    EXPECT_EQ(editor_path_line(true, {}), "");
+}
+
+TEST(TagEditorTexts, TheCaptionSaysWhereTheCoverComesFromAndWhatItIs) {
+    struct Case {
+        const char* mime;
+        std::uint32_t width, height;
+        bool is_new;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"image/png", 1200, 1200, true, "New · 1200×1200 · PNG"},
+        {"image/webp", 600, 0, false, "WEBP"},
+        {"image/gif", 0, 0, true, "New · GIF"},
+        {"image/tiff", 300, 200, false, "300×200 · JPEG"},
+    };
+    for (const Case& c : cases) {
+        EditorForm form;
+        form.cover_preview = CoverPreview{CoverImage{"x", c.mime, c.width, c.height}, c.is_new};
+        EXPECT_EQ(cover_caption(form), c.caption) << c.mime;
+    }
+    EditorForm folder;
+    folder.cover_from_folder = true;
+    folder.cover_preview = CoverPreview{CoverImage{"x", "image/png", 20, 20}, false};
+    EXPECT_EQ(cover_caption(folder), "Album folder art");
+    folder.cover_change = NewCover{"y", "image/png"};
+    folder.cover_preview->is_new = true;
+    EXPECT_EQ(cover_caption(folder), "New · 20×20 · PNG") << "a picked image replaces the folder's";
+
+    EditorForm removed;
+    removed.cover_change = RemoveCover{};
+    EXPECT_EQ(cover_caption(removed), "Will remove cover");
+    EXPECT_EQ(cover_caption(EditorForm{}), "No cover art");
+}
+
+/// A trash that holds the save at its folder cover step until it is let go.
+class HeldTrash final : public Trash {
+  public:
+    explicit HeldTrash(Path folder) : inner_(std::move(folder)) {}
+    Result<void> move_to_trash(const Path& path) override {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [&] { return let_go_; });
+        return inner_.move_to_trash(path);
+    }
+    void let_go() {
+        const std::lock_guard lock(mutex_);
+        let_go_ = true;
+        released_.notify_all();
+    }
+
+  private:
+    FakeTrash inner_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool let_go_ = false;
+};
+
+class NoFileManager final : public FileManager {
+  public:
+    void reveal(const Path& path) override { revealed.push_back(path); }
+    std::vector<Path> revealed;
+};
+
+constexpr auto modal_qml = R"(
+    import QtQuick
+    import Vantor
+    Rectangle {
+        required property VantorView view
+        anchors.fill: parent
+        color: Theme.background
+        TagEditorModal { editor: parent.view.tag_editor }
+    }
+)";
+
+class TagEditorModal : public testing::Test {
+  protected:
+    TagEditorModal() {
+        ensure_gui_application();
+        ui::Theme::instance().apply(ui::ColorScheme::PlainDark, std::nullopt, std::nullopt);
+        view = std::make_unique<VantorView>(
+            Platform{clock, std::make_shared<FakeAudio>(), keychain, trash, files});
+    }
+
+    ~TagEditorModal() override {
+        trash->let_go();
+        window.reset();
+        view->flush_on_quit();
+    }
+
+    void show(QSize size = {900, 720}) {
+        window = std::make_unique<QmlView>(modal_qml, QVariantMap{{"view", QVariant::fromValue(view.get())}},
+                                           size);
+    }
+
+    /// Tracks of album "al1" in one folder; a recipe without a container is a track without a file.
+    std::vector<std::string> album(const std::vector<std::optional<std::pair<Container, Tags>>>& recipes) {
+        std::filesystem::create_directories(music);
+        std::vector<Track> tracks;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < recipes.size(); ++i) {
+            Track track{.id = fmt::format("t{}", i + 1), .title = fmt::format("Track {}", i + 1)};
+            track.albumId = "al1";
+            track.track = static_cast<std::uint32_t>(i + 1);
+            if (recipes[i]) {
+                const Path path = music / fmt::format("{:02}{}", i + 1, extension_of(recipes[i]->first));
+                make_audio(path, {.container = recipes[i]->first, .tags = recipes[i]->second});
+                track.path = path.native();
+                paths.push_back(path.native());
+            }
+            tracks.push_back(track);
+        }
+        install(std::move(tracks));
+        return paths;
+    }
+
+    void install(std::vector<Track> tracks) {
+        const std::size_t count = tracks.size();
+        view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->library().full_library()->tracks.tracks.size() == count; }));
+    }
+
+    TagEditor& editor() { return view->tag_editor(); }
+
+    void wait_until_read() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return editor().state() && editor().state()->load != TagEditor::Reading; }));
+        window->settle();
+    }
+
+    /// Opens the window's file chooser, and hands the editor the image as the chooser would.
+    void choose_cover(const Path& image) {
+        window->click("meta-cover-pick");
+        QObject* chooser = window->root().findChild<QObject*>("meta-cover-chooser");
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(chooser->property("visible").toBool()) << "the chooser opens";
+        // Its answer, then its closing, which then finds no question open.
+        editor().load_editor_cover(QString::fromStdString(image.native()));
+        chooser->setProperty("visible", false);
+        window->settle();
+    }
+
+    QString text_of(const char* name) { return window->find(name)->property("text").toString(); }
+    bool shows(const char* name) {
+        QQuickItem* item = window->find(name);
+        return item != nullptr && item->isVisible();
+    }
+
+    TempHome home;
+    ManualClock clock;
+    Keychain keychain;
+    std::shared_ptr<NoFileManager> files = std::make_shared<NoFileManager>();
+    std::shared_ptr<HeldTrash> trash = std::make_shared<HeldTrash>(home / "trash");
+    Path music = home / "Music" / "Night Works";
+    std::unique_ptr<VantorView> view;
+    std::unique_ptr<QmlView> window;
+};
+
+TEST_F(TagEditorModal, AnAlbumIsReadEditedAndSavedByKeysAndNothingClosesItWhileItSaves) {
+    const auto paths = album({{{Container::Flac, {{"album", "Old Album"}, {"genre", "Dub"}}}},
+                              std::nullopt,
+                              {{Container::Mp3v24, {{"album", "Old Album"}, {"genre", "Techno"}}}}});
+    // A new cover, so that the save waits at the folder image until the trash lets it go.
+    put_file(music / "cover.jpg", make_image("mjpeg", 20, 20));
+    put_file(home / "picked.png", make_image("png", 24, 24));
+    show();
+    EXPECT_FALSE(shows("metadata-modal-card"));
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    window->settle();
+    EXPECT_TRUE(shows("metadata-modal-card"));
+    EXPECT_EQ(text_of("meta-title"), "Night Works");
+    if (editor().state()->load == TagEditor::Reading) {
+        EXPECT_EQ(text_of("meta-header"), "EDIT ALBUM METADATA");
+        EXPECT_FALSE(shows("meta-save"));
+        EXPECT_FALSE(shows("meta-reveal-finder"));
+    }
+    wait_until_read();
+    EXPECT_EQ(text_of("meta-header"), "EDIT ALBUM METADATA · 2 TRACKS · 1 SKIPPED (NO FILE PATH)");
+    EXPECT_EQ(text_of("meta-path"), QString::fromStdString(music.native()));
+    EXPECT_TRUE(shows("meta-reveal-finder"));
+    EXPECT_EQ(window->find("meta-save")->property("label").toString(), "Save Tags");
+    EXPECT_TRUE(shows("meta-mixed-genres"));
+    EXPECT_FALSE(shows("meta-mixed-album_title"));
+    EXPECT_EQ(window->find("meta-field-genres")->property("placeholder").toString(), "— multiple values —");
+    QQuickItem* title = window->find("meta-field-album_title");
+    EXPECT_EQ(title->property("text").toString(), "Old Album");
+    EXPECT_TRUE(title->hasActiveFocus()) << "the form starts in its first field";
+
+    choose_cover(home / "picked.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_of("meta-cover-caption") == "New · 24×24 · PNG"; }));
+    window->key(Qt::Key_A, Qt::ControlModifier);
+    window->type_text("New Album");
+    window->key(Qt::Key_Return);
+    EXPECT_FALSE(editor().state()->saving) << "Return alone does not save";
+    window->key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(editor().state() && editor().state()->saving);
+    EXPECT_EQ(window->find("meta-save")->property("label").toString(), "Saving…");
+    window->key(Qt::Key_Escape);
+    window->click("metadata-modal-backdrop", Qt::LeftButton, {10, 700});
+    window->click("meta-cancel");
+    window->click("meta-modal-close");
+    window->click("meta-save");
+    window->click("meta-cover-pick");
+    EXPECT_TRUE(editor().is_open());
+    EXPECT_TRUE(editor().state()->saving);
+    trash->let_go();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor().is_open(); }, 30000));
+    window->settle();
+    EXPECT_FALSE(shows("metadata-modal-card"));
+    EXPECT_EQ(view->notices().toast_text(), "Saved tags to 2 files");
+    EXPECT_EQ(probe_tags(paths[0]).at("album"), "New Album");
+    EXPECT_EQ(probe_tags(paths[1]).at("genre"), "Techno") << "the untouched mixed field";
+}
+
+TEST_F(TagEditorModal, AnUntouchedMultiLineCommentIsNotRewritten) {
+    const test::Tags tags = {{"album", "Old Album"}, {"comment", "first line\nsecond line"}};
+    const auto paths = album({{{Container::M4a, tags}}, {{Container::M4a, tags}}});
+    show();
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    wait_until_read();
+    window->key(Qt::Key_A, Qt::ControlModifier);
+    window->type_text("New Album");
+    window->key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor().is_open(); }, 30000));
+    for (const std::string& path : paths) {
+        EXPECT_EQ(probe_tags(path).at("album"), "New Album") << path;
+        const auto values = read_tags_for_editor(path);
+        ASSERT_TRUE(values);
+        EXPECT_EQ(values->comment, "first line\nsecond line") << path;
+    }
+}
+
+TEST_F(TagEditorModal, APressInTheCardStaysTheBackdropAndEscapeClose) {
+    album({{{Container::Flac, {{"album", "Old Album"}}}}});
+    show();
+    for (const auto close : {0, 1, 2}) {
+        view->open_metadata_editor_for_album("al1", "Night Works");
+        wait_until_read();
+        window->click("metadata-modal-card", Qt::LeftButton, {300, 120});
+        EXPECT_TRUE(editor().is_open());
+        switch (close) {
+            case 0: window->click("metadata-modal-backdrop", Qt::LeftButton, {10, 700}); break;
+            case 1: window->key(Qt::Key_Escape); break;
+            case 2: window->click("meta-cancel"); break;
+        }
+        EXPECT_FALSE(editor().is_open()) << close;
+    }
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    wait_until_read();
+    window->click("meta-reveal-finder");
+    EXPECT_THAT(files->revealed, testing::ElementsAre(music / "01.flac")) << "the file, not its folder";
+}
+
+TEST_F(TagEditorModal, APickedCoverShowsAsNewAndARemovedOneAsTheDisc) {
+    album({{{Container::Flac, {{"album", "Old Album"}}}}});
+    put_file(home / "picked.png", make_image("png", 64, 48));
+    show();
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    wait_until_read();
+    EXPECT_EQ(text_of("meta-cover-caption"), "No cover art");
+    EXPECT_FALSE(shows("meta-cover-rm"));
+    QSignalSpy prompts(&editor(), &TagEditor::cover_prompt_wanted);
+    window->click("meta-cover-pick");
+    EXPECT_EQ(prompts.count(), 1);
+    QObject* chooser = window->root().findChild<QObject*>("meta-cover-chooser");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->property("visible").toBool()) << "the window's file chooser opens";
+    window->save_screenshot("tag-editor-chooser");
+    QMetaObject::invokeMethod(chooser, "reject");
+    window->settle();
+    EXPECT_EQ(text_of("meta-cover-caption"), "No cover art") << "nothing chosen";
+
+    choose_cover(home / "picked.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_of("meta-cover-caption") == "New · 64×48 · PNG"; }));
+    EXPECT_TRUE(shows("meta-cover-image"));
+    window->click("meta-cover-rm");
+    EXPECT_EQ(text_of("meta-cover-caption"), "Will remove cover");
+    EXPECT_FALSE(shows("meta-cover-rm"));
+    EXPECT_FALSE(shows("meta-cover-image"));
+
+    put_file(home / "notes.png", "not an image");
+    choose_cover(home / "notes.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows("meta-message"); }));
+    EXPECT_EQ(text_of("meta-cover-caption"), "Will remove cover");
+}
+
+TEST_F(TagEditorModal, ATrackShowsEveryFieldWithoutBadgesAndTheFolderArtItCannotRemove) {
+    album({{{Container::Mp3v23, {{"title", "Old"}, {"album", "Old Album"}}}}});
+    put_file(music / "cover.png", make_image("png", 30, 30));
+    show();
+    view->open_metadata_editor_for_track("t1", "Track 1", "al1");
+    wait_until_read();
+    EXPECT_EQ(text_of("meta-header"), "EDIT TRACK METADATA");
+    EXPECT_EQ(text_of("meta-path"), QString::fromStdString((music / "01.mp3").native()));
+    for (const char* key :
+         {"title", "artist", "album_title", "album_artist", "track_number", "disc_number", "date", "bpm",
+          "label", "catalog_number", "release_type", "genres", "remixer", "comment"}) {
+        const QString name = QString("meta-field-") + key;
+        ASSERT_NE(window->find(name), nullptr) << key;
+        EXPECT_FALSE(shows(("meta-mixed-" + std::string(key)).c_str())) << key;
+    }
+    EXPECT_TRUE(window->find("meta-field-title")->hasActiveFocus());
+    EXPECT_EQ(text_of("meta-cover-caption"), "Album folder art");
+    EXPECT_FALSE(shows("meta-cover-rm"));
+    window->save_screenshot("tag-editor-track");
+}
+
+TEST_F(TagEditorModal, AFailedReadSaysWhyAndOffersNoSave) {
+    show();
+    view->open_metadata_editor_for_album("gone", "Lost Album");
+    wait_until_read();
+    EXPECT_TRUE(shows("meta-failed"));
+    EXPECT_EQ(text_of("meta-failure"), "Sign in to Navidrome to look up track file paths.");
+    EXPECT_FALSE(shows("meta-save"));
+    window->key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(editor().is_open()) << "nothing to save";
+    window->save_screenshot("tag-editor-failed");
+}
+
+TEST_F(TagEditorModal, InTheMainWindowItTakesEveryKeyAndGivesTheFocusBack) {
+    album({{{Container::Flac, {{"album", "Old Album"}}}}});
+    window =
+        std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
+                                  QVariantMap{{"view", QVariant::fromValue(view.get())}}, QSize(1160, 760));
+    view->navigator().toggle_palette();
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    EXPECT_FALSE(view->navigator().palette_open()) << "the editor stands alone";
+    wait_until_read();
+    EXPECT_TRUE(shows("metadata-modal-card"));
+
+    window->key(Qt::Key_K, Qt::ControlModifier);
+    window->key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_FALSE(view->navigator().palette_open()) << "no key action while the editor is open";
+    EXPECT_TRUE(window->find("meta-field-album_title")->hasActiveFocus());
+    window->save_screenshot("tag-editor-main-window");
+
+    window->key(Qt::Key_Escape);
+    EXPECT_FALSE(editor().is_open());
+    EXPECT_TRUE(window->find("root")->hasActiveFocus());
+    window->key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(view->navigator().palette_open()) << "the window's keys are back";
+}
+
+// A real album of the demo library, as the user sees it in a dark and a light scheme.
+TEST_F(TagEditorModal, ShowsADemoAlbumInDarkAndLight) {
+    const Path demo = home / "demo";
+    run_command(fmt::format("python3 {} {} --albums 2 --jobs 2",
+                            shell_quoted(StandIn::tools_folder() + "/demo_library.py"), shell_quoted(demo)));
+    // The first album as the demo lays it out: its tracks in one folder, and its cover put beside them.
+    const std::string first = run_command(fmt::format(
+        "python3 -c 'import json, sys; a = json.load(open(sys.argv[1]))[\"albums\"][0]; print(a[\"id\"]); "
+        "print(a[\"name\"], end=\"\")' {}",
+        shell_quoted(demo / "manifest.json")));
+    const auto [album_id, album_name] = *split_once(first, '\n');
+    const Path folder = demo / "audio" / std::string(album_id);
+    std::filesystem::copy_file(demo / "covers" / "00.png", folder / "cover.png");
+    std::vector<Track> tracks;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        if (file.path().extension() == ".png") continue;
+        Track track{.id = path_text(file.path().filename()), .title = path_text(file.path().stem())};
+        track.albumId = "demo";
+        track.path = file.path().native();
+        tracks.push_back(track);
+    }
+    ASSERT_FALSE(tracks.empty());
+    std::ranges::sort(tracks, {}, &Track::id);
+    for (std::size_t i = 0; i < tracks.size(); ++i) tracks[i].track = static_cast<std::uint32_t>(i + 1);
+    install(tracks);
+
+    show({1000, 760});
+    for (const auto scheme : {ui::ColorScheme::PlainDark, ui::ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        view->open_metadata_editor_for_album("demo", QString::fromStdString(std::string(album_name)));
+        wait_until_read();
+        ASSERT_TRUE(shows("meta-save")) << editor().state()->failure;
+        window->save_screenshot(scheme == ui::ColorScheme::PlainDark ? "tag-editor-album-dark"
+                                                                     : "tag-editor-album-light");
+        editor().close_metadata_editor();
+    }
+    view->open_metadata_editor_for_track(QString::fromStdString(tracks.front().id), "A track of the demo",
+                                         "demo");
+    wait_until_read();
+    window->save_screenshot("tag-editor-demo-track");
+}
+
+}  // namespace
+}  // namespace vantor::test

@@ -1,0 +1,303 @@
+#include "app/vantor_view.hpp"
+#include "library/config.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+#include "support/ui/qml_view.hpp"
+#include "ui/theme/theme.hpp"
+#include "ui/tracks/track_rows.hpp"
+#include "ui/tracks/tracks_page_model.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+// The Tracks page over a real root: the stand-in server's library, real clicks and drags.
+
+namespace vantor::test {
+namespace {
+
+using ui::TrackRows;
+using ui::TracksPageModel;
+
+class DemoKeychain final : public PasswordStore {
+  public:
+    Result<std::string> password(std::string_view) override { return std::string("demo"); }
+    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
+};
+
+constexpr QSize window_size{1180, 640};
+
+const QByteArray page_qml = R"(
+    import QtQuick
+    import Vantor
+    Item {
+        required property VantorView view
+        width: 1180
+        height: 640
+        TracksPage { objectName: "page"; anchors.fill: parent; view: parent.view }
+    }
+)";
+
+class TracksPage : public testing::Test {
+  protected:
+    void SetUp() override {
+        ensure_gui_application();
+        ASSERT_TRUE(save_config(config_path(), Config{server->url(), "demo"}));
+        start();
+    }
+
+    void start() {
+        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !view->library().library()->tracks.tracks.empty(); }, 20000));
+        page = std::make_unique<QmlView>(
+            page_qml, QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, window_size);
+        page->settle();
+    }
+
+    void stop() {
+        page.reset();
+        view->flush_on_quit();
+        view.reset();
+    }
+
+    TracksPageModel& model() { return *page->find("page")->property("model").value<TracksPageModel*>(); }
+    TrackRows& rows() { return *model().rows(); }
+    std::string row_track(int row) const {
+        const auto& loaded = *view->library().library();
+        return loaded.tracks.tracks[model_rows()[static_cast<std::size_t>(row)]].id;
+    }
+    std::span<const TrackPos> model_rows() const {
+        return page->find("page")->property("model").value<TracksPageModel*>()->rows()->rows();
+    }
+    QString shown_text(const QString& name) { return page->find(name)->property("text").toString(); }
+
+    TempHome home;
+    std::unique_ptr<StandIn> server = std::make_unique<StandIn>();
+    ManualClock clock;
+    DemoKeychain keychain;
+    std::unique_ptr<VantorView> view;
+    std::unique_ptr<QmlView> page;
+};
+
+TEST_F(TracksPage, StarsRatingsLinksAndRowButtonsActWithoutPlayingTheRow) {
+    view->columns().toggle_column(0, static_cast<int>(TrackColumn::Rating));
+    page->settle();
+    QSignalSpy navigated(&rows(), &TrackRows::navigate_requested);
+    const std::string id = row_track(2);
+
+    page->click("track-row-2-star");
+    EXPECT_TRUE(view->edits().track_starred(id));
+    page->click("track-row-2-rating-3");
+    EXPECT_EQ(view->edits().track_rating(id), 3);
+    page->click("track-row-2-rating-3");
+    EXPECT_EQ(view->edits().track_rating(id), 0) << "the rating shown clears";
+    page->hover("track-row-2");
+    page->click("track-row-2-next");
+    page->click("track-row-2-add");
+    EXPECT_EQ(view->playback().queue().items.size(), 2U);
+    page->click("track-row-2-album-link");
+    ASSERT_EQ(navigated.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<AlbumPage>(navigated[0][0].value<NavTarget>()));
+    page->click("track-row-2-label-link");
+    EXPECT_EQ(navigated.size(), 2);
+    EXPECT_EQ(view->playback().last_request_id(), 0U) << "nothing played";
+
+    page->click("track-row-3-area", Qt::LeftButton, {20, 10});
+    EXPECT_NE(view->playback().last_request_id(), 0U);
+    const PlayQueue& queue = view->playback().queue();
+    ASSERT_TRUE(queue.current);
+    EXPECT_EQ(queue.items[*queue.current].track_id, row_track(3));
+    EXPECT_EQ(queue.items.size(), std::min<std::size_t>(500, model_rows().size() - 3));
+    // The stand-in's files may not decode, so the queue may have moved on: the row it stands on is marked.
+    page->settle();
+    const std::string now = queue.items[*queue.current].track_id;
+    for (int row = 0; row < rows().count(); ++row) {
+        EXPECT_EQ(rows().data(rows().index(row), TrackRows::Current).toBool(), row_track(row) == now) << row;
+    }
+}
+
+TEST_F(TracksPage, StarringKeepsTheScrollPosition) {
+    QQuickItem* list = page->find("tracks");
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 60), Q_ARG(int, 0));
+    page->settle();
+    const double scrolled = list->property("contentY").toDouble();
+    ASSERT_GT(scrolled, 0);
+    page->click("track-row-61-star");
+    page->settle();
+    EXPECT_EQ(list->property("contentY").toDouble(), scrolled);
+}
+
+TEST_F(TracksPage, TheContextMenusEntriesAct) {
+    const std::string id = row_track(1);
+    const auto open = [&] {
+        page->click("track-row-1-area", Qt::RightButton, {20, 10});
+        page->settle();
+    };
+    open();
+    page->click("menu-queue");
+    EXPECT_EQ(view->playback().queue().items.size(), 1U);
+    open();
+    EXPECT_EQ(page->find("menu-favourite")->property("label").toString(), "Favourite track");
+    page->click("menu-favourite");
+    EXPECT_TRUE(view->edits().track_starred(id));
+    open();
+    EXPECT_EQ(page->find("menu-favourite")->property("label").toString(), "Remove favourite");
+    page->click("menu-copy");
+    const Track& track = *view->library().library()->tracks.track_by_id(id);
+    EXPECT_THAT(QGuiApplication::clipboard()->text().toStdString(),
+                testing::StartsWith(track.artist + " — " + track.title + " ("));
+    EXPECT_EQ(view->notices().toast(), "Copied track info");
+    open();
+    ASSERT_TRUE(page->find("menu-play")->isVisible());
+    page->click("menu-play");
+    // The one track, which the queue may go on from with similar ones.
+    ASSERT_TRUE(view->playback().queue().current);
+    EXPECT_EQ(*view->playback().queue().current, 0U);
+    EXPECT_EQ(view->playback().queue().items[0].track_id, id);
+
+    open();
+    EXPECT_EQ(page->find("menu-preview")->property("label").toString(), "Preview at 35%");
+    page->click("menu-preview");
+    ASSERT_TRUE(view->playback().preview());
+    EXPECT_EQ(view->playback().preview()->item.track_id, id);
+    open();
+    page->click("menu-edit");
+    EXPECT_TRUE(view->tag_editor().is_open());
+}
+
+TEST_F(TracksPage, ResizedMovedAndHiddenColumnsSurviveARestart) {
+    using enum TrackColumn;
+    const auto width_of = [&](TrackColumn column) {
+        const auto& cols = view->columns().prefs().tracks.cols;
+        return std::ranges::find(cols, column, &ColState<TrackColumn>::id)->width;
+    };
+    // The built-in layout starts with Title, so the handle after it narrows Artist.
+    const double artist_before = page->find("colc-1")->width();
+    QQuickItem* handle = page->find("colrs-0");
+    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(&page->window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step) QTest::mouseMove(&page->window(), from + QPoint(5 * step, 0));
+    EXPECT_FALSE(std::filesystem::exists(columns_path())) << "written during the drag";
+    QTest::mouseRelease(&page->window(), Qt::LeftButton, {}, from + QPoint(30, 0));
+    page->settle();
+    ASSERT_TRUE(width_of(Artist));
+    EXPECT_NEAR(*width_of(Artist), artist_before - 30, 1.0);
+    EXPECT_TRUE(std::filesystem::exists(columns_path()));
+
+    page->drag("colh-5", "colh-1");  // BPM onto Artist
+    page->settle();
+    page->click("col-picker");
+    page->settle();
+    page->click("col-picker-2");  // Album
+    page->settle();
+
+    const ColumnSet<TrackColumn> expected = view->columns().prefs().tracks;
+    EXPECT_EQ(expected.cols[1].id, Bpm);
+    EXPECT_FALSE(std::ranges::find(expected.cols, Album, &ColState<TrackColumn>::id)->visible);
+    stop();
+    start();
+    EXPECT_EQ(view->columns().prefs().tracks, expected);
+    EXPECT_EQ(shown_text("colh-1"), "BPM");
+}
+
+TEST_F(TracksPage, AResyncWithTheSameCountShowsTheNewRows) {
+    const auto before = view->library().library();
+    std::vector<Track> renamed = before->tracks.tracks;
+    for (Track& track : renamed) track.title = "Renamed " + track.title;
+    QSignalSpy swapped(&view->library(), &LibraryStore::library_changed);
+    view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(renamed)));
+    ASSERT_TRUE(swapped.wait(10000));
+    page->settle();
+    EXPECT_EQ(rows().count(), static_cast<int>(before->tracks.tracks.size()));
+    EXPECT_THAT(rows().data(rows().index(0), TrackRows::Title).toString().toStdString(),
+                testing::StartsWith("Renamed "));
+}
+
+TEST_F(TracksPage, FilteringAndTheOrderButtonsChangeTheRows) {
+    const std::string summary = shown_text("tracks-summary").toStdString();
+    EXPECT_THAT(summary, testing::MatchesRegex("[0-9]+ tracks · [0-9:]+"));
+    const Track& first = view->library().library()->tracks.tracks.front();
+    page->click("tracks-filter");
+    page->type_text(QString::fromStdString(first.title));
+    page->settle();
+    EXPECT_GE(rows().count(), 1);
+    EXPECT_LT(rows().count(), static_cast<int>(view->library().library()->tracks.tracks.size()));
+    page->type_text("zzqq-nothing");
+    page->settle();
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(shown_text("tracks-summary"), "0 tracks");
+    EXPECT_TRUE(page->find("tracks-empty")->isVisible());
+    page->key(Qt::Key_Escape);
+    page->settle();
+    EXPECT_GT(rows().count(), 0);
+
+    page->click("tracks-sort-plays");
+    EXPECT_EQ(model().sort(), static_cast<int>(TrackSortKey::Plays));
+    EXPECT_TRUE(model().descending());
+    page->click("colh-0");
+    page->settle();
+    EXPECT_EQ(model().sort(), static_cast<int>(TrackSortKey::Title));
+    EXPECT_EQ(shown_text("colh-0"), "TITLE \u2191");
+}
+
+TEST_F(TracksPage, EachHistoryEntryKeepsItsOwnOrder) {
+    Navigator& navigator = view->navigator();
+    navigator.navigate(TracksView::all_tracks());
+    page->settle();
+    page->click("tracks-sort-plays");
+    EXPECT_EQ(std::get<TracksView>(navigator.current()).sort, TrackSortKey::Plays) << "changed in place";
+    const std::size_t steps = navigator.history().size();
+
+    navigator.navigate(AlbumPage{view->library().library()->library.albums.front().id});
+    navigator.go_back();
+    page->settle();
+    EXPECT_EQ(navigator.history().size(), steps + 1);
+    EXPECT_EQ(model().sort(), static_cast<int>(TrackSortKey::Plays)) << "Back brings the order back";
+
+    navigator.navigate(TracksView::favourite_tracks());
+    page->settle();
+    EXPECT_TRUE(model().favourites());
+    navigator.go_back();
+    page->settle();
+    EXPECT_FALSE(model().favourites());
+    EXPECT_EQ(model().sort(), static_cast<int>(TrackSortKey::Plays));
+}
+
+/// The demo library, made once for the screenshots: real covers, names and lengths.
+class DemoTracksPage : public TracksPage {
+  protected:
+    void SetUp() override {
+        server = std::make_unique<StandIn>(
+            std::vector<std::string>{"--demo", path_text(demo / "demo"), "--demo-albums", "12"});
+        TracksPage::SetUp();
+    }
+    void TearDown() override {
+        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    }
+
+    TempDir demo;
+};
+
+TEST_F(DemoTracksPage, LooksRightInADarkAndALightScheme) {
+    view->columns().toggle_column(0, static_cast<int>(TrackColumn::Rating));
+    view->edits().toggle_track_favourite(QString::fromStdString(row_track(1)));
+    view->edits().set_track_rating(QString::fromStdString(row_track(1)), 4);
+    page->click("track-row-2-area", Qt::LeftButton, {20, 10});
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        page->hover("track-row-4");
+        page->settle();
+        const auto shot = page->save_screenshot(scheme == ColorScheme::PlainDark ? "tracks-page-dark"
+                                                                                 : "tracks-page-light");
+        EXPECT_TRUE(std::filesystem::exists(shot));
+    }
+}
+
+}  // namespace
+}  // namespace vantor::test
