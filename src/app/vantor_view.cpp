@@ -132,6 +132,19 @@ void VantorView::rate_playing_track(int rating) {
                                   : fmt::format("Cleared rating of \"{}\"", item->title));
 }
 
+void VantorView::edit_track_metadata(const QString& track_id) {
+    const std::string id = track_id.toStdString();
+    if (const auto playing = playback_.playing_item(); playing && playing->track_id == id) {
+        tag_editor_.open_for_track(track_id, QString::fromStdString(playing->title),
+                                   QString::fromStdString(playing->album_id));
+        return;
+    }
+    if (const Track* track = library_.full_library()->tracks.track_by_id(id)) {
+        tag_editor_.open_for_track(track_id, QString::fromStdString(track->title),
+                                   QString::fromStdString(track->albumId.value_or(std::string())));
+    }
+}
+
 void VantorView::star_playing_track() {
     const auto item = playback_.playing_item();
     if (!item) return;
