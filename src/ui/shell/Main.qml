@@ -79,6 +79,7 @@ Rectangle {
             onToggle_listening: root.navigator.toggle_listening()
             onToggle_queue: root.navigator.toggle_queue()
             onOpen_equalizer: root.navigator.open_equalizer()
+            onEdit_metadata: track_id => root.view.edit_track_metadata(track_id)
         }
 
         StatusBar {
