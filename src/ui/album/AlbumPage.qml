@@ -16,6 +16,13 @@ Flickable {
     contentHeight: body.height + 2 * Theme.rem(1.5)
     ScrollBar.vertical: ScrollBar {}
 
+    AlbumMenu {
+        id: page_menu
+        view: page.view
+        page_menu: true
+        tracks_loaded: shown_release.state === 1
+    }
+
     ReleaseModel {
         id: shown_release
         view: page.view
@@ -166,6 +173,12 @@ Flickable {
                         label: shown_release.starred ? "★ Favourite" : "☆ Favourite"
                         emphasised: shown_release.starred
                         onClicked: shown_release.toggle_favourite()
+                    }
+                    TextButton {
+                        id: more
+                        objectName: "album-more"
+                        label: "⋯"
+                        onClicked: page_menu.open_for(shown_release.album_id, more, 0, more.height)
                     }
                 }
             }

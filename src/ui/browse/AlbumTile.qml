@@ -21,6 +21,13 @@ Item {
 
     HoverHandler { id: hover }
 
+    // Under everything else: a right click that no link took opens the album's menu.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: mouse => tile.browse.menu_requested(tile.card.id, tile, mouse.x, mouse.y)
+    }
+
     Rectangle {
         id: art
         objectName: "art"

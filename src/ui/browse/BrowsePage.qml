@@ -18,6 +18,12 @@ Item {
         available_width: page.width - 44
         onList_generationChanged: list.positionViewAtBeginning()
         onReveal_requested: row => Qt.callLater(list.reveal, row)
+        onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+    }
+
+    AlbumMenu {
+        id: album_menu
+        view: page.view
     }
 
     Column {

@@ -133,6 +133,8 @@ class BrowseModel : public QAbstractListModel {
     void state_changed();
     /// An album was opened in place: its panel, in this row, is to be brought into view.
     void reveal_requested(int row);
+    /// A right click on a card: the page opens the album's menu at this point of `item`.
+    void menu_requested(const QString& album_id, QObject* item, double x, double y);
 
   private:
     struct Key {

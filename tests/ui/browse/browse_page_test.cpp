@@ -135,3 +135,92 @@ TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {
 
 }  // namespace
 }  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+/// The album page of an album whose tracks the player does not know yet.
+class AlbumLoad : public BrowsePage {
+  protected:
+    void open_unknown_album() {
+        sign_in();
+        view().library().install_tracks(std::make_shared<const std::vector<Track>>());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view().library().full_library()->tracks.tracks.empty(); }, 10000));
+        album = view().library().library()->library.albums.at(3).id;
+        view().navigator().open_album(QString::fromStdString(album));
+        qml().settle();
+    }
+    std::string album;
+};
+
+TEST_F(AlbumLoad, ASlowAlbumShowsItsNoticeSendsOneRequestAndPlaysOnce) {
+    server.fault(R"({"path": "/rest/getAlbum", "action": "stall", "seconds": 1})");
+    open_unknown_album();
+    EXPECT_EQ(text_of("album-status"), "Loading tracks…");
+    const auto plays_before = view().playback().last_request_id();
+    qml().click("album-play");
+    qml().click("album-play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().playback().queue().items.empty(); }, 10000));
+    qml().settle();
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 1U);
+    const auto items = view().library().album_queue_items(album);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(view().playback().queue().items.size(), items->size()) << "the album is queued once";
+    EXPECT_EQ(view().playback().last_request_id(), plays_before + 1) << "and starts once";
+    EXPECT_TRUE(shown("track-row-0"));
+}
+
+TEST_F(AlbumLoad, AFailedLoadShowsInlineAndIsNotTriedAgainByItself) {
+    server.fault(R"({"path": "/rest/getAlbum", "action": "status", "status": 500, "times": -1})");
+    open_unknown_album();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return text_of("album-status").startsWith("Couldn't load tracks: "); }, 10000));
+    QTest::qWait(500);
+    qml().settle();
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 1U) << "no retry loop";
+    EXPECT_TRUE(shown("album-retry"));
+    qml().click("album-retry");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests_to("/rest/getAlbum").size() == 2U; }, 10000));
+}
+
+TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
+    sign_in();
+    const Album& album = view().library().library()->library.albums.at(2);
+    const QString id = QString::fromStdString(album.id);
+    view().navigator().open_album(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-2"); }, 10000));
+
+    qml().hover("track-row-0");
+    qml().click("track-star-0");
+    qml().click("track-next-1");
+    qml().click("track-queue-1");
+    qml().click("album-star");
+    qml().settle();
+    EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
+    EXPECT_EQ(view().playback().queue().items.size(), 2U) << "the two row buttons each queued one track";
+    EXPECT_NE(view().edits().album_starred(album.id), album.starred);
+
+    // The album's menu rates it and plays nothing.
+    qml().click("album-more");
+    EXPECT_EQ(qml().find("album-menu-favourite-page")->property("label").toString(), "Remove favourite");
+    QObject* rate = qml().root().findChild<QObject*>("album-menu-rate");
+    ASSERT_NE(rate, nullptr);
+    QMetaObject::invokeMethod(rate, "open");
+    qml().settle();
+    qml().click("rate-3");
+    qml().settle();
+    EXPECT_EQ(view().edits().album_rating(album.id), 3);
+    EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
+
+    // A click on the third row plays the album from its third track.
+    qml().click("track-title-2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
+    const auto items = view().library().album_queue_items(album.id);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(view().playback().playing_item()->track_id, items->at(2).track_id);
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+}  // namespace
+}  // namespace vantor::test
