@@ -1,7 +1,9 @@
 #include "player_window.hpp"
 #include "support/server/standin.hpp"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QTest>
 
 // The browse grid and the album page in the whole window, signed in to the stand-in server.
@@ -191,11 +193,16 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     view().navigator().open_album(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-2"); }, 10000));
 
+    // Apart by more than a double click, so that each is a click of its own.
+    const auto click = [&](const QString& name) {
+        qml().click(name);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    };
     qml().hover("track-row-0");
-    qml().click("track-star-0");
-    qml().click("track-next-1");
-    qml().click("track-queue-1");
-    qml().click("album-star");
+    click("track-star-0");
+    click("track-next-1");
+    click("track-queue-3");
+    click("album-star");
     qml().settle();
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
     EXPECT_EQ(view().playback().queue().items.size(), 2U) << "the two row buttons each queued one track";
