@@ -106,7 +106,8 @@ Item {
                         id: group_header
                         visible: row.kind === 0
                         width: parent.width
-                        height: visible ? Theme.rem(1.5) + group_title.implicitHeight + Theme.rem(0.5) + 1 : 0
+                        // From the row's kind, not its visibility, which is false until the row is shown.
+                        height: row.kind === 0 ? Theme.rem(1.5) + group_title.implicitHeight + Theme.rem(0.5) + 1 : 0
                         Row {
                             x: Theme.rem(1.25)
                             y: Theme.rem(1.5)
@@ -141,7 +142,7 @@ Item {
                         x: Theme.rem(1.25)
                         topPadding: grid_model.gap
                         spacing: grid_model.gap
-                        height: visible ? grid_model.gap + (grid_model.contact ? grid_model.card_width : tile_height.height) : 0
+                        height: row.kind === 1 ? grid_model.gap + (grid_model.contact ? grid_model.card_width : tile_height.height) : 0
 
                         // The height of a tile with its three lines of text.
                         Label {
