@@ -54,7 +54,8 @@ url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
 Xvfb -displayfd 3 -screen 0 1160x760x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 # The sound server, its null sink and the recorder of its monitor.
 pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
@@ -65,6 +66,7 @@ parec -d recorded.monitor --format=float32le --rate=44100 --channels=2 --raw "$w
 pids+=($!)
 
 # The player on a session bus of its own, with an unlocked keyring.
+# shellcheck disable=SC2016 # expanded by the inner shell
 dbus-run-session -- sh -c '
     echo unlock | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     keyring=$!
@@ -94,9 +96,9 @@ sleep 3
 
 # Albums in the sidebar, the first card of the grid, then the third row of its tracks.
 xdotool mousemove 36 125 click 1
-sleep 1.5
-xdotool mousemove 250 200 click 1
 sleep 2.5
+xdotool mousemove 250 200 click 1
+sleep 4
 xdotool mousemove 285 517 click 1
 
 # Long enough for the third track (at most 12 s) to end and the fourth to begin.
