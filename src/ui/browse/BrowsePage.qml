@@ -13,6 +13,7 @@ Item {
 
     BrowseModel {
         id: grid_model
+        objectName: "browse-model"
         view: page.view
         // What the cards may take: the list's width less its side padding.
         available_width: page.width - 44

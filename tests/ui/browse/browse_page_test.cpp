@@ -46,7 +46,7 @@ class BrowsePage : public PlayerWindow {
 TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage) {
     sign_in();
     ASSERT_TRUE(shown("browse-grid"));
-    const int columns = qml().find("browse-page")->findChild<QObject*>()->property("columns").toInt();
+    const int columns = qml().root().findChild<QObject*>("browse-model")->property("columns").toInt();
     EXPECT_GE(columns, 3);
 
     grid()->setProperty("contentY", 300.0);
@@ -123,7 +123,7 @@ TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
 
 TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {
     sign_in();
-    QObject* model = qml().find("browse-page")->findChild<QObject*>();
+    QObject* model = qml().root().findChild<QObject*>("browse-model");
     const int wide = model->property("columns").toInt();
     qml().save_screenshot("browse-grid");
     qml().window().resize(760, 700);
