@@ -24,6 +24,13 @@ enum Entry : int {
     Unplayed = 11,
 };
 
+/// Nanoseconds since the epoch, wrapping; a clock before the epoch gives a fixed seed.
+std::uint64_t shuffle_seed(WallTime now) {
+    const auto since = now.time_since_epoch();
+    if (since.count() < 0) return 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+}
+
 BrowseState browse_of(BrowseSortKey::Kind sort, bool descending, BrowseScope scope, ViewMode mode) {
     BrowseState state;
     state.sort.kind = sort;
@@ -116,7 +123,7 @@ int sidebar_active_entry(const NavTarget& page) {
 }
 
 Navigator::Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
-                     Sync& sync, Notices& notices, QObject* parent)
+                     Sync& sync, Notices& notices, const Clock& clock, QObject* parent)
     : QObject(parent),
       session_(session),
       preferences_(preferences),
@@ -124,6 +131,7 @@ Navigator::Navigator(Session& session, Preferences& preferences, Playback& playb
       appearance_(appearance),
       sync_(sync),
       notices_(notices),
+      clock_(clock),
       history_(start_page(preferences.prefs())) {
     connect(&sync_, &Sync::connecting_changed, this, [this] {
         emit server_form_changed();
@@ -436,6 +444,57 @@ void Navigator::replace_page(NavTarget target) {
     emit overlays_changed();
 }
 
+void Navigator::navigate_to(const QVariant& target) {
+    if (target.metaType() == QMetaType::fromType<NavTarget>()) navigate(target.value<NavTarget>());
+}
+
+void Navigator::edit_browse(const std::function<void(BrowseState&)>& edit) {
+    if (!history_.edit_browse(edit)) return;
+    expanded_album_.clear();
+    emit page_changed();
+    emit overlays_changed();
+}
+
+void Navigator::set_browse_sort(int key) {
+    if (key < 0 || key >= static_cast<int>(BrowseSortKey::Kind::Shuffle)) return;
+    edit_browse([key](BrowseState& state) { state.sort = {static_cast<BrowseSortKey::Kind>(key)}; });
+}
+
+void Navigator::toggle_browse_sort_direction() {
+    edit_browse([](BrowseState& state) { state.descending = !state.descending; });
+}
+
+void Navigator::shuffle_browse() {
+    edit_browse([seed = shuffle_seed(clock_.wall())](BrowseState& state) {
+        state.sort = BrowseSortKey::shuffle(seed);
+    });
+}
+
+void Navigator::set_browse_group(int group) {
+    if (group < 0 || group > static_cast<int>(BrowseGroup::Year)) return;
+    edit_browse([group](BrowseState& state) { state.group = static_cast<BrowseGroup>(group); });
+}
+
+void Navigator::add_browse_filter(int kind, const QString& key, int decade) {
+    if (kind < 0 || kind > static_cast<int>(BrowseFilter::Kind::NoLabel) || decade < 0 || decade > 0xffff)
+        return;
+    BrowseFilter chip{static_cast<BrowseFilter::Kind>(kind), key.toStdString(),
+                      static_cast<std::uint16_t>(decade)};
+    if (!history_.add_browse_filter(chip)) return;
+    edit_browse([](BrowseState&) {});
+}
+
+void Navigator::remove_browse_filter(int index) {
+    edit_browse([index](BrowseState& state) {
+        if (index >= 0 && std::cmp_less(index, state.filters.size()))
+            state.filters.erase(state.filters.begin() + index);
+    });
+}
+
+void Navigator::clear_browse_filters() {
+    edit_browse([](BrowseState& state) { state.filters.clear(); });
+}
+
 void Navigator::set_browse_view_mode(int mode) {
     if (mode < 0 || mode > static_cast<int>(ViewMode::Split)) return;
     if (!history_.set_browse_view_mode(static_cast<ViewMode>(mode))) return;
@@ -508,6 +567,7 @@ bool Navigator::collapse() {
     if (server_setup_open_) return close_server_setup(), true;
     if (palette_open_) return set_overlay(palette_open_, false), true;
     if (shortcuts_open_) return set_overlay(shortcuts_open_, false), true;
+    if (playback_.clock().signal_open()) return playback_.clock().close_signal_panel(), true;
     if (std::holds_alternative<SettingsPage>(current())) return toggle_settings(), true;
     // What played before the audition comes back.
     if (playback_.previewing()) return playback_.end_preview(false), true;

@@ -6,11 +6,13 @@
 #include "app/preferences.hpp"
 #include "app/session.hpp"
 #include "app/sync.hpp"
+#include "base/clock.hpp"
 #include "library/nav_history.hpp"
 #include "library/query/shelf_order.hpp"
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <array>
@@ -55,6 +57,8 @@ class Navigator : public QObject {
     Q_PROPERTY(QString pin_id READ pin_id NOTIFY page_changed)
     /// Where the page shown now is to be scrolled back to, once it has laid out.
     Q_PROPERTY(double restore_offset READ restore_offset NOTIFY page_changed)
+    /// The first item of the page's list at that offset, where its list keeps one.
+    Q_PROPERTY(quint64 restore_item READ restore_item NOTIFY page_changed)
     Q_PROPERTY(QString expanded_album READ expanded_album NOTIFY overlays_changed)
     Q_PROPERTY(bool palette_open READ palette_open NOTIFY overlays_changed)
     Q_PROPERTY(bool shortcuts_open READ shortcuts_open NOTIFY overlays_changed)
@@ -68,12 +72,15 @@ class Navigator : public QObject {
 
   public:
     Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
-              Sync& sync, Notices& notices, QObject* parent = nullptr);
+              Sync& sync, Notices& notices, const Clock& clock, QObject* parent = nullptr);
 
     const NavHistory& history() const { return history_; }
     const NavTarget& current() const { return history_.current(); }
 
     void navigate(NavTarget target);
+    /// A `NavTarget` that a view holds in a QVariant (a link, the transport bar); anything else is
+    /// ignored.
+    Q_INVOKABLE void navigate_to(const QVariant& target);
     Q_INVOKABLE void go_back();
     Q_INVOKABLE void go_forward();
     /// The page's scroll as it stands: the offset down in px and the first item of its list.
@@ -137,6 +144,22 @@ class Navigator : public QObject {
     /// Another page in place of the current one, shown from its top; Back does not bring the old one.
     void replace_page(NavTarget target);
 
+    // The browse page's controls. Each edits the current Browse page in place and closes the album
+    // opened in it; none does anything on another page.
+    /// `BrowseSortKey::Kind` 0 to 10; the direction stays.
+    Q_INVOKABLE void set_browse_sort(int key);
+    Q_INVOKABLE void toggle_browse_sort_direction();
+    /// A new order, seeded from the wall clock.
+    Q_INVOKABLE void shuffle_browse();
+    Q_INVOKABLE void set_browse_group(int group);
+    /// A chip of `BrowseFilter::Kind`: `key` for labels, genres and release types, `decade` its first year.
+    Q_INVOKABLE void add_browse_filter(int kind, const QString& key, int decade);
+    /// An index out of range removes nothing.
+    Q_INVOKABLE void remove_browse_filter(int index);
+    Q_INVOKABLE void clear_browse_filters();
+    /// The state of the current page, when it is a Browse page.
+    const BrowseState* browse_state() const { return std::get_if<BrowseState>(&current()); }
+
     /// Escape outside a text field: closes or leaves the innermost thing. True when it did something.
     Q_INVOKABLE bool collapse();
     /// Escape inside a text field; `field` names it ("search", "server-url" or another). Closes the
@@ -156,6 +179,7 @@ class Navigator : public QObject {
     int pin_kind() const;
     QString pin_id() const;
     double restore_offset() const { return history_.current_scroll().offset; }
+    quint64 restore_item() const { return history_.current_scroll().list_item; }
     QString expanded_album() const { return QString::fromStdString(expanded_album_); }
     bool palette_open() const { return palette_open_; }
     bool shortcuts_open() const { return shortcuts_open_; }
@@ -185,6 +209,8 @@ class Navigator : public QObject {
 
   private:
     void moved(NavMove move);
+    /// Applies a browse edit, then closes the album opened in place.
+    void edit_browse(const std::function<void(BrowseState&)>& edit);
     void restore_scroll();
     void leaving_page();
     void set_overlay(bool& flag, bool open);
@@ -201,6 +227,7 @@ class Navigator : public QObject {
     Appearance& appearance_;
     Sync& sync_;
     Notices& notices_;
+    const Clock& clock_;
     NavHistory history_;
     ScrollRecord live_scroll_;
     std::string expanded_album_;

@@ -52,6 +52,7 @@ class Playback : public QObject {
              EngineHandle& engine, PlaybackClock& playback_clock, PlayQueue queue, QObject* parent = nullptr);
 
     const PlayQueue& queue() const { return queue_; }
+    PlaybackClock& clock() { return playback_clock_; }
     const PlaybackStatus& status() const { return status_; }
     std::uint64_t last_request_id() const { return last_request_id_; }
 

@@ -43,7 +43,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
                 load_queue(queue_json_path(), shuffle_seed(platform_.clock.unix_ns()))),
       appearance_(preferences_, playback_, covers_),
       sync_(session_, saver_, library_, edits_, playback_, notices_),
-      navigator_(session_, preferences_, playback_, appearance_, sync_, notices_),
+      navigator_(session_, preferences_, playback_, appearance_, sync_, notices_, platform_.clock),
       saved_searches_(notices_),
       pins_(session_, library_, sync_, notices_, runner_),
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
@@ -142,6 +142,19 @@ void VantorView::rate_playing_track(int rating) {
     for (int i = 0; i < stars; ++i) shown += "★";
     notices_.show_toast(stars > 0 ? fmt::format("Rated \"{}\" {}", item->title, shown)
                                   : fmt::format("Cleared rating of \"{}\"", item->title));
+}
+
+void VantorView::edit_track_metadata(const QString& track_id) {
+    const std::string id = track_id.toStdString();
+    if (const auto playing = playback_.playing_item(); playing && playing->track_id == id) {
+        tag_editor_.open_for_track(track_id, QString::fromStdString(playing->title),
+                                   QString::fromStdString(playing->album_id));
+        return;
+    }
+    if (const Track* track = library_.full_library()->tracks.track_by_id(id)) {
+        tag_editor_.open_for_track(track_id, QString::fromStdString(track->title),
+                                   QString::fromStdString(track->albumId.value_or(std::string())));
+    }
 }
 
 void VantorView::star_playing_track() {

@@ -105,6 +105,8 @@ class VantorView : public QObject {
     /// The playing track, rated or favoured, with a toast that names it.
     Q_INVOKABLE void rate_playing_track(int rating);
     Q_INVOKABLE void star_playing_track();
+    /// The tag editor for a track that plays or that the library knows, with its title and album.
+    Q_INVOKABLE void edit_track_metadata(const QString& track_id);
 
     /// "Edit metadata…" of an album, and of a track row; an empty `album_id` is none.
     Q_INVOKABLE void open_metadata_editor_for_album(const QString& album_id, const QString& name);

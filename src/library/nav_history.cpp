@@ -100,4 +100,10 @@ bool NavHistory::add_browse_filter(const BrowseFilter& chip) {
     return true;
 }
 
+bool NavHistory::edit_browse(const std::function<void(BrowseState&)>& edit) {
+    BrowseState* page = browse();
+    if (page) edit(*page);
+    return page != nullptr;
+}
+
 }  // namespace vantor

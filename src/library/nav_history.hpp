@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,8 @@ class NavHistory {
     bool shuffle_browse_order(std::uint64_t seed);
     /// Adds nothing when the page's scope already is that filter, or the chip is already there.
     bool add_browse_filter(const BrowseFilter& chip);
+    /// Any other edit of the page's state, in place.
+    bool edit_browse(const std::function<void(BrowseState&)>& edit);
     /// The order of a current Tracks page; false, doing nothing, on any other page.
     bool set_tracks_view(const TracksView& view);
 

@@ -103,6 +103,58 @@ TEST_F(NavigatorTest, SettingsAndListeningToggleBackToThePageBefore) {
     EXPECT_EQ(nav.history().size(), 3U);
 }
 
+TEST_F(NavigatorTest, EscapeClosesTheSignalPanelAfterTheDialogsAndBeforeTheAlbumOpenInPlace) {
+    nav.close_server_setup();
+    nav.open_sidebar_entry(0);
+    nav.set_expanded_album("al-1");
+    view->playback_clock().toggle_signal_panel();
+    ASSERT_TRUE(view->playback_clock().signal_open());
+    nav.toggle_shortcuts();
+
+    EXPECT_TRUE(nav.collapse());
+    EXPECT_TRUE(view->playback_clock().signal_open());
+    EXPECT_TRUE(nav.collapse());
+    EXPECT_FALSE(view->playback_clock().signal_open());
+    EXPECT_EQ(nav.expanded_album(), "al-1");
+    EXPECT_TRUE(nav.collapse());
+    EXPECT_EQ(nav.expanded_album(), "");
+}
+
+TEST_F(NavigatorTest, BrowseControlsEditThePageInPlaceAndCloseTheAlbumOpenInIt) {
+    nav.open_sidebar_entry(0);
+    const auto steps = nav.history().size();
+    const auto state = [&] { return *nav.browse_state(); };
+
+    nav.set_browse_sort(static_cast<int>(BrowseSortKey::Kind::Plays));
+    EXPECT_EQ(state().sort.kind, BrowseSortKey::Kind::Plays);
+    EXPECT_FALSE(state().descending) << "the menu never changes the direction";
+    nav.toggle_browse_sort_direction();
+    EXPECT_TRUE(state().descending);
+
+    nav.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Genre), "house", 0);
+    nav.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Genre), "house", 0);
+    nav.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Decade), {}, 1990);
+    EXPECT_EQ(state().filters, (std::vector{BrowseFilter::genre("house"), BrowseFilter::decade_of(1990)}));
+    nav.remove_browse_filter(5);
+    nav.remove_browse_filter(0);
+    EXPECT_EQ(state().filters, std::vector{BrowseFilter::decade_of(1990)});
+
+    nav.set_expanded_album("al-1");
+    nav.set_browse_group(static_cast<int>(BrowseGroup::Year));
+    EXPECT_EQ(state().group, BrowseGroup::Year);
+    EXPECT_EQ(nav.expanded_album(), "");
+
+    nav.shuffle_browse();
+    EXPECT_EQ(state().sort.kind, BrowseSortKey::Kind::Shuffle);
+    nav.clear_browse_filters();
+    EXPECT_TRUE(state().filters.empty());
+    EXPECT_EQ(nav.history().size(), steps) << "no step of the history for any of them";
+
+    nav.open_album("al-1");
+    nav.set_browse_group(static_cast<int>(BrowseGroup::Artist));
+    EXPECT_EQ(nav.current(), NavTarget(AlbumPage{"al-1"}));
+}
+
 TEST_F(NavigatorTest, EscapeClosesTheInnermostThingFirst) {
     nav.toggle_settings();
     nav.set_expanded_album("al-1");

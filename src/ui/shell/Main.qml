@@ -6,6 +6,8 @@ import Vantor
 Rectangle {
     id: root
     required property VantorView view
+    /// The window's one cache of decoded covers, shared by the bar and every page.
+    property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
     readonly property alias dispatcher: keys
 
@@ -36,7 +38,7 @@ Rectangle {
         Row {
             id: main_row
             width: parent.width
-            height: parent.height - (status_bar.visible ? status_bar.height : 0)
+            height: parent.height - bar.height - (status_bar.visible ? status_bar.height : 0)
 
             Sidebar {
                 id: sidebar
@@ -59,10 +61,25 @@ Rectangle {
 
                 PageHost {
                     view: root.view
+                    art_cache: root.art_cache
                     width: parent.width
                     height: parent.height - nav_bar.height
                 }
             }
+        }
+
+        NowPlayingBar {
+            id: bar
+            view: root.view
+            art_cache: root.art_cache
+            width: parent.width
+            queue_open: root.navigator.queue_open
+            on_listening_page: root.navigator.route === "listening"
+            onNavigate: target => root.navigator.navigate_to(target)
+            onToggle_listening: root.navigator.toggle_listening()
+            onToggle_queue: root.navigator.toggle_queue()
+            onOpen_equalizer: root.navigator.open_equalizer()
+            onEdit_metadata: track_id => root.view.edit_track_metadata(track_id)
         }
 
         StatusBar {
@@ -70,6 +87,17 @@ Rectangle {
             view: root.view
             width: parent.width
         }
+    }
+
+    // While the signal panel is open, a press anywhere over the main row closes it.
+    MouseArea {
+        objectName: "signal-backdrop"
+        x: main_row.x
+        y: main_row.y
+        width: main_row.width
+        height: main_row.height
+        visible: root.view.playback_clock.signal_open
+        onPressed: root.view.playback_clock.close_signal_panel()
     }
 
     ShortcutsModal {

@@ -7,10 +7,13 @@ import Vantor
 Item {
     id: host
     required property VantorView view
+    property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
 
     readonly property var routes: ({
         "release-types": release_types,
+        "album": album,
+        "browse": browse,
         "search": search,
         "settings": settings_page,
         "shelves": shelves,
@@ -34,6 +37,22 @@ Item {
     }
 
     Component {
+        id: browse
+        BrowsePage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: album
+        AlbumPage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
         id: tracks
         TracksPage {
             view: host.view
@@ -44,6 +63,7 @@ Item {
         id: shelves
         ShelvesPage {
             view: host.view
+            art_cache: host.art_cache
         }
     }
 
@@ -51,6 +71,7 @@ Item {
         id: search
         SearchPage {
             view: host.view
+            art_cache: host.art_cache
         }
     }
 

@@ -29,7 +29,9 @@ MainWindow::MainWindow(VantorView& view) : view_(view) {
     install_kit(*window_.engine());
     window_.setTitle(QStringLiteral("vantor"));
     window_.setResizeMode(QQuickView::SizeRootObjectToView);
-    window_.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view_)}});
+    covers_.attach(window_);
+    window_.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view_)},
+                                  {QStringLiteral("art_cache"), QVariant::fromValue(&covers_)}});
     window_.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantor/shell/Main.qml")));
     if (window_.status() != QQuickView::Ready || window_.rootObject() == nullptr) {
         const QString error = window_.errors().isEmpty() ? QString() : window_.errors().first().toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/vantor_view.hpp"
+#include "ui/kit/art_lru.hpp"
 
 #include <QQuickView>
 #include <QRect>
@@ -25,6 +26,8 @@ class MainWindow {
 
   private:
     VantorView& view_;
+    /// Before the window, which draws from it until it goes.
+    ArtLru covers_;
     QQuickView window_;
 };
 

@@ -1,0 +1,291 @@
+#include "release_model.hpp"
+
+#include "library/fold_key.hpp"
+#include "ui/kit/artist_links.hpp"
+#include "ui/kit/format.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace vantor::ui {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::uint32_t disc_of(const Track& track) {
+    return track.discNumber.value_or(1);
+}
+
+/// Whole seconds, half away from zero; none for what is not a positive length of a second or more.
+std::optional<std::uint32_t> whole_seconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return std::nullopt;
+    const double rounded = std::round(seconds);
+    if (rounded < 1 || rounded > 4e9) return std::nullopt;
+    return static_cast<std::uint32_t>(rounded);
+}
+
+BrowseState label_page(const std::string& label) {
+    BrowseState state;
+    state.sort = {BrowseSortKey::Kind::CatNo};
+    state.scope = BrowseScope::of(BrowseScope::Kind::Label, fold_key(label));
+    state.view_mode = ViewMode::Table;
+    return state;
+}
+
+}  // namespace
+
+std::vector<ReleaseRow> release_rows(const Album& album, const std::vector<Track>& tracks) {
+    bool several_discs = false;
+    for (std::size_t i = 1; i < tracks.size() && !several_discs; ++i)
+        several_discs = disc_of(tracks[i]) != disc_of(tracks[i - 1]);
+
+    std::vector<ReleaseRow> rows;
+    rows.reserve(tracks.size() + (several_discs ? 4 : 0));
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (several_discs && (i == 0 || disc_of(tracks[i]) != disc_of(tracks[i - 1])))
+            rows.push_back({std::nullopt, album.disc_heading(disc_of(tracks[i]))});
+        rows.push_back({i, {}});
+    }
+    return rows;
+}
+
+bool release_shows_artist(const Album& album, const std::vector<Track>& tracks) {
+    return std::ranges::any_of(tracks, [&](const Track& track) {
+        return !track.artist.empty() && (track.artist != album.artist || track.artists.size() > 1);
+    });
+}
+
+std::string track_number_text(std::optional<std::uint32_t> number) {
+    if (!number) return {};
+    std::string text = std::to_string(*number);
+    return text.size() < 2 ? "0" + text : text;
+}
+
+ReleaseModel::ReleaseModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ReleaseModel::set_view(VantorView* view) {
+    if (view == view_) return;
+    for (const auto& connection : connections_) disconnect(connection);
+    connections_.clear();
+    view_ = view;
+    if (view_) {
+        connections_ = {
+            connect(&view_->library(), &LibraryStore::library_changed, this, &ReleaseModel::reload),
+            connect(&view_->library(), &LibraryStore::album_tracks_changed, this,
+                    [this](const QString& id) {
+                        if (id == album_id_) reload();
+                    }),
+            connect(&view_->edits(), &Edits::edited, this, &ReleaseModel::refresh_rows),
+            connect(&view_->playback(), &Playback::now_playing_changed, this, &ReleaseModel::refresh_rows),
+            connect(&view_->covers(), &Covers::cover_ready, this,
+                    [this](const QString& id) {
+                        if (id == album_id_) emit changed();
+                    }),
+            connect(&view_->notices(), &Notices::server_status_changed, this, &ReleaseModel::reload),
+        };
+    }
+    emit view_changed();
+    retry();
+}
+
+void ReleaseModel::set_album_id(const QString& album_id) {
+    if (album_id == album_id_) return;
+    album_id_ = album_id;
+    emit album_id_changed();
+    retry();
+}
+
+void ReleaseModel::retry() {
+    if (!view_ || album_id_.isEmpty()) return reload();
+    const std::string id = album_id_.toStdString();
+    LibraryStore& store = view_->library();
+    if (const AlbumTracks tracks = store.album_tracks(id);
+        std::holds_alternative<AlbumTracks::Failed>(tracks.value))
+        store.clear_album_load_error(id);
+    store.ensure_album_tracks(id);
+    reload();
+}
+
+void ReleaseModel::reload() {
+    beginResetModel();
+    library_ = view_ ? view_->library().library() : nullptr;
+    album_ =
+        library_ && !album_id_.isEmpty() ? library_->library.album_by_id(album_id_.toStdString()) : nullptr;
+    tracks_.clear();
+    rows_.clear();
+    status_text_.clear();
+    show_artist_ = false;
+    if (album_ == nullptr) {
+        state_ = -1;
+    } else {
+        const AlbumTracks tracks = view_->library().album_tracks(album_->id);
+        if (const auto* loaded = tracks.loaded()) {
+            tracks_ = *loaded;
+            rows_ = release_rows(*album_, tracks_);
+            show_artist_ = release_shows_artist(*album_, tracks_);
+            state_ = tracks_.empty() ? 2 : 1;
+            if (tracks_.empty()) status_text_ = QStringLiteral("No tracks found");
+        } else if (const auto* failed = std::get_if<AlbumTracks::Failed>(&tracks.value)) {
+            state_ = 3;
+            status_text_ = qt(fmt::format("Couldn't load tracks: {}", failed->error));
+        } else {
+            state_ = 0;
+            const auto& status = view_->notices().server_status_text();
+            status_text_ = !view_->session().subsonic_client() && status
+                               ? qt(fmt::format("Couldn't load tracks: {}", *status))
+                               : QStringLiteral("Loading tracks…");
+        }
+    }
+    const auto playing = view_ ? view_->playback().playing_item() : std::nullopt;
+    current_track_ = playing ? std::optional(playing->track_id) : std::nullopt;
+    endResetModel();
+    emit changed();
+}
+
+void ReleaseModel::refresh_rows() {
+    const auto playing = view_ ? view_->playback().playing_item() : std::nullopt;
+    current_track_ = playing ? std::optional(playing->track_id) : std::nullopt;
+    if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+    emit changed();
+}
+
+QString ReleaseModel::name() const {
+    return album_ ? qt(album_->name) : QString();
+}
+
+QStringList ReleaseModel::artist_names() const {
+    QStringList names;
+    if (album_)
+        for (const ArtistLink& link : album_artist_links(library_->library, *album_)) names << qt(link.name);
+    return names;
+}
+
+QString ReleaseModel::label() const {
+    return album_ && !album_->labels.empty() ? qt(album_->labels.front()) : QString();
+}
+
+QString ReleaseModel::catalog_number() const {
+    if (!album_ || !album_->catalog_num || !view_ || !view_->preferences().prefs().show_catno) return {};
+    return qt(*album_->catalog_num);
+}
+
+QString ReleaseModel::date() const {
+    const auto text = album_ ? album_->display_date() : std::nullopt;
+    return text ? qt(*text) : QString();
+}
+
+QString ReleaseModel::duration() const {
+    const auto seconds = album_ ? whole_seconds(album_->duration_secs) : std::nullopt;
+    return seconds ? qt(format_duration(*seconds)) : QString();
+}
+
+QString ReleaseModel::facts() const {
+    if (!album_) return {};
+    const std::size_t count = state_ == 1 ? tracks_.size() : album_->song_count;
+    std::string text = fmt::format("{} {}", count, count == 1 ? "track" : "tracks");
+    if (const QString length = duration(); !length.isEmpty()) text += " · " + length.toStdString();
+    return qt(text);
+}
+
+bool ReleaseModel::starred() const {
+    return album_ && view_ && view_->edits().album_starred(album_->id);
+}
+
+QString ReleaseModel::cover_path() const {
+    return album_ && view_ ? view_->covers().cover_path(album_id_, 600) : QString();
+}
+
+int ReleaseModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ReleaseModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    const ReleaseRow& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == Heading) return qt(row.heading);
+    if (!row.track) return role == Position ? QVariant(-1) : QVariant();
+    const Track& track = tracks_[*row.track];
+    switch (role) {
+        case Position: return static_cast<int>(*row.track);
+        case Number: return qt(track_number_text(track.track));
+        case Title: return qt(track.title);
+        case Artists: {
+            QStringList names;
+            for (const ArtistLink& link :
+                 track_artist_links(library_->library, track.artists, track.artist, album_->artist))
+                names << qt(link.name);
+            return names;
+        }
+        case Time: return track.duration ? qt(format_duration(*track.duration)) : QString();
+        case TrackStarred: return view_ && view_->edits().track_starred(track.id);
+        case Current: return current_track_ == track.id;
+        case TrackId: return qt(track.id);
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> ReleaseModel::roleNames() const {
+    return {{Heading, "heading"},      {Position, "position"}, {Number, "number"},
+            {Title, "title"},          {Artists, "artists"},   {Time, "time"},
+            {TrackStarred, "starred"}, {Current, "current"},   {TrackId, "track_id"}};
+}
+
+std::optional<QueueItem> ReleaseModel::item_at(int position) const {
+    if (!album_ || position < 0 || std::cmp_greater_equal(position, tracks_.size())) return std::nullopt;
+    return QueueItem::from_album_track(*album_, tracks_[static_cast<std::size_t>(position)]);
+}
+
+void ReleaseModel::play_from(int position, bool shuffle) {
+    if (!view_ || !album_ || position < 0) return;
+    view_->playback().play_album(album_->id, static_cast<std::size_t>(position), shuffle);
+}
+
+void ReleaseModel::play_next() {
+    if (view_ && album_) view_->playback().queue_album_next(album_->id);
+}
+
+void ReleaseModel::add_to_queue() {
+    if (view_ && album_) view_->playback().queue_album(album_->id);
+}
+
+void ReleaseModel::toggle_favourite() {
+    if (view_ && album_) view_->edits().toggle_album_favourite(album_id_);
+}
+
+void ReleaseModel::queue_track_next(int position) {
+    if (auto item = item_at(position)) view_->playback().queue_next(std::move(*item));
+}
+
+void ReleaseModel::queue_track(int position) {
+    if (auto item = item_at(position)) view_->playback().queue_track(std::move(*item));
+}
+
+void ReleaseModel::toggle_track_star(int position) {
+    if (album_ && position >= 0 && std::cmp_less(position, tracks_.size()))
+        view_->edits().toggle_track_favourite(qt(tracks_[static_cast<std::size_t>(position)].id));
+}
+
+void ReleaseModel::open_artist(int index) {
+    if (!album_ || index < 0) return;
+    auto links = album_artist_links(library_->library, *album_);
+    if (std::cmp_less(index, links.size()))
+        view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
+}
+
+void ReleaseModel::open_label() {
+    if (album_ && !album_->labels.empty()) view_->navigator().navigate(label_page(album_->labels.front()));
+}
+
+void ReleaseModel::open_decade() {
+    if (!album_ || !album_->year) return;
+    BrowseState state;
+    state.sort = {BrowseSortKey::Kind::Year};
+    state.scope = BrowseScope::decade_of(static_cast<std::uint16_t>(*album_->year - *album_->year % 10));
+    view_->navigator().navigate(std::move(state));
+}
+
+}  // namespace vantor::ui

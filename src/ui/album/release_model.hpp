@@ -1,0 +1,136 @@
+#pragma once
+
+#include "app/vantor_view.hpp"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+namespace vantor::ui {
+
+/// One row of a release's track list: a disc heading, or a track at a position of the list.
+struct ReleaseRow {
+    /// None for a heading.
+    std::optional<std::size_t> track;
+    /// The heading's text; empty on a track row.
+    std::string heading;
+
+    friend bool operator==(const ReleaseRow&, const ReleaseRow&) = default;
+};
+
+/// The rows of a release: a heading before the first track and at every change of disc, but only
+/// when the discs (a missing one counts as 1) change somewhere at all.
+std::vector<ReleaseRow> release_rows(const Album& album, const std::vector<Track>& tracks);
+
+/// Whether the list needs its own artist column: some track is credited other than the release.
+bool release_shows_artist(const Album& album, const std::vector<Track>& tracks);
+
+/// "07" for track 7, "112" for 112, nothing without a number.
+std::string track_number_text(std::optional<std::uint32_t> number);
+
+/// One release as every album view shows it: its facts, the state of its tracks, and the rows of
+/// its track list with their disc headings. Rows play the release from their position; their
+/// buttons act on the one track. The tracks are asked for when the album is set. Main thread only.
+class ReleaseModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vantor::VantorView* view READ view WRITE set_view NOTIFY view_changed)
+    Q_PROPERTY(QString album_id READ album_id WRITE set_album_id NOTIFY album_id_changed)
+    /// 0 loading, 1 tracks, 2 no tracks, 3 failed; -1 when the library has no such album.
+    Q_PROPERTY(int state READ state NOTIFY changed)
+    /// What shows in place of the tracks: "Loading tracks…", "No tracks found", or why they failed.
+    Q_PROPERTY(QString status_text READ status_text NOTIFY changed)
+    Q_PROPERTY(bool show_artist READ show_artist NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QStringList artist_names READ artist_names NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString catalog_number READ catalog_number NOTIFY changed)
+    Q_PROPERTY(QString date READ date NOTIFY changed)
+    Q_PROPERTY(bool has_year READ has_year NOTIFY changed)
+    Q_PROPERTY(QString duration READ duration NOTIFY changed)
+    Q_PROPERTY(QString facts READ facts NOTIFY changed)
+    Q_PROPERTY(bool starred READ starred NOTIFY changed)
+    Q_PROPERTY(QString cover_path READ cover_path NOTIFY changed)
+
+  public:
+    enum Role {
+        Heading = Qt::UserRole + 1,
+        Position,
+        Number,
+        Title,
+        Artists,
+        Time,
+        TrackStarred,
+        Current,
+        TrackId
+    };
+
+    explicit ReleaseModel(QObject* parent = nullptr);
+
+    VantorView* view() const { return view_; }
+    void set_view(VantorView* view);
+    QString album_id() const { return album_id_; }
+    void set_album_id(const QString& album_id);
+
+    int state() const { return state_; }
+    QString status_text() const { return status_text_; }
+    bool show_artist() const { return show_artist_; }
+    QString name() const;
+    QStringList artist_names() const;
+    QString label() const;
+    QString catalog_number() const;
+    QString date() const;
+    bool has_year() const { return album_ && album_->year.has_value(); }
+    QString duration() const;
+    /// "12 tracks · 54:10" of what is loaded, else of the album's own counts.
+    QString facts() const;
+    bool starred() const;
+    QString cover_path() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    /// The release from its track at `position`, or from the top shuffled.
+    Q_INVOKABLE void play_from(int position, bool shuffle);
+    Q_INVOKABLE void play_next();
+    Q_INVOKABLE void add_to_queue();
+    Q_INVOKABLE void toggle_favourite();
+    Q_INVOKABLE void queue_track_next(int position);
+    Q_INVOKABLE void queue_track(int position);
+    Q_INVOKABLE void toggle_track_star(int position);
+    Q_INVOKABLE void open_artist(int index);
+    /// The label's page sorted by catalogue number, in the table layout.
+    Q_INVOKABLE void open_label();
+    /// The decade's page by year, in the grid.
+    Q_INVOKABLE void open_decade();
+    /// A try after a failure, and the first ask for an album shown.
+    Q_INVOKABLE void retry();
+
+  signals:
+    void view_changed();
+    void album_id_changed();
+    void changed();
+
+  private:
+    void reload();
+    void refresh_rows();
+    std::optional<QueueItem> item_at(int position) const;
+
+    QPointer<VantorView> view_;
+    QString album_id_;
+    std::shared_ptr<const LoadedLibrary> library_;
+    const Album* album_ = nullptr;
+    std::vector<Track> tracks_;
+    std::vector<ReleaseRow> rows_;
+    std::optional<std::string> current_track_;
+    int state_ = -1;
+    QString status_text_;
+    bool show_artist_ = false;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+}  // namespace vantor::ui

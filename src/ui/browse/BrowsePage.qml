@@ -1,0 +1,217 @@
+import QtQuick
+import Vantor
+
+// A Browse page: its toolbar over the albums as rows of cards, with the album opened in place in
+// a row of its own. The page holds nothing: the navigator's entry says what it shows.
+Item {
+    id: page
+    required property VantorView view
+    required property ArtLru art_cache
+    readonly property Navigator navigator: view.navigator
+
+    objectName: "browse-page"
+
+    BrowseModel {
+        id: grid_model
+        objectName: "browse-model"
+        view: page.view
+        // What the cards may take: the list's width less its side padding.
+        available_width: page.width - 44
+        onList_generationChanged: list.positionViewAtBeginning()
+        onReveal_requested: row => Qt.callLater(list.reveal, row)
+        onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+    }
+
+    AlbumMenu {
+        id: album_menu
+        view: page.view
+    }
+
+    Column {
+        anchors.fill: parent
+
+        BrowseToolbar {
+            id: toolbar
+            width: parent.width
+            browse: grid_model
+            navigator: page.navigator
+        }
+
+        Item {
+            width: parent.width
+            height: parent.height - toolbar.height
+
+            ListView {
+                id: list
+                objectName: "browse-grid"
+                anchors.fill: parent
+                visible: grid_model.total > 0
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: grid_model
+                cacheBuffer: 400
+                ScrollBar.vertical: ScrollBar {}
+
+                // Where the page is to go back to, until its rows have laid out; -1 for nowhere.
+                property int wanted_item: -1
+                property real wanted_offset: 0
+                property bool restoring: false
+
+                onContentYChanged: {
+                    if (restoring || wanted_item >= 0) return
+                    const top = itemAt(0, contentY)
+                    page.navigator.note_scroll(top ? contentY - top.y : 0, top ? top.index : 0)
+                }
+                onCountChanged: Qt.callLater(apply_restore)
+
+                // A panel that would end less than 100 px above the window's bottom edge is scrolled
+                // up, by at most what a 320 px panel needs.
+                function reveal(row) {
+                    const item = itemAtIndex(row)
+                    if (!item || !Window.window) return
+                    const top = item.mapToItem(null, 0, 0).y
+                    const overshoot = top + Math.min(item.height, 320) - (Window.window.height - 100)
+                    if (overshoot > 0) contentY = Math.min(contentY + overshoot, Math.max(originY + contentHeight - height, originY))
+                }
+
+                function restore(offset, item) {
+                    wanted_item = item
+                    wanted_offset = offset
+                    Qt.callLater(apply_restore)
+                }
+                function apply_restore() {
+                    if (wanted_item < 0 || count === 0) return
+                    restoring = true
+                    const item = Math.min(wanted_item, count - 1)
+                    positionViewAtIndex(item, ListView.Beginning)
+                    contentY = Math.min(contentY + wanted_offset, Math.max(originY + contentHeight - height, originY))
+                    restoring = false
+                    wanted_item = -1
+                }
+
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property int kind
+                    required property string section_title
+                    required property int section_count
+                    required property var cards
+                    required property string album_id
+                    required property real notch_x
+                    required property bool notched
+
+                    width: ListView.view.width
+                    height: kind === 0 ? group_header.height : kind === 1 ? tiles.height : expanded.item ? expanded.item.implicitHeight : 0
+
+                    Item {
+                        id: group_header
+                        visible: row.kind === 0
+                        width: parent.width
+                        // From the row's kind, not its visibility, which is false until the row is shown.
+                        height: row.kind === 0 ? Theme.rem(1.5) + group_title.implicitHeight + Theme.rem(0.5) + 1 : 0
+                        Row {
+                            x: Theme.rem(1.25)
+                            y: Theme.rem(1.5)
+                            spacing: Theme.rem(0.5)
+                            Label {
+                                id: group_title
+                                text: row.section_title
+                                size: Theme.rem(1.125)
+                                font.weight: Font.Bold
+                            }
+                            Label {
+                                anchors.baseline: group_title.baseline
+                                text: row.section_count
+                                mono: true
+                                size: 11.5
+                                color: Theme.muted
+                            }
+                        }
+                        Rectangle {
+                            x: Theme.rem(1.25)
+                            anchors.bottom: parent.bottom
+                            width: Math.min(grid_model.content_width, parent.width - 2 * x)
+                            height: 1
+                            color: Theme.border
+                        }
+                    }
+
+                    Row {
+                        id: tiles
+                        visible: row.kind === 1
+                        objectName: "grid-tiles-" + row.index
+                        x: Theme.rem(1.25)
+                        topPadding: grid_model.gap
+                        spacing: grid_model.gap
+                        height: row.kind === 1 ? grid_model.gap + (grid_model.contact ? grid_model.card_width : tile_height.height) : 0
+
+                        // The height of a tile with its three lines of text.
+                        Label {
+                            id: tile_height
+                            visible: false
+                            height: 2.5 + Theme.rem(0.375) + 3 * 2.5 + 13.5 * 1.25 + 12.5 * 1.25 + 10.5 * 1.25 + grid_model.card_width
+                        }
+
+                        Repeater {
+                            model: row.kind === 1 ? row.cards : []
+                            AlbumTile {
+                                required property var modelData
+                                card: modelData
+                                browse: grid_model
+                                art_cache: page.art_cache
+                                card_width: grid_model.card_width
+                                contact: grid_model.contact
+                            }
+                        }
+                    }
+
+                    Loader {
+                        id: expanded
+                        active: row.kind === 2
+                        width: parent.width
+                        sourceComponent: ExpandedAlbum {
+                            view: page.view
+                            album_id: row.album_id
+                            notched: row.notched
+                            notch_x: row.notch_x
+                            content_width: grid_model.content_width
+                        }
+                    }
+                }
+            }
+
+            Connections {
+                target: page.navigator
+                function onScroll_restore_requested(offset, list_item) { list.restore(offset, list_item) }
+            }
+            Component.onCompleted: list.restore(page.navigator.restore_offset, page.navigator.restore_item)
+
+            Column {
+                objectName: "browse-empty"
+                visible: grid_model.total === 0 && grid_model.active
+                anchors.centerIn: parent
+                spacing: Theme.rem(0.75)
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "No releases match these filters"
+                    size: 22
+                    font.weight: Font.Bold
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Try removing a filter."
+                    size: 13.5
+                    color: Theme.muted
+                }
+                TextButton {
+                    objectName: "empty-clear-flt"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: grid_model.chips.length > 0
+                    label: "Clear active filters"
+                    emphasised: true
+                    onClicked: page.navigator.clear_browse_filters()
+                }
+            }
+        }
+    }
+}

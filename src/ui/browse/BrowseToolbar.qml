@@ -1,0 +1,180 @@
+import QtQuick
+import Vantor
+
+// The strip over the albums: the sort and its direction, the grouping, the layout, the chips with
+// the "+ Filter" menu, and how many releases the page lists. Every control edits the page in place.
+Rectangle {
+    id: bar
+    required property BrowseModel browse
+    required property Navigator navigator
+
+    objectName: "browse-toolbar"
+    implicitHeight: Math.max(46, flow.implicitHeight + 2 * Theme.rem(0.5))
+    color: Theme.background
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: Theme.border
+    }
+
+    Flow {
+        id: flow
+        anchors {
+            left: parent.left
+            right: count.left
+            leftMargin: Theme.rem(1.25)
+            rightMargin: Theme.rem(0.75)
+            verticalCenter: parent.verticalCenter
+        }
+        spacing: Theme.rem(0.5)
+
+        TextButton {
+            id: sort_button
+            objectName: "sort-button"
+            label: "Sort: " + bar.browse.sort_label
+            onClicked: sort_menu.popup(sort_button, 0, sort_button.height)
+        }
+        TextButton {
+            objectName: "sort-direction"
+            visible: !bar.browse.shuffled
+            label: bar.browse.descending ? "↓" : "↑"
+            onClicked: bar.navigator.toggle_browse_sort_direction()
+        }
+
+        Item { width: Theme.rem(0.5); height: 1 }
+
+        Repeater {
+            model: ["None", "Artist", "Year"]
+            OptionButton {
+                required property int index
+                required property string modelData
+                objectName: "group-" + index
+                label: modelData
+                selected: bar.browse.group === index
+                onClicked: bar.navigator.set_browse_group(index)
+            }
+        }
+
+        Item { width: Theme.rem(0.5); height: 1 }
+
+        Repeater {
+            model: ["Grid", "Contact", "Table", "Split"]
+            OptionButton {
+                required property int index
+                required property string modelData
+                objectName: "layout-" + index
+                label: modelData
+                selected: bar.browse.view_mode === index
+                onClicked: bar.navigator.set_browse_view_mode(index)
+            }
+        }
+
+        Item { width: Theme.rem(0.5); height: 1 }
+
+        Repeater {
+            model: bar.browse.chips
+            Rectangle {
+                id: chip
+                required property int index
+                required property string modelData
+                objectName: "chip-" + index
+                height: 24
+                width: chip_row.implicitWidth + 2 * Theme.rem(0.5)
+                color: Theme.selection
+                Row {
+                    id: chip_row
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData
+                        size: 11.5
+                    }
+                    IconImage {
+                        objectName: "chip-close-" + chip.index
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: Icon.Close
+                        size: 10
+                        color: Theme.muted
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: bar.navigator.remove_browse_filter(chip.index)
+                        }
+                    }
+                }
+            }
+        }
+        TextButton {
+            id: filter_button
+            objectName: "add-filter"
+            label: "+ Filter"
+            onClicked: {
+                filter_menu.options = bar.browse.filter_options()
+                filter_menu.popup(filter_button, 0, filter_button.height)
+            }
+        }
+        TextButton {
+            objectName: "clear-filters"
+            visible: bar.browse.chips.length > 0
+            label: "Clear"
+            onClicked: bar.navigator.clear_browse_filters()
+        }
+    }
+
+    Label {
+        id: count
+        objectName: "browse-count"
+        anchors { right: parent.right; rightMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
+        text: bar.browse.count_text
+        mono: true
+        size: 11.5
+        color: Theme.muted
+    }
+
+    PopupMenu {
+        id: sort_menu
+        objectName: "sort-menu"
+        Instantiator {
+            model: sort_menu.visible ? bar.browse.sort_options() : []
+            delegate: PopupMenuItem {
+                required property int index
+                required property var modelData
+                objectName: "sort-menu-" + index
+                label: modelData.label
+                checkable: true
+                checked: modelData.checked
+                onTriggered: bar.navigator.set_browse_sort(modelData.key)
+            }
+            onObjectAdded: (index, item) => sort_menu.insertItem(index, item)
+            onObjectRemoved: (index, item) => sort_menu.removeItem(item)
+        }
+        MenuSeparator {}
+        PopupMenuItem {
+            objectName: "sort-menu-shuffle"
+            label: "Shuffle"
+            onTriggered: bar.navigator.shuffle_browse()
+        }
+    }
+
+    PopupMenu {
+        id: filter_menu
+        objectName: "filter-menu"
+        property var options: []
+        Instantiator {
+            model: filter_menu.options
+            delegate: PopupMenuItem {
+                required property int index
+                required property var modelData
+                objectName: "filter-menu-" + index
+                label: modelData.label
+                hint: modelData.section
+                onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
+            }
+            onObjectAdded: (index, item) => filter_menu.insertItem(index, item)
+            onObjectRemoved: (index, item) => filter_menu.removeItem(item)
+        }
+    }
+}

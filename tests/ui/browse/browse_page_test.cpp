@@ -1,0 +1,233 @@
+#include "player_window.hpp"
+#include "support/server/standin.hpp"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QStyleHints>
+#include <QTest>
+
+// The browse grid and the album page in the whole window, signed in to the stand-in server.
+
+namespace vantor::test {
+namespace {
+
+class BrowsePage : public PlayerWindow {
+  protected:
+    void sign_in() {
+        open();
+        qml().find("server-url-input")->setProperty("text", QString::fromStdString(server.url()));
+        qml().find("server-user-input")->setProperty("text", "demo");
+        qml().click("server-password-input");
+        qml().type_text("demo");
+        qml().key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view().library().library()->library.albums.size() >= 30; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view().sync().tracks_syncing(); }, 20000));
+        view().navigator().open_sidebar_entry(0);
+        qml().settle();
+    }
+
+    QQuickItem* grid() { return qml().find("browse-grid"); }
+    double grid_y() { return grid()->property("contentY").toDouble(); }
+    /// The album of the first card of the grid's `row`th row of cards.
+    QString first_album_of_row(int row) {
+        QQuickItem* tiles = qml().find(QStringLiteral("grid-tiles-%1").arg(row));
+        if (!tiles) return {};
+        for (QQuickItem* child : tiles->childItems())
+            if (child->objectName().startsWith("tile-") && child->objectName() != "tile-play")
+                return child->objectName().mid(5);
+        return {};
+    }
+
+    const StandIn server;
+};
+
+TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage) {
+    sign_in();
+    ASSERT_TRUE(shown("browse-grid"));
+    const int columns = qml().root().findChild<QObject*>("browse-model")->property("columns").toInt();
+    EXPECT_GE(columns, 3);
+
+    grid()->setProperty("contentY", 300.0);
+    qml().settle();
+    const double before = grid_y();
+    const QString album = first_album_of_row(2);
+    ASSERT_FALSE(album.isEmpty());
+    qml().click("tile-" + album, Qt::LeftButton, QPoint(30, 30));
+    qml().settle();
+
+    EXPECT_EQ(view().navigator().expanded_album(), album);
+    // The rows above stay put; the grid moves down only as far as the panel needs to be seen.
+    EXPECT_GE(grid_y(), before);
+    EXPECT_LE(grid_y(), before + 320);
+    QQuickItem* panel = qml().find("expanded-album");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(grid_y(), before) << "the panel opened near the bottom is brought into view";
+    EXPECT_LT(panel->mapToScene(QPointF(0, 0)).y(), qml().window().height() - 100);
+    QQuickItem* notch = qml().find("expanded-notch");
+    ASSERT_NE(notch, nullptr);
+    EXPECT_TRUE(notch->isVisible());
+    // The notch's apex sits over the centre of the card above it.
+    QQuickItem* tile = qml().find("tile-" + album);
+    const QPointF apex = notch->mapToScene(QPointF(notch->width() / 2, 0));
+    const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, 0));
+    EXPECT_NEAR(apex.x(), centre.x(), 0.5);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("exp-play"); }, 10000));
+    qml().save_screenshot("browse-expanded");
+    qml().click("tile-" + album, Qt::LeftButton, QPoint(30, 30));
+    qml().settle();
+    EXPECT_EQ(view().navigator().route(), "album");
+    EXPECT_TRUE(shown("album-page"));
+    QTest::qWait(300);
+    qml().save_screenshot("album-page");
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
+    sign_in();
+    Navigator& navigator = view().navigator();
+    navigator.set_browse_sort(static_cast<int>(BrowseSortKey::Kind::Title));
+    navigator.set_browse_group(static_cast<int>(BrowseGroup::Year));
+    navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Unplayed), {}, 0);
+    navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Starred), {}, 0);
+    navigator.remove_browse_filter(1);
+    const auto& albums = view().library().library()->library.albums;
+    const auto dated =
+        std::ranges::find_if(albums, [](const Album& album) { return album.year.has_value(); });
+    ASSERT_NE(dated, albums.end());
+    navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Decade), {},
+                                *dated->year - *dated->year % 10);
+    qml().settle();
+    const BrowseState wanted = *navigator.browse_state();
+    ASSERT_EQ(wanted.filters.size(), 2U);
+    ASSERT_TRUE(grid()->isVisible());
+    grid()->setProperty("contentY", 120.0);
+    qml().settle();
+    const double before = grid_y();
+    ASSERT_GT(before, 0);
+
+    navigator.open_album(QString::fromStdString(view().library().library()->library.albums.front().id));
+    qml().settle();
+    ASSERT_EQ(navigator.route(), "album");
+    navigator.go_back();
+    qml().settle();
+    qml().settle();
+
+    ASSERT_NE(navigator.browse_state(), nullptr);
+    EXPECT_EQ(*navigator.browse_state(), wanted);
+    EXPECT_NE(qml().find("chip-1"), nullptr);
+    EXPECT_NEAR(grid_y(), before, 1);
+}
+
+TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {
+    sign_in();
+    QObject* model = qml().root().findChild<QObject*>("browse-model");
+    const int wide = model->property("columns").toInt();
+    qml().save_screenshot("browse-grid");
+    qml().window().resize(760, 700);
+    qml().root().setWidth(760);
+    qml().settle();
+    const int narrow = model->property("columns").toInt();
+    EXPECT_LT(narrow, wide);
+    EXPECT_GE(narrow, 1);
+    qml().save_screenshot("browse-grid-small");
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+/// The album page of an album whose tracks the player does not know yet.
+class AlbumLoad : public BrowsePage {
+  protected:
+    void open_unknown_album() {
+        sign_in();
+        view().library().install_tracks(std::make_shared<const std::vector<Track>>());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view().library().full_library()->tracks.tracks.empty(); }, 10000));
+        album = view().library().library()->library.albums.at(3).id;
+        view().navigator().open_album(QString::fromStdString(album));
+        qml().settle();
+    }
+    std::string album;
+};
+
+TEST_F(AlbumLoad, ASlowAlbumShowsItsNoticeSendsOneRequestAndPlaysOnce) {
+    server.fault(R"({"path": "/rest/getAlbum", "action": "stall", "seconds": 1})");
+    open_unknown_album();
+    EXPECT_EQ(text_of("album-status"), "Loading tracks…");
+    const auto plays_before = view().playback().last_request_id();
+    qml().click("album-play");
+    qml().click("album-play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().playback().queue().items.empty(); }, 10000));
+    qml().settle();
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 1U);
+    const auto items = view().library().album_queue_items(album);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(view().playback().queue().items.size(), items->size()) << "the album is queued once";
+    EXPECT_EQ(view().playback().last_request_id(), plays_before + 1) << "and starts once";
+    EXPECT_TRUE(shown("track-row-0"));
+}
+
+TEST_F(AlbumLoad, AFailedLoadShowsInlineAndIsNotTriedAgainByItself) {
+    server.fault(R"({"path": "/rest/getAlbum", "action": "status", "status": 500, "times": -1})");
+    open_unknown_album();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return text_of("album-status").startsWith("Couldn't load tracks: "); }, 10000));
+    QTest::qWait(500);
+    qml().settle();
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 1U) << "no retry loop";
+    EXPECT_TRUE(shown("album-retry"));
+    qml().click("album-retry");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests_to("/rest/getAlbum").size() == 2U; }, 10000));
+}
+
+TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
+    sign_in();
+    const Album& album = view().library().library()->library.albums.at(2);
+    const QString id = QString::fromStdString(album.id);
+    view().navigator().open_album(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-2"); }, 10000));
+
+    // Apart by more than a double click, so that each is a click of its own.
+    const auto click = [&](const QString& name) {
+        qml().click(name);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    };
+    qml().hover("track-row-0");
+    click("track-star-0");
+    click("track-next-1");
+    click("track-queue-3");
+    click("album-star");
+    qml().settle();
+    EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
+    EXPECT_EQ(view().playback().queue().items.size(), 2U) << "the two row buttons each queued one track";
+    EXPECT_NE(view().edits().album_starred(album.id), album.starred);
+
+    // The album's menu rates it and plays nothing.
+    qml().click("album-more");
+    EXPECT_EQ(qml().find("album-menu-favourite-page")->property("label").toString(), "Remove favourite");
+    QObject* rate = qml().root().findChild<QObject*>("album-menu-rate");
+    ASSERT_NE(rate, nullptr);
+    QMetaObject::invokeMethod(rate, "open");
+    qml().settle();
+    qml().click("rate-3");
+    qml().settle();
+    EXPECT_EQ(view().edits().album_rating(album.id), 3);
+    EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
+
+    // A click on the third row plays the album from its third track.
+    qml().click("track-title-2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
+    const auto items = view().library().album_queue_items(album.id);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(view().playback().playing_item()->track_id, items->at(2).track_id);
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+}  // namespace
+}  // namespace vantor::test

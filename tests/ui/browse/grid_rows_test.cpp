@@ -1,0 +1,91 @@
+#include "ui/album/release_model.hpp"
+#include "ui/browse/browse_model.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vantor::ui {
+namespace {
+
+TEST(GridGeometry, ColumnsFollowTheWidthAndNeverDropBelowOne) {
+    struct Case {
+        double available_px;
+        bool contact;
+        int density;
+        int columns;
+        double content_px;
+    };
+    for (const Case& c :
+         {Case{1000, false, 1, 5, 968}, Case{1000, true, 1, 6, 869}, Case{40, false, 1, 1, 176},
+          Case{1000, false, 0, 6, 998}, Case{1000, false, 2, 4, 898}}) {
+        const GridGeometry geometry = grid_geometry(c.available_px, c.contact, c.density);
+        EXPECT_EQ(geometry.columns, c.columns) << c.available_px << (c.contact ? " contact" : " grid");
+        EXPECT_DOUBLE_EQ(geometry.content_px, c.content_px) << c.available_px;
+    }
+}
+
+TEST(GridRows, APanelFollowsTheRunThatHoldsTheAlbumAndNothingElseMoves) {
+    const std::vector<BrowseSection> sections{{"A", {0, 1, 2, 3, 4, 5, 6}}, {"B", {7, 8}}};
+    using K = GridRow::Kind;
+    const auto closed = grid_rows(sections, 5, true, std::nullopt);
+    ASSERT_EQ(closed.size(), 5U);
+    EXPECT_EQ(closed[0].kind, K::GroupHeader);
+    EXPECT_EQ(closed[2], (GridRow{K::Tiles, 0, 5, 7}));
+
+    const auto open = grid_rows(sections, 5, true, AlbumIndex{6});
+    ASSERT_EQ(open.size(), 6U);
+    EXPECT_EQ(open[3], (GridRow{K::Expanded, 0, 0, 0, 6}));
+    // Every other row is where it was.
+    auto without_panel = open;
+    without_panel.erase(without_panel.begin() + 3);
+    EXPECT_EQ(without_panel, closed);
+
+    EXPECT_EQ(grid_rows(sections, 5, false, std::nullopt).size(), 3U);
+}
+
+TEST(TileMeta, LeavesOutTheLabelOfItsOwnPageAndTheHiddenCatalogueNumber) {
+    Album album;
+    album.labels = {"Warp Records"};
+    album.catalog_num = "WARP 12";
+    album.year = 1994;
+    EXPECT_EQ(tile_meta(album, "", true).text, "Warp Records · WARP 12 · 1994");
+    EXPECT_EQ(tile_meta(album, "warp records", true).text, "WARP 12 · 1994");
+    EXPECT_EQ(tile_meta(album, "warp records", true).label, "");
+    EXPECT_EQ(tile_meta(album, "", false).text, "Warp Records · 1994");
+    EXPECT_EQ(tile_meta(Album{}, "", true).text, "");
+}
+
+TEST(ReleaseRows, HeadsEachDiscOnlyWhenThereAreSeveral) {
+    Album album;
+    const auto track = [](std::optional<std::uint32_t> disc) {
+        Track t;
+        t.discNumber = disc;
+        return t;
+    };
+    const auto rows = release_rows(album, {track(1), track(1), track(2), track(2)});
+    ASSERT_EQ(rows.size(), 6U);
+    EXPECT_EQ(rows[0].heading, "DISC 1");
+    EXPECT_EQ(rows[3].heading, "DISC 2");
+    EXPECT_EQ(rows[4].track, 2U);
+    EXPECT_EQ(release_rows(album, {track(std::nullopt), track(1)}).size(), 2U);
+    EXPECT_EQ(release_rows(album, {track(std::nullopt), track(2)}).size(), 4U);
+    EXPECT_TRUE(release_rows(album, {}).empty());
+
+    EXPECT_EQ(track_number_text(7), "07");
+    EXPECT_EQ(track_number_text(123), "123");
+    EXPECT_EQ(track_number_text(std::nullopt), "");
+}
+
+TEST(ReleaseRows, AnArtistColumnOnlyForTracksCreditedOtherwise) {
+    Album album;
+    album.artist = "Autechre";
+    Track same;
+    same.artist = "Autechre";
+    Track featured = same;
+    featured.artists = {{"1", "Autechre"}, {"2", "Rob Brown"}};
+    Track unnamed;
+    EXPECT_FALSE(release_shows_artist(album, {same, unnamed}));
+    EXPECT_TRUE(release_shows_artist(album, {same, featured}));
+}
+
+}  // namespace
+}  // namespace vantor::ui
