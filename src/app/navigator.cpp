@@ -354,7 +354,10 @@ void Navigator::toggle_palette() {
 }
 
 void Navigator::close_palette() {
+    if (!palette_open_) return;
     set_overlay(palette_open_, false);
+    end_scheme_preview();
+    emit root_focus_requested();
 }
 
 void Navigator::open_equalizer() {
@@ -463,7 +466,7 @@ void Navigator::submit_server_setup(const QString& url, const QString& user, con
 bool Navigator::collapse() {
     if (eq_open_) return set_overlay(eq_open_, false), true;
     if (server_setup_open_) return close_server_setup(), true;
-    if (palette_open_) return set_overlay(palette_open_, false), true;
+    if (palette_open_) return close_palette(), true;
     if (shortcuts_open_) return set_overlay(shortcuts_open_, false), true;
     if (std::holds_alternative<SettingsPage>(current())) return toggle_settings(), true;
     // What played before the audition comes back.
@@ -476,7 +479,7 @@ bool Navigator::collapse() {
 bool Navigator::input_escape(const QString& field) {
     if (eq_open_) return set_overlay(eq_open_, false), true;
     if (server_setup_open_) return close_server_setup(), true;
-    if (palette_open_) return set_overlay(palette_open_, false), true;
+    if (palette_open_) return close_palette(), true;
     if (field == QStringLiteral("search")) {
         emit search_text_requested(QString());
         search_for(QString());
