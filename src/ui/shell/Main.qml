@@ -72,6 +72,11 @@ Rectangle {
         }
     }
 
+    CommandPalette {
+        view: root.view
+        dispatcher: keys
+    }
+
     ShortcutsModal {
         visible: root.navigator.shortcuts_open
         navigator: root.navigator
