@@ -4,7 +4,7 @@ import Vantor
 // The command palette over the window: what was typed, the rows it finds, and the keys that run
 // them. Shown while the navigator says so; every way of closing goes through the navigator.
 Modal {
-    id: palette
+    id: command_palette
     required property VantorView view
     required property KeyDispatcher dispatcher
     property ArtLru art_cache: null
@@ -30,12 +30,12 @@ Modal {
 
     CommandPaletteModel {
         id: rows_model
-        view: palette.view
+        view: command_palette.view
         onSelected_changed: list.positionViewAtIndex(selected, ListView.Contain)
     }
 
     Connections {
-        target: palette.dispatcher
+        target: command_palette.dispatcher
         function onPalette_key(action) { rows_model.key(action) }
     }
 
@@ -89,7 +89,7 @@ Modal {
             objectName: "palette-list"
             y: Theme.rem(0.375)
             width: parent.width
-            height: Math.min(rows_model.count * palette.row_height, 404)
+            height: Math.min(rows_model.count * command_palette.row_height, 404)
             visible: rows_model.count > 0
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -97,9 +97,9 @@ Modal {
             ScrollBar.vertical: ScrollBar {}
             delegate: PaletteRow {
                 width: list.width
-                height: palette.row_height
+                height: command_palette.row_height
                 rows: rows_model
-                art_cache: palette.art_cache
+                art_cache: command_palette.art_cache
             }
         }
 
