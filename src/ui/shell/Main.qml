@@ -47,7 +47,7 @@ Rectangle {
             }
 
             Column {
-                width: main_row.width - sidebar.width
+                width: main_row.width - sidebar.width - (queue_drawer.visible ? queue_drawer.width : 0)
                 height: parent.height
 
                 NavBar {
@@ -62,6 +62,13 @@ Rectangle {
                     width: parent.width
                     height: parent.height - nav_bar.height
                 }
+            }
+
+            QueueDrawer {
+                id: queue_drawer
+                view: root.view
+                visible: root.navigator.queue_open
+                height: parent.height
             }
         }
 
