@@ -133,5 +133,76 @@ TEST_F(PaletteWindow, DownAndUpStopAtTheEndsAndAnEmptyListRunsNothing) {
     EXPECT_TRUE(view->navigator().palette_open());
 }
 
+TEST_F(PaletteWindow, EveryCommandDoesItsJob) {
+    Navigator& nav = view->navigator();
+    Playback& playback = view->playback();
+    const Prefs& prefs = view->preferences().prefs();
+    const auto toast = [&] { return view->notices().toast().toStdString(); };
+    const auto on = [&](auto page) { return std::holds_alternative<decltype(page)>(nav.current()); };
+    struct Case {
+        std::string title;
+        std::function<bool()> done;
+    };
+    const bool eq_before = prefs.eq.enabled;
+    const bool ink_before = prefs.sleeve_ink;
+    const std::vector<Case> cases{
+        {"Settings", [&] { return on(SettingsPage{}); }},
+        {"Now Playing View", [&] { return on(ListeningPage{}); }},
+        {"Unplayed Albums",
+         [&] {
+             return on(BrowseState{}) &&
+                    std::get<BrowseState>(nav.current()).scope.kind == BrowseScope::Kind::Unplayed;
+         }},
+        {"Random Album", [&] { return on(AlbumPage{}); }},
+        {"Play Random Album", [&] { return !playback.queue().items.empty(); }},
+        {"Play Similar Tracks",
+         [&] { return toast().find("similar") != std::string::npos || !playback.queue().items.empty(); }},
+        {"Rate Playing Track: 3 Stars",
+         [&] {
+             return playback.playing_item() &&
+                    view->edits().track_rating(playback.playing_item()->track_id) == 3;
+         }},
+        {"Reset Playback Speed", [&] { return toast() == "Speed: 1.0x"; }},
+        {"Cycle ReplayGain Mode",
+         [&] { return prefs.replay_gain == ReplayGainMode::Track && toast() == "ReplayGain: Track"; }},
+        {"Equalizer", [&] { return nav.eq_open(); }},
+        {"Toggle Equalizer", [&] { return prefs.eq.enabled != eq_before; }},
+        {"Toggle Light / Dark Mode",
+         [&] { return prefs.scheme == ColorScheme::PlainLight && toast() == "Theme: Plain Light"; }},
+        {"Toggle Queue Drawer", [&] { return nav.queue_open(); }},
+        {"Toggle Dynamic Accent", [&] { return prefs.sleeve_ink != ink_before; }},
+        {"Keyboard Shortcuts", [&] { return nav.shortcuts_open(); }},
+        {"View: Table",
+         [&] { return on(BrowseState{}) && nav.browse_view_mode() == static_cast<int>(ViewMode::Table); }},
+        {"Toggle Shuffle", [&] { return playback.shuffle(); }},
+        {"Cycle Repeat", [&] { return playback.repeat() == static_cast<int>(RepeatMode::All); }},
+        {"Resync Library", [&] { return toast() == "Syncing library from Navidrome…"; }},
+        {"Sleep Timer: 30 Minutes", [&] { return playback.sleep_timer().mode == SleepMode::Minutes; }},
+        {"Sleep Timer: End of Track", [&] { return playback.sleep_timer().mode == SleepMode::EndOfTrack; }},
+        {"Sleep Timer: Off", [&] { return playback.sleep_timer().mode == SleepMode::Off; }},
+        {"Server Connection…", [&] { return nav.server_setup_open(); }},
+        {"Go to Tracks", [&] { return on(TracksView{}); }},
+        {"Go to Labels", [&] { return nav.current() == NavTarget(SectionKind::Labels); }},
+        {"Go to Artists", [&] { return nav.current() == NavTarget(SectionKind::Artists); }},
+        {"Go to Albums", [&] { return on(BrowseState{}); }},
+        {"Density: Spacious",
+         [&] { return prefs.density == Density::Spacious && toast() == "Density: Spacious"; }},
+    };
+    for (const Case& c : cases) {
+        // What a command opened over the window is put away first.
+        while (nav.collapse()) {
+        }
+        window->settle();
+        open_and_type(QString::fromStdString(c.title));
+        const auto& entries = rows().entries();
+        const auto found = std::ranges::find(entries, c.title, &ui::PaletteEntry::title);
+        ASSERT_NE(found, entries.end()) << c.title;
+        for (int i = 0; i < 18 && highlighted().title != c.title; ++i) window->key(Qt::Key_Down);
+        window->key(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 5000)) << c.title;
+        EXPECT_FALSE(nav.palette_open()) << c.title;
+    }
+}
+
 }  // namespace
 }  // namespace vantor::test
