@@ -68,18 +68,28 @@ QString CommandPaletteModel::footer_hint() const {
 }
 
 void CommandPaletteModel::rebuild() {
-    beginResetModel();
+    std::vector<PaletteEntry> rows;
     if (view_ == nullptr) {
-        entries_.clear();
         library_.reset();
     } else {
         library_ = view_->library().library();
         const LibraryStore& store = view_->library();
-        entries_ = build_palette_entries(
-            query_.toStdString(), PaletteSources{*library_, store.libraries(), store.selected_library(),
-                                                 view_->preferences().prefs().custom_accent});
+        rows = build_palette_entries(query_.toStdString(),
+                                     PaletteSources{*library_, store.libraries(), store.selected_library(),
+                                                    view_->preferences().prefs().custom_accent});
     }
-    endResetModel();
+    // The rows on screen take their new entries in place; only the difference in count comes or goes.
+    const int before = count();
+    const int after = static_cast<int>(rows.size());
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        entries_.resize(rows.size());
+        endRemoveRows();
+    }
+    if (after > before) beginInsertRows({}, before, after - 1);
+    entries_ = std::move(rows);
+    if (after > before) endInsertRows();
+    if (std::min(before, after) > 0) emit dataChanged(index(0), index(std::min(before, after) - 1));
     emit rows_changed();
     emit selected_changed();
 }

@@ -52,6 +52,18 @@ std::optional<std::int32_t> word_score(std::string_view word, const std::u32stri
     return score;
 }
 
+/// Whether the word's bytes appear in order in the candidate's: a character subsequence needs it,
+/// and most candidates fail it long before their characters would be decoded.
+bool may_match(std::string_view word, std::string_view candidate) {
+    std::size_t at = 0;
+    for (const char c : word) {
+        at = candidate.find(c, at);
+        if (at == std::string_view::npos) return false;
+        ++at;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> fuzzy_word_score(std::string_view query, std::string_view candidate,
@@ -60,6 +72,9 @@ std::optional<std::int32_t> fuzzy_word_score(std::string_view query, std::string
     const auto words = split_words(query);
     if (words.empty()) return 0;
     if (candidate.empty()) return std::nullopt;
+    for (const std::string_view word : words) {
+        if (!may_match(word, candidate)) return std::nullopt;
+    }
     scratch.clear();
     for (std::size_t offset = 0; offset < candidate.size();)
         scratch.push_back(next_code_point(candidate, offset));
