@@ -6,6 +6,8 @@ import Vantor
 Rectangle {
     id: root
     required property VantorView view
+    /// The window's one cache of decoded covers, shared by the bar and every page.
+    property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
     readonly property alias dispatcher: keys
 
@@ -67,6 +69,7 @@ Rectangle {
             QueueDrawer {
                 id: queue_drawer
                 view: root.view
+                art_cache: root.art_cache
                 visible: root.navigator.queue_open
                 height: parent.height
             }
@@ -82,6 +85,7 @@ Rectangle {
     CommandPalette {
         view: root.view
         dispatcher: keys
+        art_cache: root.art_cache
     }
 
     ShortcutsModal {
