@@ -41,6 +41,7 @@ class Covers : public QObject {
     void forget_all();
 
     ArtCache& cache() { return cache_; }
+    const Path& art_folder() const { return cache_.folder(); }
     /// Returns once every fetch started has ended.
     void wait_for_idle() { runner_.wait_for_idle(); }
 

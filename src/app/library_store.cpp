@@ -10,19 +10,6 @@
 
 namespace vantor {
 
-LoadedLibrary index_library(Library library, std::vector<Track> tracks) {
-    LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
-    auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
-    auto album_keys =
-        std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
-    tracks_by_artist(loaded.tracks, loaded.library);
-    loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
-    loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
-    loaded.shelves = shelves.get();
-    loaded.album_keys = album_keys.get();
-    return loaded;
-}
-
 LoadedLibrary library_part(const LoadedLibrary& full, std::uint32_t library_id) {
     Library library = full.library.subset_for_library(library_id);
     TrackIndex tracks = tracks_for_library(full.tracks.tracks, full.library, library_id);

@@ -158,7 +158,4 @@ class LibraryStore : public QObject {
 /// The part of `full` that belongs to one library, with its own indexes and shelves. Blocks.
 LoadedLibrary library_part(const LoadedLibrary& full, std::uint32_t library_id);
 
-/// Indexes the library again around tracks whose artists it has already learnt. Blocks.
-LoadedLibrary index_library(Library library, std::vector<Track> tracks);
-
 }  // namespace vantor

@@ -280,6 +280,10 @@ void Navigator::open_section(int kind) {
 
 void Navigator::search_for(const QString& typed) {
     expanded_album_.clear();
+    if (search_show_all_) {
+        search_show_all_ = false;
+        emit search_show_all_changed();
+    }
     const std::string query = typed.toStdString();
     const bool on_search = std::holds_alternative<SearchPage>(current());
     if (!trim(query).empty() && !on_search) leaving_page();
@@ -293,6 +297,45 @@ void Navigator::search_for(const QString& typed) {
 void Navigator::run_saved_search(const QString& query) {
     emit search_text_requested(query);
     search_for(query);
+}
+
+void Navigator::toggle_search_show_all() {
+    search_show_all_ = !search_show_all_;
+    emit search_show_all_changed();
+}
+
+namespace {
+
+std::optional<std::size_t> shelf_slot(int kind) {
+    if (kind < 2 || kind > 5) return std::nullopt;
+    return static_cast<std::size_t>(kind - 2);
+}
+
+}  // namespace
+
+Navigator::ShelfChoice Navigator::shelf_choice(int kind) const {
+    const auto slot = shelf_slot(kind);
+    return slot ? shelf_choices_[*slot] : ShelfChoice{};
+}
+
+void Navigator::set_shelf_choice(int kind, ShelfChoice choice) {
+    const auto slot = shelf_slot(kind);
+    if (!slot) return;
+    if (choice.order != ShelfOrder::Shuffle) choice.seed = 0;
+    shelf_choices_[*slot] = choice;
+    emit shelves_changed();
+}
+
+void Navigator::set_shelf_filter(const QString& text) {
+    if (text == shelf_filter_) return;
+    shelf_filter_ = text;
+    emit shelves_changed();
+}
+
+void Navigator::showing_shelves(int kind) {
+    if (kind == last_shelves_kind_) return;
+    last_shelves_kind_ = kind;
+    set_shelf_filter(QString());
 }
 
 void Navigator::toggle_settings() {

@@ -7,10 +7,13 @@
 #include "app/session.hpp"
 #include "app/sync.hpp"
 #include "library/nav_history.hpp"
+#include "library/query/shelf_order.hpp"
 
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+
+#include <array>
 
 namespace vantor {
 
@@ -60,6 +63,8 @@ class Navigator : public QObject {
     Q_PROPERTY(bool server_setup_open READ server_setup_open NOTIFY overlays_changed)
     Q_PROPERTY(bool server_connecting READ server_connecting NOTIFY server_form_changed)
     Q_PROPERTY(QString server_error READ server_error NOTIFY server_form_changed)
+    /// The search page lists every album it found, not only the first ten; each new search resets it.
+    Q_PROPERTY(bool search_show_all READ search_show_all NOTIFY search_show_all_changed)
 
   public:
     Navigator(Session& session, Preferences& preferences, Playback& playback, Appearance& appearance,
@@ -87,6 +92,23 @@ class Navigator : public QObject {
     Q_INVOKABLE void search_for(const QString& query);
     /// A saved search: the field takes its query, then the search runs.
     Q_INVOKABLE void run_saved_search(const QString& query);
+    Q_INVOKABLE void toggle_search_show_all();
+
+    /// The order of a shelves page, by its section kind (2 to 5). Kept while the program runs and
+    /// never written: artists, labels and genres start by name, decades newest first.
+    struct ShelfChoice {
+        ShelfOrder order = ShelfOrder::Name;
+        /// Shuffle only; 0 otherwise.
+        std::uint64_t seed = 0;
+    };
+    ShelfChoice shelf_choice(int kind) const;
+    void set_shelf_choice(int kind, ShelfChoice choice);
+    /// The text of the shelves' filter box. Another kind of shelves starts unfiltered; returning to
+    /// the kind drawn last keeps it, whatever pages were seen in between.
+    const QString& shelf_filter() const { return shelf_filter_; }
+    void set_shelf_filter(const QString& text);
+    /// A shelves page of `kind` is shown.
+    void showing_shelves(int kind);
 
     Q_INVOKABLE void toggle_settings();
     Q_INVOKABLE void toggle_listening();
@@ -143,11 +165,14 @@ class Navigator : public QObject {
     bool server_setup_open() const { return server_setup_open_; }
     bool server_connecting() const { return sync_.connecting(); }
     QString server_error() const { return QString::fromStdString(server_error_); }
+    bool search_show_all() const { return search_show_all_; }
 
   signals:
     void page_changed();
     void overlays_changed();
     void server_form_changed();
+    void search_show_all_changed();
+    void shelves_changed();
     /// The page shown now takes this scroll: the offset down in px and, where it applies, its list's
     /// first item.
     void scroll_restore_requested(double offset, quint64 list_item, bool list_position_applies);
@@ -188,6 +213,10 @@ class Navigator : public QObject {
     std::string server_error_;
     /// The attempt under way failed or was given up, so its end is no success.
     bool connect_failed_ = false;
+    bool search_show_all_ = false;
+    std::array<ShelfChoice, 4> shelf_choices_{{{}, {}, {}, {ShelfOrder::Newest, 0}}};
+    QString shelf_filter_;
+    int last_shelves_kind_ = 0;
 };
 
 }  // namespace vantor

@@ -21,6 +21,11 @@ float normalised_eq_db(float value_db) {
     return std::isfinite(value_db) ? std::clamp(value_db, -12.0F, 12.0F) : 0.0F;
 }
 
+std::int8_t stepped_db(std::int8_t value, int steps, int low, int high) {
+    if (steps == 0) return 0;
+    return static_cast<std::int8_t>(std::clamp(static_cast<int>(value) + steps, low, high));
+}
+
 Preferences::Preferences(Prefs prefs, Saver& saver, Notices& notices, QObject* parent)
     : QObject(parent), prefs_(std::move(prefs)), saver_(saver), notices_(notices) {
     connect(&saver_, &Saver::prefs_save_due, this, [this] { saver_.save_prefs(prefs_); });
@@ -116,6 +121,83 @@ void Preferences::apply_eq_preset(int index) {
         prefs.eq.enabled = true;
     });
     notices_.show_toast(fmt::format("EQ: {}", preset.name));
+}
+
+}  // namespace vantor
+
+namespace vantor {
+
+void Preferences::set_output_device(const QString& name) {
+    std::optional<std::string> device;
+    if (!name.isEmpty()) device = name.toStdString();
+    update_prefs([&](Prefs& prefs) { prefs.output_device = device; });
+    notices_.show_toast(device ? fmt::format("Output: {}", *device) : std::string("Output: System Default"));
+}
+
+void Preferences::step_rg_preamp(int steps) {
+    update_prefs([&](Prefs& prefs) { prefs.rg_preamp_db = stepped_db(prefs.rg_preamp_db, steps, -6, 6); });
+}
+
+void Preferences::step_rg_fallback(int steps) {
+    update_prefs(
+        [&](Prefs& prefs) { prefs.rg_fallback_db = stepped_db(prefs.rg_fallback_db, steps, -12, 0); });
+}
+
+void Preferences::set_queue_end(int mode) {
+    const auto chosen = enum_from(mode, prefs_.queue_end, QueueEnd::PlaySimilar);
+    update_prefs([&](Prefs& prefs) { prefs.queue_end = chosen; });
+}
+
+void Preferences::set_seek_step(int seconds) {
+    if (seconds <= 0 || seconds > UINT16_MAX) return;
+    update_prefs([&](Prefs& prefs) { prefs.seek_step_secs = static_cast<std::uint16_t>(seconds); });
+}
+
+void Preferences::set_preview_start(int percent) {
+    if (percent <= 0 || percent >= 100) return;
+    update_prefs([&](Prefs& prefs) { prefs.preview_start_pct = static_cast<std::uint8_t>(percent); });
+}
+
+void Preferences::set_startup_page(int page) {
+    const auto chosen = enum_from(page, prefs_.startup_page, StartupPage::Favourites);
+    update_prefs([&](Prefs& prefs) { prefs.startup_page = chosen; });
+}
+
+void Preferences::set_default_view_mode(int mode) {
+    const auto chosen = enum_from(mode, prefs_.default_view_mode, ViewMode::Split);
+    update_prefs([&](Prefs& prefs) { prefs.default_view_mode = chosen; });
+}
+
+void Preferences::toggle_prefetch() {
+    update_prefs([](Prefs& prefs) { prefs.prefetch_enabled = !prefs.prefetch_enabled; });
+}
+
+void Preferences::toggle_catno() {
+    update_prefs([](Prefs& prefs) { prefs.show_catno = !prefs.show_catno; });
+}
+
+void Preferences::toggle_dynamic_accent() {
+    update_prefs([](Prefs& prefs) { prefs.sleeve_ink = !prefs.sleeve_ink; });
+}
+
+void Preferences::toggle_scrobble() {
+    update_prefs([](Prefs& prefs) { prefs.scrobble_enabled = !prefs.scrobble_enabled; });
+}
+
+void Preferences::toggle_menubar() {
+    update_prefs([](Prefs& prefs) { prefs.menubar_enabled = !prefs.menubar_enabled; });
+}
+
+void Preferences::set_custom_accent(int rgb) {
+    std::optional<std::uint32_t> accent;
+    if (rgb >= 0) accent = static_cast<std::uint32_t>(rgb) & 0xFFFFFFU;
+    if (accent == prefs_.custom_accent) return;
+    update_prefs([&](Prefs& prefs) { prefs.custom_accent = accent; });
+}
+
+void Preferences::reset_defaults() {
+    update_prefs([](Prefs& prefs) { prefs = Prefs{}; });
+    notices_.show_toast("Settings reset to defaults");
 }
 
 }  // namespace vantor

@@ -43,6 +43,28 @@ class Preferences : public QObject {
     /// Returns the new scheme.
     Q_INVOKABLE int flip_polarity();
 
+    /// The output device by name; empty is the system's default. Says which in a toast, also when
+    /// it was already the one in use.
+    Q_INVOKABLE void set_output_device(const QString& name);
+    /// A step of 1 dB (`steps` -1 or +1) of the ReplayGain pre-amplification, or 0 to reset it.
+    Q_INVOKABLE void step_rg_preamp(int steps);
+    /// The same for the attenuation of tracks without ReplayGain values.
+    Q_INVOKABLE void step_rg_fallback(int steps);
+    Q_INVOKABLE void set_queue_end(int mode);
+    Q_INVOKABLE void set_seek_step(int seconds);
+    Q_INVOKABLE void set_preview_start(int percent);
+    Q_INVOKABLE void set_startup_page(int page);
+    Q_INVOKABLE void set_default_view_mode(int mode);
+    Q_INVOKABLE void toggle_prefetch();
+    Q_INVOKABLE void toggle_catno();
+    Q_INVOKABLE void toggle_dynamic_accent();
+    Q_INVOKABLE void toggle_scrobble();
+    Q_INVOKABLE void toggle_menubar();
+    /// 0xRRGGBB, or below 0 for none; nothing happens when it is the accent already chosen.
+    Q_INVOKABLE void set_custom_accent(int rgb);
+    /// Every preference back to its default, with a toast.
+    Q_INVOKABLE void reset_defaults();
+
     /// One gain of the equaliser: the pre-amplification (kind 0) or band `index` (kind 1). With
     /// `switch_on`, a value of 0.05 dB or more turns the equaliser on; nothing turns it off.
     Q_INVOKABLE void set_eq_value(int kind, int index, bool switch_on, float value_db);
@@ -64,6 +86,9 @@ class Preferences : public QObject {
     Saver& saver_;
     Notices& notices_;
 };
+
+/// `value` moved by `steps` and held to `low`..`high`; `steps` of 0 resets it to 0.
+std::int8_t stepped_db(std::int8_t value, int steps, int low, int high);
 
 /// A gain as the equaliser stores it: within -12..+12 dB, and 0 where it was not finite.
 float normalised_eq_db(float value_db);

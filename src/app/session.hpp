@@ -44,6 +44,15 @@ class Session : public QObject {
     /// the connection changed meanwhile.
     template <class T>
     void run(std::function<T()> work, std::function<void(T)> done) {
+        run_reporting<T>(std::move(work), [done = std::move(done)](T result, bool current) {
+            if (current) done(std::move(result));
+        });
+    }
+
+    /// As `run`, except that `done` always runs, told whether the connection is still the one the
+    /// work started on: a flag that the work holds can then be let go of whatever happened.
+    template <class T>
+    void run_reporting(std::function<T()> work, std::function<void(T, bool current)> done) {
         const std::uint64_t generation = generation_;
         runner_.run([self = QPointer<Session>(this), generation, work = std::move(work),
                      done = std::move(done)]() mutable {
@@ -52,7 +61,7 @@ class Session : public QObject {
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, generation, result, done] {
-                    if (self && self->generation_ == generation) done(std::move(*result));
+                    if (self) done(std::move(*result), self->generation_ == generation);
                 },
                 Qt::QueuedConnection);
         });

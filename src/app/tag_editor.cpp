@@ -99,7 +99,8 @@ void TagEditor::open_metadata_editor(EditTarget target) {
         std::optional<std::string> path;
         if (const Track* own = full->tracks.track_by_id(track.id)) path = own->path;
         if ((!path || path->empty()) && track.album_id) {
-            if (const auto* loaded = library_.album_tracks(*track.album_id).loaded()) {
+            const AlbumTracks tracks = library_.album_tracks(*track.album_id);
+            if (const auto* loaded = tracks.loaded()) {
                 const auto found = std::ranges::find(*loaded, track.id, &Track::id);
                 if (found != loaded->end()) path = found->path;
             }

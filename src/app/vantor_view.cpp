@@ -47,7 +47,9 @@ VantorView::VantorView(Platform platform, QObject* parent)
       saved_searches_(notices_),
       pins_(session_, library_, sync_, notices_, runner_),
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
-                  platform_.file_manager) {
+                  platform_.file_manager),
+      settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
+                      platform_.audio, CacheFolders::standard(covers_)) {
     // The editor stands alone over the window.
     connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
         navigator_.close_palette();
@@ -69,6 +71,16 @@ VantorView::VantorView(Platform platform, QObject* parent)
         const QString expanded = navigator_.expanded_album();
         if (!expanded.isEmpty() && !library_.shows_album(expanded.toStdString()))
             navigator_.set_expanded_album({});
+    });
+    // Every arrival on the Settings page measures the caches and lists the devices again, and so
+    // does another server while the page is shown.
+    connect(&navigator_, &Navigator::page_changed, this, [this] {
+        const bool on_settings = std::holds_alternative<SettingsPage>(navigator_.current());
+        if (on_settings && !on_settings_) settings_tasks_.refresh();
+        on_settings_ = on_settings;
+    });
+    connect(&sync_, &Sync::server_switched, this, [this] {
+        if (on_settings_) settings_tasks_.refresh();
     });
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);

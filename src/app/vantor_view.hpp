@@ -15,6 +15,7 @@
 #include "app/saved_searches.hpp"
 #include "app/saver.hpp"
 #include "app/session.hpp"
+#include "app/settings_tasks.hpp"
 #include "app/sync.hpp"
 #include "app/tag_editor.hpp"
 #include "app/task_runner.hpp"
@@ -66,6 +67,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Pins* pins READ pins_object CONSTANT)
     Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
+    Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -88,6 +90,7 @@ class VantorView : public QObject {
     Columns& columns() { return columns_; }
     const Clock& clock() const { return platform_.clock; }
     TagEditor& tag_editor() { return tag_editor_; }
+    SettingsTasks& settings_tasks() { return settings_tasks_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -123,6 +126,7 @@ class VantorView : public QObject {
     Pins* pins_object() { return &pins_; }
     Columns* columns_object() { return &columns_; }
     TagEditor* tag_editor_object() { return &tag_editor_; }
+    SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -157,6 +161,9 @@ class VantorView : public QObject {
     SavedSearches saved_searches_;
     Pins pins_;
     TagEditor tag_editor_;
+    SettingsTasks settings_tasks_;
+    /// The Settings page was the page shown at the last move.
+    bool on_settings_ = false;
     RemoteCommands remote_commands_;
     Columns columns_{columns_path()};
     QTimer tick_timer_;

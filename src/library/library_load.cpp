@@ -8,6 +8,18 @@ namespace vantor {
 
 namespace {
 
+// Everything that is built from the library and its track index together.
+void add_indexes(LoadedLibrary& loaded) {
+    auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
+    auto album_keys =
+        std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
+    tracks_by_artist(loaded.tracks, loaded.library);
+    loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
+    loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
+    loaded.shelves = shelves.get();
+    loaded.album_keys = album_keys.get();
+}
+
 template <class MakeAlbums, class MakeTracks>
 LoadedLibrary assemble(MakeAlbums make_albums, MakeTracks make_tracks) {
     auto library = std::async(std::launch::async, [&] { return Library::from_albums(make_albums()); });
@@ -20,15 +32,7 @@ LoadedLibrary assemble(MakeAlbums make_albums, MakeTracks make_tracks) {
     auto absorbed = std::async(std::launch::async, [&] { loaded.library.absorb_track_artists(lying); });
     loaded.tracks = TrackIndex(std::move(tracks));
     absorbed.get();
-
-    auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
-    auto album_keys =
-        std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
-    tracks_by_artist(loaded.tracks, loaded.library);
-    loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
-    loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
-    loaded.shelves = shelves.get();
-    loaded.album_keys = album_keys.get();
+    add_indexes(loaded);
     return loaded;
 }
 
@@ -42,6 +46,12 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) 
 
 LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks) {
     return assemble([&] { return std::move(albums); }, [&] { return std::move(tracks); });
+}
+
+LoadedLibrary index_library(Library library, std::vector<Track> tracks) {
+    LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
+    add_indexes(loaded);
+    return loaded;
 }
 
 }  // namespace vantor

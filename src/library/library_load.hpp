@@ -29,4 +29,7 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 /// The same from lists at hand, such as a sync's. Blocks.
 LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks);
 
+/// Indexes the library again around tracks whose artists it has already learnt. Blocks.
+LoadedLibrary index_library(Library library, std::vector<Track> tracks);
+
 }  // namespace vantor

@@ -6,7 +6,12 @@ import Vantor
 Loader {
     id: frame
     required property Navigator navigator
-    property Component body: null
+    property VantorView view: null
+    property Component body: Component {
+        EqualizerBody {
+            view: frame.view
+        }
+    }
 
     anchors.fill: parent
     z: 40
@@ -70,6 +75,7 @@ Loader {
 
         Loader {
             width: parent.width
+            active: frame.view !== null
             sourceComponent: frame.body
         }
     }

@@ -96,6 +96,7 @@ Rectangle {
 
     EqualizerModal {
         navigator: root.navigator
+        view: root.view
     }
 
     ServerDialog {

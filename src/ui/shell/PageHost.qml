@@ -11,6 +11,9 @@ Item {
 
     readonly property var routes: ({
         "release-types": release_types,
+        "search": search,
+        "settings": settings_page,
+        "shelves": shelves,
         "tracks": tracks,
     })
 
@@ -24,8 +27,29 @@ Item {
     }
 
     Component {
+        id: settings_page
+        SettingsPage {
+            view: host.view
+        }
+    }
+
+    Component {
         id: tracks
         TracksPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: shelves
+        ShelvesPage {
+            view: host.view
+        }
+    }
+
+    Component {
+        id: search
+        SearchPage {
             view: host.view
         }
     }

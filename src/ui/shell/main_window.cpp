@@ -2,6 +2,7 @@
 
 #include "ui/kit/kit_module.hpp"
 #include "ui/shell/theme_follower.hpp"
+#include "ui/theme/cover_accent.hpp"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -21,6 +22,7 @@ QRect main_window_bounds(std::optional<QRect> display) {
 
 MainWindow::MainWindow(VantorView& view) : view_(view) {
     follow_appearance(view_.appearance());
+    derive_cover_accents(view_.appearance(), view_.session());
     // Whatever ends the program, what must not be lost is written first.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &view_, [this] { view_.flush_on_quit(); });
 

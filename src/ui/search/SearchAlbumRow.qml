@@ -1,0 +1,90 @@
+import QtQuick
+import Vantor
+
+// One album a search found: cover, title, artist, label and date; a click opens its page.
+Rectangle {
+    id: row
+    required property var modelData
+    required property int index
+    required property Covers covers
+    property ArtLru art_cache: null
+    // Counts the covers that arrived, so that a tile asks again for the one it lacks.
+    property int cover_generation: 0
+    Connections {
+        target: row.covers
+        function onCover_ready() { row.cover_generation++ }
+    }
+    signal opened(int index)
+    signal artist_opened(int index, int artist)
+
+    objectName: "sr-album-" + index
+    height: 44
+    color: area.containsMouse ? Theme.hover : "transparent"
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.opened(row.index)
+    }
+
+    Row {
+        x: Theme.rem(0.5)
+        width: parent.width - 2 * Theme.rem(0.5)
+        height: parent.height
+        spacing: Theme.rem(0.75)
+        // What the three text columns share once the cover and the date have their widths.
+        readonly property real share: (width - 32 - 78 - 4 * spacing) / 3
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 32
+            height: 32
+            clip: true
+            color: Theme.card
+            border.width: 1
+            border.color: Theme.border
+            CoverImage {
+                visible: row.art_cache !== null && source.length > 0
+                anchors.fill: parent
+                anchors.margins: 1
+                cache: row.art_cache
+                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.modelData.album_id, 300) : ""
+            }
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.share
+            size: 13.5
+            font.weight: Font.Medium
+            text: row.modelData.name
+        }
+        ArtistCredits {
+            objectName: "sr-al-art-" + row.index
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.share
+            names: row.modelData.artists
+            size: 13
+            onActivated: index => row.artist_opened(row.index, index)
+        }
+        Label {
+            objectName: "sr-album-label"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.share
+            mono: true
+            size: 11.5
+            color: Theme.muted
+            text: row.modelData.label
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 78
+            mono: true
+            size: 11.5
+            color: Theme.muted
+            horizontalAlignment: Text.AlignRight
+            text: row.modelData.date
+        }
+    }
+}

@@ -1,0 +1,210 @@
+#include "ui/search/search_page_model.hpp"
+
+#include "app/queue_entry.hpp"
+#include "base/text.hpp"
+#include "library/fold_key.hpp"
+#include "library/query/search.hpp"
+#include "ui/kit/artist_links.hpp"
+#include "ui/search/search_texts.hpp"
+#include "ui/tracks/column_sizes.hpp"
+
+#include <fmt/format.h>
+
+namespace vantor::ui {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// Albums listed before "Show all".
+constexpr std::size_t albums_at_first = 10;
+
+NavTarget browse(BrowseSortKey::Kind sort, BrowseScope scope, ViewMode mode) {
+    return NavTarget{BrowseState{.sort = {sort}, .scope = std::move(scope), .view_mode = mode}};
+}
+
+std::string album_label_text(const Album& album, bool show_catno) {
+    const std::string* label = album.labels.empty() ? nullptr : &album.labels.front();
+    const std::string* catno =
+        show_catno && album.catalog_num && !album.catalog_num->empty() ? &*album.catalog_num : nullptr;
+    if (label && catno) return fmt::format("{} · {}", *label, *catno);
+    if (label) return *label;
+    if (catno) return *catno;
+    return {};
+}
+
+QVariantList result_sizes(bool with_bpm) {
+    ColumnSet<TrackColumn> layout;
+    for (const TrackColumn column :
+         {TrackColumn::Title, TrackColumn::Artist, TrackColumn::Album, TrackColumn::Label, TrackColumn::Bpm,
+          TrackColumn::Time, TrackColumn::Star}) {
+        layout.cols.push_back({column, column != TrackColumn::Bpm || with_bpm, std::nullopt});
+    }
+    QVariantList sizes;
+    for (const ColumnSize& size : track_column_sizes(layout, AutofitWidths{})) {
+        // Title takes three shares of the free width, the text columns two each.
+        const float value = size.fixed ? size.value : size.column == TrackColumn::Title ? 3.0F : 2.0F;
+        sizes.push_back(QVariantMap{{QStringLiteral("column"), static_cast<int>(size.column)},
+                                    {QStringLiteral("fixed"), size.fixed},
+                                    {QStringLiteral("value"), value}});
+    }
+    return sizes;
+}
+
+}  // namespace
+
+SearchPageModel::SearchPageModel(QObject* parent) : QObject(parent) {}
+
+void SearchPageModel::set_view(VantorView* view) {
+    if (view == view_ || !view) return;
+    view_ = view;
+    rows_ = std::make_unique<TrackRows>(
+        *view_, TrackRows::Host{.numbered = false, .history = false, .activate = [this](std::size_t row) {
+                                    play_from(row);
+                                }});
+    Navigator& navigator = view_->navigator();
+    connect(rows_.get(), &TrackRows::navigate_requested, &navigator, &Navigator::navigate);
+    connect(&navigator, &Navigator::page_changed, this, &SearchPageModel::evaluate);
+    connect(&navigator, &Navigator::search_show_all_changed, this, &SearchPageModel::evaluate);
+    connect(&view_->library(), &LibraryStore::library_changed, this, &SearchPageModel::evaluate);
+    connect(&view_->saved_searches(), &SavedSearches::changed, this, &SearchPageModel::evaluate);
+    connect(&view_->preferences(), &Preferences::prefs_changed, this, &SearchPageModel::evaluate);
+    connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &SearchPageModel::evaluate);
+    emit view_changed();
+    evaluate();
+}
+
+void SearchPageModel::evaluate() {
+    if (!view_ || !std::holds_alternative<SearchPage>(view_->navigator().current())) return;
+    library_ = view_->library().library();
+    const LoadedLibrary& loaded = *library_;
+    const std::string typed = view_->navigator().search_query().toStdString();
+    const std::string_view text = trim(typed);
+    query_ = qt(text);
+
+    SearchResult found;
+    if (loaded.shelves && loaded.album_keys && loaded.track_keys) {
+        const SearchSources sources{loaded.library, *loaded.album_keys, *loaded.shelves,
+                                    loaded.tracks,  *loaded.track_keys, loaded.starred_tracks};
+        found = search_library(text, sources, search_page_limits);
+    } else {
+        found.query = parse_query(text);
+    }
+
+    chips_.clear();
+    for (const QueryTerm& term : found.query.terms) chips_.push_back(qt(term_chip(term)));
+    quick_filters_.clear();
+    for (const QuickFilter& filter : search_quick_filters) {
+        quick_filters_.push_back(QVariantMap{{QStringLiteral("caption"), qt(filter.caption)},
+                                             {QStringLiteral("active"), query_has_term(text, filter.term)}});
+    }
+    const auto& searches = view_->saved_searches().searches();
+    saved_ = std::ranges::any_of(searches, [&](const SavedSearch& saved) { return saved.query == text; });
+
+    labels_.clear();
+    label_targets_.clear();
+    for (const LabelGroup& label : found.labels) {
+        labels_.push_back(
+            QVariantMap{{QStringLiteral("text"), qt(fmt::format("{} · {}", label.name, label.releases))}});
+        label_targets_.push_back(browse(BrowseSortKey::Kind::CatNo,
+                                        BrowseScope::of(BrowseScope::Kind::Label, fold_key(label.name)),
+                                        ViewMode::Table));
+    }
+    labels_header_ = qt(fmt::format("LABELS · {}", found.labels.size()));
+    artists_.clear();
+    artist_targets_.clear();
+    for (const ShelfGroup& artist : found.artists) {
+        artists_.push_back(
+            QVariantMap{{QStringLiteral("text"), qt(fmt::format("{} · {}", artist.name, artist.count))}});
+        artist_targets_.push_back(browse(BrowseSortKey::Kind::Year,
+                                         BrowseScope::of(BrowseScope::Kind::Artist, artist.key),
+                                         ViewMode::Grid));
+    }
+    artists_header_ = qt(fmt::format("ARTISTS · {}", found.artists.size()));
+
+    const std::size_t album_count = found.albums.size();
+    const bool show_all = view_->navigator().search_show_all();
+    const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
+    const bool show_catno = view_->preferences().prefs().show_catno;
+    found_albums_.clear();
+    album_artist_targets_.clear();
+    albums_.clear();
+    for (std::size_t i = 0; i < album_count; ++i) {
+        const Album& album = found.albums[i];
+        found_albums_.push_back(album.id);
+        if (i >= shown) continue;
+        QStringList names;
+        std::vector<NavTarget>& targets = album_artist_targets_.emplace_back();
+        for (ArtistLink& link : album_artist_links(loaded.library, album)) {
+            names.push_back(qt(link.name));
+            targets.push_back(std::move(link.target));
+        }
+        albums_.push_back(QVariantMap{{QStringLiteral("album_id"), qt(album.id)},
+                                      {QStringLiteral("name"), qt(album.name)},
+                                      {QStringLiteral("artists"), names},
+                                      {QStringLiteral("label"), qt(album_label_text(album, show_catno))},
+                                      {QStringLiteral("date"), qt(album.display_date().value_or(""))}});
+    }
+    albums_header_ = qt(result_header("ALBUMS", album_count, search_page_limits.albums));
+    more_caption_ = album_count <= albums_at_first ? QString()
+                    : show_all                     ? QStringLiteral("Show fewer")
+                                                   : qt(fmt::format("Show all {}", album_count));
+
+    tracks_header_ = qt(result_header("TRACKS", found.tracks.size(), search_page_limits.tracks));
+    tracks_empty_ = loaded.tracks.tracks.empty() && view_->sync().tracks_syncing()
+                        ? QStringLiteral("Syncing tracks from Navidrome\u2026")
+                        : QStringLiteral("No matching tracks");
+    const bool with_bpm = std::ranges::any_of(
+        found.tracks, [&](std::size_t at) { return loaded.tracks.tracks[at].bpm.has_value(); });
+    sizes_ = result_sizes(with_bpm);
+    rows_->set_rows(library_, std::vector<TrackPos>(found.tracks.begin(), found.tracks.end()));
+    emit results_changed();
+}
+
+void SearchPageModel::play_from(std::size_t row) {
+    // The whole list goes into the queue, so that the row clicked plays and the rest follow it.
+    view_->playback().play_items(rows_->items(rows_->rows()), row, false);
+}
+
+void SearchPageModel::toggle_quick_filter(int index) {
+    if (!view_ || index < 0 || static_cast<std::size_t>(index) >= std::size(search_quick_filters)) return;
+    Navigator& navigator = view_->navigator();
+    const QString text = qt(toggle_query_term(navigator.search_query().toStdString(),
+                                              search_quick_filters[static_cast<std::size_t>(index)].term));
+    navigator.run_saved_search(text);
+}
+
+void SearchPageModel::save_search() {
+    if (!view_ || saved_ || query_.isEmpty()) return;
+    view_->saved_searches().save_search(query_);
+}
+
+void SearchPageModel::toggle_show_all() {
+    if (view_) view_->navigator().toggle_search_show_all();
+}
+
+void SearchPageModel::open_label(int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < label_targets_.size())
+        view_->navigator().navigate(label_targets_[static_cast<std::size_t>(index)]);
+}
+
+void SearchPageModel::open_artist(int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < artist_targets_.size())
+        view_->navigator().navigate(artist_targets_[static_cast<std::size_t>(index)]);
+}
+
+void SearchPageModel::open_album_artist(int album, int artist) {
+    if (album < 0 || static_cast<std::size_t>(album) >= album_artist_targets_.size()) return;
+    const auto& targets = album_artist_targets_[static_cast<std::size_t>(album)];
+    if (artist >= 0 && static_cast<std::size_t>(artist) < targets.size())
+        view_->navigator().navigate(targets[static_cast<std::size_t>(artist)]);
+}
+
+void SearchPageModel::open_album(int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < found_albums_.size())
+        view_->navigator().open_album(qt(found_albums_[static_cast<std::size_t>(index)]));
+}
+
+}  // namespace vantor::ui

@@ -1,0 +1,214 @@
+import QtQuick
+import QtQuick.Layouts
+import Vantor
+
+// 04 SERVER & SYNC: the connection and the library's counts, the three connection fields, and
+// saving, testing, resyncing and rescanning.
+Column {
+    id: section
+    required property VantorView view
+    required property SettingsModel model
+    readonly property Navigator navigator: view.navigator
+    readonly property SettingsTasks tasks: view.settings_tasks
+
+    SettingsSectionHeader { number: "04"; title: "SERVER & SYNC"; width: parent.width }
+
+    function submit() {
+        section.navigator.submit_server_setup(url.text, user.text, password.text)
+    }
+
+    Connections {
+        target: section.navigator
+        function onServer_form_filled(server_url, username) {
+            url.text = server_url
+            user.text = username
+            password.text = ""
+            password.revealed = false
+        }
+    }
+    Component.onCompleted: navigator.refill_server_form()
+
+    component FieldBox: Column {
+        id: box
+        required property string caption
+        default property alias field: slot.data
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.minimumWidth: 200
+        spacing: Theme.rem(0.25)
+        SectionLabel { text: box.caption }
+        Item {
+            id: slot
+            width: parent.width
+            height: 32
+        }
+    }
+
+    component ActionButton: BorderedButton {
+        property bool busy: false
+        opacity: busy ? 0.6 : 1
+    }
+
+    Item {
+        width: parent.width
+        implicitHeight: block.implicitHeight + 2 * Theme.rem(0.875) + 1
+
+        Column {
+            id: block
+            y: Theme.rem(0.875)
+            width: parent.width
+            spacing: Theme.rem(0.75)
+
+            RowLayout {
+                width: parent.width
+                spacing: Theme.rem(0.75)
+                Row {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    spacing: Theme.rem(0.5)
+                    IconImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: Icon.Server
+                        size: 13
+                        color: section.model.signed_in ? Theme.accent : Theme.muted
+                    }
+                    Label {
+                        objectName: "set-srv-status"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - 13 - parent.spacing
+                        mono: true
+                        size: 11
+                        color: section.model.signed_in ? Theme.text : Theme.muted
+                        text: section.model.server_status
+                    }
+                }
+                Label {
+                    objectName: "set-srv-test-status"
+                    visible: text.length > 0
+                    mono: true
+                    size: 10.5
+                    font.weight: Font.DemiBold
+                    color: Theme.accent
+                    text: section.tasks.conn_test_status
+                }
+            }
+
+            RowLayout {
+                width: parent.width
+                spacing: Theme.rem(0.75)
+                FieldBox {
+                    caption: "SERVER URL"
+                    InputField {
+                        id: url
+                        objectName: "set-srv-url"
+                        anchors.fill: parent
+                        placeholder: "https://music.example.com"
+                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: url.activeFocus ? Theme.accent : Theme.border }
+                        onAccepted: section.submit()
+                    }
+                }
+                FieldBox {
+                    caption: "USERNAME"
+                    InputField {
+                        id: user
+                        objectName: "set-srv-user"
+                        anchors.fill: parent
+                        placeholder: "Navidrome username"
+                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: user.activeFocus ? Theme.accent : Theme.border }
+                        onAccepted: section.submit()
+                    }
+                }
+                FieldBox {
+                    caption: Qt.platform.os === "osx" ? "PASSWORD (KEYCHAIN)" : "PASSWORD (KEYRING)"
+                    InputField {
+                        id: password
+                        objectName: "set-srv-password"
+                        anchors.fill: parent
+                        password: true
+                        placeholder: "Leave blank to keep existing"
+                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: password.activeFocus ? Theme.accent : Theme.border }
+                        onAccepted: section.submit()
+                    }
+                }
+            }
+
+            Label {
+                objectName: "set-srv-error"
+                visible: text.length > 0
+                width: parent.width
+                mono: true
+                size: 11
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                color: Theme.accent
+                text: section.navigator.server_error
+            }
+
+            Row {
+                spacing: Theme.rem(0.5)
+
+                Rectangle {
+                    id: save
+                    objectName: "set-srv-save"
+                    readonly property bool busy: section.navigator.server_connecting
+                    width: save_row.implicitWidth + 2 * Theme.rem(0.875)
+                    height: 28
+                    color: Theme.text
+                    opacity: busy ? 0.6 : save_area.containsMouse ? 0.86 : 1
+                    Row {
+                        id: save_row
+                        anchors.centerIn: parent
+                        spacing: Theme.rem(0.375)
+                        IconImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: Icon.Check
+                            size: 12
+                            color: Theme.background
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            mono: true
+                            size: 10.5
+                            font.weight: Font.Bold
+                            color: Theme.background
+                            text: save.busy ? "CONNECTING…" : "SAVE & CONNECT"
+                        }
+                    }
+                    MouseArea {
+                        id: save_area
+                        anchors.fill: parent
+                        hoverEnabled: !save.busy
+                        cursorShape: save.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+                        onClicked: section.submit()
+                    }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Save and connect"
+                    Accessible.onPressAction: section.submit()
+                }
+                ActionButton {
+                    objectName: "set-srv-ping"
+                    busy: section.tasks.ping_busy
+                    label: busy ? "Testing…" : "Test Connection"
+                    onClicked: section.tasks.test_connection()
+                }
+                ActionButton {
+                    objectName: "set-srv-resync"
+                    label: "Resync Library"
+                    onClicked: section.tasks.resync_library()
+                }
+                ActionButton {
+                    objectName: "set-srv-scan"
+                    busy: section.tasks.scan_busy
+                    label: busy ? "Scanning…" : "Trigger Server Scan"
+                    onClicked: section.tasks.start_scan()
+                }
+            }
+        }
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: Theme.border
+        }
+    }
+}

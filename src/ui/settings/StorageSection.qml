@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Layouts
+import Vantor
+
+// 05 STORAGE & CACHE: the audio kept offline, and the three cache folders with their sizes.
+Column {
+    id: section
+    required property VantorView view
+    required property SettingsModel model
+    readonly property SettingsTasks tasks: view.settings_tasks
+
+    SettingsSectionHeader { number: "05"; title: "STORAGE & CACHE"; width: parent.width }
+
+    Item {
+        width: parent.width
+        implicitHeight: offline_line.implicitHeight + 2 * Theme.rem(0.75) + 1
+
+        RowLayout {
+            id: offline_line
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; verticalCenterOffset: -0.5 }
+            spacing: Theme.rem(1)
+            Column {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                spacing: Theme.rem(0.125)
+                Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: "Offline Audio" }
+                Label {
+                    objectName: "set-offline-summary"
+                    width: parent.width
+                    mono: true
+                    size: 10.5
+                    color: Theme.muted
+                    text: section.model.offline_summary
+                }
+            }
+            Label {
+                mono: true
+                size: 11
+                color: Theme.muted
+                text: section.model.offline_size
+            }
+            BorderedButton {
+                objectName: "set-clear-offline"
+                label: "Remove all offline audio"
+                enabled: section.model.offline_stored
+                opacity: enabled ? 1 : 0.45
+            }
+        }
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: Theme.border
+        }
+    }
+
+    CacheRow {
+        width: parent.width
+        button_name: "set-clear-art"
+        label: "Cover Art Cache"
+        detail: "~/Library/Caches/vantor/art"
+        stats: section.model.art_stats
+        button_label: section.tasks.art_clear_busy ? "Clearing…" : "Clear"
+        onClear_clicked: section.tasks.clear_art_cache()
+    }
+    CacheRow {
+        width: parent.width
+        button_name: "set-clear-wf"
+        label: "Waveform Peaks"
+        detail: "~/Library/Caches/vantor/peaks"
+        stats: section.model.wave_stats
+        button_label: section.tasks.wave_clear_busy ? "Clearing…" : "Clear"
+        onClear_clicked: section.tasks.clear_waveforms()
+    }
+    CacheRow {
+        width: parent.width
+        button_name: "set-clear-stream"
+        label: "Temporary Streams"
+        detail: "Cached audio download buffers"
+        stats: section.model.stream_stats
+        button_label: section.tasks.stream_clear_busy ? "Cleaning…" : "Clean"
+        onClear_clicked: section.tasks.clear_streams()
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import Vantor
+
+// One shelf: its name, a line of counts, years and top names, and the covers of its newest
+// releases. A click opens the shelf; a cover opens its album, or plays it with ⌘ or ⇧ held.
+Rectangle {
+    id: row
+    required property int index
+    required property string name
+    required property string summary
+    required property var covers
+    required property ShelvesPageModel shelves
+    required property int density
+    required property Covers covers_source
+    property ArtLru art_cache: null
+    // Counts the covers that arrived, so that a tile asks again for the one it lacks.
+    property int cover_generation: 0
+    Connections {
+        target: row.covers_source
+        function onCover_ready() { row.cover_generation++ }
+    }
+    signal menu_requested(int row, point at)
+
+    readonly property real tile: [38, 46, 54][density] || 46
+    objectName: "shelf-row-" + index
+    height: [56, 66, 76][density] || 66
+    color: area.containsMouse || tiles_hovered ? Theme.hover : "transparent"
+    property bool tiles_hovered: false
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
+            else
+                row.shelves.open_row(row.index)
+        }
+    }
+
+    Column {
+        anchors { left: parent.left; leftMargin: Theme.rem(1.25); right: tiles.left; rightMargin: Theme.rem(1) }
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.rem(0.25)
+        Label {
+            objectName: "shelf-name"
+            width: parent.width
+            font.family: Theme.display_family
+            size: 16
+            font.weight: Font.Bold
+            text: row.name
+        }
+        Label {
+            objectName: "shelf-summary"
+            width: parent.width
+            mono: true
+            size: 11.5
+            color: Theme.muted
+            text: row.summary
+        }
+    }
+
+    Row {
+        id: tiles
+        anchors { right: parent.right; rightMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
+        spacing: Theme.rem(0.375)
+        Repeater {
+            model: row.covers
+            Rectangle {
+                id: cover
+                required property var modelData
+                required property int index
+                objectName: "cover-" + index
+                width: row.tile
+                height: row.tile
+                clip: true
+                color: Theme.card
+
+                CoverImage {
+                    visible: row.art_cache !== null && source.length > 0
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    cache: row.art_cache
+                    source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers_source.cover_path(cover.modelData.album_id, 300) : ""
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    border.width: 1
+                    border.color: cover_area.containsMouse || cover.modelData.album_id === row.shelves.current_album
+                                  ? Theme.accent : Theme.border
+                }
+
+                MouseArea {
+                    id: cover_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onContainsMouseChanged: row.tiles_hovered = containsMouse
+                    onClicked: mouse => row.shelves.open_cover(
+                                   row.index, cover.index,
+                                   (mouse.modifiers & (Qt.ControlModifier | Qt.MetaModifier | Qt.ShiftModifier)) !== 0)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: Theme.border
+    }
+}

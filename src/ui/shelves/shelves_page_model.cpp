@@ -1,0 +1,216 @@
+#include "ui/shelves/shelves_page_model.hpp"
+
+#include "base/text.hpp"
+#include "ui/kit/format.hpp"
+#include "ui/kit/order_seed.hpp"
+
+#include <fmt/format.h>
+
+namespace vantor::ui {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view shelf_noun(int kind) {
+    switch (kind) {
+        case 2: return "artists";
+        case 4: return "genres";
+        case 5: return "decades";
+        default: return "labels";
+    }
+}
+
+}  // namespace
+
+std::string shelf_summary(const ShelfEntry& entry) {
+    std::vector<std::string> parts;
+    parts.push_back(entry.release_count == 1 ? std::string("1 release")
+                                             : fmt::format("{} releases", entry.release_count));
+    if (std::string years = format_year_range(entry.first_year, entry.last_year); !years.empty())
+        parts.push_back(std::move(years));
+    if (!entry.top_names.empty()) parts.push_back(join(entry.top_names, ", "));
+    return join(parts, " · ");
+}
+
+std::optional<NavTarget> shelf_target(int kind, const ShelfEntry& entry) {
+    using Sort = BrowseSortKey::Kind;
+    using Scope = BrowseScope::Kind;
+    const auto browse = [](Sort sort, BrowseScope scope, ViewMode mode) {
+        return NavTarget{BrowseState{.sort = {sort}, .scope = std::move(scope), .view_mode = mode}};
+    };
+    switch (kind) {
+        case 2: return browse(Sort::Year, BrowseScope::of(Scope::Artist, entry.key), ViewMode::Grid);
+        case 3: return browse(Sort::CatNo, BrowseScope::of(Scope::Label, entry.key), ViewMode::Table);
+        case 4: return browse(Sort::Artist, BrowseScope::of(Scope::Genre, entry.key), ViewMode::Grid);
+        case 5:
+            if (const auto year = parse_integer<std::uint16_t>(entry.key))
+                return browse(Sort::Year, BrowseScope::decade_of(*year), ViewMode::Grid);
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+ShelvesPageModel::ShelvesPageModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ShelvesPageModel::set_view(VantorView* view) {
+    if (view == view_ || !view) return;
+    view_ = view;
+    connect(&view_->library(), &LibraryStore::library_changed, this, &ShelvesPageModel::rebuild);
+    connect(&view_->navigator(), &Navigator::shelves_changed, this, [this] {
+        emit order_changed();
+        rebuild();
+    });
+    connect(&view_->playback(), &Playback::queue_changed, this, &ShelvesPageModel::follow_current);
+    emit view_changed();
+    if (kind_ != 0) view_->navigator().showing_shelves(kind_);
+    follow_current();
+    rebuild();
+}
+
+void ShelvesPageModel::set_kind(int kind) {
+    if (kind < 2 || kind > 5 || kind == kind_) return;
+    kind_ = kind;
+    emit kind_changed();
+    if (!view_) return;
+    view_->navigator().showing_shelves(kind_);
+    emit order_changed();
+    rebuild();
+}
+
+QString ShelvesPageModel::filter() const {
+    return view_ ? view_->navigator().shelf_filter() : QString();
+}
+
+void ShelvesPageModel::set_filter(const QString& filter) {
+    if (view_) view_->navigator().set_shelf_filter(filter);
+}
+
+int ShelvesPageModel::order() const {
+    return view_ ? static_cast<int>(view_->navigator().shelf_choice(kind_).order) : 0;
+}
+
+void ShelvesPageModel::choose_order(int order) {
+    if (!view_ || order < 0 || order > static_cast<int>(vantor::ShelfOrder::Shuffle)) return;
+    Navigator::ShelfChoice choice;
+    choice.order = static_cast<vantor::ShelfOrder>(order);
+    choice.seed = shelf_order_seed(static_cast<ui::ShelfOrder>(order), view_->clock());
+    view_->navigator().set_shelf_choice(kind_, choice);
+}
+
+QString ShelvesPageModel::count_text() const {
+    return qt(fmt::format("{} {}", rows_.size(), shelf_noun(kind_)));
+}
+
+QString ShelvesPageModel::empty_title() const {
+    return qt(fmt::format("No {} match filter", shelf_noun(kind_)));
+}
+
+std::span<const ShelfEntry> ShelvesPageModel::entries() const {
+    const ShelfSet* shelves = library_->shelves.get();
+    if (!shelves) return {};
+    switch (kind_) {
+        case 2: return shelves->artists;
+        case 4: return shelves->genres;
+        case 5: return shelves->decades;
+        default: return shelves->labels;
+    }
+}
+
+const ShelfEntry* ShelvesPageModel::entry_at(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return nullptr;
+    const auto all = entries();
+    const std::size_t at = rows_[static_cast<std::size_t>(row)];
+    return at < all.size() ? &all[at] : nullptr;
+}
+
+void ShelvesPageModel::rebuild() {
+    if (!view_ || kind_ == 0) return;
+    const Navigator::ShelfChoice choice = view_->navigator().shelf_choice(kind_);
+    const std::shared_ptr<const LoadedLibrary>& library = view_->library().library();
+    Key key{kind_, choice.order, choice.seed, view_->navigator().shelf_filter(), library->shelves.get()};
+    if (built_ == key) return;
+    built_ = std::move(key);
+    beginResetModel();
+    library_ = library;
+    rows_ = shelf_rows(entries(), built_->filter.toStdString(), choice.order, choice.seed);
+    endResetModel();
+    emit rows_changed();
+}
+
+void ShelvesPageModel::follow_current() {
+    const PlayQueue& queue = view_->playback().queue();
+    QString album;
+    if (queue.current && *queue.current < queue.items.size())
+        album = qt(queue.items[*queue.current].album_id);
+    if (album == current_album_) return;
+    current_album_ = album;
+    emit current_album_changed();
+}
+
+int ShelvesPageModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ShelvesPageModel::data(const QModelIndex& index, int role) const {
+    const ShelfEntry* entry = entry_at(index.row());
+    if (!entry) return {};
+    switch (role) {
+        case Name: return qt(entry->name);
+        case Summary: return qt(shelf_summary(*entry));
+        case Covers: {
+            const auto& albums = library_->library.albums;
+            QVariantList covers;
+            for (const std::size_t at : entry->preview) {
+                if (at >= albums.size()) continue;
+                covers.push_back(QVariantMap{{QStringLiteral("album_id"), qt(albums[at].id)},
+                                             {QStringLiteral("name"), qt(albums[at].name)}});
+            }
+            return covers;
+        }
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> ShelvesPageModel::roleNames() const {
+    return {{Name, "name"}, {Summary, "summary"}, {Covers, "covers"}};
+}
+
+void ShelvesPageModel::open_row(int row) {
+    const ShelfEntry* entry = entry_at(row);
+    if (!entry) return;
+    if (auto target = shelf_target(kind_, *entry)) view_->navigator().navigate(std::move(*target));
+}
+
+void ShelvesPageModel::open_cover(int row, int tile, bool play) {
+    const ShelfEntry* entry = entry_at(row);
+    if (!entry || tile < 0 || static_cast<std::size_t>(tile) >= entry->preview.size()) return;
+    const auto& albums = library_->library.albums;
+    const std::size_t at = entry->preview[static_cast<std::size_t>(tile)];
+    if (at >= albums.size()) return;
+    const std::string album_id = albums[at].id;
+    if (play) {
+        view_->playback().play_album(album_id, 0, false);
+    } else {
+        view_->navigator().open_album(qt(album_id));
+    }
+}
+
+QVariantMap ShelvesPageModel::open_menu(int row) {
+    menu_pin_.reset();
+    const ShelfEntry* entry = entry_at(row);
+    if (!entry || (kind_ != 2 && kind_ != 3)) return {};
+    const int pin_kind = static_cast<int>(kind_ == 3 ? PinKind::Label : PinKind::Artist);
+    menu_pin_.emplace(pin_kind, qt(entry->key));
+    return {{QStringLiteral("pin"), view_->pins().menu_label(pin_kind, menu_pin_->second)},
+            // The group of releases without a label has nothing that could be kept as a label.
+            {QStringLiteral("offline"), kind_ == 3 && !entry->key.empty()}};
+}
+
+void ShelvesPageModel::toggle_menu_pin() {
+    if (menu_pin_) view_->pins().toggle_pin(menu_pin_->first, menu_pin_->second);
+}
+
+}  // namespace vantor::ui

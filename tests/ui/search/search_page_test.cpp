@@ -1,0 +1,238 @@
+#include "library/query/search_query.hpp"
+#include "support/ui/root_view.hpp"
+#include "ui/kit/art_lru.hpp"
+#include "ui/search/search_page_model.hpp"
+#include "ui/search/search_texts.hpp"
+#include "ui/theme/theme.hpp"
+
+#include <QQuickItem>
+
+#include <gmock/gmock.h>
+
+// The search page over a real root and the stand-in server's library, with the sidebar beside it.
+
+namespace vantor::test {
+namespace {
+
+using ui::SearchPageModel;
+
+const QByteArray page_qml = R"(
+    import QtQuick
+    import Vantor
+    Item {
+        id: root
+        required property VantorView view
+        width: 1280
+        height: 760
+        ShellState { id: shell; view: root.view }
+        Sidebar { id: sidebar; view: root.view; shell: shell; width: shell.sidebar_width; height: parent.height }
+        PageHost {
+            objectName: "host"
+            anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+            view: root.view
+        }
+    }
+)";
+
+class SearchPage : public RootViewTest {
+  protected:
+    SearchPage() : RootViewTest(page_qml, {1280, 760}, {"--reference", "300:600:7"}) {}
+
+    void search(const QString& query) {
+        view->navigator().run_saved_search(query);
+        window->settle();
+    }
+    SearchPageModel& model() {
+        QObject* page = window->find("page")->property("item").value<QObject*>();
+        return *page->property("model").value<SearchPageModel*>();
+    }
+    QString text_of(const QString& name) { return window->find(name)->property("text").toString(); }
+};
+
+TEST_F(SearchPage, AQueryWithManyHitsShowsItsChipsAndCappedSections) {
+    search("records");
+    EXPECT_TRUE(window->find("sr-labels")->isVisible());
+    EXPECT_EQ(model().albums_header(), "ALBUMS · FIRST 120");
+    EXPECT_EQ(model().albums().size(), 10);
+    EXPECT_EQ(window->find("sr-more")->property("label").toString(), "Show all 120");
+    EXPECT_EQ(model().tracks_header(), "TRACKS · FIRST 120");
+    EXPECT_EQ(model().rows()->count(), 120);
+
+    window->click("sr-more");
+    window->settle();
+    EXPECT_EQ(model().albums().size(), 120);
+    EXPECT_EQ(window->find("sr-more")->property("label").toString(), "Show fewer");
+
+    // A quick filter adds its term: a chip shows it, the plain-word groups go, the albums shrink back.
+    window->click("dsl-lens-0");
+    window->settle();
+    EXPECT_EQ(view->navigator().search_query(), "records is:unplayed");
+    EXPECT_EQ(model().chips(), QStringList{"UNPLAYED"});
+    EXPECT_TRUE(model().quick_filters()[0].toMap()["active"].toBool());
+    EXPECT_FALSE(window->find("sr-labels")->isVisible());
+    EXPECT_LE(model().albums().size(), 10);
+    window->click("dsl-lens-0");
+    window->settle();
+    EXPECT_EQ(view->navigator().search_query(), "records");
+
+    // Scrolled into the tracks, the rows in view are drawn where the whole list would put them.
+    QQuickItem* page = window->find("search-page");
+    page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+    window->settle();
+    window->save_screenshot("search-records-scrolled");
+}
+
+TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
+    search("records");
+    const auto results = model().rows()->rows();
+    ASSERT_GE(results.size(), 3U);
+    const std::vector<TrackPos> listed(results.begin(), results.end());
+
+    auto* list = window->find("tracks");
+    QQuickItem* third = nullptr;
+    for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+        if (child->property("index").toInt() == 2 && child->isVisible()) third = child;
+    }
+    ASSERT_NE(third, nullptr);
+    QQuickItem* page = window->find("search-page");
+    page->setProperty("contentY", page->property("contentY").toReal() + third->mapToScene({0, 0}).y() - 300);
+    window->settle();
+    QTest::mouseClick(&window->window(), Qt::LeftButton, {},
+                      third->mapToScene({60, third->height() / 2}).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->playback().queue().current.has_value(); }, 5000));
+
+    const PlayQueue& queue = view->playback().queue();
+    ASSERT_EQ(queue.items.size(), listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(queue.items[i].track_id, library().tracks.tracks[listed[i]].id) << i;
+    EXPECT_EQ(*queue.current, 2U);
+}
+
+TEST_F(SearchPage, ASavedSearchAppearsInTheSidebarAfterARestart) {
+    search("  records is:fav ");
+    EXPECT_EQ(text_of("save-search-caption"), "Save search");
+    window->click("save-search");
+    window->settle();
+    EXPECT_EQ(text_of("save-search-caption"), "Saved");
+
+    stop();
+    start();
+    window->settle();
+    EXPECT_EQ(window->find("saved-search-0")->property("label").toString(), "records is:fav");
+    window->click("saved-search-0");
+    window->settle();
+    EXPECT_EQ(view->navigator().search_query(), "records is:fav");
+    EXPECT_EQ(text_of("save-search-caption"), "Saved");
+}
+
+TEST_F(SearchPage, ChipsAndAlbumRowsOpenTheirPages) {
+    search("records");
+    window->click("sr-label-0");
+    window->settle();
+    const auto* label = std::get_if<BrowseState>(&view->navigator().current());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->scope.kind, BrowseScope::Kind::Label);
+    EXPECT_EQ(label->view_mode, ViewMode::Table);
+    EXPECT_EQ(label->sort.kind, BrowseSortKey::Kind::CatNo);
+
+    view->navigator().go_back();
+    window->settle();
+    window->click("sr-al-art-0-0");
+    window->settle();
+    const auto* artist = std::get_if<BrowseState>(&view->navigator().current());
+    ASSERT_NE(artist, nullptr);
+    EXPECT_EQ(artist->scope.kind, BrowseScope::Kind::Artist);
+    EXPECT_EQ(artist->view_mode, ViewMode::Grid);
+
+    view->navigator().go_back();
+    window->settle();
+    window->click("sr-album-1", Qt::LeftButton, {20, 20});
+    window->settle();
+    EXPECT_EQ(view->navigator().route(), "album");
+}
+
+TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {
+    search("zzqx");
+    EXPECT_FALSE(window->find("sr-albums")->isVisible());
+    EXPECT_EQ(model().tracks_header(), "TRACKS · 0");
+    EXPECT_TRUE(window->find("sr-tracks-empty")->isVisible());
+}
+
+const QByteArray demo_qml = R"(
+    import QtQuick
+    import Vantor
+    Item {
+        required property VantorView view
+        required property ArtLru art_cache
+        width: 1180
+        height: 760
+        SearchPage { anchors.fill: parent; view: parent.view; art_cache: parent.art_cache }
+    }
+)";
+
+/// The demo library, made once for the screenshots: real covers and names.
+class DemoSearch : public RootViewTest {
+  protected:
+    DemoSearch() : RootViewTest(demo_qml, {1180, 760}, {}) {
+        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "24"};
+        window_properties.insert("art_cache", QVariant::fromValue(&covers));
+    }
+    void TearDown() override {
+        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    }
+
+    TempDir demo;
+    ui::ArtLru covers;
+};
+
+TEST_F(DemoSearch, LooksRightInADarkAndALightScheme) {
+    covers.attach(window->window());
+    const std::pair<const char*, const char*> queries[] = {{"e", "words"},
+                                                           {"e is:unplayed -fmt:mp3", "terms"}};
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        for (const auto& [query, name] : queries) {
+            view->navigator().run_saved_search(QString::fromUtf8(query));
+            QTest::qWait(1500);
+            window->hover("dsl-lens-1");
+            window->settle();
+            const auto shot = window->save_screenshot(
+                fmt::format("search-{}-{}", name, scheme == ColorScheme::PlainDark ? "dark" : "light"));
+            EXPECT_TRUE(std::filesystem::exists(shot));
+        }
+    }
+}
+
+TEST(SearchTexts, TermChips) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-label:warp", "NOT LABEL: warp"},
+        {"fmt:flac", "FMT: FLAC"},
+        {"is:fav", "FAVOURITE"},
+        {"-is:unplayed", "NOT UNPLAYED"},
+        {"year:1990..1999", "YEAR: 1990–1999"},
+        {"is:hires", "HI-RES"},
+    };
+    for (const auto& [query, chip] : cases) {
+        const SearchQuery parsed = parse_query(query);
+        ASSERT_EQ(parsed.terms.size(), 1U) << query;
+        EXPECT_EQ(ui::term_chip(parsed.terms[0]), chip) << query;
+    }
+}
+
+TEST(SearchTexts, QuickFiltersAddAndTakeAwayTheirTerm) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {" deep  house ", "is:unplayed", "deep  house is:unplayed"},
+        {"deep  house is:unplayed", "is:unplayed", "deep house"},
+        {"is:fav house IS:FAV", "is:fav", "house"},
+        {"is:unplayed", "is:unplayed", ""},
+        {"-is:unplayed", "is:unplayed", "-is:unplayed is:unplayed"},
+        {"", "type:ep", "type:ep"},
+    };
+    for (const auto& [query, term, result] : cases)
+        EXPECT_EQ(ui::toggle_query_term(query, term), result) << query;
+    EXPECT_TRUE(ui::query_has_term("x IS:FAV", "is:fav"));
+    EXPECT_FALSE(ui::query_has_term("is:loved is:favourite", "is:fav"));
+}
+
+}  // namespace
+}  // namespace vantor::test

@@ -1,0 +1,152 @@
+#include "app/prefs.hpp"
+#include "settings_fixture.hpp"
+#include "ui/theme/theme.hpp"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+// The Settings page over real controllers: every control changes what it says at once, and what it
+// changed is there again after a restart.
+
+namespace vantor::test {
+namespace {
+
+class SettingsPage : public testing::Test {
+  protected:
+    void SetUp() override {
+        app.start();
+        app.open_settings();
+    }
+
+    const Prefs& prefs() { return app.view().preferences().prefs(); }
+    QString toast() { return app.view().notices().toast(); }
+    void click(const QString& name) { app.click(name); }
+
+    SettingsFixture app;
+};
+
+TEST_F(SettingsPage, EveryOptionChangesItsPreferenceAndSurvivesARestart) {
+    click("set-rg-2");
+    click("rg-preamp-inc");
+    click("rg-preamp-inc");
+    click("rg-fb-dec");
+    click("set-prefetch");
+    click("set-queue-end-0");
+    click("set-seek-3");
+    click("set-prev-2");
+    click("set-den-0");
+    click("set-catno");
+    click("set-sleeve-ink");
+    click("set-start-5");
+    click("set-vm-2");
+    click("set-scrobble");
+    click("set-menubar");
+    click("set-scheme-7");
+
+    Prefs wanted;
+    wanted.replay_gain = ReplayGainMode::Track;
+    wanted.rg_preamp_db = 2;
+    wanted.rg_fallback_db = -1;
+    wanted.prefetch_enabled = false;
+    wanted.queue_end = QueueEnd::Stop;
+    wanted.seek_step_secs = 30;
+    wanted.preview_start_pct = 50;
+    wanted.density = Density::Compact;
+    wanted.show_catno = false;
+    wanted.sleeve_ink = true;
+    wanted.startup_page = StartupPage::Favourites;
+    wanted.default_view_mode = ViewMode::Table;
+    wanted.scrobble_enabled = false;
+    wanted.menubar_enabled = false;
+    wanted.scheme = ColorScheme::GruvboxLight;
+    EXPECT_EQ(prefs(), wanted);
+    EXPECT_EQ(ui::Theme::instance().scheme(), 7) << "the scheme shows at once";
+    EXPECT_EQ(app.text_of("settings-caption"), "CONFIGURATION · Gruvbox Light · LIGHT");
+    EXPECT_EQ(app.find("set-seek-3")->property("selected").toBool(), true);
+
+    app.run_due_saves();
+    app.start();
+    EXPECT_EQ(prefs(), wanted) << "the options came back from prefs.json";
+}
+
+TEST_F(SettingsPage, SteppersStopAtTheirLimitsAndTheValueResetsToZero) {
+    for (int i = 0; i < 8; ++i) click("rg-preamp-inc");
+    EXPECT_EQ(prefs().rg_preamp_db, 6);
+    EXPECT_EQ(app.text_of("rg-preamp-reset"), "+6 dB");
+    click("rg-preamp-reset");
+    EXPECT_EQ(prefs().rg_preamp_db, 0);
+    EXPECT_EQ(app.text_of("rg-preamp-reset"), "+0 dB");
+    click("rg-fb-inc");
+    EXPECT_EQ(prefs().rg_fallback_db, 0);
+    for (int i = 0; i < 14; ++i) click("rg-fb-dec");
+    EXPECT_EQ(prefs().rg_fallback_db, -12);
+    EXPECT_EQ(app.text_of("rg-fb-reset"), "-12 dB");
+}
+
+TEST_F(SettingsPage, HoveringASchemePreviewsItWithoutSavingAndAClickKeepsIt) {
+    const Path file = prefs_path();
+    app.reveal("set-scheme-3");
+    app.window().hover("set-scheme-3");
+    app.window().settle();
+    EXPECT_EQ(ui::Theme::instance().scheme(), 3) << "Nord shows while the pointer rests on it";
+    EXPECT_EQ(app.text_of("settings-caption"), "CONFIGURATION · Nord · DARK");
+    EXPECT_EQ(prefs().scheme, ColorScheme::PlainDark);
+    app.run_due_saves();
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a preview writes nothing";
+
+    app.window().hover("settings-caption");
+    app.window().settle();
+    EXPECT_EQ(ui::Theme::instance().scheme(), 0) << "leaving the card brings the chosen scheme back";
+
+    app.window().hover("set-scheme-8");
+    click("set-scheme-8");
+    EXPECT_EQ(prefs().scheme, ColorScheme::SolarizedLight);
+    app.window().hover("settings-caption");
+    app.window().settle();
+    EXPECT_EQ(ui::Theme::instance().scheme(), 8) << "the scheme clicked stays";
+    app.run_due_saves();
+    EXPECT_EQ(load_prefs(file).scheme, ColorScheme::SolarizedLight);
+}
+
+TEST_F(SettingsPage, ResetDefaultsPutsEveryPreferenceBack) {
+    app.view().preferences().set_custom_accent(0x2050F0);
+    click("dev-out-1");
+    EXPECT_EQ(toast(), "Output: Fake Headphones");
+    app.view().preferences().apply_eq_preset(3);
+    click("set-catno");
+    app.window().settle();
+    ASSERT_TRUE(app.find("set-accent-reset")->isVisible());
+
+    click("set-reset-defaults");
+    EXPECT_EQ(prefs(), Prefs{});
+    EXPECT_EQ(toast(), "Settings reset to defaults");
+    EXPECT_FALSE(app.find("set-accent-reset")->isVisible());
+    EXPECT_TRUE(app.find("dev-system-default")->property("current").toBool());
+    EXPECT_EQ(app.text_of("set-eq"), "Off · Open");
+}
+
+TEST_F(SettingsPage, ClassicSchemesHideTheAccentControls) {
+    app.view().preferences().set_custom_accent(0x0A0B0C);
+    app.window().settle();
+    EXPECT_THAT(app.find("color-picker")->parentItem()->property("visible").toBool(), true);
+    click("set-scheme-1");
+    EXPECT_FALSE(app.find("color-picker")->isVisible());
+    EXPECT_FALSE(app.find("set-sleeve-ink")->isVisible());
+    click("set-scheme-0");
+    EXPECT_TRUE(app.find("set-accent-reset")->isVisible()) << "the accent is still set";
+    EXPECT_EQ(prefs().custom_accent, 0x0A0B0CU);
+}
+
+TEST_F(SettingsPage, ThePickerSetsAndClearsTheCustomAccent) {
+    click("color-picker-swatch");
+    click("color-picker-colour-5");
+    ASSERT_TRUE(prefs().custom_accent.has_value());
+    EXPECT_EQ(*prefs().custom_accent, 0x43A6F0U);
+    click("color-picker-swatch");
+    click("color-picker-clear");
+    EXPECT_FALSE(prefs().custom_accent.has_value());
+}
+
+}  // namespace
+}  // namespace vantor::test
