@@ -8,6 +8,7 @@
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
+#include "ui/kit/artist_links.hpp"
 #include "ui/queue/queue_drawer_model.hpp"
 
 #include <QGuiApplication>
@@ -247,6 +248,43 @@ TEST_F(QueueDrawer, AnAlbumDroppedOnTheDrawerIsFetchedAndAppended) {
     for (const QueueItem& item : view->playback().queue().items) EXPECT_EQ(item.album_id, album.id);
     EXPECT_EQ(view->notices().toast(),
               QString::fromStdString(fmt::format("Added {} tracks to queue", expected)));
+}
+
+TEST_F(QueueDrawer, TheRowMenusOfferWhatEachKindOfRowCanDo) {
+    const auto library = view->library().library();
+    // Files that play, so that nothing moves the queue on behind the test's back.
+    const std::vector<QueueItem> items = kept_tracks({{440, 5.0}, {550, 5.0}, {660, 5.0}});
+    for (const QueueItem& item : items) view->playback().queue_track(item);
+    window->settle();
+    const auto open = [&](const QString& row) {
+        window->click(row + "-area", Qt::RightButton, {60, 10});
+        window->settle();
+    };
+    open("queue-row-2");
+    EXPECT_TRUE(window->find("qmenu-top")->isVisible());
+    EXPECT_FALSE(window->find("qmenu-queue")->isVisible()) << "the queue menu has no Add to queue";
+    EXPECT_EQ(window->find("qmenu-remove")->property("label").toString().toStdString(),
+              fmt::format("Remove \"{}\"", items[2].title));
+    EXPECT_EQ(window->find("qmenu-artist-0")->property("label").toString().toStdString(),
+              fmt::format("Go to {}", ui::track_artist_links(library->library, items[2]).at(0).name));
+    window->click("qmenu-top");
+    EXPECT_THAT(queue_ids(), testing::ElementsAre(items[2].track_id, items[0].track_id, items[1].track_id));
+    open("queue-row-0");
+    window->click("qmenu-album");
+    EXPECT_EQ(view->navigator().current(), NavTarget(AlbumPage{items[2].album_id}));
+    open("queue-row-0");
+    window->click("qmenu-remove");
+    EXPECT_THAT(queue_ids(), testing::ElementsAre(items[0].track_id, items[1].track_id));
+
+    view->playback().play_queue_item(0, QString::fromStdString(items[0].track_id));
+    ASSERT_FALSE(view->playback().queue().history.empty());
+    window->click("q-tab-hist");
+    window->settle();
+    open("hist-row-0");
+    EXPECT_FALSE(window->find("qmenu-top")->isVisible());
+    EXPECT_FALSE(window->find("qmenu-remove")->isVisible()) << "the history menu has no Remove";
+    window->click("qmenu-queue");
+    EXPECT_EQ(std::ranges::count(queue_ids(), items[0].track_id), 2);
 }
 
 }  // namespace
