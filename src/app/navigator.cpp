@@ -405,7 +405,10 @@ void Navigator::toggle_palette() {
 }
 
 void Navigator::close_palette() {
+    if (!palette_open_) return;
     set_overlay(palette_open_, false);
+    end_scheme_preview();
+    emit root_focus_requested();
 }
 
 void Navigator::open_equalizer() {
@@ -565,7 +568,7 @@ void Navigator::submit_server_setup(const QString& url, const QString& user, con
 bool Navigator::collapse() {
     if (eq_open_) return set_overlay(eq_open_, false), true;
     if (server_setup_open_) return close_server_setup(), true;
-    if (palette_open_) return set_overlay(palette_open_, false), true;
+    if (palette_open_) return close_palette(), true;
     if (shortcuts_open_) return set_overlay(shortcuts_open_, false), true;
     if (playback_.clock().signal_open()) return playback_.clock().close_signal_panel(), true;
     if (std::holds_alternative<SettingsPage>(current())) return toggle_settings(), true;
@@ -579,7 +582,7 @@ bool Navigator::collapse() {
 bool Navigator::input_escape(const QString& field) {
     if (eq_open_) return set_overlay(eq_open_, false), true;
     if (server_setup_open_) return close_server_setup(), true;
-    if (palette_open_) return set_overlay(palette_open_, false), true;
+    if (palette_open_) return close_palette(), true;
     if (field == QStringLiteral("search")) {
         emit search_text_requested(QString());
         search_for(QString());

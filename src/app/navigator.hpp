@@ -123,6 +123,7 @@ class Navigator : public QObject {
     Q_INVOKABLE void close_shortcuts();
     Q_INVOKABLE void toggle_queue();
     Q_INVOKABLE void toggle_palette();
+    /// Ends a scheme shown from the palette too, and gives the focus back to the window.
     Q_INVOKABLE void close_palette();
     Q_INVOKABLE void open_equalizer();
     Q_INVOKABLE void close_equalizer();

@@ -292,6 +292,48 @@ void Playback::remove_queue_item(int index, const QString& track_id) {
     stop_playback();
 }
 
+void Playback::move_entry(std::size_t from, std::size_t to) {
+    queue_.move_item(from, to);
+    persist_queue();
+    refresh_prefetch();
+    extend_queue_with_similar();
+}
+
+void Playback::move_queue_item(int from_index, const QString& from_id, int onto_index,
+                               const QString& onto_id) {
+    const auto from = find_nearest_queue_entry(queue_.items, from_id.toStdString(),
+                                               static_cast<std::size_t>(std::max(from_index, 0)));
+    const auto onto = find_nearest_queue_entry(queue_.items, onto_id.toStdString(),
+                                               static_cast<std::size_t>(std::max(onto_index, 0)));
+    if (!from || !onto) return notices_.show_toast("That track is no longer in the queue");
+    // Above the entry dropped on: past it when coming from above, since the entry leaves first.
+    const std::size_t to = *from < *onto ? *onto - 1 : *onto;
+    if (to == *from) return;
+    move_entry(*from, to);
+}
+
+void Playback::move_queue_item_to_top(int index, const QString& track_id) {
+    const auto found = find_entry(static_cast<std::size_t>(std::max(index, 0)), track_id.toStdString());
+    if (!found || *found == 0) return;
+    move_entry(*found, 0);
+}
+
+void Playback::clear_queue() {
+    queue_.items.clear();
+    queue_.current.reset();
+    queue_.order.clear();
+    queue_.position_secs.reset();
+    similar_seed_.reset();
+    end_preview_silently();
+    stop_playback();
+    persist_queue();
+}
+
+void Playback::clear_history() {
+    queue_.history.clear();
+    persist_queue();
+}
+
 void Playback::toggle_play_pause() {
     if (status_.state != PlaybackState::Playing) return resume_or_play();
     pause();

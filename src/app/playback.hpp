@@ -110,6 +110,13 @@ class Playback : public QObject {
     /// The entry the user saw at `index`, found again by its track id if it moved.
     Q_INVOKABLE void play_queue_item(int index, const QString& track_id);
     Q_INVOKABLE void remove_queue_item(int index, const QString& track_id);
+    /// A dragged entry dropped on another: it lands directly above that one. Playback goes on.
+    Q_INVOKABLE void move_queue_item(int from_index, const QString& from_id, int onto_index,
+                                     const QString& onto_id);
+    Q_INVOKABLE void move_queue_item_to_top(int index, const QString& track_id);
+    /// Empties the queue and stops what plays; the history stays.
+    Q_INVOKABLE void clear_queue();
+    Q_INVOKABLE void clear_history();
     Q_INVOKABLE void toggle_play_pause();
     /// Pauses whatever the state, keeping the position for the next start.
     void pause();
@@ -168,6 +175,8 @@ class Playback : public QObject {
     std::uint64_t next_seed() const;
     std::optional<std::size_t> find_entry(std::size_t index, const std::string& track_id);
     void make_current_and_play(std::size_t index);
+    /// Moves one entry with `current` and the shuffle order following it, then saves.
+    void move_entry(std::size_t from, std::size_t to);
     void apply_prefs(std::uint64_t effects);
 
     void on_started(const event::TrackStarted& started, bool& refresh);

@@ -53,7 +53,7 @@ std::optional<PaletteCache::Entry> PaletteCache::get() const {
     return entry_;
 }
 
-void PaletteCache::set(Entry entry) {
+void PaletteCache::set(Entry entry) const {
     const std::scoped_lock held(mutex_);
     entry_ = std::move(entry);
 }

@@ -44,11 +44,12 @@ class PaletteCache {
     PaletteCache& operator=(PaletteCache&&) noexcept;
 
     std::optional<Entry> get() const;
-    void set(Entry entry);
+    /// Callable on a shared, read-only index: the cache is no part of what the index says.
+    void set(Entry entry) const;
 
   private:
     mutable std::mutex mutex_;
-    std::optional<Entry> entry_;
+    mutable std::optional<Entry> entry_;
 };
 
 /// Every track that the program knows, with what finding and sorting them needs. Built whole;

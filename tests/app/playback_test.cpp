@@ -307,6 +307,48 @@ TEST_F(PlaybackTest, RemovingThePausedCurrentEntryForgetsItsPosition) {
     EXPECT_EQ(restored.queue().position_secs, std::nullopt) << "b must not resume at a's place";
 }
 
+TEST_F(PlaybackTest, ADroppedEntryLandsAboveTheOneItWasDroppedOnAndTheCurrentOneFollows) {
+    struct Case {
+        int from;
+        int onto;
+        std::string order;
+    };
+    const std::vector<Case> cases{
+        {2, 3, "012345"}, {2, 2, "012345"}, {2, 5, "013425"}, {5, 2, "015234"}, {0, 5, "123405"}};
+    for (const Case& c : cases) {
+        PlayQueue saved;
+        for (int i = 0; i < 6; ++i) saved.items.push_back(QueueItem{.track_id = fmt::format("{}", i)});
+        saved.current = 3;
+        Playback moved{clock, notices, saver, preferences, engine, playback_clock, saved};
+        moved.move_queue_item(c.from, QString::number(c.from), c.onto, QString::number(c.onto));
+        std::string order;
+        for (const QueueItem& item : moved.queue().items) order += item.track_id;
+        EXPECT_EQ(order, c.order) << c.from << " onto " << c.onto;
+        EXPECT_EQ(moved.queue().items[*moved.queue().current].track_id, "3") << c.from << " onto " << c.onto;
+    }
+    PlayQueue saved;
+    saved.items = {QueueItem{.track_id = "a"}, QueueItem{.track_id = "b"}};
+    Playback moved{clock, notices, saver, preferences, engine, playback_clock, saved};
+    moved.move_queue_item(0, "gone", 1, "b");
+    EXPECT_EQ(notices.toast_text(), "That track is no longer in the queue");
+    moved.move_queue_item_to_top(1, "b");
+    EXPECT_EQ(moved.queue().items[0].track_id, "b");
+}
+
+TEST_F(PlaybackTest, ClearingTheQueueStopsPlaybackAndKeepsTheHistory) {
+    playback.play_items(tracks(2, 2.0), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    playback.clear_queue();
+    EXPECT_TRUE(playback.queue().items.empty());
+    EXPECT_EQ(playback.queue().current, std::nullopt);
+    tick_until([&] { return playback.status().state == PlaybackState::Stopped; });
+    EXPECT_THAT(heard_ids(), testing::ElementsAre("t0"));
+    runner.wait_for_idle();
+    EXPECT_TRUE(load_queue(queue_json_path(), 1).items.empty());
+    playback.clear_history();
+    EXPECT_TRUE(playback.queue().history.empty());
+}
+
 TEST_F(PlaybackTest, AShuffledStartIsSpreadOverTheQueueOnAMicrosecondClock) {
     // Nothing to play them from: only the queue's choice is under test.
     std::vector<QueueItem> items;

@@ -15,6 +15,7 @@ Rectangle {
     property real card_max_share: 0.94
     property real card_top: 76
     property real card_padding: Theme.rem(1.25)
+    property real card_spacing: Theme.rem(0.875)
     signal dismissed
 
     anchors.fill: parent
@@ -56,7 +57,7 @@ Rectangle {
             x: modal.card_padding
             y: modal.card_padding
             width: card.width - 2 * modal.card_padding
-            spacing: Theme.rem(0.875)
+            spacing: modal.card_spacing
         }
     }
 }

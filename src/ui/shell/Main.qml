@@ -49,7 +49,7 @@ Rectangle {
             }
 
             Column {
-                width: main_row.width - sidebar.width
+                width: main_row.width - sidebar.width - (queue_drawer.visible ? queue_drawer.width : 0)
                 height: parent.height
 
                 NavBar {
@@ -65,6 +65,14 @@ Rectangle {
                     width: parent.width
                     height: parent.height - nav_bar.height
                 }
+            }
+
+            QueueDrawer {
+                id: queue_drawer
+                view: root.view
+                art_cache: root.art_cache
+                visible: root.navigator.queue_open
+                height: parent.height
             }
         }
 
@@ -98,6 +106,12 @@ Rectangle {
         height: main_row.height
         visible: root.view.playback_clock.signal_open
         onPressed: root.view.playback_clock.close_signal_panel()
+    }
+
+    CommandPalette {
+        view: root.view
+        dispatcher: keys
+        art_cache: root.art_cache
     }
 
     ShortcutsModal {

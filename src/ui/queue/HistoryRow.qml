@@ -1,0 +1,83 @@
+import QtQuick
+import Vantor
+
+// One recently played track: a click makes it the whole queue and plays it; with ⌥ held it is
+// only previewed.
+Rectangle {
+    id: row
+    required property int index
+    required property string track_id
+    required property string title
+    required property var artists
+    required property string time
+    required property string cover_path
+    required property QueueDrawerModel drawer_model
+    property ArtLru art_cache: null
+    signal menu_requested(int row, point at)
+
+    objectName: "hist-row-" + index
+    color: hover.hovered ? Theme.hover : "transparent"
+
+    HoverHandler { id: hover }
+
+    MouseArea {
+        objectName: row.objectName + "-area"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
+            else row.drawer_model.play_history(row.index, (mouse.modifiers & Qt.AltModifier) !== 0)
+        }
+    }
+
+    Row {
+        x: Theme.rem(0.75)
+        width: parent.width - 2 * Theme.rem(0.75)
+        height: parent.height
+        spacing: Theme.rem(0.625)
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 34
+            color: Theme.surface
+            border.width: 1
+            border.color: Theme.border
+            CoverImage {
+                anchors { fill: parent; margins: 1 }
+                cache: row.art_cache
+                source: row.cover_path
+            }
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 34 - 36 - 2 * parent.spacing
+            spacing: Theme.rem(0.25)
+            Label {
+                width: parent.width
+                size: 13
+                text: row.title
+            }
+            ArtistCredits {
+                objectName: "qh-art-" + row.index
+                width: parent.width
+                height: 15
+                names: row.artists
+                size: 11.5
+                onActivated: link => row.drawer_model.open_artist(true, row.index, link)
+            }
+        }
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            horizontalAlignment: Text.AlignRight
+            mono: true
+            size: 11
+            text: row.time
+            color: Theme.muted
+        }
+    }
+}
