@@ -3,6 +3,7 @@
 #include "app/covers.hpp"
 #include "library/cache_files.hpp"
 #include "library/fold_key.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
@@ -20,23 +21,6 @@ namespace vantor {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// The keychain of a machine where the user stored one password.
-class StoredPassword final : public PasswordStore {
-  public:
-    explicit StoredPassword(std::string password) : password_(std::move(password)) {}
-    Result<std::string> password(std::string_view account) override {
-        if (password_.empty()) return fail_with(missing_password_text(account, "not found"));
-        return password_;
-    }
-    Result<void> store_password(std::string_view, std::string_view password) override {
-        password_ = password;
-        return {};
-    }
-
-  private:
-    std::string password_;
-};
 
 int argc = 1;
 char program[] = "app_tests";
@@ -59,7 +43,8 @@ class SyncTest : public testing::Test {
     std::shared_ptr<test::FakeAudio> device = std::make_shared<test::FakeAudio>();
     EngineHandle engine{device, 300ms};
     PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
-    StoredPassword passwords;
+    /// The keychain of a machine where the user stored one password.
+    test::Keychain passwords;
     Session session{Config{server.url(), "demo"}, passwords, runner};
     LibraryStore library{session, preferences, notices};
     Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};

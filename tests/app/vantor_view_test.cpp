@@ -4,6 +4,7 @@
 #include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player/source/stream_file.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
@@ -23,15 +24,6 @@ namespace {
 
 using test::put_file;
 
-/// A keychain that holds nothing: these starts have no server.
-class EmptyKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view account) override {
-        return fail_with(missing_password_text(account, "not found"));
-    }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
 int argc = 1;
 char program[] = "app_tests";
 char* argv[] = {program, nullptr};
@@ -45,7 +37,8 @@ class StartTest : public testing::Test {
     test::TempHome home;
     QCoreApplication application{argc, argv};
     test::ManualClock clock;
-    EmptyKeychain keychain;
+    /// It holds nothing: these starts have no server.
+    test::Keychain keychain;
 };
 
 TEST_F(StartTest, APreferenceChangedJustBeforeQuitAndThePositionAreOnDisk) {
@@ -129,16 +122,10 @@ TEST_F(StartTest, RatingWithNothingPlayingSaysSo) {
 }
 
 /// The demo account's password.
-class DemoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return std::string("demo"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
 TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
     const test::StandIn server;
     ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
-    DemoKeychain demo;
+    test::Keychain demo{"demo"};
     auto device = std::make_shared<test::FakeAudio>();
     // About real time, so that the ticks see the track being heard.
     std::jthread card([&](const std::stop_token& stop) {
@@ -173,7 +160,7 @@ TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
 TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage) {
     const test::StandIn server;
     ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
-    DemoKeychain demo;
+    test::Keychain demo{"demo"};
     VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
     server.fault(R"({"path": "/rest/stream", "action": "status", "status": 500, "times": -1})");
@@ -194,7 +181,7 @@ TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage)
 TEST_F(StartTest, AnAlbumOpenedInPlaceStaysOpenWhileTheLibraryStillHoldsIt) {
     const test::StandIn server;
     ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
-    DemoKeychain demo;
+    test::Keychain demo{"demo"};
     VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
     QTest::qWait(200);

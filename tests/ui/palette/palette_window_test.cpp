@@ -1,5 +1,6 @@
 #include "app/vantor_view.hpp"
 #include "library/config.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
@@ -18,12 +19,6 @@
 
 namespace vantor::test {
 namespace {
-
-class DemoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return std::string("demo"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
 
 class PaletteWindow : public testing::Test {
   protected:
@@ -68,7 +63,7 @@ class PaletteWindow : public testing::Test {
     TempHome home;
     static inline StandIn* server = nullptr;
     ManualClock clock;
-    DemoKeychain keychain;
+    Keychain keychain{"demo"};
     std::unique_ptr<VantorView> view;
     std::unique_ptr<QmlView> window;
 };

@@ -1,6 +1,7 @@
 #include "app/queue_entry.hpp"
 #include "app/vantor_view.hpp"
 #include "library/config.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
@@ -19,12 +20,6 @@
 namespace vantor::test {
 namespace {
 
-class DemoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return std::string("demo"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
 TEST(DrawerScreenshots, QueueHistoryAndPaletteInADarkAndALightScheme) {
     ensure_gui_application();
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -33,7 +28,7 @@ TEST(DrawerScreenshots, QueueHistoryAndPaletteInADarkAndALightScheme) {
     TempHome home;
     ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
     ManualClock clock;
-    DemoKeychain keychain;
+    Keychain keychain{"demo"};
     VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
     ui::follow_appearance(view.appearance());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 60000));

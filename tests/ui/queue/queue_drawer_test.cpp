@@ -2,6 +2,7 @@
 #include "app/vantor_view.hpp"
 #include "library/config.hpp"
 #include "player/queue/saved_queue.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
@@ -25,12 +26,6 @@ namespace vantor::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class DemoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return std::string("demo"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
 
 /// Pulls the fake device at about real time and keeps channel 0 of what it played.
 class RecordingCard {
@@ -152,7 +147,7 @@ class QueueDrawer : public testing::Test {
     TempHome home;
     static inline StandIn* server = nullptr;
     ManualClock clock;
-    DemoKeychain keychain;
+    Keychain keychain{"demo"};
     std::shared_ptr<FakeAudio> device = std::make_shared<FakeAudio>();
     std::unique_ptr<VantorView> view;
     std::unique_ptr<QmlView> window;

@@ -1,5 +1,6 @@
 #include "app/vantor_view.hpp"
 #include "library/config.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
@@ -23,12 +24,6 @@ namespace {
 
 using ui::TrackRows;
 using ui::TracksPageModel;
-
-class DemoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return std::string("demo"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
 
 constexpr QSize window_size{1180, 640};
 
@@ -80,7 +75,7 @@ class TracksPage : public testing::Test {
     TempHome home;
     std::unique_ptr<StandIn> server = std::make_unique<StandIn>();
     ManualClock clock;
-    DemoKeychain keychain;
+    Keychain keychain{"demo"};
     std::unique_ptr<VantorView> view;
     std::unique_ptr<QmlView> page;
 };
