@@ -176,6 +176,60 @@ TEST_F(Navigation, AHostileNameShowsLiterallyInAToastAndFetchesNothing) {
     EXPECT_EQ(connections, 0);
 }
 
+// Every text item that shows `needle`, anywhere under `item`.
+void collect_texts(QQuickItem* item, const QString& needle, std::vector<QQuickItem*>& found) {
+    if (item->isVisible() && item->inherits("QQuickText") &&
+        item->property("text").toString().contains(needle))
+        found.push_back(item);
+    for (QQuickItem* child : item->childItems()) collect_texts(child, needle, found);
+}
+
+TEST_F(Navigation, AHostileAlbumShowsLiterallyInTheGridAndOnItsPageAndFetchesNothing) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
+    const std::string name =
+        fmt::format(R"(<b>x</b><img src="http://127.0.0.1:{}/x"> R&B %2)", server.serverPort());
+    Album album;
+    album.id = "al-hostile";
+    album.name = name;
+    album.artist = name;
+    album.artist_id = "ar-hostile";
+    album.labels = {name};
+    album.song_count = 1;
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    Track track;
+    track.id = "tr-hostile";
+    track.title = name;
+    track.album = name;
+    track.albumId = album.id;
+    track.artist = name;
+    ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {track}));
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    view().navigator().close_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 5000));
+
+    const auto check_texts = [&](const char* page) {
+        qml().settle();
+        std::vector<QQuickItem*> texts;
+        collect_texts(qml().window().contentItem(), "<b>x</b>", texts);
+        EXPECT_FALSE(texts.empty()) << page;
+        for (QQuickItem* text : texts) {
+            EXPECT_EQ(text->property("textFormat").toInt(), Qt::PlainText)
+                << page << " " << text->objectName().toStdString();
+        }
+    };
+    view().navigator().open_sidebar_entry(0);
+    check_texts("grid");
+    view().navigator().open_album(QString::fromStdString(album.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+    check_texts("album page");
+    QTest::qWait(200);
+    EXPECT_EQ(connections, 0);
+}
+
 TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     write_library();
     open();
