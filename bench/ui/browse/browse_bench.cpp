@@ -12,6 +12,7 @@
 #include "support/ui/qml_view.hpp"
 #include "target.hpp"
 #include "ui/kit/art_lru.hpp"
+#include "ui/reference_root.hpp"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -21,12 +22,6 @@
 
 namespace vantor::bench {
 namespace {
-
-class NoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return fail_with("none"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
 
 constexpr const char* page_qml = R"(
     import QtQuick
@@ -44,7 +39,7 @@ constexpr const char* page_qml = R"(
 struct CachedHome {
     test::TempHome home;
     test::ManualClock clock;
-    NoKeychain keychain;
+    test::Keychain keychain;
 
     CachedHome() {
         test::ensure_gui_application();
@@ -82,14 +77,7 @@ struct Start {
         view->flush_on_quit();
     }
 
-    /// Lets the change take effect and draws the frame it makes, as the window's render loop does.
-    void draw() {
-        QCoreApplication::sendPostedEvents();
-        QQuickWindow& shown = window->window();
-        shown.update();
-        QEvent frame(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&shown, &frame);
-    }
+    void draw() { window->draw_frame(); }
 
     /// Whether the grid has rows of cards laid out; the frame that draws them follows.
     bool shows_albums() {
@@ -97,16 +85,6 @@ struct Start {
         return list != nullptr && list->property("count").toInt() > 0 && list->isVisible();
     }
 };
-
-double milliseconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(share * static_cast<double>(values.size())))];
-}
 
 /// From the controllers' construction to a drawn frame with the first row of cards.
 void StartToTheFirstFrameWithAlbums(benchmark::State& state) {

@@ -3,13 +3,8 @@
 // with the software renderer.
 
 #include "app/queue_entry.hpp"
-#include "app/vantor_view.hpp"
-#include "support/library/reference_library.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/fake_audio.hpp"
-#include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
 #include "target.hpp"
+#include "ui/reference_root.hpp"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,56 +14,24 @@
 namespace vantor::bench {
 namespace {
 
-class NoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return fail_with("none"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
-struct Window {
-    test::TempHome home;
-    test::ManualClock clock;
-    NoKeychain keychain;
-    std::unique_ptr<VantorView> view;
+struct Window : ReferenceRoot {
     std::unique_ptr<test::QmlView> window;
 
     Window() {
-        test::ensure_gui_application();
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
-        test::ReferenceLibrary reference = test::make_reference_library();
-        view->library().install_albums(
-            std::make_shared<const std::vector<Album>>(std::move(reference.albums)));
-        view->library().install_tracks(
-            std::make_shared<const std::vector<Track>>(std::move(reference.tracks)));
-        while (view->library().library()->tracks.tracks.size() < 100'000) QCoreApplication::processEvents();
         window = std::make_unique<test::QmlView>("import Vantor\nMain { anchors.fill: parent }",
                                                  QVariantMap{{"view", QVariant::fromValue(view.get())}},
                                                  QSize(1440, 900));
     }
 
-    ~Window() {
-        window.reset();
-        view->flush_on_quit();
-    }
+    ~Window() { window.reset(); }
 
-    /// Lets the change take effect and draws the frame it makes, as the window's own render loop does.
-    void draw() {
-        QCoreApplication::sendPostedEvents();
-        QQuickWindow& shown = window->window();
-        shown.update();
-        QEvent frame(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&shown, &frame);
-    }
+    void draw() { window->draw_frame(); }
 };
 
 Window& shown_window() {
     static Window made;
     return made;
-}
-
-double milliseconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 /// Typing "deep hou" into the palette and taking it back, one key at a time: every key a new text,

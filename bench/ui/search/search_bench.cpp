@@ -1,13 +1,8 @@
 // The search page over the reference library's 100,000 tracks: the main thread's work for each
 // keystroke in the search field, from the new query to the drawn frame, with the software renderer.
 
-#include "app/vantor_view.hpp"
-#include "support/library/reference_library.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/fake_audio.hpp"
-#include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
 #include "target.hpp"
+#include "ui/reference_root.hpp"
 
 #include <QCoreApplication>
 
@@ -16,28 +11,10 @@
 namespace vantor::bench {
 namespace {
 
-class NoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return fail_with("none"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
-struct Page {
-    test::TempHome home;
-    test::ManualClock clock;
-    NoKeychain keychain;
-    std::unique_ptr<VantorView> view;
+struct Page : ReferenceRoot {
     std::unique_ptr<test::QmlView> window;
 
     Page() {
-        test::ensure_gui_application();
-        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
-        test::ReferenceLibrary reference = test::make_reference_library();
-        view->library().install_albums(
-            std::make_shared<const std::vector<Album>>(std::move(reference.albums)));
-        view->library().install_tracks(
-            std::make_shared<const std::vector<Track>>(std::move(reference.tracks)));
-        while (view->library().library()->tracks.tracks.size() < 100'000) QCoreApplication::processEvents();
         view->navigator().search_for(QStringLiteral("d"));
         window = std::make_unique<test::QmlView>(
             R"(
@@ -53,19 +30,9 @@ struct Page {
             QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, QSize(1440, 900));
     }
 
-    ~Page() {
-        window.reset();
-        view->flush_on_quit();
-    }
+    ~Page() { window.reset(); }
 
-    /// Lets the change take effect and draws the frame it makes.
-    void draw() {
-        QCoreApplication::sendPostedEvents();
-        QQuickWindow& shown = window->window();
-        shown.update();
-        QEvent frame(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&shown, &frame);
-    }
+    void draw() { window->draw_frame(); }
 };
 
 /// Typing "deep hou" and taking it back down to its first letter, one key at a time.

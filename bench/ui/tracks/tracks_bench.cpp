@@ -1,13 +1,8 @@
 // The Tracks page over the reference library's 100,000 tracks: the main thread's work for each
 // frame of a scroll, and for each keystroke of the filter, drawn with the software renderer.
 
-#include "app/vantor_view.hpp"
-#include "support/library/reference_library.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/fake_audio.hpp"
-#include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
 #include "target.hpp"
+#include "ui/reference_root.hpp"
 #include "ui/tracks/tracks_page_model.hpp"
 
 #include <QCoreApplication>
@@ -18,28 +13,10 @@
 namespace vantor::bench {
 namespace {
 
-class NoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return fail_with("none"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
-struct Page {
-    test::TempHome home;
-    test::ManualClock clock;
-    NoKeychain keychain;
-    std::unique_ptr<VantorView> view;
+struct Page : ReferenceRoot {
     std::unique_ptr<test::QmlView> window;
 
     Page() {
-        test::ensure_gui_application();
-        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
-        test::ReferenceLibrary reference = test::make_reference_library();
-        view->library().install_albums(
-            std::make_shared<const std::vector<Album>>(std::move(reference.albums)));
-        view->library().install_tracks(
-            std::make_shared<const std::vector<Track>>(std::move(reference.tracks)));
-        while (view->library().library()->tracks.tracks.size() < 100'000) QCoreApplication::processEvents();
         window = std::make_unique<test::QmlView>(
             R"(
             import QtQuick
@@ -54,39 +31,18 @@ struct Page {
             QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, QSize(1440, 900));
     }
 
-    ~Page() {
-        window.reset();
-        view->flush_on_quit();
-    }
+    ~Page() { window.reset(); }
 
     ui::TracksPageModel& model() {
         return *window->find("page")->property("model").value<ui::TracksPageModel*>();
     }
 
-    /// Lets the change take effect and draws the frame it makes, as the window's own render loop
-    /// does, without waiting for the next vertical blank.
-    void draw() {
-        QCoreApplication::sendPostedEvents();
-        QQuickWindow& shown = window->window();
-        shown.update();
-        QEvent frame(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&shown, &frame);
-    }
+    void draw() { window->draw_frame(); }
 };
 
 Page& page() {
     static Page made;
     return made;
-}
-
-double milliseconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
 
 /// A steady scroll of about three rows a frame down the whole table, and the 99th percentile of

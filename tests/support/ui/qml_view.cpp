@@ -152,6 +152,13 @@ void QmlView::settle() {
     }
 }
 
+void QmlView::draw_frame() {
+    QCoreApplication::sendPostedEvents();
+    window_->update();
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window_.get(), &frame);
+}
+
 QImage QmlView::screenshot() {
     settle();
     return window_->grabWindow();

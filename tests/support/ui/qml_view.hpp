@@ -53,6 +53,10 @@ class QmlView {
     /// Lets pending events, bindings and frames run.
     void settle();
 
+    /// Lets pending changes take effect and draws one frame now, as the window's render loop does,
+    /// without waiting for the next vertical blank.
+    void draw_frame();
+
     /// What the window shows now.
     QImage screenshot();
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/vantor_view.hpp"
+#include "support/app/keychain.hpp"
+#include "support/library/reference_library.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/temp_home.hpp"
+#include "support/ui/qml_view.hpp"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+// What the window benchmarks share: a root over the reference library, and the figures of frames.
+
+namespace vantor::bench {
+
+/// The player's root over the reference library's 10,000 albums and 100,000 tracks, in a home of
+/// its own, with no server and an empty keychain. Main thread; needs the application object.
+struct ReferenceRoot {
+    test::TempHome home;
+    test::ManualClock clock;
+    test::Keychain keychain;
+    std::unique_ptr<VantorView> view;
+
+    ReferenceRoot() {
+        test::ensure_gui_application();
+        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
+        test::ReferenceLibrary reference = test::make_reference_library();
+        const std::size_t tracks = reference.tracks.size();
+        view->library().install_albums(
+            std::make_shared<const std::vector<Album>>(std::move(reference.albums)));
+        view->library().install_tracks(
+            std::make_shared<const std::vector<Track>>(std::move(reference.tracks)));
+        while (view->library().library()->tracks.tracks.size() < tracks) QCoreApplication::processEvents();
+    }
+    ~ReferenceRoot() { view->flush_on_quit(); }
+    ReferenceRoot(const ReferenceRoot&) = delete;
+    ReferenceRoot& operator=(const ReferenceRoot&) = delete;
+};
+
+inline double milliseconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The value below which `share` of `values` lie.
+inline double percentile(std::vector<double> values, double share) {
+    std::ranges::sort(values);
+    return values[std::min(values.size() - 1,
+                           static_cast<std::size_t>(share * static_cast<double>(values.size())))];
+}
+
+}  // namespace vantor::bench
