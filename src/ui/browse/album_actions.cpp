@@ -41,9 +41,7 @@ QVariantMap AlbumActions::open_menu(const QString& album_id) {
         artists << qt(fmt::format("Go to {}", link.name));
         artist_targets_.push_back(std::move(link.target));
     }
-    QStringList playlists;
-    for (const PlaylistSummary& playlist : view_->sync().playlists().value_or(std::vector<PlaylistSummary>{}))
-        playlists << qt(fmt::format("{}  ·  {}", playlist.name, playlist.songCount));
+    const QStringList playlists = view_->playlists().submenu_labels();
     return {
         {QStringLiteral("favourite"), view_->edits().album_starred(album->id)},
         {QStringLiteral("artists"), artists},

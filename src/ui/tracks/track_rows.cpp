@@ -244,11 +244,7 @@ QVariantMap TrackRows::open_menu(int row) {
         copy.artist_targets.push_back(std::move(link.target));
     }
     if (!copy.item.labels.empty()) copy.label = copy.item.labels.front();
-    QStringList playlists;
-    for (const PlaylistSummary& playlist :
-         view_.sync().playlists().value_or(std::vector<PlaylistSummary>{})) {
-        playlists.push_back(text(fmt::format("{}  ·  {}", playlist.name, playlist.songCount)));
-    }
+    const QStringList playlists = view_.playlists().submenu_labels();
     QVariantMap shown{
         {QStringLiteral("favourite"), copy.favourite},
         {QStringLiteral("album"), !copy.item.album_id.empty()},
