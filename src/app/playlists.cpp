@@ -257,4 +257,17 @@ std::optional<SubmenuPlaylist> Playlists::submenu_pick(int index) const {
     return submenu_[static_cast<std::size_t>(index)];
 }
 
+void Playlists::add_from_submenu(int index, std::vector<std::string> track_ids,
+                                 std::optional<std::string> label) {
+    if (index < 0) return emit new_playlist_requested(track_ids, label);
+    if (const auto picked = submenu_pick(index))
+        add_tracks_to_playlist(picked->id, picked->name, std::move(track_ids));
+}
+
+void Playlists::add_album_from_submenu(int index, const std::string& album_id,
+                                       const std::string& album_name) {
+    if (index < 0) return emit new_album_playlist_requested(album_id, album_name);
+    if (const auto picked = submenu_pick(index)) add_album_to_playlist(picked->id, picked->name, album_id);
+}
+
 }  // namespace vantor

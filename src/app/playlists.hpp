@@ -125,6 +125,10 @@ class Playlists : public QObject {
     // playlist of that moment.
     QStringList submenu_labels();
     std::optional<SubmenuPlaylist> submenu_pick(int index) const;
+    /// A pick of a tracks' submenu: -1 is "+ New playlist…", which offers `label` as the name.
+    void add_from_submenu(int index, std::vector<std::string> track_ids, std::optional<std::string> label);
+    /// A pick of an album's submenu: -1 is "+ New playlist with album…".
+    void add_album_from_submenu(int index, const std::string& album_id, const std::string& album_name);
 
     // Edits. Each checks what it can at once and tells why it refuses.
     void add_tracks_to_playlist(const std::string& playlist_id, const std::string& name,
@@ -145,6 +149,20 @@ class Playlists : public QObject {
     Q_INVOKABLE void move_playlist_track_to_top(const QString& playlist_id, const QString& track_id,
                                                 int index);
 
+    /// The index page's filter, order and shuffle seed, which outlast the page but not the program.
+    struct IndexChoice {
+        std::string filter;
+        std::uint8_t order = 0;
+        std::uint64_t seed = 0;
+    };
+    const IndexChoice& index_choice() const { return index_choice_; }
+    void set_index_choice(IndexChoice choice) { index_choice_ = std::move(choice); }
+
+    /// "Keep on this Mac…" or its release, which the offline keeping carries out.
+    Q_INVOKABLE void request_keep_offline(const QString& playlist_id) {
+        emit keep_offline_requested(playlist_id);
+    }
+
     /// Refuses with "Still saving the previous change…" while the playlist has an edit in flight.
     bool refuse_while_pending(std::string_view playlist_id);
 
@@ -156,6 +174,11 @@ class Playlists : public QObject {
     void tracks_changed(const QString& playlist_id);
     /// The server deleted the playlist; whatever was kept of it may go.
     void playlist_deleted(const QString& playlist_id);
+    void keep_offline_requested(const QString& playlist_id);
+    /// The dialog for a new playlist, with these tracks or this album.
+    void new_playlist_requested(const std::vector<std::string>& track_ids,
+                                const std::optional<std::string>& label);
+    void new_album_playlist_requested(const std::string& album_id, const std::string& album_name);
 
   private:
     using LoadDone = std::function<void(ServerResult<std::vector<Track>>, const Edits::Stamps&)>;
@@ -196,6 +219,7 @@ class Playlists : public QObject {
     /// Cancelled by a switch to another server, which the session's generation tells too late for
     /// a move that is about to send a password.
     CancelFlag connection_;
+    IndexChoice index_choice_;
     /// The kept copy handed out last, so that `playlist_tracks` can lend it.
     mutable std::map<std::string, std::vector<Track>, std::less<>> kept_lent_;
 };

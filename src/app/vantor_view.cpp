@@ -118,6 +118,14 @@ void VantorView::wire_playlists() {
     // Lists read before a sync or a tag save may be old; pages shown read them again.
     for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
         connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
+    connect(&playlists_, &Playlists::new_playlist_requested, &playlist_dialog_,
+            [this](const std::vector<std::string>& ids, const std::optional<std::string>& label) {
+                playlist_dialog_.open_new(ids, label);
+            });
+    connect(&playlists_, &Playlists::new_album_playlist_requested, &playlist_dialog_,
+            [this](const std::string& album_id, const std::string& name) {
+                playlist_dialog_.open_new_from_album(album_id, name);
+            });
     // Coming to a playlist whose load failed tries it again.
     connect(&navigator_, &Navigator::page_changed, &playlists_, [this] {
         if (const auto* page = std::get_if<PlaylistPage>(&navigator_.current()))

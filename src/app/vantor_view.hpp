@@ -10,6 +10,7 @@
 #include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
+#include "app/playlist_dialog.hpp"
 #include "app/playlists.hpp"
 #include "app/preferences.hpp"
 #include "app/remote_commands.hpp"
@@ -70,6 +71,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
     Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
     Q_PROPERTY(vantor::Playlists* playlists READ playlists_object CONSTANT)
+    Q_PROPERTY(vantor::PlaylistDialog* playlist_dialog READ playlist_dialog_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -94,6 +96,7 @@ class VantorView : public QObject {
     TagEditor& tag_editor() { return tag_editor_; }
     SettingsTasks& settings_tasks() { return settings_tasks_; }
     Playlists& playlists() { return playlists_; }
+    PlaylistDialog& playlist_dialog() { return playlist_dialog_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -133,6 +136,7 @@ class VantorView : public QObject {
     TagEditor* tag_editor_object() { return &tag_editor_; }
     SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
     Playlists* playlists_object() { return &playlists_; }
+    PlaylistDialog* playlist_dialog_object() { return &playlist_dialog_; }
 
     void schedule_tick();
     void wire_playlists();
@@ -174,6 +178,7 @@ class VantorView : public QObject {
     bool on_settings_ = false;
     RemoteCommands remote_commands_;
     Columns columns_{columns_path()};
+    PlaylistDialog playlist_dialog_{navigator_, playlists_, saved_searches_, notices_};
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };

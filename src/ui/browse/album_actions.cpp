@@ -66,6 +66,8 @@ void AlbumActions::menu_action(const QString& action, int value) {
         playback.queue_album(album.id);
     } else if (action == u"edit") {
         view_->tag_editor().open_for_album(id, qt(album.name));
+    } else if (action == u"playlist") {
+        view_->playlists().add_album_from_submenu(value, album.id, album.name);
     } else if (action == u"favourite") {
         view_->edits().toggle_album_favourite(id);
     } else if (action == u"open") {
