@@ -35,8 +35,12 @@ class PlaylistsWindow : public testing::Test {
         ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
         view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
         ui::follow_appearance(view->appearance());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !view->library().library()->tracks.tracks.empty(); }, 20000));
+        // Both stages done: nothing of the sync lands in the queue under a test.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !view->library().library()->tracks.tracks.empty() && !view->sync().tracks_syncing();
+            },
+            20000));
         songs.clear();
         for (std::size_t i = 0; i < 6; ++i) songs.push_back(view->library().library()->tracks.tracks[i].id);
     }
@@ -139,8 +143,9 @@ TEST_F(PlaylistsWindow, ARowsPlayButtonPlaysWithoutLeavingTheIndexAndTheRowOpens
     ASSERT_TRUE(shown("playlist-row-0"));
     window->hover("playlist-row-0");
     window->click("pl-row-play-0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queued().size() == 2; }, 10000));
-    EXPECT_THAT(queued(), ElementsAre(songs[0], songs[1]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued().size() >= 2; }, 10000));
+    EXPECT_EQ(queued().at(0), songs[0]);
+    EXPECT_EQ(queued().at(1), songs[1]);
     EXPECT_EQ(view->navigator().route(), "playlists");
 
     window->click("playlist-row-0");
@@ -161,9 +166,12 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
         10000));
     EXPECT_EQ(text_of("playlist-counts").left(8), "4 tracks");
     window->click("track-row-2");
-    window->settle();
-    EXPECT_THAT(queued(), ElementsAre(songs[0], songs[1], songs[0], songs[2]));
+    // The queue may grow with similar tracks once it plays; the playlist comes first.
     EXPECT_EQ(view->playback().queue().current, 2U);
+    const auto queue = queued();
+    ASSERT_GE(queue.size(), 4U);
+    EXPECT_THAT(std::vector(queue.begin(), queue.begin() + 4),
+                ElementsAre(songs[0], songs[1], songs[0], songs[2]));
 }
 
 TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {
