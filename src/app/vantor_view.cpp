@@ -45,7 +45,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
       sync_(session_, saver_, library_, edits_, playback_, notices_),
       navigator_(session_, preferences_, playback_, appearance_, sync_, notices_, platform_.clock),
       saved_searches_(notices_),
-      pins_(session_, library_, sync_, notices_, runner_),
+      playlists_(session_, library_, edits_, covers_, playback_, notices_),
+      pins_(session_, library_, playlists_, notices_, runner_),
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
                   platform_.file_manager),
       settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
@@ -82,6 +83,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::server_switched, this, [this] {
         if (on_settings_) settings_tasks_.refresh();
     });
+    wire_playlists();
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
@@ -106,6 +108,29 @@ VantorView::BackgroundThreadsJoin::~BackgroundThreadsJoin() {
     // A transfer stalls out and a waveform takes a second or two; past this the quit goes on.
     if (!wait_for_background_threads(std::chrono::seconds(10)))
         log_error("quitting with background work still running");
+}
+
+void VantorView::wire_playlists() {
+    connect(
+        &sync_, &Sync::playlists_fetched, &playlists_,
+        [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
+    connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
+    // Lists read before a sync or a tag save may be old; pages shown read them again.
+    for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
+        connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
+    connect(&playlists_, &Playlists::new_playlist_requested, &playlist_dialog_,
+            [this](const std::vector<std::string>& ids, const std::optional<std::string>& label) {
+                playlist_dialog_.open_new(ids, label);
+            });
+    connect(&playlists_, &Playlists::new_album_playlist_requested, &playlist_dialog_,
+            [this](const std::string& album_id, const std::string& name) {
+                playlist_dialog_.open_new_from_album(album_id, name);
+            });
+    // Coming to a playlist whose load failed tries it again.
+    connect(&navigator_, &Navigator::page_changed, &playlists_, [this] {
+        if (const auto* page = std::get_if<PlaylistPage>(&navigator_.current()))
+            playlists_.forget_failed_load(page->playlist_id);
+    });
 }
 
 void VantorView::schedule_tick() {

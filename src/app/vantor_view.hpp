@@ -10,6 +10,8 @@
 #include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
+#include "app/playlist_dialog.hpp"
+#include "app/playlists.hpp"
 #include "app/preferences.hpp"
 #include "app/remote_commands.hpp"
 #include "app/saved_searches.hpp"
@@ -68,6 +70,8 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
     Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
+    Q_PROPERTY(vantor::Playlists* playlists READ playlists_object CONSTANT)
+    Q_PROPERTY(vantor::PlaylistDialog* playlist_dialog READ playlist_dialog_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -91,6 +95,8 @@ class VantorView : public QObject {
     const Clock& clock() const { return platform_.clock; }
     TagEditor& tag_editor() { return tag_editor_; }
     SettingsTasks& settings_tasks() { return settings_tasks_; }
+    Playlists& playlists() { return playlists_; }
+    PlaylistDialog& playlist_dialog() { return playlist_dialog_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -129,8 +135,11 @@ class VantorView : public QObject {
     Columns* columns_object() { return &columns_; }
     TagEditor* tag_editor_object() { return &tag_editor_; }
     SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
+    Playlists* playlists_object() { return &playlists_; }
+    PlaylistDialog* playlist_dialog_object() { return &playlist_dialog_; }
 
     void schedule_tick();
+    void wire_playlists();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
     /// sent are dropped until the offline play log takes them.
     void send_play_report(const QString& track_id, bool submission);
@@ -161,6 +170,7 @@ class VantorView : public QObject {
     Sync sync_;
     Navigator navigator_;
     SavedSearches saved_searches_;
+    Playlists playlists_;
     Pins pins_;
     TagEditor tag_editor_;
     SettingsTasks settings_tasks_;
@@ -168,6 +178,7 @@ class VantorView : public QObject {
     bool on_settings_ = false;
     RemoteCommands remote_commands_;
     Columns columns_{columns_path()};
+    PlaylistDialog playlist_dialog_{navigator_, playlists_, saved_searches_, notices_};
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };
