@@ -33,11 +33,29 @@ TrackRows::TrackRows(VantorView& view, Host host, QObject* parent)
     });
     connect(&view_.preferences(), &Preferences::prefs_changed, this, [this] {
         const bool show_catno = view_.preferences().prefs().show_catno;
-        if (std::exchange(show_catno_, show_catno) == show_catno || rows_.empty()) return;
+        if (std::exchange(show_catno_, show_catno) == show_catno || count() == 0) return;
         cells_.clear();
         emit dataChanged(index(0), index(count() - 1), {LabelText});
     });
     follow_current();
+}
+
+void TrackRows::set_release(std::shared_ptr<const LoadedLibrary> library, const Album& album,
+                            std::vector<Track> tracks) {
+    const auto disc_of = [](const Track& track) { return track.discNumber.value_or(1); };
+    const bool several_discs =
+        std::ranges::adjacent_find(tracks, std::ranges::not_equal_to{}, disc_of) != tracks.end();
+    std::vector<QString> discs;
+    if (several_discs)
+        for (const Track& track : tracks) discs.push_back(text(album.disc_heading(disc_of(track))));
+    beginResetModel();
+    cells_.clear();
+    menu_.reset();
+    rows_.clear();
+    library_ = std::move(library);
+    release_ = Release{album, std::move(tracks), std::move(discs)};
+    endResetModel();
+    emit count_changed();
 }
 
 void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows) {
@@ -106,11 +124,13 @@ int TrackRows::rowCount(const QModelIndex& parent) const {
 
 const Track* TrackRows::track_at(int row) const {
     if (row < 0 || row >= count()) return nullptr;
-    return &library_->tracks.tracks[rows_[static_cast<std::size_t>(row)]];
+    const auto at = static_cast<std::size_t>(row);
+    return release_ ? &release_->tracks[at] : &library_->tracks.tracks[rows_[at]];
 }
 
 QueueItem TrackRows::item_at(int row) const {
-    return queue_item_from_entry(library_->library, *track_at(row));
+    return release_ ? QueueItem::from_album_track(release_->album, *track_at(row))
+                    : queue_item_from_entry(library_->library, *track_at(row));
 }
 
 const RowCells& TrackRows::cells_at(int row) const {
@@ -119,7 +139,9 @@ const RowCells& TrackRows::cells_at(int row) const {
     const Track& track = *track_at(row);
     const QueueItem item = item_at(row);
     const Library& library = library_->library;
-    const Album* album = item.album_id.empty() ? nullptr : library.album_by_id(item.album_id);
+    const Album* album = release_                ? &release_->album
+                         : item.album_id.empty() ? nullptr
+                                                 : library.album_by_id(item.album_id);
     std::vector<std::string> names;
     for (ArtistLink& link : track_artist_links(library, item)) names.push_back(std::move(link.name));
     const CellOptions options{
@@ -135,7 +157,13 @@ QVariant TrackRows::data(const QModelIndex& index, int role) const {
     if (!track) return {};
     switch (role) {
         case TrackId: return text(track->id);
-        case Number: return host_.numbered ? text(fmt::format("{:02}", index.row() + 1)) : QString();
+        case Number:
+            if (release_) return track->track ? text(fmt::format("{:02}", *track->track)) : QString();
+            return host_.numbered ? text(fmt::format("{:02}", index.row() + 1)) : QString();
+        case Disc:
+            return release_ && !release_->discs.empty()
+                       ? release_->discs[static_cast<std::size_t>(index.row())]
+                       : QString();
         case Rating: return host_.history ? view_.edits().track_rating(track->id) : 0;
         case Starred: return view_.edits().track_starred(track->id);
         case Current: return !current_id_.empty() && track->id == current_id_;
@@ -182,11 +210,21 @@ QHash<int, QByteArray> TrackRows::roleNames() const {
         {Starred, "starred"},
         {Current, "current"},
         {Offline, "offline"},
+        {Disc, "disc"},
     };
 }
 
 void TrackRows::activate(int row) {
-    if (track_at(row) && host_.activate) host_.activate(static_cast<std::size_t>(row));
+    if (!track_at(row)) return;
+    if (release_) {
+        view_.playback().play_album(release_->album.id, static_cast<std::size_t>(row), false);
+    } else if (host_.activate) {
+        host_.activate(static_cast<std::size_t>(row));
+    }
+}
+
+void TrackRows::preview(int row) {
+    if (track_at(row)) view_.playback().start_preview(item_at(row));
 }
 
 void TrackRows::toggle_star(int row) {
@@ -298,10 +336,8 @@ void TrackRows::menu_action(const QString& action, int value) {
 
 void TrackRows::changed_rows_of(std::string_view track_id, const QList<int>& roles) {
     if (track_id.empty()) return;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (library_->tracks.tracks[rows_[i]].id == track_id) {
-            emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), roles);
-        }
+    for (int i = 0; i < count(); ++i) {
+        if (track_at(i)->id == track_id) emit dataChanged(index(i), index(i), roles);
     }
 }
 

@@ -50,6 +50,8 @@ class TrackRows : public QAbstractListModel {
         Starred,
         Current,
         Offline,
+        /// The disc heading over the row on a release of several discs; else empty.
+        Disc,
     };
 
     struct Host {
@@ -64,12 +66,17 @@ class TrackRows : public QAbstractListModel {
 
     /// Shows `rows` of `library`. Rows that stay where they were keep their place on the screen.
     void set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows);
+    /// Shows the tracks of one release as loaded from the server, which the library's own tracks
+    /// may not hold: rows carry their track numbers and disc headings, and a click plays the
+    /// release from the row.
+    void set_release(std::shared_ptr<const LoadedLibrary> library, const Album& album,
+                     std::vector<Track> tracks);
     std::span<const TrackPos> rows() const { return rows_; }
     const std::shared_ptr<const LoadedLibrary>& library() const { return library_; }
     /// The queue entries of rows, in the order given.
     std::vector<QueueItem> items(std::span<const TrackPos> rows) const;
 
-    int count() const { return static_cast<int>(rows_.size()); }
+    int count() const { return static_cast<int>(release_ ? release_->tracks.size() : rows_.size()); }
     bool history() const { return host_.history; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -78,6 +85,8 @@ class TrackRows : public QAbstractListModel {
 
     /// What a click on the row does: plays from it.
     Q_INVOKABLE void activate(int row);
+    /// A click with Alt held: hears the row without touching the queue.
+    Q_INVOKABLE void preview(int row);
     Q_INVOKABLE void toggle_star(int row);
     /// `stars` of 1 to 5; the rating shown clears it.
     Q_INVOKABLE void rate(int row, int stars);
@@ -101,6 +110,13 @@ class TrackRows : public QAbstractListModel {
     void navigate_requested(const vantor::NavTarget& target);
 
   private:
+    struct Release {
+        Album album;
+        std::vector<Track> tracks;
+        /// By track: the heading of its disc, on releases of several discs.
+        std::vector<QString> discs;
+    };
+
     struct MenuCopy {
         QueueItem item;
         bool favourite = false;
@@ -118,6 +134,7 @@ class TrackRows : public QAbstractListModel {
     Host host_;
     std::shared_ptr<const LoadedLibrary> library_ = std::make_shared<const LoadedLibrary>();
     std::vector<TrackPos> rows_;
+    std::optional<Release> release_;
     std::string current_id_;
     std::optional<MenuCopy> menu_;
     bool show_catno_ = true;

@@ -209,9 +209,9 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     };
     qml().hover("track-row-0");
-    click("track-star-0");
-    click("track-next-1");
-    click("track-queue-3");
+    click("track-row-0-star");
+    click("track-row-1-next");
+    click("track-row-3-add");
     click("album-star");
     qml().settle();
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
@@ -231,7 +231,7 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
 
     // A click on the third row plays the album from its third track.
-    click("track-title-2");
+    click("track-row-2-title");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
     const auto items = view().library().album_queue_items(album.id);
     ASSERT_TRUE(items);
