@@ -63,9 +63,16 @@ Item {
             width: parent.width
             clip: true
             spacing: 0
+            // The names' own width, which the credit cannot tell before it has one.
+            Label {
+                id: credits_width
+                visible: false
+                text: card_item.card.artists.join(", ")
+                size: 11.5
+            }
             ArtistCredits {
                 id: credits
-                width: Math.min(implicitWidth, parent.width - date.width)
+                width: Math.min(credits_width.implicitWidth + 2, parent.width - date.width)
                 height: implicitHeight
                 names: card_item.card.artists
                 size: 11.5

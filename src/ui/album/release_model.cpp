@@ -189,6 +189,17 @@ QString ReleaseModel::duration() const {
     return seconds ? qt(format_duration(*seconds)) : QString();
 }
 
+QString ReleaseModel::release_type() const {
+    return album_ && album_->release_type ? qt(*album_->release_type) : QString();
+}
+
+QStringList ReleaseModel::genres() const {
+    QStringList genres;
+    if (album_)
+        for (const std::string& genre : album_->genres) genres << qt(genre);
+    return genres;
+}
+
 QString ReleaseModel::facts() const {
     if (!album_) return {};
     const std::size_t count = state_ == 1 ? tracks_.size() : album_->song_count;
@@ -205,17 +216,21 @@ QString ReleaseModel::cover_path() const {
     return album_ && view_ ? view_->covers().cover_path(album_id_, 600) : QString();
 }
 
-QVariantList ReleaseModel::sizes() const {
+QVariantList release_track_sizes(bool show_artist) {
     const auto size = [](TrackColumn column, bool fixed, double value) {
         return QVariantMap{{QStringLiteral("column"), static_cast<int>(column)},
                            {QStringLiteral("fixed"), fixed},
                            {QStringLiteral("value"), value}};
     };
-    QVariantList sizes{size(TrackColumn::Title, false, show_artist_ ? 3 : 1)};
-    if (show_artist_) sizes << size(TrackColumn::Artist, false, 2);
+    QVariantList sizes{size(TrackColumn::Title, false, show_artist ? 3 : 1)};
+    if (show_artist) sizes << size(TrackColumn::Artist, false, 2);
     sizes << size(TrackColumn::Actions, true, 96) << size(TrackColumn::Time, true, 46)
           << size(TrackColumn::Star, true, 24);
     return sizes;
+}
+
+QVariantList ReleaseModel::sizes() const {
+    return release_track_sizes(show_artist_);
 }
 
 void ReleaseModel::refresh_related() {
@@ -335,6 +350,23 @@ void ReleaseModel::open_album_artist(const QString& album_id, int index) {
 
 void ReleaseModel::open_label() {
     if (album_ && !album_->labels.empty()) view_->navigator().navigate(label_page(album_->labels.front()));
+}
+
+void ReleaseModel::open_genre(int index) {
+    if (!album_ || index < 0 || std::cmp_greater_equal(index, album_->genres.size())) return;
+    BrowseState state;
+    state.sort = {BrowseSortKey::Kind::Artist};
+    state.scope =
+        BrowseScope::of(BrowseScope::Kind::Genre, fold_key(album_->genres[static_cast<std::size_t>(index)]));
+    view_->navigator().navigate(std::move(state));
+}
+
+void ReleaseModel::open_release_type() {
+    if (!album_ || !album_->release_type) return;
+    BrowseState state;
+    state.sort = {BrowseSortKey::Kind::Artist};
+    state.scope = BrowseScope::of(BrowseScope::Kind::ReleaseType, fold_key(*album_->release_type));
+    view_->navigator().navigate(std::move(state));
 }
 
 void ReleaseModel::open_decade() {

@@ -30,6 +30,10 @@ std::vector<ReleaseRow> release_rows(const Album& album, const std::vector<Track
 /// Whether the list needs its own artist column: some track is credited other than the release.
 bool release_shows_artist(const Album& album, const std::vector<Track>& tracks);
 
+/// The cells of a release's track rows in the one track table: Title, the artists when the list
+/// needs them, then the row's buttons, the length and the star.
+QVariantList release_track_sizes(bool show_artist);
+
 /// "07" for track 7, "112" for 112, nothing without a number.
 std::string track_number_text(std::optional<std::uint32_t> number);
 
@@ -53,6 +57,9 @@ class ReleaseModel : public QAbstractListModel {
     Q_PROPERTY(QString date READ date NOTIFY changed)
     Q_PROPERTY(bool has_year READ has_year NOTIFY changed)
     Q_PROPERTY(QString duration READ duration NOTIFY changed)
+    /// As stored; empty without one.
+    Q_PROPERTY(QString release_type READ release_type NOTIFY changed)
+    Q_PROPERTY(QStringList genres READ genres NOTIFY changed)
     Q_PROPERTY(QString facts READ facts NOTIFY changed)
     Q_PROPERTY(bool starred READ starred NOTIFY changed)
     Q_PROPERTY(QString cover_path READ cover_path NOTIFY changed)
@@ -95,6 +102,8 @@ class ReleaseModel : public QAbstractListModel {
     QString date() const;
     bool has_year() const { return album_ && album_->year.has_value(); }
     QString duration() const;
+    QString release_type() const;
+    QStringList genres() const;
     /// "12 tracks · 54:10" of what is loaded, else of the album's own counts.
     QString facts() const;
     bool starred() const;
@@ -126,6 +135,9 @@ class ReleaseModel : public QAbstractListModel {
     Q_INVOKABLE void open_label();
     /// The decade's page by year, in the grid.
     Q_INVOKABLE void open_decade();
+    /// The genre's page, or the release type's, by artist in the grid.
+    Q_INVOKABLE void open_genre(int index);
+    Q_INVOKABLE void open_release_type();
     /// A try after a failure, and the first ask for an album shown.
     Q_INVOKABLE void retry();
 

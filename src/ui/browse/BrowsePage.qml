@@ -45,7 +45,7 @@ Item {
                 id: list
                 objectName: "browse-grid"
                 anchors.fill: parent
-                visible: grid_model.total > 0
+                visible: grid_model.total > 0 && grid_model.view_mode < 2
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: grid_model
@@ -177,6 +177,30 @@ Item {
                             content_width: grid_model.content_width
                         }
                     }
+                }
+            }
+
+            Loader {
+                objectName: "browse-table-loader"
+                anchors.fill: parent
+                active: grid_model.total > 0 && grid_model.view_mode === 2
+                sourceComponent: AlbumTable {
+                    view: page.view
+                    browse: grid_model
+                    art_cache: page.art_cache
+                    onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+                }
+            }
+
+            Loader {
+                objectName: "browse-split-loader"
+                anchors.fill: parent
+                active: grid_model.total > 0 && grid_model.view_mode === 3
+                sourceComponent: AlbumSplit {
+                    view: page.view
+                    browse: grid_model
+                    art_cache: page.art_cache
+                    onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
                 }
             }
 

@@ -1,5 +1,4 @@
-#include "player_window.hpp"
-#include "support/server/standin.hpp"
+#include "signed_in_window.hpp"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -12,26 +11,8 @@
 namespace vantor::test {
 namespace {
 
-class BrowsePage : public PlayerWindow {
+class BrowsePage : public SignedInWindow {
   protected:
-    void sign_in() {
-        open();
-        qml().find("server-url-input")->setProperty("text", QString::fromStdString(server.url()));
-        qml().find("server-user-input")->setProperty("text", "demo");
-        qml().click("server-password-input");
-        qml().type_text("demo");
-        QSignalSpy tracks_synced(&view().sync(), &Sync::tracks_synced);
-        qml().key(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view().library().library()->library.albums.size() >= 30; }, 20000));
-        // Both stages done, so that no late track sync extends a queue that a test is building.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tracks_synced.count() > 0; }, 20000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view().sync().tracks_syncing(); }, 20000));
-        view().navigator().open_sidebar_entry(0);
-        qml().settle();
-    }
-
     QQuickItem* grid() { return qml().find("browse-grid"); }
     double grid_y() { return grid()->property("contentY").toDouble(); }
     /// The album of the first card of the grid's `row`th row of cards.
@@ -43,8 +24,6 @@ class BrowsePage : public PlayerWindow {
                 return child->objectName().mid(5);
         return {};
     }
-
-    const StandIn server;
 };
 
 TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage) {
