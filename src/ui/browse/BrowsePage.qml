@@ -27,8 +27,22 @@ Item {
         view: page.view
     }
 
+    ScopeHeaderModel {
+        id: scope_model
+        objectName: "scope-model"
+        browse: grid_model
+    }
+
     Column {
         anchors.fill: parent
+
+        ScopeHeader {
+            id: scope_header
+            width: parent.width
+            height: implicitHeight
+            view: page.view
+            scope: scope_model
+        }
 
         BrowseToolbar {
             id: toolbar
@@ -39,7 +53,7 @@ Item {
 
         Item {
             width: parent.width
-            height: parent.height - toolbar.height
+            height: parent.height - toolbar.height - scope_header.height
 
             ListView {
                 id: list

@@ -21,11 +21,18 @@ AlbumSplitModel::AlbumSplitModel(QObject* parent) : QAbstractListModel(parent) {
 void AlbumSplitModel::set_browse(BrowseModel* browse) {
     if (browse == browse_) return;
     if (browse_) disconnect(browse_, nullptr, this, nullptr);
+    browse_ = browse;
+    if (browse_) {
+        connect(browse_, &BrowseModel::result_changed, this, &AlbumSplitModel::rebuild);
+        connect(browse_, &BrowseModel::view_changed, this, &AlbumSplitModel::attach_view);
+    }
+    attach_view();
+}
+
+void AlbumSplitModel::attach_view() {
     for (const auto& connection : connections_) disconnect(connection);
     connections_.clear();
-    browse_ = browse;
     view_ = browse_ ? browse_->view() : nullptr;
-    if (browse_) connect(browse_, &BrowseModel::result_changed, this, &AlbumSplitModel::rebuild);
     if (view_) {
         connections_ = {
             connect(&view_->navigator(), &Navigator::overlays_changed, this, &AlbumSplitModel::rebuild),

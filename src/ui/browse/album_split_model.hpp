@@ -42,6 +42,7 @@ class AlbumSplitModel : public QAbstractListModel {
     void selection_changed();
 
   private:
+    void attach_view();
     void rebuild();
     void refresh_rows(const QList<int>& roles);
 

@@ -60,8 +60,9 @@ Item {
     }
 
     Repeater {
-        // By count, so that a drag's own cell lives on while the widths change under it.
-        model: header.layout.cells.length
+        // By count, so that a drag's own cell lives on while the widths change under it; none while
+        // the header is hidden, as a release's list keeps it.
+        model: header.visible ? header.layout.cells.length : 0
         Item {
             id: cell
             required property int index

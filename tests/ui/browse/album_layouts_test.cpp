@@ -1,5 +1,7 @@
+#include "app/pins.hpp"
 #include "signed_in_window.hpp"
 #include "ui/browse/browse_model.hpp"
+#include "ui/kit/artist_links.hpp"
 #include "ui/theme/color_scheme.hpp"
 
 #include <QGuiApplication>
@@ -197,6 +199,52 @@ TEST_F(AlbumLayouts, SplitPreselectsTheFirstAlbumAClickChangesOnlyTheInspectorAD
     double_click("sp-row-1-area");
     EXPECT_EQ(view().navigator().page(), 2) << "a double click opens the album's page";
     EXPECT_EQ(view().navigator().page_id().toStdString(), albums[1]);
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(AlbumLayouts, AnArtistsHeaderShowsItsFactsTopTracksInTheGridAndPlaysThePageInOrder) {
+    sign_in();
+    const LoadedLibrary& library = *view().library().library();
+    const auto links = ui::album_artist_links(library.library, library.library.albums.front());
+    ASSERT_FALSE(links.empty());
+    view().navigator().navigate(links.front().target);
+    qml().settle();
+    const BrowseState& state = *view().navigator().browse_state();
+    ASSERT_EQ(state.scope.kind, BrowseScope::Kind::Artist);
+
+    ASSERT_TRUE(shown("scope-header"));
+    EXPECT_EQ(text_of("scope-caption"), "ARTIST");
+    const auto albums = shown_albums();
+    EXPECT_TRUE(text_of("scope-facts-text").startsWith(QStringLiteral("%1 releases").arg(albums.size())));
+    EXPECT_TRUE(shown("scope-top-tracks")) << "the grid lists the artist's top tracks";
+    EXPECT_EQ(qml().find("scope-pin")->property("label").toString(), "Pin");
+    save_screenshots("scope-header");
+
+    // Play queues the page's albums in its order, each from its first disc and track.
+    qml().click("scope-play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().playback().queue().items.empty(); }, 5000));
+    const auto& queue = view().playback().queue().items;
+    EXPECT_EQ(queue.front().album_id, albums.front());
+    std::size_t album_at = 0;
+    for (const QueueItem& item : queue) {
+        while (album_at < albums.size() && albums[album_at] != item.album_id) ++album_at;
+        ASSERT_LT(album_at, albums.size()) << "the albums follow the page's order";
+    }
+
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    qml().click("scope-pin");
+    qml().settle();
+    EXPECT_EQ(qml().find("scope-pin")->property("label").toString(), "Unpin");
+    EXPECT_EQ(
+        view().pins().menu_label(static_cast<int>(PinKind::Artist), QString::fromStdString(state.scope.key)),
+        "Unpin");
+
+    show_layout(ViewMode::Table);
+    EXPECT_TRUE(shown("scope-header"));
+    EXPECT_FALSE(shown("scope-top-tracks")) << "the table has no top tracks";
+    view().navigator().open_sidebar_entry(0);
+    qml().settle();
+    EXPECT_FALSE(shown("scope-header")) << "all albums have no header";
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
