@@ -4,6 +4,7 @@
 #include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/table_columns.hpp"
 #include "ui/theme/theme.hpp"
 #include "ui/tracks/track_cells.hpp"
 #include "ui/tracks/tracks_page_model.hpp"
@@ -199,6 +200,12 @@ void AlbumTableModel::resize_columns() {
         add(static_cast<int>(size.column), size.fixed, size.value);
     add(picker_column, true, 26);
     if (sizes == sizes_) return;
+    // The cover, the fixed cells and the gaps between all of them, and room for a title.
+    const double gap = table_cell_gap_rem * Theme::rem_size_px;
+    min_width_ = 28 + gap * static_cast<double>(sizes.size()) + min_title_width;
+    for (const QVariant& size : sizes)
+        if (size.toMap().value(QStringLiteral("fixed")).toBool())
+            min_width_ += size.toMap().value(QStringLiteral("value")).toDouble();
     sizes_ = std::move(sizes);
     emit sizes_changed();
 }

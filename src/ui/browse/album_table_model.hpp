@@ -28,6 +28,8 @@ class AlbumTableModel : public QAbstractListModel {
     Q_PROPERTY(QVariantList sizes READ sizes NOTIFY sizes_changed)
     /// The cells of the open album's track lines.
     Q_PROPERTY(QVariantList track_sizes READ track_sizes NOTIFY sizes_changed)
+    /// The width below which the table scrolls sideways rather than squeeze the title away.
+    Q_PROPERTY(double min_width READ min_width NOTIFY sizes_changed)
     /// Of the album lines: 30, 36 or 42 px by density.
     Q_PROPERTY(int row_height READ row_height NOTIFY sizes_changed)
     /// The `AlbumColumn` whose header shows the order, or -1.
@@ -64,6 +66,10 @@ class AlbumTableModel : public QAbstractListModel {
     QVariantList sizes() const { return sizes_; }
     QVariantList track_sizes() const { return release_track_sizes(track_artists_); }
     int row_height() const;
+    double min_width() const { return min_width_; }
+
+    /// The least a title keeps of the table's width.
+    static constexpr double min_title_width = 160;
     int sorted_column() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -119,6 +125,7 @@ class AlbumTableModel : public QAbstractListModel {
     AlbumFitWidths fitted_{};
     bool fitted_for_result_ = false;
     QVariantList sizes_;
+    double min_width_ = 0;
     std::string current_album_;
 };
 

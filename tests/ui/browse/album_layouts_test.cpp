@@ -121,7 +121,8 @@ TEST_F(AlbumLayouts, AClickOnADiscTwoTrackOfAnExpandedRowSoundsThatTrack) {
     sign_in();
     show_layout(ViewMode::Table);
     // The stand-in puts the tracks of its longer albums on two discs.
-    const LoadedLibrary& library = *view().library().library();
+    const auto loaded_library = view().library().library();
+    const LoadedLibrary& library = *loaded_library;
     const auto two_discs = std::ranges::find_if(library.library.albums,
                                                 [](const Album& album) { return album.song_count > 14; });
     ASSERT_NE(two_discs, library.library.albums.end());
@@ -174,7 +175,8 @@ TEST_F(AlbumLayouts, SplitPreselectsTheFirstAlbumAClickChangesOnlyTheInspectorAD
     show_layout(ViewMode::Split);
     const auto albums = shown_albums();
     ASSERT_GT(albums.size(), 3U);
-    const Library& library = view().library().library()->library;
+    const auto loaded = view().library().library();
+    const Library& library = loaded->library;
     const auto name_of = [&](const std::string& id) {
         return QString::fromStdString(library.album_by_id(id)->name);
     };
@@ -204,7 +206,8 @@ TEST_F(AlbumLayouts, SplitPreselectsTheFirstAlbumAClickChangesOnlyTheInspectorAD
 
 TEST_F(AlbumLayouts, AnArtistsHeaderShowsItsFactsTopTracksInTheGridAndPlaysThePageInOrder) {
     sign_in();
-    const LoadedLibrary& library = *view().library().library();
+    const auto loaded = view().library().library();
+    const LoadedLibrary& library = *loaded;
     const auto links = ui::album_artist_links(library.library, library.library.albums.front());
     ASSERT_FALSE(links.empty());
     view().navigator().navigate(links.front().target);
@@ -245,6 +248,77 @@ TEST_F(AlbumLayouts, AnArtistsHeaderShowsItsFactsTopTracksInTheGridAndPlaysThePa
     view().navigator().open_sidebar_entry(0);
     qml().settle();
     EXPECT_FALSE(shown("scope-header")) << "all albums have no header";
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(AlbumLayouts, TheAlbumPageListsRelatedReleasesAndAnAltClickPreviewsARow) {
+    sign_in();
+    // An album with related releases: more by its artist, or on its label; their ids, since the
+    // library may be replaced while the page shows.
+    const auto loaded = view().library().library();
+    const Library& library = loaded->library;
+    const auto with_related = std::ranges::find_if(
+        library.albums, [&](const Album& album) { return !library.related_sections(album.id).empty(); });
+    ASSERT_NE(with_related, library.albums.end());
+    std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+    for (const RelatedSection& section : library.related_sections(with_related->id)) {
+        sections.emplace_back(section.title, std::vector<std::string>{});
+        for (const AlbumIndex album : section.albums)
+            sections.back().second.push_back(library.albums[album].id);
+    }
+    view().navigator().open_album(QString::fromStdString(with_related->id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 10000));
+    qml().settle();
+
+    // Alt held: the row is heard without the queue changing.
+    QQuickItem* row = qml().find("track-row-1-area");
+    const QPoint at = row->mapToScene(QPointF(40, row->height() / 2)).toPoint();
+    QTest::mouseClick(&qml().window(), Qt::LeftButton, Qt::AltModifier, at);
+    qml().settle();
+    EXPECT_TRUE(view().playback().previewing());
+    EXPECT_TRUE(view().playback().queue().items.empty());
+    view().playback().end_preview(false);
+
+    QQuickItem* page = qml().find("album-page");
+    page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+    qml().settle();
+    EXPECT_EQ(text_of("album-related-title-0"), QString::fromStdString(sections.front().first));
+    ASSERT_TRUE(shown("alb-rel-0"));
+    save_screenshots("album-page");
+
+    // A card opens its release.
+    page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
+    qml().settle();
+    const std::string related = sections.front().second.front();
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    qml().click("alb-rel-0-art");
+    qml().settle();
+    EXPECT_EQ(view().navigator().page_id().toStdString(), related);
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(AlbumLayouts, AnAlbumLineDraggedOntoTheQueueIsAppended) {
+    sign_in();
+    show_layout(ViewMode::Table);
+    view().navigator().toggle_queue();
+    qml().settle();
+    ASSERT_TRUE(shown("queue-drawer"));
+    const std::string album = shown_albums().front();
+    // From the line's cover, where no link takes the press.
+    QQuickItem* line = qml().find(QStringLiteral("tbl-alb-%1-area").arg(position_of(album)));
+    QQuickItem* drawer = qml().find("queue-drawer");
+    const QPointF start = line->mapToScene(QPointF(30, line->height() / 2));
+    const QPointF end = drawer->mapToScene(QPointF(drawer->width() / 2, drawer->height() / 2));
+    QTest::mousePress(&qml().window(), Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    for (int step = 1; step <= 12; ++step) {
+        QTest::mouseMove(&qml().window(), (start + (end - start) * step / 12).toPoint());
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(&qml().window(), Qt::LeftButton, Qt::NoModifier, end.toPoint());
+    const auto items = [&] { return view().playback().queue().items; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !items().empty(); }, 10000));
+    EXPECT_TRUE(std::ranges::all_of(items(), [&](const QueueItem& item) { return item.album_id == album; }));
+    EXPECT_EQ(view().navigator().expanded_album(), QString()) << "a drag is not a click";
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
