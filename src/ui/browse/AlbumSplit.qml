@@ -55,26 +55,15 @@ Item {
 
             HoverHandler { id: row_hover }
 
-            MouseArea {
+            LibraryDragArea {
                 id: row_area
                 objectName: row.objectName + "-area"
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 cursorShape: Qt.PointingHandCursor
-                preventStealing: true
-                drag.target: ghost
-                drag.threshold: 6
-                onPressed: mouse => {
-                    if (mouse.button !== Qt.LeftButton) return
-                    const at = mapToItem(ghost.parent, mouse.x, mouse.y)
-                    ghost.x = at.x
-                    ghost.y = at.y
-                    ghost.album_id = row.album_id
-                    ghost.track_id = ""
-                    ghost.label = "\u25c9 " + row.name
-                    ghost.source_area = row_area
-                }
-                onReleased: if (drag.active) ghost.Drag.drop()
+                ghost: split_ghost
+                album_id: row.album_id
+                drag_label: "\u25c9 " + row.name
                 onClicked: mouse => {
                     if (mouse.button === Qt.RightButton) split.menu_requested(row.album_id, row, mouse.x, mouse.y)
                     else split_model.click(row.index, 1)
@@ -190,10 +179,11 @@ Item {
             height: Math.max(hero_cover.height, hero_text.implicitHeight) + 2 * Theme.rem(1.5)
             color: Theme.background
 
+            // Cover and texts stand on the hero's bottom edge; a tall text column makes the hero taller.
             Rectangle {
                 id: hero_cover
                 x: Theme.rem(1.5)
-                y: Theme.rem(1.5)
+                anchors { bottom: parent.bottom; bottomMargin: Theme.rem(1.5) }
                 width: 168
                 height: 168
                 color: Theme.card
@@ -213,7 +203,7 @@ Item {
 
             Column {
                 id: hero_text
-                anchors { left: hero_cover.right; leftMargin: Theme.rem(1.25); right: parent.right; rightMargin: Theme.rem(1.5); bottom: hero_cover.bottom }
+                anchors { left: hero_cover.right; leftMargin: Theme.rem(1.25); right: parent.right; rightMargin: Theme.rem(1.5); bottom: parent.bottom; bottomMargin: Theme.rem(1.5) }
                 spacing: Theme.rem(0.25)
 
                 Label {
@@ -405,7 +395,7 @@ Item {
     }
 
     LibraryDrag {
-        id: ghost
+        id: split_ghost
         parent: split.Window.window ? split.Window.window.contentItem : split
     }
 }

@@ -28,27 +28,15 @@ Rectangle {
 
     HoverHandler { id: hover }
 
-    MouseArea {
+    LibraryDragArea {
         id: area
         objectName: album_line.objectName + "-area"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
-        preventStealing: true
-        drag.target: album_line.drag_ghost
-        drag.threshold: 6
-        onPressed: mouse => {
-            if (mouse.button !== Qt.LeftButton) return
-            const ghost = album_line.drag_ghost
-            const at = mapToItem(ghost.parent, mouse.x, mouse.y)
-            ghost.x = at.x
-            ghost.y = at.y
-            ghost.album_id = album_line.model_row.album_id
-            ghost.track_id = ""
-            ghost.label = "\u25c9 " + album_line.model_row.title
-            ghost.source_area = area
-        }
-        onReleased: if (drag.active) album_line.drag_ghost.Drag.drop()
+        ghost: album_line.drag_ghost
+        album_id: album_line.model_row.album_id
+        drag_label: "\u25c9 " + album_line.model_row.title
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) album_line.menu_requested(album_line, mouse.x, mouse.y)
             else album_line.table_model.click(album_line.line.index)

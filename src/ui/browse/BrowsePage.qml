@@ -27,6 +27,11 @@ Item {
         view: page.view
     }
 
+    LibraryDrag {
+        id: tile_ghost
+        parent: page.Window.window ? page.Window.window.contentItem : page
+    }
+
     ScopeHeaderModel {
         id: scope_model
         objectName: "scope-model"
@@ -175,6 +180,7 @@ Item {
                                 art_cache: page.art_cache
                                 card_width: grid_model.card_width
                                 contact: grid_model.contact
+                                drag_ghost: tile_ghost
                             }
                         }
                     }

@@ -47,27 +47,15 @@ Rectangle {
 
     HoverHandler { id: hover }
 
-    MouseArea {
+    LibraryDragArea {
         id: row_area
         objectName: row.objectName + "-area"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
-        preventStealing: row.drag_ghost !== null
-        drag.target: row.drag_ghost
-        drag.threshold: 6
-        onPressed: mouse => {
-            const ghost = row.drag_ghost
-            if (!ghost || mouse.button !== Qt.LeftButton) return
-            const at = mapToItem(ghost.parent, mouse.x, mouse.y)
-            ghost.x = at.x
-            ghost.y = at.y
-            ghost.album_id = ""
-            ghost.track_id = row.track_id
-            ghost.label = "\u266a " + row.title
-            ghost.source_area = row_area
-        }
-        onReleased: if (drag.active) row.drag_ghost.Drag.drop()
+        ghost: row.drag_ghost
+        track_id: row.track_id
+        drag_label: "\u266a " + row.title
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else if (mouse.modifiers & Qt.AltModifier) row.rows.preview(row.index)
