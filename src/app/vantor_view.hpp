@@ -5,6 +5,8 @@
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
+#include "app/lyrics.hpp"
+#include "app/mini_player.hpp"
 #include "app/navigator.hpp"
 #include "app/notices.hpp"
 #include "app/pins.hpp"
@@ -23,6 +25,7 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "platform/media_session.hpp"
 #include "platform/trash.hpp"
 #endif
 #include <QTimer>
@@ -39,6 +42,8 @@ struct Platform {
     /// Where replaced cover images go.
     std::shared_ptr<Trash> trash = system_trash();
     std::shared_ptr<FileManager> file_manager = system_file_manager();
+    /// The media keys, the system's now-playing controls and the status item; none leaves them out.
+    std::shared_ptr<MediaSession> media_session = nullptr;
 };
 
 /// What `config.json` gave at start: the configuration, or why there is none.
@@ -68,6 +73,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
     Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
+    Q_PROPERTY(vantor::MiniPlayer* mini_player READ mini_player_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -91,6 +97,8 @@ class VantorView : public QObject {
     const Clock& clock() const { return platform_.clock; }
     TagEditor& tag_editor() { return tag_editor_; }
     SettingsTasks& settings_tasks() { return settings_tasks_; }
+    LyricsStore& lyrics() { return lyrics_; }
+    MiniPlayer& mini_player() { return mini_player_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -101,6 +109,9 @@ class VantorView : public QObject {
     /// Where the media keys and the menu-bar item leave their commands; the tick runs them.
     RemoteCommands& remote_commands() { return remote_commands_; }
     void run_remote_command(const RemoteCommand& command);
+    /// What plays, as the system's media controls and the status item are told it; none when
+    /// nothing plays.
+    std::optional<NowPlayingInfo> now_playing_info();
 
     /// The playing track, rated or favoured, with a toast that names it.
     Q_INVOKABLE void rate_playing_track(int rating);
@@ -129,6 +140,8 @@ class VantorView : public QObject {
     Columns* columns_object() { return &columns_; }
     TagEditor* tag_editor_object() { return &tag_editor_; }
     SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
+    MiniPlayer* mini_player_object() { return &mini_player_; }
+    void update_now_playing_info();
 
     void schedule_tick();
     /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
@@ -164,6 +177,8 @@ class VantorView : public QObject {
     Pins pins_;
     TagEditor tag_editor_;
     SettingsTasks settings_tasks_;
+    LyricsStore lyrics_;
+    MiniPlayer mini_player_;
     /// The Settings page was the page shown at the last move.
     bool on_settings_ = false;
     RemoteCommands remote_commands_;
