@@ -128,4 +128,11 @@ struct TagEditorType {
     QML_UNCREATABLE("Made by the player's root")
 };
 
+struct MiniPlayerType {
+    Q_GADGET
+    QML_FOREIGN(vantor::MiniPlayer)
+    QML_NAMED_ELEMENT(MiniPlayer)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
 }  // namespace vantor::ui
