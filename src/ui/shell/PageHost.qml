@@ -18,6 +18,7 @@ Item {
         "settings": settings_page,
         "shelves": shelves,
         "tracks": tracks,
+        "listening": listening,
     })
 
     clip: true
@@ -79,6 +80,14 @@ Item {
         id: release_types
         ReleaseTypeList {
             view: host.view
+        }
+    }
+
+    Component {
+        id: listening
+        ListeningPage {
+            view: host.view
+            art_cache: host.art_cache
         }
     }
 }
