@@ -184,9 +184,9 @@ bool KeyDispatcher::run(int value) {
         case StarPlayingTrack: view_->star_playing_track(); break;
         case SurpriseAlbum: playback.surprise_album(false); break;
         case PlaySurpriseAlbum: playback.surprise_album(true); break;
-        // Their dialog and window come with the playlists and the mini player.
-        case NewPlaylistAction:
-        case ToggleMiniPlayer: break;
+        case ToggleMiniPlayer: view_->mini_player().toggle(); break;
+        // Its dialog comes with the playlists.
+        case NewPlaylistAction: break;
     }
     emit triggered(
         QString::fromUtf8(action_name(action).data(), static_cast<qsizetype>(action_name(action).size())));
