@@ -87,6 +87,10 @@ start_player() {
 }
 
 remote() { playerctl -p vantor "$@"; }
+status_is() { [[ $(remote status) == "$1" ]]; }
+title_is() { [[ $(remote metadata title) == "$1" ]]; }
+title_is_not() { [[ $(remote metadata title) != "$1" ]]; }
+art_is_a_file() { remote metadata mpris:artUrl | grep -q '^file://'; }
 
 # Keys to the main window, found afresh: a window of a program just started may still be settling.
 main_keys() {
@@ -104,7 +108,7 @@ start_player
 # A random album, played with its key.
 sleep 3
 main_keys shift+d
-wait_for 20 sh -c '[ "$(playerctl -p vantor status)" = Playing ]' || fail "nothing plays"
+wait_for 20 status_is Playing || fail "nothing plays"
 
 # What it reads.
 title=$(remote metadata title)
@@ -113,7 +117,7 @@ length=$(remote metadata mpris:length)
 art=$(remote metadata mpris:artUrl || true)
 [[ -n $title && -n $artist ]] || fail "no title or artist: '$title' '$artist'"
 ((length > 1000000)) || fail "a length of $length µs"
-wait_for 20 sh -c 'playerctl -p vantor metadata mpris:artUrl | grep -q "^file://"' || fail "no cover: '$art'"
+wait_for 20 art_is_a_file || fail "no cover: '$art'"
 art=$(remote metadata mpris:artUrl)
 [[ -s ${art#file://} ]] || fail "the cover $art is not a file"
 position_at_least() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)" "$(remote position)" "$1"; }
@@ -126,19 +130,19 @@ python3 -c "import sys; a, b = map(float, sys.argv[1:]); sys.exit(0 if b > a + 0
 
 # What it does.
 remote pause
-wait_for 5 sh -c '[ "$(playerctl -p vantor status)" = Paused ]' || fail "pause did nothing"
+wait_for 5 status_is Paused || fail "pause did nothing"
 remote play
-wait_for 5 sh -c '[ "$(playerctl -p vantor status)" = Playing ]' || fail "play did nothing"
+wait_for 5 status_is Playing || fail "play did nothing"
 remote position 4
 wait_for 5 python3 -c "import subprocess, sys; p = float(subprocess.check_output(['playerctl', '-p', 'vantor', 'position'])); sys.exit(0 if 3.9 <= p < 6 else 1)" ||
     fail "seeking to 4 s landed at $(remote position)"
 remote next
-wait_for 5 sh -c "[ \"\$(playerctl -p vantor metadata title)\" != \"$title\" ]" || fail "next did nothing"
+wait_for 5 title_is_not "$title" || fail "next did nothing"
 # Early in the next track, previous steps back rather than starting it again.
-wait_for 10 sh -c '[ "$(playerctl -p vantor status)" = Playing ]' || fail "the next track does not play"
+wait_for 10 status_is Playing || fail "the next track does not play"
 sleep 0.5
 remote previous
-wait_for 5 sh -c "[ \"\$(playerctl -p vantor metadata title)\" = \"$title\" ]" || fail "previous did not come back"
+wait_for 5 title_is "$title" || fail "previous did not come back"
 echo "playerctl read \"$title\" by $artist, ${length} µs, its cover, a moving position; play, pause, seek, next and previous acted"
 
 # The mini player: frameless and above the others under a real window manager.
@@ -157,7 +161,7 @@ xdotool windowactivate --sync "$mini" key ctrl+w
 wait_for 5 sh -c '! xdotool search --name "^vantor mini player$"' || fail "the mini player did not close"
 prefs="$HOME/Library/Application Support/vantor/prefs.json"
 grep -q '"mini_place"' "$prefs" || fail "prefs.json holds no place: $(cat "$prefs")"
-[ "$(playerctl -p vantor status)" = Playing ] || fail "closing the mini player stopped the music"
+status_is Playing || fail "closing the mini player stopped the music"
 
 # After a restart it opens where it was left.
 main_keys ctrl+q
