@@ -43,8 +43,8 @@ std::string synced_lyrics() {
         if (i > 0) lines += ",";
         lines += fmt::format(R"({{"start":{},"value":"line {} of the song, sung along"}})", i * 1500, i + 1);
     }
-    return fmt::format(R"({{"status":"ok","lyricsList":{{"structuredLyrics":[{{"synced":true,"line":[{}]}}]}}}})",
-                       lines);
+    return fmt::format(
+        R"({{"status":"ok","lyricsList":{{"structuredLyrics":[{{"synced":true,"line":[{}]}}]}}}})", lines);
 }
 
 /// The page in a window of 1280 × 800, on its Lyrics tab, playing a long track.
