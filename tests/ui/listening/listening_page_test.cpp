@@ -132,3 +132,33 @@ TEST_F(Page, NothingPlayingOffersARandomAlbum) {
 
 }  // namespace
 }  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST_F(Page, AnAlbumOutsideTheChosenLibraryStillShowsItsTracks) {
+    const auto& tracks = start();
+    ASSERT_FALSE(tracks.empty());
+    const Track first = tracks[0];
+    play({first}, 30);
+    // Another library of the account chosen: the playing album is not among its albums.
+    LibraryStore& library = fixture.view->library();
+    std::vector<Album> albums = library.full_library()->library.albums;
+    for (Album& album : albums) {
+        album.library_id = album.id == first.albumId ? 1 : 2;
+        album.library_name = album.id == first.albumId ? "Vinyl" : "Digital";
+    }
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(wait_for([&] { return library.libraries().size() == 2; }));
+    library.select_library(true, 2);
+    ASSERT_TRUE(wait_for([&] { return library.filtered(); }));
+    ASSERT_EQ(library.library()->library.album_by_id(*first.albumId), nullptr);
+    show();
+    ASSERT_TRUE(wait_for([&] { return model("release_message").toString().isEmpty(); }));
+    window->settle();
+    EXPECT_TRUE(window->find("track-row-0")->isVisible());
+    EXPECT_GT(model("album_count").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace vantor::test
