@@ -85,6 +85,7 @@ struct ListeningWindow {
                 required property VantorView view
                 required property ArtLru art_cache
                 ListeningPage {
+                    objectName: "page"
                     anchors.fill: parent
                     view: root.view
                     art_cache: root.art_cache
@@ -106,11 +107,18 @@ struct ListeningWindow {
         ready = QTest::qWaitFor(
             [&] {
                 return view->playback().status().state == PlaybackState::Playing &&
-                       view->playback_clock().peaks_track_id().has_value() &&
-                       window->root().findChild<QObject*>(QStringLiteral("ls-lyr-ln-59")) != nullptr;
+                       view->playback_clock().peaks_track_id().has_value() && lyrics_shown();
             },
             20000);
         window->settle();
+    }
+
+    /// Synced lines, one of them lit.
+    bool lyrics_shown() {
+        const auto* page = window->root().findChild<QObject*>(QStringLiteral("page"));
+        const QObject* model = page != nullptr ? page->property("model").value<QObject*>() : nullptr;
+        return model != nullptr && model->property("lyrics_state").toInt() == 2 &&
+               model->property("current_line").toInt() >= 0;
     }
 
     ~ListeningWindow() {
@@ -138,9 +146,8 @@ void BM_ListeningWithSyncedLyricsMainThreadCpu(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
         percent = (thread_cpu_s() - cpu_before) / wall_s * 100;
     }
-    if (!player.ready || player.view->playback().status().state != PlaybackState::Playing) {
-        state.SkipWithError("not playing with lyrics");
-    }
+    if (!player.ready) state.SkipWithError("the lyrics never showed");
+    if (player.view->playback().status().state != PlaybackState::Playing) state.SkipWithError("not playing");
     at_most(state, percent, 8, "% of a core");
 }
 BENCHMARK(BM_ListeningWithSyncedLyricsMainThreadCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
