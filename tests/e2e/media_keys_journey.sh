@@ -133,9 +133,18 @@ remote pause
 wait_for 5 status_is Paused || fail "pause did nothing"
 remote play
 wait_for 5 status_is Playing || fail "play did nothing"
-remote position 4
-wait_for 5 python3 -c "import subprocess, sys; p = float(subprocess.check_output(['playerctl', '-p', 'vantor', 'position'])); sys.exit(0 if 3.9 <= p < 6 else 1)" ||
-    fail "seeking to 4 s landed at $(remote position)"
+# Back to the start, then two seconds on: early in the track, so that it does not end by itself
+# during what follows.
+position_within() {
+    python3 -c "import sys; p = float(sys.argv[1]); sys.exit(0 if float(sys.argv[2]) <= p < float(sys.argv[3]) else 1)" \
+        "$(remote position)" "$1" "$2"
+}
+wait_for 10 position_at_least 1.6 || fail "the position did not pass 1.6 s"
+remote position 0.5
+wait_for 5 position_within 0.4 1.4 || fail "setting the position to 0.5 s gave $(remote position)"
+remote position 2+
+wait_for 5 position_within 2.4 3.9 || fail "seeking 2 s on gave $(remote position)"
+title=$(remote metadata title)
 remote next
 wait_for 5 title_is_not "$title" || fail "next did nothing"
 # Early in the next track, previous steps back rather than starting it again.
