@@ -20,6 +20,7 @@ Item {
         "tracks": tracks,
         "playlists": playlists_index,
         "playlist": playlist_page,
+        "listening": listening,
     })
 
     clip: true
@@ -95,6 +96,8 @@ Item {
     Component {
         id: playlist_page
         PlaylistPage {
+        id: listening
+        ListeningPage {
             view: host.view
             art_cache: host.art_cache
         }

@@ -142,4 +142,11 @@ struct PlaylistDialogType {
     QML_UNCREATABLE("Made by the player's root")
 };
 
+struct MiniPlayerType {
+    Q_GADGET
+    QML_FOREIGN(vantor::MiniPlayer)
+    QML_NAMED_ELEMENT(MiniPlayer)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
 }  // namespace vantor::ui
