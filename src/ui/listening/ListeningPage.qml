@@ -353,12 +353,27 @@ Flickable {
                 active: listening.tab === 0 && listening.release_album_id.length > 0
                 visible: active
                 width: parent.width
-                sourceComponent: ReleaseTrackList {
+                sourceComponent: Item {
                     width: parent ? parent.width : 0
-                    release: ReleaseModel {
+                    height: release_tracks.height
+
+                    ReleaseModel {
+                        id: release
                         view: page.view
                         whole_library: listening.release_outside_choice
                         album_id: listening.release_album_id
+                    }
+                    TrackTable {
+                        id: release_tracks
+                        objectName: "ls-release-tracks"
+                        width: parent.width
+                        height: implicitHeight
+                        view: page.view
+                        rows: release.track_rows
+                        sizes: release.sizes
+                        show_header: false
+                        fit_rows: true
+                        sortable: false
                     }
                 }
             }

@@ -96,6 +96,12 @@ Item {
     Component {
         id: playlist_page
         PlaylistPage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
         id: listening
         ListeningPage {
             view: host.view
