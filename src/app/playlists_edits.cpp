@@ -245,8 +245,7 @@ void Playlists::remove_playlist_track(const QString& playlist_id, int index, con
         });
 }
 
-void Playlists::move_playlist_track(const std::string& playlist_id, const std::string& track_id,
-                                    std::size_t index,
+void Playlists::move_playlist_track(std::string playlist_id, std::string track_id, std::size_t index,
                                     std::optional<std::pair<std::string, std::size_t>> onto) {
     const auto& config = session_.config();
     if (!config) return;

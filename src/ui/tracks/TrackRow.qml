@@ -31,6 +31,8 @@ Rectangle {
     required property TrackTableLayout layout
     /// A `PlaybackState` of the engine: the playing row shows whether it plays.
     required property int playback_state
+    /// The table's drag preview; a playlist's rows are dragged onto one another to reorder them.
+    property Item ghost: null
     signal menu_requested(int row, point at)
 
     readonly property bool hovered: hover.hovered
@@ -46,16 +48,40 @@ Rectangle {
     HoverHandler { id: hover }
 
     MouseArea {
+        id: area
         objectName: row.objectName + "-area"
+        readonly property bool reorders: row.rows.playlist && row.ghost !== null
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
+        preventStealing: reorders
+        drag.target: reorders ? row.ghost : null
+        drag.threshold: 6
+        onPressed: mouse => {
+            if (!reorders || mouse.button !== Qt.LeftButton) return
+            const at = mapToItem(row.ghost.parent, mouse.x, mouse.y)
+            row.ghost.x = at.x
+            row.ghost.y = at.y
+            row.ghost.from_index = row.index
+            row.ghost.label = "\u2195 " + row.title
+            row.ghost.source_area = area
+        }
+        onReleased: if (reorders && drag.active) row.ghost.Drag.drop()
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else row.rows.activate(row.index)
         }
         // The second click of a double click would start the row again.
         onDoubleClicked: {}
+    }
+
+    DropHighlight {
+        enabled: area.reorders
+        kind: "playlist-row"
+        onDropped: drop => {
+            row.rows.drop_row(drop.source.from_index, row.index)
+            drop.accept()
+        }
     }
 
     // The lead: the number, or what the playing row is doing.

@@ -174,6 +174,35 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
                 ElementsAre(songs[0], songs[1], songs[0], songs[2]));
 }
 
+TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer) {
+    const std::string id = make_playlist("Order", {songs[0], songs[1], songs[2], songs[3]});
+    show();
+    view->navigator().navigate(PlaylistPage{id});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return shown("track-row-3");
+        },
+        10000));
+    window->drag("track-row-0", "track-row-3");
+    window->settle();
+    const auto screen = [&] {
+        std::vector<std::string> ids;
+        if (const auto* entries = view->playlists().loaded_entries(id)) {
+            for (const Track& entry : *entries) ids.push_back(entry.id);
+        }
+        return ids;
+    };
+    EXPECT_THAT(screen(), ElementsAre(songs[1], songs[2], songs[0], songs[3])) << toast().value_or("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().edit_pending(id); }, 10000));
+    EXPECT_EQ(toast(), std::nullopt);
+    std::vector<std::string> on_server;
+    const auto read = client.get_playlist(id);
+    ASSERT_TRUE(read);
+    for (const Track& entry : *read) on_server.push_back(entry.id);
+    EXPECT_EQ(on_server, screen());
+}
+
 TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {
     for (int i = 0; i < 5; ++i) {
         make_playlist(fmt::format("Playlist {}", i + 1),
