@@ -154,6 +154,24 @@ TEST_F(PlaylistsWindow, ARowsPlayButtonPlaysWithoutLeavingTheIndexAndTheRowOpens
     EXPECT_EQ(view->navigator().page_id().toStdString(), id);
 }
 
+TEST_F(PlaylistsWindow, AnEmptyIndexOffersANewPlaylistUnlessAFilterHidesThem) {
+    show();
+    view->navigator().navigate(SectionKind::Playlists);
+    window->settle();
+    EXPECT_EQ(text_of("playlists-empty-title"), "No playlists yet");
+    EXPECT_EQ(text_of("playlists-empty-message"), "Create a playlist or add tracks from any album.");
+    ASSERT_TRUE(shown("pl-empty-create"));
+    window->click("playlists-filter");
+    window->type_text("zzz");
+    window->settle();
+    EXPECT_EQ(text_of("playlists-empty-title"), "No matching playlists");
+    EXPECT_EQ(text_of("playlists-empty-message"), "No playlists match your filter");
+    EXPECT_FALSE(shown("pl-empty-create"));
+    window->click("pl-new-btn");
+    window->settle();
+    EXPECT_TRUE(view->playlist_dialog().is_open());
+}
+
 TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
     const std::string id = make_playlist("Twice", {songs[0], songs[1], songs[0], songs[2]});
     show();
