@@ -172,6 +172,34 @@ TEST_F(PlaylistsWindow, AnEmptyIndexOffersANewPlaylistUnlessAFilterHidesThem) {
     EXPECT_TRUE(view->playlist_dialog().is_open());
 }
 
+TEST_F(PlaylistsWindow, AnAlbumBecomesAPlaylistFromItsKnownTracksAndThePinNamesIt) {
+    show();
+    const Album album = view->library().library()->library.albums.at(2);
+    const auto known = view->library().album_tracks(album.id);
+    ASSERT_NE(known.loaded(), nullptr);
+    const std::size_t count = known.loaded()->size();
+    view->playlists().add_album_from_submenu(-1, album.id, album.name);
+    window->settle();
+    EXPECT_EQ(text_of("pl-modal-description").toStdString(),
+              fmt::format("Includes every track from \"{}\".", album.name));
+    EXPECT_EQ(text_of("playlist-name-input").toStdString(), album.name);
+    window->click("pl-modal-submit");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == fmt::format("Created \"{}\" ({} tracks)", album.name, count); }, 10000));
+    const auto albums_fetched = server.requests_to("/rest/getAlbum");
+    EXPECT_TRUE(albums_fetched.empty());
+
+    const std::string id = view->playlists().summaries().at(0).id;
+    view->navigator().navigate(PlaylistPage{id});
+    window->settle();
+    window->click("pl-pin");
+    window->settle();
+    const auto pins = view->pins().pinned_entries();
+    ASSERT_EQ(pins.size(), 1U);
+    EXPECT_EQ(pins[0].name, album.name);
+    EXPECT_EQ(window->find("pl-pin")->property("label").toString(), "Unpin");
+}
+
 TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
     const std::string id = make_playlist("Twice", {songs[0], songs[1], songs[0], songs[2]});
     show();
