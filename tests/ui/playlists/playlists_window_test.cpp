@@ -63,16 +63,23 @@ class PlaylistsWindow : public testing::Test {
         view->playlists().install_summaries(client.get_playlists().value());
         return id;
     }
-    /// Whether an item of that name is on screen now; there may be none yet.
-    bool shown(const QString& name) {
-        const std::function<bool(QQuickItem*)> visible_in = [&](QQuickItem* item) {
+    /// The item of that name on screen now, if any: a list keeps hidden rows of old names for reuse.
+    QQuickItem* on_screen(const QString& name) {
+        const std::function<QQuickItem*(QQuickItem*)> visible_in = [&](QQuickItem* item) -> QQuickItem* {
             for (QQuickItem* child : item->childItems()) {
-                if (child->objectName() == name && child->isVisible()) return true;
-                if (visible_in(child)) return true;
+                if (child->objectName() == name && child->isVisible()) return child;
+                if (QQuickItem* found = visible_in(child)) return found;
             }
-            return false;
+            return nullptr;
         };
         return visible_in(&window->root());
+    }
+    bool shown(const QString& name) { return on_screen(name) != nullptr; }
+    void click_shown(const QString& name) {
+        QQuickItem* item = on_screen(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
     }
     QString text_of(const QString& name) { return window->find(name)->property("text").toString(); }
     std::optional<std::string> toast() const { return view->notices().toast_text(); }
@@ -211,9 +218,16 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
         },
         10000));
     EXPECT_EQ(text_of("playlist-counts").left(8), "4 tracks");
-    window->click("track-row-2");
+    // The stand-in's files may not decode, so playback may move on at once: the first entry asked
+    // for is the one that counts.
+    std::optional<std::size_t> first;
+    const auto noted = QObject::connect(&view->playback(), &Playback::queue_changed, [&] {
+        if (!first) first = view->playback().queue().current;
+    });
+    click_shown("track-row-2");
+    QObject::disconnect(noted);
+    EXPECT_EQ(first, 2U);
     // The queue may grow with similar tracks once it plays; the playlist comes first.
-    EXPECT_EQ(view->playback().queue().current, 2U);
     const auto queue = queued();
     ASSERT_GE(queue.size(), 4U);
     EXPECT_THAT(std::vector(queue.begin(), queue.begin() + 4),
