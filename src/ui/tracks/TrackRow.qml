@@ -34,7 +34,7 @@ Rectangle {
     /// A `PlaybackState` of the engine: the playing row shows whether it plays.
     required property int playback_state
     /// The table's drag preview; a playlist's rows are dragged onto one another to reorder them.
-    property Item ghost: null
+    property Item entry_ghost: null
     signal menu_requested(int row, point at)
 
     readonly property bool hovered: hover.hovered
@@ -52,7 +52,7 @@ Rectangle {
     LibraryDragArea {
         id: area
         objectName: row.objectName + "-area"
-        readonly property bool reorders: row.rows.playlist && row.ghost !== null
+        readonly property bool reorders: row.rows.playlist && row.entry_ghost !== null
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
@@ -90,17 +90,17 @@ Rectangle {
             anchors.fill: parent
             cursorShape: Qt.OpenHandCursor
             preventStealing: true
-            drag.target: area.reorders ? row.ghost : null
+            drag.target: area.reorders ? row.entry_ghost : null
             drag.threshold: 6
             onPressed: mouse => {
-                const at = mapToItem(row.ghost.parent, mouse.x, mouse.y)
-                row.ghost.x = at.x
-                row.ghost.y = at.y
-                row.ghost.from_index = row.index
-                row.ghost.label = "\u2195 " + row.title
-                row.ghost.source_area = handle
+                const at = mapToItem(row.entry_ghost.parent, mouse.x, mouse.y)
+                row.entry_ghost.x = at.x
+                row.entry_ghost.y = at.y
+                row.entry_ghost.from_index = row.index
+                row.entry_ghost.label = "\u2195 " + row.title
+                row.entry_ghost.source_area = handle
             }
-            onReleased: if (drag.active) row.ghost.Drag.drop()
+            onReleased: if (drag.active) row.entry_ghost.Drag.drop()
             onClicked: mouse => (mouse.modifiers & Qt.AltModifier) ? row.rows.preview(row.index) : row.rows.activate(row.index)
         }
         Label {
