@@ -83,6 +83,7 @@ Item {
             layout: cell_layout
             drag_ghost: ghost
             playback_state: table.view.playback_clock.state
+            ghost: table.rows.playlist ? row_ghost : null
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }
     }
@@ -95,5 +96,16 @@ Item {
     TrackMenu {
         id: menu
         rows: table.rows
+    }
+
+    // What a playlist's row shows under the pointer while it is dragged onto another.
+    DragGhost {
+        id: row_ghost
+        property int from_index: -1
+        property Item source_area: null
+        visible: Drag.active
+        z: 10
+        Drag.active: source_area !== null && source_area.drag.active
+        Drag.keys: ["playlist-row"]
     }
 }
