@@ -23,6 +23,15 @@ QString qt(std::string_view text) {
 /// A jump of more than this from where the position should be is a seek, not playback.
 constexpr double seek_threshold_secs = 1.5;
 
+/// Where the published position is `since_secs` later: moved on at the rate while playing, never
+/// past a known end.
+double moved_on(const std::optional<NowPlayingInfo>& info, double since_secs) {
+    if (!info) return 0;
+    const PublishedTimes times = published_times(*info);
+    const double elapsed = times.elapsed_secs + published_rate(*info) * since_secs;
+    return times.duration_secs > 0 ? std::min(elapsed, times.duration_secs) : elapsed;
+}
+
 }  // namespace
 
 QString track_object_path(std::string_view track_id) {
@@ -42,30 +51,43 @@ MprisPlayer::MprisPlayer(QObject* host, RemoteCommands& commands)
 }
 
 double MprisPlayer::elapsed_now() const {
-    if (!info_) return 0;
-    const PublishedTimes times = published_times(*info_);
-    double elapsed =
-        times.elapsed_secs + published_rate(*info_) * static_cast<double>(since_publish_.elapsed()) / 1000.0;
-    if (times.duration_secs > 0) elapsed = std::min(elapsed, times.duration_secs);
-    return elapsed;
+    return moved_on(info_, static_cast<double>(since_publish_.elapsed()) / 1000.0);
 }
 
+namespace {
+
+/// The rate the interface reports: 1 where the speed is not a number above 0.
+double rate_of(const std::optional<NowPlayingInfo>& info) {
+    return info && std::isfinite(info->rate) && info->rate > 0 ? info->rate : 1.0;
+}
+
+/// What the metadata map is made of: compared field by field, not as maps, on every tick.
+bool same_metadata(const std::optional<NowPlayingInfo>& a, const std::optional<NowPlayingInfo>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return a->track_id == b->track_id && a->title == b->title && a->artist == b->artist &&
+           a->album == b->album && a->art_path == b->art_path &&
+           published_times(*a).duration_secs == published_times(*b).duration_secs;
+}
+
+}  // namespace
+
 void MprisPlayer::publish(const std::optional<NowPlayingInfo>& info) {
-    const std::optional<NowPlayingInfo> before = info_;
     const double expected = elapsed_now();
-    const QString status_before = playback_status();
-    const double rate_before = rate();
-    const QVariantMap metadata_before = metadata();
-    const bool seek_before = can_seek();
-    info_ = info;
+    const std::optional<NowPlayingInfo> before = std::exchange(info_, info);
     since_publish_.restart();
 
     QVariantMap changed;
-    if (playback_status() != status_before)
+    const auto status_of = [](const std::optional<NowPlayingInfo>& of) {
+        return of ? (of->playing ? 1 : 2) : 0;
+    };
+    if (status_of(before) != status_of(info_))
         changed.insert(QStringLiteral("PlaybackStatus"), playback_status());
-    if (rate() != rate_before) changed.insert(QStringLiteral("Rate"), rate());
-    if (metadata() != metadata_before) changed.insert(QStringLiteral("Metadata"), metadata());
-    if (can_seek() != seek_before) changed.insert(QStringLiteral("CanSeek"), can_seek());
+    if (rate_of(before) != rate_of(info_)) changed.insert(QStringLiteral("Rate"), rate());
+    if (!same_metadata(before, info_)) changed.insert(QStringLiteral("Metadata"), metadata());
+    const auto seekable = [](const std::optional<NowPlayingInfo>& of) {
+        return of && published_times(*of).duration_secs > 0;
+    };
+    if (seekable(before) != seekable(info_)) changed.insert(QStringLiteral("CanSeek"), can_seek());
     if (!changed.isEmpty()) {
         QDBusMessage message =
             QDBusMessage::createSignal(object_path, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -85,7 +107,7 @@ QString MprisPlayer::playback_status() const {
 }
 
 double MprisPlayer::rate() const {
-    return info_ && std::isfinite(info_->rate) && info_->rate > 0 ? info_->rate : 1.0;
+    return rate_of(info_);
 }
 
 QVariantMap MprisPlayer::metadata() const {

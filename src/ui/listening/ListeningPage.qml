@@ -175,35 +175,55 @@ Flickable {
                         onActivated: index => listening.open_artist(index)
                     }
 
-                    // The release: album, label, genres, length and tempo.
+                    // The release: album, label, genres, length and tempo. Each part carries the
+                    // dot that follows it, so that a wrapped line begins with a part.
                     WrapRow {
+                        id: links
                         width: text_column.width
                         gap: 0
-                        LinkText {
-                            objectName: "ls-album"
-                            visible: listening.has_album
-                            mono: true
-                            size: 12
-                            rest_color: Theme.muted
-                            text: listening.album_name
-                            onActivated: listening.open_album()
+                        readonly property bool has_label: listening.label.length > 0
+                        readonly property bool has_length: listening.length_text.length > 0
+                        readonly property bool has_bpm: listening.bpm_text.length > 0
+                        readonly property bool after_genres: has_length || has_bpm
+
+                        Row {
+                            LinkText {
+                                objectName: "ls-album"
+                                visible: listening.has_album
+                                mono: true
+                                size: 12
+                                rest_color: Theme.muted
+                                text: listening.album_name
+                                onActivated: listening.open_album()
+                            }
+                            Label {
+                                visible: !listening.has_album
+                                mono: true
+                                size: 12
+                                color: Theme.muted
+                                text: listening.album_name
+                            }
+                            DotSeparator {
+                                visible: links.has_label || listening.genres.length > 0 || links.after_genres
+                                mono: true
+                                size: 12
+                            }
                         }
-                        Label {
-                            visible: !listening.has_album
-                            mono: true
-                            size: 12
-                            color: Theme.muted
-                            text: listening.album_name
-                        }
-                        DotSeparator { visible: listening.label.length > 0; mono: true; size: 12 }
-                        LinkText {
-                            objectName: "ls-label"
-                            visible: listening.label.length > 0
-                            mono: true
-                            size: 12
-                            rest_color: Theme.muted
-                            text: listening.label
-                            onActivated: listening.open_label()
+                        Row {
+                            visible: links.has_label
+                            LinkText {
+                                objectName: "ls-label"
+                                mono: true
+                                size: 12
+                                rest_color: Theme.muted
+                                text: listening.label
+                                onActivated: listening.open_label()
+                            }
+                            DotSeparator {
+                                visible: listening.genres.length > 0 || links.after_genres
+                                mono: true
+                                size: 12
+                            }
                         }
                         Repeater {
                             model: listening.genres
@@ -211,7 +231,6 @@ Flickable {
                                 id: genre
                                 required property int index
                                 required property string modelData
-                                DotSeparator { mono: true; size: 12 }
                                 LinkText {
                                     objectName: "ls-genre-" + genre.index
                                     mono: true
@@ -220,20 +239,30 @@ Flickable {
                                     text: genre.modelData
                                     onActivated: listening.open_genre(genre.index)
                                 }
+                                DotSeparator {
+                                    visible: genre.index < listening.genres.length - 1 || links.after_genres
+                                    mono: true
+                                    size: 12
+                                }
                             }
                         }
-                        DotSeparator { visible: listening.length_text.length > 0; mono: true; size: 12 }
-                        Label {
-                            visible: listening.length_text.length > 0
-                            mono: true
-                            size: 12
-                            color: Theme.muted
-                            text: listening.length_text
+                        Row {
+                            visible: links.has_length
+                            Label {
+                                mono: true
+                                size: 12
+                                color: Theme.muted
+                                text: listening.length_text
+                            }
+                            DotSeparator {
+                                visible: links.has_bpm
+                                mono: true
+                                size: 12
+                            }
                         }
-                        DotSeparator { visible: listening.bpm_text.length > 0; mono: true; size: 12 }
                         Label {
                             objectName: "ls-bpm"
-                            visible: listening.bpm_text.length > 0
+                            visible: links.has_bpm
                             mono: true
                             size: 12
                             color: Theme.accent

@@ -68,20 +68,21 @@ Rectangle {
                     color: Theme.muted
                     text: "Nothing playing"
                 }
-                LinkText {
+                Label {
                     objectName: "mini-title"
                     visible: mini.model.has_item
                     width: Math.min(implicitWidth, text_column.width)
                     size: 13.5
                     font.weight: Font.DemiBold
-                    font.underline: false
-                    rest_color: Theme.text
-                    color: title_hover.hovered && mini.model.has_album ? Theme.accent : Theme.text
+                    color: title_area.containsMouse && mini.model.has_album ? Theme.accent : Theme.text
                     text: mini.model.title
-                    onActivated: mini.model.open_album()
-                    HoverHandler {
-                        id: title_hover
+                    // Its press never moves the window; only with an album does it lead anywhere.
+                    MouseArea {
+                        id: title_area
+                        anchors.fill: parent
+                        hoverEnabled: true
                         cursorShape: mini.model.has_album ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: mini.model.open_album()
                     }
                 }
                 Label {

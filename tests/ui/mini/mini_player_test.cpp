@@ -123,6 +123,10 @@ TEST_F(MiniPlayerWindow, ItsButtonsKeysAndSeekBarDriveTheSound) {
 TEST_F(MiniPlayerWindow, ClosingItLeavesThePlayerRunning) {
     play(1, 30);
     QQuickWindow& window = open();
+    // The title opens its album in the main window; the mini player stays.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre_of("mini-title"));
+    EXPECT_EQ(fixture.view->navigator().route(), "album");
+    EXPECT_NE(mini->window(), nullptr);
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre_of("mini-close"));
     ASSERT_TRUE(fixture.wait_for([&] { return mini->window() == nullptr; }));
     EXPECT_EQ(fixture.view->mini_player().state(), MiniWindowState::Closed);
