@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QQuickItem>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -136,11 +138,16 @@ MemoryFigures scroll_past_covers_on_disk() {
         (void)save_file(grid.root.view->covers().cache().file_path(album.id, 300),
                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     grid.show();
+    // What the process holds in use: the allocator first gives back what earlier runs freed.
+    const auto in_use_mb = [] {
+        malloc_trim(0);
+        return anonymous_memory_mb();
+    };
     MemoryFigures figures;
     while (grid.covers_passed() < covers_to_pass / 2) grid.step();
-    figures.halfway_mb = anonymous_memory_mb();
+    figures.halfway_mb = in_use_mb();
     while (grid.covers_passed() < covers_to_pass) grid.step();
-    figures.end_mb = anonymous_memory_mb();
+    figures.end_mb = in_use_mb();
     return figures;
 }
 
