@@ -210,6 +210,17 @@ void LibraryStore::clear() {
     emit library_changed();
 }
 
+const Track* LibraryStore::known_track(std::string_view track_id) const {
+    if (const Track* track = full_->tracks.track_by_id(track_id)) return track;
+    for (const auto& [album_id, load] : loaded_albums_) {
+        const auto* tracks = std::get_if<std::vector<Track>>(&load);
+        if (tracks == nullptr) continue;
+        const auto found = std::ranges::find(*tracks, track_id, &Track::id);
+        if (found != tracks->end()) return &*found;
+    }
+    return nullptr;
+}
+
 AlbumTracks LibraryStore::album_tracks(std::string_view album_id) const {
     if (const auto found = loaded_albums_.find(album_id); found != loaded_albums_.end()) {
         return std::visit(

@@ -96,6 +96,8 @@ class LibraryStore : public QObject {
 
     /// From the loads first, then from the full track index.
     AlbumTracks album_tracks(std::string_view album_id) const;
+    /// A track of the full index, else of an album's loaded tracks; null when neither holds it.
+    const Track* known_track(std::string_view track_id) const;
     /// None for an album the full library lacks or whose tracks are not known.
     std::optional<std::vector<QueueItem>> album_queue_items(std::string_view album_id) const;
     /// Starts a load unless one is stored, one is under way, or the player is signed out. Cheap

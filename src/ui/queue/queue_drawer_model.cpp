@@ -119,9 +119,9 @@ void QueueDrawerModel::clear_history() {
 void QueueDrawerModel::drop_library_item(const QString& album_id, const QString& track_id) {
     if (view_ == nullptr) return;
     if (!album_id.isEmpty()) return view_->playback().queue_album(album_id.toStdString());
-    const auto library = view_->library().library();
-    if (const Track* track = library->tracks.track_by_id(track_id.toStdString())) {
-        view_->playback().queue_track(queue_item_from_entry(library->library, *track));
+    // A track of a release loaded on demand may be missing from the track index.
+    if (const Track* track = view_->library().known_track(track_id.toStdString())) {
+        view_->playback().queue_track(queue_item_from_entry(view_->library().full_library()->library, *track));
     }
 }
 

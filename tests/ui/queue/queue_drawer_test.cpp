@@ -68,6 +68,7 @@ const QByteArray window_qml = R"(
         id: top
         required property VantorView view
         property string dragged_album
+        property string dragged_track
         width: 1160
         height: 760
         Main { anchors.fill: parent; view: top.view }
@@ -83,7 +84,13 @@ const QByteArray window_qml = R"(
                 onPressed: mouse => { ghost.x = mouse.x; ghost.y = mouse.y }
                 onReleased: ghost.Drag.drop()
             }
-            LibraryDrag { id: ghost; album_id: top.dragged_album; source_area: source_area; label: "\u25c9 album" }
+            LibraryDrag {
+                id: ghost
+                album_id: top.dragged_album
+                track_id: top.dragged_track
+                source_area: source_area
+                label: "\u25c9 album"
+            }
         }
     }
 )";
@@ -243,6 +250,22 @@ TEST_F(QueueDrawer, AnAlbumDroppedOnTheDrawerIsFetchedAndAppended) {
     for (const QueueItem& item : view->playback().queue().items) EXPECT_EQ(item.album_id, album.id);
     EXPECT_EQ(view->notices().toast(),
               QString::fromStdString(fmt::format("Added {} tracks to queue", expected)));
+}
+
+TEST_F(QueueDrawer, ATrackOfAReleaseLoadedOnDemandCanBeDroppedToo) {
+    // The server's album holds a track that the track index doesn't.
+    const Album& album = view->library().library()->library.albums.at(3);
+    server->answer_subsonic("/rest/getAlbum", fmt::format(R"({{"status":"ok","album":{{"id":"{}","song":[)"
+                                                          R"({{"id":"late-track","title":"Late","albumId":"{}"}}]}}}})",
+                                                          album.id, album.id));
+    view->library().ensure_album_tracks(album.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->library().known_track("late-track") != nullptr; }, 10000));
+    window->root().setProperty("dragged_track", "late-track");
+    window->settle();
+    window->drag("album-source", "queue-empty");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playback().queue().items.empty(); }, 5000));
+    EXPECT_EQ(view->playback().queue().items.front().track_id, "late-track");
+    EXPECT_EQ(view->playback().queue().items.front().album_id, album.id);
 }
 
 TEST_F(QueueDrawer, TheRowMenusOfferWhatEachKindOfRowCanDo) {
