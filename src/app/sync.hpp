@@ -63,6 +63,8 @@ class Sync : public QObject {
     void connect_failed(const QString& text);
     /// Everything of the old server is gone; covers and the cover accent follow.
     void server_switched();
+    /// The same account, or a first one, was connected.
+    void connected();
     void tracks_syncing_changed();
     void playlists_changed();
     /// An album stage was applied.
