@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "library/cache_files.hpp"
+#include "library/fold_key.hpp"
 #include "player/engine/background.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player/source/stream_file.hpp"
@@ -49,7 +50,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
                   platform_.file_manager),
       settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
-                      platform_.audio, CacheFolders::standard(covers_)) {
+                      platform_.audio, CacheFolders::standard(covers_)),
+      offline_(session_, library_, playback_, navigator_, notices_) {
     // The editor stands alone over the window.
     connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
         navigator_.close_palette();
@@ -82,6 +84,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::server_switched, this, [this] {
         if (on_settings_) settings_tasks_.refresh();
     });
+    connect_offline();
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
@@ -167,16 +170,41 @@ void VantorView::star_playing_track() {
                             : fmt::format("★ Favourited \"{}\"", item->title));
 }
 
+void VantorView::connect_offline() {
+    // A kept album, or one on a kept label, plays from its files while its load fails.
+    library_.use_kept_albums([this](std::string_view album_id) {
+        const OfflinePlan& plan = offline_.plan();
+        if (plan.keeps({KeepKind::Album, std::string(album_id)})) return true;
+        const Album* album = library_.full_library()->library.album_by_id(album_id);
+        return album != nullptr && std::ranges::any_of(album->labels, [&](const std::string& label) {
+                   return plan.keeps({KeepKind::Label, fold_key(label)});
+               });
+    });
+    connect(&sync_, &Sync::tracks_synced, &offline_, [this] {
+        if (session_.subsonic_client()) offline_.start_offline_sync(false);
+    });
+    connect(&sync_, &Sync::albums_synced, &offline_, &Offline::report_offline_plays);
+    connect(&sync_, &Sync::server_switched, &offline_, &Offline::resume_offline_sync);
+    connect(&sync_, &Sync::connected, &offline_, [this] {
+        if (!offline_.store_open()) offline_.resume_offline_sync();
+    });
+}
+
 void VantorView::send_play_report(const QString& track_id, bool submission) {
+    if (!preferences_.prefs().scrobble_enabled) return;
+    const std::int64_t at_ms = std::max<std::int64_t>(platform_.clock.unix_ms(), 0);
     const auto& client = session_.subsonic_client();
-    if (!preferences_.prefs().scrobble_enabled || !client) return;
-    const std::uint64_t at_ms =
-        static_cast<std::uint64_t>(std::max<std::int64_t>(platform_.clock.unix_ms(), 0));
+    if (!client) {
+        if (submission && offline_.store_open()) offline_.record_offline_play(track_id.toStdString(), at_ms);
+        return;
+    }
     session_.run<ScrobbleOutcome>(
-        [client = *client, id = track_id.toStdString(), at_ms, submission] {
-            return scrobble_task(client, id, at_ms, submission, nullptr);
+        [client = *client, id = track_id.toStdString(), at_ms, submission, log = offline_.open_store()] {
+            return scrobble_task(client, id, static_cast<std::uint64_t>(at_ms), submission, log.get());
         },
-        [](ScrobbleOutcome) {});
+        [this](ScrobbleOutcome outcome) {
+            if (outcome.kept) offline_.set_unsent_plays(outcome.waiting);
+        });
 }
 
 void VantorView::flush_on_quit() {

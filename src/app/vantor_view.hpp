@@ -7,6 +7,7 @@
 #include "app/library_store.hpp"
 #include "app/navigator.hpp"
 #include "app/notices.hpp"
+#include "app/offline.hpp"
 #include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
@@ -68,6 +69,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
     Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
+    Q_PROPERTY(vantor::Offline* offline READ offline_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -91,6 +93,7 @@ class VantorView : public QObject {
     const Clock& clock() const { return platform_.clock; }
     TagEditor& tag_editor() { return tag_editor_; }
     SettingsTasks& settings_tasks() { return settings_tasks_; }
+    Offline& offline() { return offline_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -129,10 +132,13 @@ class VantorView : public QObject {
     Columns* columns_object() { return &columns_; }
     TagEditor* tag_editor_object() { return &tag_editor_; }
     SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
+    Offline* offline_object() { return &offline_; }
 
     void schedule_tick();
-    /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
-    /// sent are dropped until the offline play log takes them.
+    /// The offline store follows the connection, the library and the plays.
+    void connect_offline();
+    /// Sends a play report when reporting is on: signed in, to the server, with the plays that can't
+    /// reach it put in the account's offline log; signed out, plays go to that log straight away.
     void send_play_report(const QString& track_id, bool submission);
 
     // Declared first, so destroyed last: the engine's short-lived threads (prefetch, waveform)
@@ -164,6 +170,7 @@ class VantorView : public QObject {
     Pins pins_;
     TagEditor tag_editor_;
     SettingsTasks settings_tasks_;
+    Offline offline_;
     /// The Settings page was the page shown at the last move.
     bool on_settings_ = false;
     RemoteCommands remote_commands_;
