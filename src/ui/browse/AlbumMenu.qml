@@ -41,6 +41,7 @@ PopupMenu {
         playlists: menu.shown.playlists || []
     }
     MenuSeparator {}
+    PopupMenuItem { objectName: "album-menu-keep"; label: menu.shown.keep || ""; onTriggered: actions.menu_action("offline") }
     PopupMenuItem {
         objectName: "album-menu-favourite-page"
         visible: menu.page_menu

@@ -138,6 +138,17 @@ Rectangle {
         function onClosed() { root.forceActiveFocus() }
     }
 
+    OfflineModal {
+        view: root.view
+    }
+
+    Connections {
+        target: root.view.offline
+        function onConfirm_changed() {
+            if (!root.view.offline.confirm_open) root.forceActiveFocus()
+        }
+    }
+
     ToastPill {
         notices: root.view.notices
     }
