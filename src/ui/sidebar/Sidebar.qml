@@ -269,6 +269,8 @@ Rectangle {
                 mono: true
                 size: 10.5
                 color: Theme.muted
+                // A narrow sidebar still shows how far the run is.
+                elide: Text.ElideMiddle
                 text: offline_progress.line
             }
             Rectangle {
