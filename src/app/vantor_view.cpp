@@ -171,6 +171,8 @@ void VantorView::star_playing_track() {
 }
 
 void VantorView::connect_offline() {
+    offline_.use_playlists(
+        {.summaries = [this] { return sync_.playlists().value_or(std::vector<PlaylistSummary>{}); }});
     // A kept album, or one on a kept label, plays from its files while its load fails.
     library_.use_kept_albums([this](std::string_view album_id) {
         const OfflinePlan& plan = offline_.plan();

@@ -37,7 +37,7 @@ class OfflineKeeping : public testing::Test {
 
     /// The stand-in on the port it had before, so that the account stays the same.
     void serve() {
-        std::vector<std::string> arguments = {"--demo", *demo / "demo", "--demo-albums", "3"};
+        std::vector<std::string> arguments = {"--demo", *demo / "demo", "--demo-albums", "12"};
         if (port) arguments.insert(arguments.end(), {"--port", std::to_string(*port)});
         server = std::make_unique<test::StandIn>(arguments);
         port = std::stoi(server->url().substr(server->url().rfind(':') + 1));
@@ -213,6 +213,29 @@ TEST_F(OfflineKeeping, ReleasingWithoutTheTrackListKeepsEveryOtherFile) {
     EXPECT_GT(first_files, 0U);
 }
 
+TEST_F(OfflineKeeping, ReleasingWhileOneLibraryIsChosenKeepsTheOtherLibrarysFiles) {
+    start_signed_in();
+    const auto& albums = view->library().full_library()->library.albums;
+    const auto other =
+        std::ranges::find_if(albums, [&](const Album& a) { return a.library_id != albums[0].library_id; });
+    ASSERT_NE(other, albums.end()) << "the demo library has one music library";
+    const Album first = albums[0];
+    const Album second = *other;
+    keep(first);
+    keep(second);
+
+    view->library().select_library(true, *second.library_id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->library().filtered(); }, 10000));
+    ASSERT_FALSE(view->library().shows_album(first.id));
+    view->offline().keep_album(QString::fromStdString(second.id), QString::fromStdString(second.name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files_of(second) == 0 && run_idle(); }, 10000));
+    EXPECT_EQ(files_of(first), tracks_of(first));
+    for (const TrackPos at : view->library().full_library()->tracks.tracks_of_album(first.id)) {
+        const std::string& id = view->library().full_library()->tracks.tracks[at].id;
+        EXPECT_TRUE(std::filesystem::exists(view->offline().plan().files.at(id)));
+    }
+}
+
 TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     start_signed_in();
     const Album kept = album(0);
@@ -252,6 +275,48 @@ TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     EXPECT_EQ(toast(), "Removed all offline audio");
     EXPECT_EQ(offline.plan(), OfflinePlan{});
     EXPECT_FALSE(std::filesystem::exists(files));
+}
+
+TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlivesTheAlbum) {
+    start_signed_in();
+    ASSERT_TRUE(view->sync().playlists() && !view->sync().playlists()->empty());
+    const PlaylistSummary playlist = view->sync().playlists()->front();
+    const auto entries = view->session().subsonic_client()->get_playlist(playlist.id);
+    ASSERT_TRUE(entries && !entries->empty());
+    const Track shared = entries->front();
+    const Album* holder = view->library().full_library()->library.album_by_id(*shared.albumId);
+    ASSERT_NE(holder, nullptr);
+    keep(*holder);
+
+    Offline& offline = view->offline();
+    offline.keep_playlist(QString::fromStdString(playlist.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.confirm().has_value(); }, 10000));
+    const auto* question = std::get_if<KeepQuestion>(&*offline.confirm());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->estimate.track_count, entries->size());
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return run_idle() && offline.plan().playlists.contains(playlist.id) &&
+                   std::ranges::all_of(*entries,
+                                       [&](const Track& t) { return offline.plan().files.contains(t.id); });
+        },
+        60000));
+    const auto fetched_once = [&] {
+        std::size_t count = 0;
+        for (const test::LoggedRequest& request : server->requests_to("/rest/stream"))
+            count += request.param("id") == shared.id;
+        return count;
+    };
+    EXPECT_EQ(fetched_once(), 1U);
+
+    offline.keep_album(QString::fromStdString(holder->id), QString::fromStdString(holder->name));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !offline.album_kept(QString::fromStdString(holder->id)); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == fmt::format("Removed \"{}\" from this Mac", holder->name); }, 10000));
+    EXPECT_TRUE(offline.plan().files.contains(shared.id));
+    EXPECT_TRUE(std::filesystem::exists(offline.plan().files.at(shared.id)));
 }
 
 TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {
