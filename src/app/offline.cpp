@@ -4,6 +4,7 @@
 #include "library/fold_key.hpp"
 #include "offline/play_log.hpp"
 #include "offline/sync_run.hpp"
+#include "server/write_backs.hpp"
 
 #include <QPointer>
 
@@ -131,8 +132,8 @@ Offline::~Offline() {
 }
 
 template <class T>
-void Offline::in_background(std::function<T()> work, std::function<void(T)> done) {
-    session_.run_on<T>(runner_, std::move(work),
+void Offline::in_background(std::function<T()> work, std::function<void(T)> done, TaskRunner* runner) {
+    session_.run_on<T>(runner != nullptr ? *runner : runner_, std::move(work),
                        [self = QPointer<Offline>(this), done = std::move(done)](T result, bool current) {
                            if (self && current) done(std::move(result));
                        });
@@ -451,7 +452,21 @@ void Offline::record_offline_play(const std::string& track_id, std::int64_t at_m
         [store = store_, track_id, at_ms] {
             return store->record_play(track_id, static_cast<std::uint64_t>(std::max<std::int64_t>(at_ms, 0)));
         },
-        [this](std::uint64_t waiting) { set_unsent_plays(waiting); });
+        [this](std::uint64_t waiting) { set_unsent_plays(waiting); }, &plays_runner_);
+}
+
+void Offline::scrobble(const SubsonicClient& client, const std::string& track_id, std::int64_t at_ms,
+                       bool submission) {
+    in_background<ScrobbleOutcome>(
+        [client, track_id, at_ms, submission, log = store_] {
+            return scrobble_task(client, track_id,
+                                 static_cast<std::uint64_t>(std::max<std::int64_t>(at_ms, 0)), submission,
+                                 log.get());
+        },
+        [this](ScrobbleOutcome outcome) {
+            if (outcome.kept) set_unsent_plays(outcome.waiting);
+        },
+        &plays_runner_);
 }
 
 void Offline::set_unsent_plays(std::uint64_t count) {

@@ -129,6 +129,10 @@ class Offline : public QObject {
 
     /// A play made while signed out, to be sent later.
     void record_offline_play(const std::string& track_id, std::int64_t at_ms);
+    /// Sends a play (`submission`) or a now-playing notice while signed in; a play that can't reach
+    /// the server waits in the log. Plays are sent and logged one after another, in the order made.
+    void scrobble(const SubsonicClient& client, const std::string& track_id, std::int64_t at_ms,
+                  bool submission);
     /// After a sign-in: sends the waiting plays, oldest first.
     void report_offline_plays();
     /// A failed scrobble left the log this long.
@@ -146,7 +150,7 @@ class Offline : public QObject {
     /// Runs `work` on the offline worker and hands its result to `done`, unless the account
     /// changed meanwhile.
     template <class T>
-    void in_background(std::function<T()> work, std::function<void(T)> done);
+    void in_background(std::function<T()> work, std::function<void(T)> done, TaskRunner* runner = nullptr);
 
     Snapshot snapshot() const;
     PlaylistSources playlist_sources(const std::vector<PlaylistSummary>& summaries) const;
@@ -177,8 +181,10 @@ class Offline : public QObject {
     /// A plan after a library change is under way; another change asks for one more after it.
     bool replanning_ = false;
     bool replan_again_ = false;
-    /// Declared last, so destroyed first: it waits for the steps while everything they use is here.
+    /// Declared last, so destroyed first: they wait for the steps while everything they use is here.
     TaskRunner runner_{2};
+    /// One thread, so that plays reach the log in the order they were made.
+    TaskRunner plays_runner_{1};
 };
 
 }  // namespace vantor

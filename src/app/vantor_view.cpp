@@ -200,13 +200,7 @@ void VantorView::send_play_report(const QString& track_id, bool submission) {
         if (submission && offline_.store_open()) offline_.record_offline_play(track_id.toStdString(), at_ms);
         return;
     }
-    session_.run<ScrobbleOutcome>(
-        [client = *client, id = track_id.toStdString(), at_ms, submission, log = offline_.open_store()] {
-            return scrobble_task(client, id, static_cast<std::uint64_t>(at_ms), submission, log.get());
-        },
-        [this](ScrobbleOutcome outcome) {
-            if (outcome.kept) offline_.set_unsent_plays(outcome.waiting);
-        });
+    offline_.scrobble(*client, track_id.toStdString(), at_ms, submission);
 }
 
 void VantorView::flush_on_quit() {
