@@ -179,16 +179,20 @@ TEST_F(OfflineWindow, TheDownloadLineShowsInTheSidebarAndSettingsUntilCancelledA
         EXPECT_FALSE(offline.downloading());
         EXPECT_EQ(view->notices().toast(), "Offline downloads cancelled");
         EXPECT_FALSE(window->find("sidebar-offline")->isVisible());
-    }
 
-    // The remove button asks first, with what is kept now.
-    reveal("set-clear-offline");
-    window->click("set-clear-offline");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modal_open(); }, 5000));
-    settle_modal();
-    EXPECT_EQ(text_of("offline-modal-title"), "Remove all offline audio?");
-    EXPECT_THAT(text_of("offline-modal-summary").toStdString(), StartsWith("1 kept item · "));
-    window->save_screenshot("offline-remove-all-light");
+        // The remove button asks first, with what is kept now.
+        reveal("set-clear-offline");
+        window->click("set-clear-offline");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modal_open(); }, 5000));
+        settle_modal();
+        EXPECT_EQ(text_of("offline-modal-title"), "Remove all offline audio?");
+        EXPECT_THAT(text_of("offline-modal-summary").toStdString(), StartsWith("1 kept item · "));
+        window->save_screenshot("offline-remove-all-" + side);
+        if (scheme == ColorScheme::PlainDark) {
+            window->click("offline-modal-cancel");
+            EXPECT_FALSE(modal_open());
+        }
+    }
     window->click("offline-modal-confirm");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return view->notices().toast() == "Removed all offline audio"; }, 10000));
