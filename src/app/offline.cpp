@@ -156,25 +156,36 @@ Offline::Snapshot Offline::snapshot() const {
             queue_track_ids(playback_.queue().items)};
 }
 
-PlaylistSources Offline::playlist_sources(const std::vector<PlaylistSummary>& summaries) const {
-    static const StringMap<LoadedTracks> nothing_loaded;
-    return {summaries, playlists_.loaded ? playlists_.loaded() : nothing_loaded, plan_.playlists,
-            session_.subsonic_client().has_value()};
+PlaylistSources Offline::playlist_sources(const std::vector<PlaylistSummary>& summaries,
+                                          StringMap<LoadedTracks>& loads,
+                                          std::optional<std::string_view> id) const {
+    const auto take = [&](std::string_view wanted) {
+        if (auto load = playlists_.load(wanted))
+            loads.insert_or_assign(std::string(wanted), std::move(*load));
+    };
+    if (id) take(*id);
+    for (const KeepTarget& target : plan_.kept) {
+        if (target.kind == KeepKind::Playlist) take(target.id);
+    }
+    return {summaries, loads, plan_.playlists, session_.subsonic_client().has_value()};
 }
 
 std::optional<PlaylistSummary> Offline::playlist_summary(std::string_view id) const {
     const auto summaries = playlists_.summaries();
-    return vantor::playlist_summary(playlist_sources(summaries), id);
+    StringMap<LoadedTracks> loads;
+    return vantor::playlist_summary(playlist_sources(summaries, loads, id), id);
 }
 
 std::optional<LoadedTracks> Offline::playlist_tracks(std::string_view id) const {
     const auto summaries = playlists_.summaries();
-    return vantor::playlist_tracks(playlist_sources(summaries), id);
+    StringMap<LoadedTracks> loads;
+    return vantor::playlist_tracks(playlist_sources(summaries, loads, id), id);
 }
 
 std::vector<KeptPlaylist> Offline::kept_playlists_snapshot() const {
     const auto summaries = playlists_.summaries();
-    return vantor::kept_playlists_snapshot(playlist_sources(summaries), plan_.kept);
+    StringMap<LoadedTracks> loads;
+    return vantor::kept_playlists_snapshot(playlist_sources(summaries, loads, std::nullopt), plan_.kept);
 }
 
 void Offline::install_plan(OfflinePlan plan) {
@@ -285,7 +296,7 @@ void Offline::keep_playlist(const QString& playlist_id) {
                     fmt::format("Couldn't load playlist tracks: {}", fetched.error().text()));
             }
             library_.merge_tracks(*fetched);
-            if (playlists_.store_loaded) playlists_.store_loaded(target.id, *fetched);
+            playlists_.store_loaded(target.id, *fetched);
             const DownloadEstimate estimate = estimate_download(*fetched);
             ask(KeepQuestion{target, name, KeptPlaylist{summary, *std::move(fetched)}, estimate});
         });

@@ -49,12 +49,15 @@ struct SyncProgress {
 };
 
 /// Where the playlists come from: the server's summaries, and the tracks loaded for a playlist
-/// (tracks or the text of a failed load). Until a playlist page exists, nothing is loaded.
+/// (tracks or the text of a failed load; none when nothing was loaded).
 struct PlaylistFeed {
     std::function<std::vector<PlaylistSummary>()> summaries = [] { return std::vector<PlaylistSummary>{}; };
-    std::function<const StringMap<LoadedTracks>&()> loaded;
+    std::function<std::optional<LoadedTracks>(std::string_view id)> load = [](std::string_view) {
+        return std::optional<LoadedTracks>();
+    };
     /// A keep fetched a playlist's tracks: they count as loaded from now on.
-    std::function<void(const std::string& id, const std::vector<Track>& tracks)> store_loaded;
+    std::function<void(const std::string& id, const std::vector<Track>& tracks)> store_loaded =
+        [](const std::string&, const std::vector<Track>&) {};
 };
 
 /// What the account keeps on this machine, and the commands that change it: keeping and releasing
@@ -153,7 +156,10 @@ class Offline : public QObject {
     void in_background(std::function<T()> work, std::function<void(T)> done, TaskRunner* runner = nullptr);
 
     Snapshot snapshot() const;
-    PlaylistSources playlist_sources(const std::vector<PlaylistSummary>& summaries) const;
+    /// What the lookups read, with the loads of `ids` and of the kept playlists.
+    PlaylistSources playlist_sources(const std::vector<PlaylistSummary>& summaries,
+                                     StringMap<LoadedTracks>& loads,
+                                     std::optional<std::string_view> id) const;
     std::optional<PlaylistSummary> playlist_summary(std::string_view id) const;
     std::optional<LoadedTracks> playlist_tracks(std::string_view id) const;
     std::vector<KeptPlaylist> kept_playlists_snapshot() const;
