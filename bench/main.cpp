@@ -24,6 +24,10 @@ void at_least(benchmark::State& state, double figure, double limit, std::string_
     state.SetLabel(std::string(unit));
 }
 
+void beside(benchmark::State& state, std::string_view what, double figure) {
+    state.counters[fmt::format("beside {}", what)] = figure;
+}
+
 double anonymous_memory_mb(int pid) {
     const auto status = read_file(pid == 0 ? "/proc/self/status" : fmt::format("/proc/{}/status", pid));
     const std::string text = status.value_or("");
@@ -62,6 +66,9 @@ class TargetReporter final : public benchmark::BenchmarkReporter {
             const double limit = counters.at(bound).value;
             const bool met = bound == "at most" ? figure <= limit : figure >= limit;
             fmt::print("{} {:g}{}", bound, limit, met ? "" : "   MISSED");
+        }
+        for (const auto& [name, counter] : counters) {
+            if (name.starts_with("beside ")) fmt::print("   {}: {:.2f}", name.substr(7), counter.value);
         }
         fmt::print("\n");
         std::fflush(stdout);

@@ -13,6 +13,9 @@ void target_ms(benchmark::State& state, double limit_ms);
 void at_most(benchmark::State& state, double figure, double limit, std::string_view unit);
 void at_least(benchmark::State& state, double figure, double limit, std::string_view unit);
 
+/// Prints a further figure after the target, as "{what}: {figure}".
+void beside(benchmark::State& state, std::string_view what, double figure);
+
 /// The anonymous memory that a process holds (Linux; 0 elsewhere). 0 names this process.
 double anonymous_memory_mb(int pid = 0);
 

@@ -7,8 +7,10 @@
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
+#include "target.hpp"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -53,5 +55,42 @@ inline double percentile(std::vector<double> values, double share) {
     return values[std::min(values.size() - 1,
                            static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
+
+/// The frames of a scroll in `window`, each timed twice: the main thread's work, from the change that
+/// the frame shows to the end of the scene graph's sync, and the whole frame. The shipped program
+/// renders on a thread of its own, so only the first holds the main thread up; the software
+/// renderer of the benchmarks also paints on the main thread, which the whole frame adds.
+class ScrollFrames {
+  public:
+    explicit ScrollFrames(QQuickWindow& window) {
+        synced_ = QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [this] { main_thread_.push_back(milliseconds_since(started_)); }, Qt::DirectConnection);
+    }
+
+    ~ScrollFrames() { QObject::disconnect(synced_); }
+    ScrollFrames(const ScrollFrames&) = delete;
+    ScrollFrames& operator=(const ScrollFrames&) = delete;
+
+    void begin() { started_ = std::chrono::steady_clock::now(); }
+    /// The whole frame in milliseconds.
+    double end() {
+        whole_.push_back(milliseconds_since(started_));
+        return whole_.back();
+    }
+
+    /// Reports the main thread's 99th percentile against `limit_ms`, with the whole frame's beside it.
+    void report(benchmark::State& state, double limit_ms) const {
+        at_most(state, percentile(main_thread_, 0.99), limit_ms,
+                "ms of main-thread work at the 99th percentile");
+        beside(state, "whole frame with the software renderer's painting, ms", percentile(whole_, 0.99));
+    }
+
+  private:
+    QMetaObject::Connection synced_;
+    std::chrono::steady_clock::time_point started_;
+    std::vector<double> main_thread_;
+    std::vector<double> whole_;
+};
 
 }  // namespace vantor::bench

@@ -266,7 +266,7 @@ void LibraryStore::ensure_album_tracks(const std::string& album_id) {
 void LibraryStore::apply_album_tracks(const std::string& album_id, ServerResult<std::vector<Track>> result) {
     pending_loads_.erase(album_id);
     if (result) {
-        for (const Track& track : *result) loaded_starred_[track.id] = track.starred.has_value();
+        note_loaded_starred(*result);
         merge_tracks(*result);
         loaded_albums_[album_id] = *std::move(result);
     } else {
@@ -303,6 +303,10 @@ std::optional<bool> LibraryStore::loaded_starred(std::string_view track_id) cons
     const auto found = loaded_starred_.find(track_id);
     if (found == loaded_starred_.end()) return std::nullopt;
     return found->second;
+}
+
+void LibraryStore::note_loaded_starred(const std::vector<Track>& tracks) {
+    for (const Track& track : tracks) loaded_starred_[track.id] = track.starred.has_value();
 }
 
 void LibraryStore::forget_loaded_albums() {

@@ -126,6 +126,8 @@ class LibraryStore : public QObject {
     bool album_load_pending(std::string_view album_id) const { return pending_loads_.contains(album_id); }
     /// What the server said of a track's favourite mark in the latest album load, if any.
     std::optional<bool> loaded_starred(std::string_view track_id) const;
+    /// Tracks read from the server elsewhere, such as a playlist's, tell their favourite marks too.
+    void note_loaded_starred(const std::vector<Track>& tracks);
     /// A sync stage or a resync made the stored loads old; loads under way still land.
     void forget_loaded_albums();
 

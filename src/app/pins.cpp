@@ -40,19 +40,19 @@ struct Pins::Writer {
     int busy = 0;
 };
 
-Pins::Pins(Session& session, LibraryStore& library, Sync& sync, Notices& notices, TaskRunner& runner,
-           Path file, QObject* parent)
+Pins::Pins(Session& session, LibraryStore& library, Playlists& playlists, Notices& notices,
+           TaskRunner& runner, Path file, QObject* parent)
     : QObject(parent),
       session_(session),
       library_(library),
-      sync_(sync),
+      playlists_(playlists),
       notices_(notices),
       runner_(runner),
       writer_(std::make_shared<Writer>(std::move(file))),
       pins_(read_pins(writer_->file)) {
     // What the sidebar can name, and whose pins it shows, follow the library and the account.
     connect(&library_, &LibraryStore::library_changed, this, &Pins::changed);
-    connect(&sync_, &Sync::playlists_changed, this, &Pins::changed);
+    connect(&playlists_, &Playlists::summaries_changed, this, &Pins::changed);
     connect(&session_, &Session::connection_changed, this, &Pins::changed);
 }
 
@@ -82,11 +82,7 @@ std::optional<std::string> Pins::display_name(PinKind kind, std::string_view id)
             return std::nullopt;
         case PinKind::Artist: return loaded.library.artist_name(id);
         case PinKind::Playlist:
-            if (const auto& playlists = sync_.playlists()) {
-                for (const PlaylistSummary& playlist : *playlists) {
-                    if (playlist.id == id) return playlist.name;
-                }
-            }
+            if (auto summary = playlists_.summary(id)) return std::move(summary->name);
             return std::nullopt;
     }
     return std::nullopt;

@@ -3,9 +3,9 @@
 #include "app/library_store.hpp"
 #include "app/list_file.hpp"
 #include "app/notices.hpp"
+#include "app/playlists.hpp"
 #include "app/save_slot.hpp"
 #include "app/session.hpp"
-#include "app/sync.hpp"
 #include "app/task_runner.hpp"
 #include "base/json.hpp"
 
@@ -65,7 +65,7 @@ class Pins : public QObject {
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
 
   public:
-    Pins(Session& session, LibraryStore& library, Sync& sync, Notices& notices, TaskRunner& runner,
+    Pins(Session& session, LibraryStore& library, Playlists& playlists, Notices& notices, TaskRunner& runner,
          Path file = pins_path(), QObject* parent = nullptr);
     /// Waits for a write under way.
     ~Pins() override;
@@ -90,7 +90,7 @@ class Pins : public QObject {
 
     Session& session_;
     LibraryStore& library_;
-    Sync& sync_;
+    Playlists& playlists_;
     Notices& notices_;
     TaskRunner& runner_;
     std::shared_ptr<Writer> writer_;

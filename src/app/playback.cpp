@@ -258,6 +258,16 @@ void Playback::queue_next(QueueItem item) {
     notices_.show_toast(fmt::format("Next: {}", title));
 }
 
+void Playback::add_items(std::vector<QueueItem> items, bool next) {
+    if (next) {
+        queue_.insert_next(std::move(items));
+    } else {
+        queue_.append(std::move(items));
+    }
+    persist_queue();
+    refresh_prefetch();
+}
+
 std::optional<std::size_t> Playback::find_entry(std::size_t index, const std::string& track_id) {
     const auto found = find_nearest_queue_entry(queue_.items, track_id, index);
     if (!found) notices_.show_toast("That track is no longer in the queue");

@@ -82,6 +82,8 @@ class Playback : public QObject {
     void refresh_entries(const std::vector<Track>& tracks, const Library& library);
     void queue_track(QueueItem item);
     void queue_next(QueueItem item);
+    /// Puts the items at the end of the queue, or right after the current entry; says nothing.
+    void add_items(std::vector<QueueItem> items, bool next);
     /// An album's tracks are loaded first when they are not known; the command then waits.
     void play_album(const std::string& album_id, std::size_t start_index, bool shuffle);
     void queue_album(const std::string& album_id);

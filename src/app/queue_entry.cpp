@@ -14,6 +14,7 @@ QueueItem queue_item_from_entry(const Library& library, const Track& track) {
         .artists = track.artists,
         .album_id = track.albumId.value_or(""),
         .album_name = track.album.value_or(""),
+        .album_artist = track.artist,
         .duration_secs = track.duration,
         .suffix = track.suffix,
         .bpm = track.bpm == 0 ? std::nullopt : track.bpm,

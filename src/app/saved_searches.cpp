@@ -56,10 +56,11 @@ void SavedSearches::delete_search(const QString& query) {
 }
 
 void SavedSearches::rename_search(const QString& query, const QString& name) {
+    // One deleted meanwhile leaves the file as it is, and the rename still says it is done.
+    const std::string renamed = name.toStdString();
     const auto found = std::ranges::find(searches_, query.toStdString(), &SavedSearch::query);
-    if (found == searches_.end()) return;
-    found->name = name.toStdString();
-    if (save()) notices_.show_toast(fmt::format("Renamed search → \"{}\"", found->name));
+    if (found != searches_.end()) found->name = renamed;
+    if (save()) notices_.show_toast(fmt::format("Renamed search → \"{}\"", renamed));
 }
 
 bool SavedSearches::save() {

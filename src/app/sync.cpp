@@ -80,10 +80,7 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        edits_.set_subsonic_client(synced.client);
                        playback_.set_subsonic_client(synced.client);
                        playback_.resume_restored_queue();
-                       if (synced.playlists) {
-                           playlists_ = std::move(synced.playlists);
-                           emit playlists_changed();
-                       }
+                       if (synced.playlists) emit playlists_fetched(*synced.playlists);
                        notices_.set_server_status(std::nullopt);
                        emit albums_synced();
                        start_track_sync(std::move(synced.session));
@@ -190,8 +187,6 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
     edits_.set_subsonic_client(std::nullopt);
     edits_.clear();
     library_.clear();
-    playlists_.reset();
-    emit playlists_changed();
     remove_library_caches(files_);
     emit server_switched();
     start_album_sync(std::move(saved->session));

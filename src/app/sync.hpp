@@ -45,8 +45,6 @@ class Sync : public QObject {
     void apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome);
 
     bool tracks_syncing() const { return tracks_syncing_; }
-    /// None until a sync fetched them.
-    const std::optional<std::vector<PlaylistSummary>>& playlists() const { return playlists_; }
 
     /// The completions of the two stages: the generation of the cache file and the edit stamps
     /// as they stood when the stage started.
@@ -66,7 +64,8 @@ class Sync : public QObject {
     /// The same account, or a first one, was connected.
     void connected();
     void tracks_syncing_changed();
-    void playlists_changed();
+    /// An album stage read the account's playlists; a stage that couldn't read them says nothing.
+    void playlists_fetched(const std::vector<vantor::PlaylistSummary>& summaries);
     /// An album stage was applied.
     void albums_synced();
     void tracks_synced();
@@ -90,7 +89,6 @@ class Sync : public QObject {
     bool tracks_syncing_ = false;
     CancelFlag connect_cancel_;
     bool connecting_ = false;
-    std::optional<std::vector<PlaylistSummary>> playlists_;
 };
 
 }  // namespace vantor

@@ -46,7 +46,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
       sync_(session_, saver_, library_, edits_, playback_, notices_),
       navigator_(session_, preferences_, playback_, appearance_, sync_, notices_, platform_.clock),
       saved_searches_(notices_),
-      pins_(session_, library_, sync_, notices_, runner_),
+      playlists_(session_, library_, edits_, covers_, playback_, notices_),
+      pins_(session_, library_, playlists_, notices_, runner_),
       tag_editor_(session_, notices_, library_, covers_, appearance_, sync_, platform_.trash,
                   platform_.file_manager),
       settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
@@ -84,6 +85,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&sync_, &Sync::server_switched, this, [this] {
         if (on_settings_) settings_tasks_.refresh();
     });
+    wire_playlists();
     connect_offline();
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
@@ -109,6 +111,29 @@ VantorView::BackgroundThreadsJoin::~BackgroundThreadsJoin() {
     // A transfer stalls out and a waveform takes a second or two; past this the quit goes on.
     if (!wait_for_background_threads(std::chrono::seconds(10)))
         log_error("quitting with background work still running");
+}
+
+void VantorView::wire_playlists() {
+    connect(
+        &sync_, &Sync::playlists_fetched, &playlists_,
+        [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
+    connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
+    // Lists read before a sync or a tag save may be old; pages shown read them again.
+    for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
+        connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
+    connect(&playlists_, &Playlists::new_playlist_requested, &playlist_dialog_,
+            [this](const std::vector<std::string>& ids, const std::optional<std::string>& label) {
+                playlist_dialog_.open_new(ids, label);
+            });
+    connect(&playlists_, &Playlists::new_album_playlist_requested, &playlist_dialog_,
+            [this](const std::string& album_id, const std::string& name) {
+                playlist_dialog_.open_new_from_album(album_id, name);
+            });
+    // Coming to a playlist whose load failed tries it again.
+    connect(&navigator_, &Navigator::page_changed, &playlists_, [this] {
+        if (const auto* page = std::get_if<PlaylistPage>(&navigator_.current()))
+            playlists_.forget_failed_load(page->playlist_id);
+    });
 }
 
 void VantorView::schedule_tick() {
@@ -171,8 +196,54 @@ void VantorView::star_playing_track() {
 }
 
 void VantorView::connect_offline() {
-    offline_.use_playlists(
-        {.summaries = [this] { return sync_.playlists().value_or(std::vector<PlaylistSummary>{}); }});
+    offline_.use_playlists({
+        .summaries = [this] { return playlists_.summaries(); },
+        .load = [this](std::string_view id) -> std::optional<LoadedTracks> {
+            const PlaylistLoad* load = playlists_.load(id);
+            if (load == nullptr) return std::nullopt;
+            return load->value;
+        },
+        .store_loaded = [this](const std::string& id,
+                               const std::vector<Track>& tracks) { playlists_.store_loaded(id, tracks); },
+    });
+    // A kept playlist plays, and is listed, from its copy while the server is away.
+    playlists_.set_kept_check([this](std::string_view id) {
+        return offline_.plan().keeps({KeepKind::Playlist, std::string(id)});
+    });
+    playlists_.set_kept_copy_source([this](std::string_view id) -> std::optional<std::vector<Track>> {
+        const auto& kept = offline_.plan().playlists;
+        const auto found = kept.find(id);
+        if (found == kept.end()) return std::nullopt;
+        return found->second.tracks;
+    });
+    playlists_.set_kept_summaries_source([this] {
+        std::vector<PlaylistSummary> summaries;
+        for (const KeepTarget& target : offline_.plan().kept) {
+            const auto found = offline_.plan().playlists.find(target.id);
+            if (target.kind == KeepKind::Playlist && found != offline_.plan().playlists.end())
+                summaries.push_back(found->second.summary);
+        }
+        return summaries;
+    });
+    connect(&playlists_, &Playlists::keep_offline_requested, &offline_, &Offline::keep_playlist);
+    connect(&playlists_, &Playlists::playlist_deleted, &offline_, [this](const QString& id) {
+        const KeepTarget target{KeepKind::Playlist, id.toStdString()};
+        if (offline_.plan().keeps(target)) offline_.unkeep(target, {});
+    });
+    connect(&playlists_, &Playlists::entries_loaded, &offline_, [this](const QString& id) {
+        const std::string playlist_id = id.toStdString();
+        if (const auto* entries = playlists_.loaded_entries(playlist_id))
+            offline_.refresh_kept_playlist(playlist_id, *entries);
+    });
+    // The playlist pages and the index read what is kept through the sources above.
+    connect(&offline_, &Offline::plan_changed, &playlists_,
+            [this, shown = std::make_shared<std::pair<std::vector<KeepTarget>, StringMap<KeptPlaylist>>>()] {
+                const OfflinePlan& plan = offline_.plan();
+                if (shown->first == plan.kept && shown->second == plan.playlists) return;
+                *shown = {plan.kept, plan.playlists};
+                emit playlists_.summaries_changed();
+                emit playlists_.tracks_changed(QString());
+            });
     // A kept album, or one on a kept label, plays from its files while its load fails.
     library_.use_kept_albums([this](std::string_view album_id) {
         const OfflinePlan& plan = offline_.plan();

@@ -11,6 +11,8 @@
 #include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
+#include "app/playlist_dialog.hpp"
+#include "app/playlists.hpp"
 #include "app/preferences.hpp"
 #include "app/remote_commands.hpp"
 #include "app/saved_searches.hpp"
@@ -69,6 +71,8 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Columns* columns READ columns_object CONSTANT)
     Q_PROPERTY(vantor::TagEditor* tag_editor READ tag_editor_object CONSTANT)
     Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
+    Q_PROPERTY(vantor::Playlists* playlists READ playlists_object CONSTANT)
+    Q_PROPERTY(vantor::PlaylistDialog* playlist_dialog READ playlist_dialog_object CONSTANT)
     Q_PROPERTY(vantor::Offline* offline READ offline_object CONSTANT)
 
   public:
@@ -93,6 +97,8 @@ class VantorView : public QObject {
     const Clock& clock() const { return platform_.clock; }
     TagEditor& tag_editor() { return tag_editor_; }
     SettingsTasks& settings_tasks() { return settings_tasks_; }
+    Playlists& playlists() { return playlists_; }
+    PlaylistDialog& playlist_dialog() { return playlist_dialog_; }
     Offline& offline() { return offline_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
@@ -132,10 +138,13 @@ class VantorView : public QObject {
     Columns* columns_object() { return &columns_; }
     TagEditor* tag_editor_object() { return &tag_editor_; }
     SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
+    Playlists* playlists_object() { return &playlists_; }
+    PlaylistDialog* playlist_dialog_object() { return &playlist_dialog_; }
     Offline* offline_object() { return &offline_; }
 
     void schedule_tick();
-    /// The offline store follows the connection, the library and the plays.
+    void wire_playlists();
+    /// The offline store follows the connection, the library, the playlists and the plays.
     void connect_offline();
     /// Sends a play report when reporting is on: signed in, to the server, with the plays that can't
     /// reach it put in the account's offline log; signed out, plays go to that log straight away.
@@ -167,6 +176,7 @@ class VantorView : public QObject {
     Sync sync_;
     Navigator navigator_;
     SavedSearches saved_searches_;
+    Playlists playlists_;
     Pins pins_;
     TagEditor tag_editor_;
     SettingsTasks settings_tasks_;
@@ -175,6 +185,7 @@ class VantorView : public QObject {
     bool on_settings_ = false;
     RemoteCommands remote_commands_;
     Columns columns_{columns_path()};
+    PlaylistDialog playlist_dialog_{navigator_, playlists_, saved_searches_, notices_};
     QTimer tick_timer_;
     std::uint64_t runs_ = 0;
 };

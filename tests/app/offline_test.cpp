@@ -279,8 +279,8 @@ TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
 
 TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlivesTheAlbum) {
     start_signed_in();
-    ASSERT_TRUE(view->sync().playlists() && !view->sync().playlists()->empty());
-    const PlaylistSummary playlist = view->sync().playlists()->front();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));
+    const PlaylistSummary playlist = view->playlists().summaries().front();
     const auto entries = view->session().subsonic_client()->get_playlist(playlist.id);
     ASSERT_TRUE(entries && !entries->empty());
     const Track shared = entries->front();

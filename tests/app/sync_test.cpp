@@ -50,6 +50,11 @@ class SyncTest : public testing::Test {
     Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
     Edits edits{session, saver, library, notices};
     Sync sync{session, saver, library, edits, playback, notices};
+    /// What the latest album stage read of the playlists.
+    std::optional<std::vector<PlaylistSummary>> playlists;
+    QMetaObject::Connection keeps_playlists =
+        QObject::connect(&sync, &Sync::playlists_fetched,
+                         [this](const std::vector<PlaylistSummary>& fetched) { playlists = fetched; });
 
     SyncTest(const SyncTest&) = delete;
     SyncTest& operator=(const SyncTest&) = delete;
@@ -85,7 +90,7 @@ TEST_F(SyncTest, BothStagesFillTheLibraryAndItsCaches) {
         [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
     EXPECT_FALSE(library.library()->library.albums.empty());
     EXPECT_EQ(notices.server_status_text(), std::nullopt);
-    EXPECT_TRUE(sync.playlists());
+    EXPECT_TRUE(playlists);
     EXPECT_EQ(load_library_cache(library_cache_path())->size(), library.library()->library.albums.size());
     EXPECT_EQ(load_tracks_cache(tracks_cache_path())->size(), library.library()->tracks.tracks.size());
 }
@@ -333,14 +338,14 @@ TEST_F(SyncTest, ARandomAlbumIsOpenedFromAnywhereInTheLibrary) {
 
 TEST_F(SyncTest, PlaylistsThatCouldNotBeFetchedKeepThePreviousList) {
     synced();
-    ASSERT_TRUE(sync.playlists());
-    const std::size_t before = sync.playlists()->size();
+    ASSERT_TRUE(playlists);
+    const std::size_t before = playlists->size();
     server.fault(R"({"path": "/rest/getPlaylists", "action": "status", "status": 500})");
     QSignalSpy albums(&sync, &Sync::albums_synced);
     sync.resync_library();
     ASSERT_TRUE(QTest::qWaitFor([&] { return albums.count() == 1; }, 20000));
-    ASSERT_TRUE(sync.playlists());
-    EXPECT_EQ(sync.playlists()->size(), before);
+    ASSERT_TRUE(playlists);
+    EXPECT_EQ(playlists->size(), before);
 }
 
 TEST_F(SyncTest, ACoverIsFetchedOnceAndAFailureWaitsTenMinutes) {

@@ -105,19 +105,17 @@ void ScrollTheAlbumGrid(benchmark::State& state) {
     static Start start(cached_home());
     while (!start.shows_albums()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     auto* list = start.window->root().findChild<QQuickItem*>("browse-grid");
-    std::vector<double> frames;
+    ScrollFrames frames(start.window->window());
     double y = 0;
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
+        frames.begin();
         y += 100;
         if (y > list->property("contentHeight").toDouble() - list->height()) y = 0;
         list->setProperty("contentY", y);
         start.draw();
-        const double ms = milliseconds_since(started);
-        frames.push_back(ms);
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(frames.end() / 1000);
     }
-    at_most(state, percentile(frames, 0.99), 8, "ms at the 99th percentile");
+    frames.report(state, 8);
 }
 BENCHMARK(ScrollTheAlbumGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
 

@@ -50,19 +50,17 @@ Page& page() {
 void ScrollTheTracksTable(benchmark::State& state) {
     Page& p = page();
     QQuickItem* list = p.window->find("tracks");
-    std::vector<double> frames;
+    ScrollFrames frames(p.window->window());
     double y = 0;
     for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
+        frames.begin();
         y += 100;
         if (y > list->property("contentHeight").toDouble() - list->height()) y = 0;
         list->setProperty("contentY", y);
         p.draw();
-        const double ms = milliseconds_since(started);
-        frames.push_back(ms);
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(frames.end() / 1000);
     }
-    at_most(state, percentile(frames, 0.99), 8, "ms at the 99th percentile");
+    frames.report(state, 8);
 }
 BENCHMARK(ScrollTheTracksTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
 

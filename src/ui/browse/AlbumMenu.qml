@@ -39,6 +39,7 @@ PopupMenu {
         objectName: "album-menu-playlists"
         new_label: "+ New playlist with album\u2026"
         playlists: menu.shown.playlists || []
+        onPicked: index => actions.menu_action("playlist", index)
     }
     MenuSeparator {}
     PopupMenuItem { objectName: "album-menu-keep"; label: menu.shown.keep || ""; onTriggered: actions.menu_action("offline") }

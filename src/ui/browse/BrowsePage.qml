@@ -50,6 +50,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: grid_model
                 cacheBuffer: 400
+                // A row scrolled out of view takes the next one's cards, so a scroll creates no tiles.
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
 
                 // Where the page is to go back to, until its rows have laid out; -1 for nowhere.
@@ -153,10 +155,10 @@ Item {
                         }
 
                         Repeater {
-                            model: row.kind === 1 ? row.cards : []
+                            model: row.kind === 1 ? row.cards.length : 0
                             AlbumTile {
-                                required property var modelData
-                                card: modelData
+                                required property int index
+                                card: row.cards[index]
                                 browse: grid_model
                                 art_cache: page.art_cache
                                 card_width: grid_model.card_width

@@ -41,9 +41,7 @@ QVariantMap AlbumActions::open_menu(const QString& album_id) {
         artists << qt(fmt::format("Go to {}", link.name));
         artist_targets_.push_back(std::move(link.target));
     }
-    QStringList playlists;
-    for (const PlaylistSummary& playlist : view_->sync().playlists().value_or(std::vector<PlaylistSummary>{}))
-        playlists << qt(fmt::format("{}  ·  {}", playlist.name, playlist.songCount));
+    const QStringList playlists = view_->playlists().submenu_labels();
     return {
         {QStringLiteral("favourite"), view_->edits().album_starred(album->id)},
         {QStringLiteral("artists"), artists},
@@ -73,6 +71,8 @@ void AlbumActions::menu_action(const QString& action, int value) {
         view_->offline().keep_album(id, qt(album.name));
     } else if (action == u"edit") {
         view_->tag_editor().open_for_album(id, qt(album.name));
+    } else if (action == u"playlist") {
+        view_->playlists().add_album_from_submenu(value, album.id, album.name);
     } else if (action == u"favourite") {
         view_->edits().toggle_album_favourite(id);
     } else if (action == u"open") {

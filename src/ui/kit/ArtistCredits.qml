@@ -34,12 +34,14 @@ Item {
         width: credits.wrap ? credits.width : 100000
         flow: Flow.LeftToRight
 
+        // Counted, not the list itself: a new credit of as many names keeps its cells and only
+        // changes their texts, so a recycled row of cards makes no new items.
         Repeater {
-            model: credits.names
+            model: credits.count
             Row {
                 id: cell
                 required property int index
-                required property string modelData
+                readonly property string modelData: credits.names[index] ?? ""
 
                 Label {
                     visible: cell.index > 0

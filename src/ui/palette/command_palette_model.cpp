@@ -2,6 +2,7 @@
 
 #include "app/queue_entry.hpp"
 #include "base/overloaded.hpp"
+#include "offline/offline_lookups.hpp"
 #include "ui/shell/actions.hpp"
 #include "ui/theme/color_scheme.hpp"
 
@@ -74,9 +75,10 @@ void CommandPaletteModel::rebuild() {
     } else {
         library_ = view_->library().library();
         const LibraryStore& store = view_->library();
-        rows = build_palette_entries(query_.toStdString(),
-                                     PaletteSources{*library_, store.libraries(), store.selected_library(),
-                                                    view_->preferences().prefs().custom_accent});
+        rows = build_palette_entries(
+            query_.toStdString(),
+            PaletteSources{*library_, store.libraries(), store.selected_library(),
+                           view_->preferences().prefs().custom_accent, view_->playlists().summaries()});
     }
     // The rows on screen take their new entries in place; only the difference in count comes or goes.
     const int before = count();
@@ -275,6 +277,11 @@ void CommandPaletteModel::run_action(const PaletteEntry& entry) {
             [&](const Resync&) {
                 view.sync().resync_library();
                 notices.show_toast("Syncing library from Navidrome…");
+            },
+            [&](const NewPlaylist&) { view.playlist_dialog().open_new_playlist(); },
+            [&](const SaveQueueAsPlaylist&) {
+                if (playback.queue().items.empty()) return notices.show_toast("Queue is empty");
+                view.playlist_dialog().open_new(queue_track_ids(playback.queue().items), "Queue");
             },
         },
         entry.action);

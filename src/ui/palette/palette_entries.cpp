@@ -45,6 +45,9 @@ std::vector<Command> fixed_commands() {
         {"Random Album", "Open a random album from the current view", "D", 99, RandomAlbum{false}},
         {"Play Random Album", "Pick a random album and start playing", "⇧D", 97, RandomAlbum{true}},
         {"Play Similar Tracks", "Build a mix based on the current track", std::nullopt, 96, PlaySimilar{}},
+        {"New Playlist…", "Create a new playlist on Navidrome", "⌘N", 95, NewPlaylist{}},
+        {"Save Queue as Playlist…", "Save the current queue as a Navidrome playlist", std::nullopt, 94,
+         SaveQueueAsPlaylist{}},
         {"Reset Playback Speed", "Reset playback speed to 1.0x", "\\", 93, ResetSpeed{}},
         {"Cycle ReplayGain Mode", "Switch between Album, Track, and Off", std::nullopt, 95,
          CycleReplayGain{}},
@@ -250,6 +253,15 @@ void push_library_rows(std::vector<PaletteEntry>& rows, std::string_view query,
                         album.catalog_num.value_or(""), album.display_date().value_or(""));
         const auto score = palette_match_score(query, candidate);
         if (score) rows.push_back(album_row(album, *score + 12));
+    }
+    for (const PlaylistSummary& playlist : sources.playlists) {
+        const auto score = palette_match_score(query, playlist.name);
+        if (!score) continue;
+        rows.push_back(PaletteEntry{.action = Go{PlaylistPage{playlist.id}},
+                                    .title = playlist.name,
+                                    .description = fmt::format("{} tracks", playlist.songCount),
+                                    .kind = "PLAYLIST",
+                                    .rank = *score + 10});
     }
     for (const auto& [score, position] : palette_track_hits(trim(query), loaded.tracks)) {
         const Track& track = loaded.tracks.tracks[position];

@@ -69,6 +69,8 @@ struct RatePlaying {
 };
 struct ServerConnection {};
 struct Resync {};
+struct NewPlaylist {};
+struct SaveQueueAsPlaylist {};
 
 }  // namespace palette
 
@@ -79,7 +81,7 @@ using PaletteAction =
                  palette::ShowShortcuts, palette::ToggleSettings, palette::SetDensity, palette::SetViewMode,
                  palette::ToggleQueue, palette::ToggleListening, palette::ToggleShuffle, palette::CycleRepeat,
                  palette::PlaySimilar, palette::SleepTimer, palette::RatePlaying, palette::ServerConnection,
-                 palette::Resync>;
+                 palette::Resync, palette::NewPlaylist, palette::SaveQueueAsPlaylist>;
 
 /// One row of the palette.
 struct PaletteEntry {
@@ -92,7 +94,7 @@ struct PaletteEntry {
     std::optional<std::string> art_id;
     /// Album hits: what ⌘↵ plays and ⌥↵ queues next.
     std::optional<std::string> album_id;
-    /// "ACTION", "ALBUM", "TRACK", "THEME", "PREF", "LABEL", "ARTIST".
+    /// "ACTION", "ALBUM", "TRACK", "THEME", "PREF", "LABEL", "ARTIST", "PLAYLIST".
     std::string_view kind;
     std::optional<std::string_view> hint;
     /// Theme rows: background, panel and text of the scheme, then its accent.
@@ -108,6 +110,8 @@ struct PaletteSources {
     std::span<const LibraryRef> libraries;
     std::optional<std::uint32_t> selected_library;
     std::optional<Rgb> custom_accent;
+    /// The account's playlists, for their hits.
+    std::span<const PlaylistSummary> playlists = {};
 };
 
 inline constexpr std::size_t palette_row_limit = 18;

@@ -80,6 +80,13 @@ Rectangle {
                 anchors { right: parent.right; rightMargin: Theme.rem(0.875); verticalCenter: parent.verticalCenter }
                 spacing: Theme.rem(0.25)
                 TextButton {
+                    objectName: "queue-save-pl"
+                    visible: drawer.on_queue && drawer.count > 0
+                    label: "Save"
+                    row_height: 24
+                    onClicked: drawer_model.save_queue()
+                }
+                TextButton {
                     objectName: "queue-clear"
                     visible: drawer.on_queue && drawer.count > 0
                     label: "Clear"

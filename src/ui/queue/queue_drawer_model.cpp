@@ -1,6 +1,7 @@
 #include "ui/queue/queue_drawer_model.hpp"
 
 #include "app/queue_entry.hpp"
+#include "offline/offline_lookups.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/format.hpp"
 
@@ -104,6 +105,11 @@ void QueueDrawerModel::play_history(int row, bool preview) {
 
 void QueueDrawerModel::clear_queue() {
     if (view_ != nullptr) view_->playback().clear_queue();
+}
+
+void QueueDrawerModel::save_queue() {
+    if (view_ != nullptr)
+        view_->playlist_dialog().open_new(queue_track_ids(view_->playback().queue().items), "Queue");
 }
 
 void QueueDrawerModel::clear_history() {

@@ -51,6 +51,8 @@ class QueueDrawerModel : public QObject {
     /// With `preview` the track is heard without touching the queue; else it alone is the queue.
     Q_INVOKABLE void play_history(int row, bool preview);
     Q_INVOKABLE void clear_queue();
+    /// The dialog of a new playlist of the queue's tracks, in queue order, named "Queue".
+    Q_INVOKABLE void save_queue();
     Q_INVOKABLE void clear_history();
     /// An album or a track of the library dropped on the drawer: appended to the queue.
     Q_INVOKABLE void drop_library_item(const QString& album_id, const QString& track_id);

@@ -60,7 +60,7 @@ void SettingsModel::set_view(VantorView* view) {
         connect(&view_->appearance(), &Appearance::scheme_preview_changed, this, refresh);
         connect(&view_->settings_tasks(), &SettingsTasks::changed, this, refresh);
         connect(&view_->library(), &LibraryStore::library_changed, this, refresh);
-        connect(&view_->sync(), &Sync::playlists_changed, this, refresh);
+        connect(&view_->playlists(), &Playlists::summaries_changed, this, refresh);
         connect(&view_->sync(), &Sync::server_switched, this, refresh);
         connect(&view_->sync(), &Sync::connecting_changed, this, refresh);
         connect(&view_->session(), &Session::connection_changed, this, refresh);
@@ -158,9 +158,8 @@ bool SettingsModel::signed_in() const {
 QString SettingsModel::server_status() const {
     if (!view_) return {};
     const LoadedLibrary& shown = *view_->library().library();
-    const auto& playlists = view_->sync().playlists();
     return qs(server_status_text(view_->session().config(), signed_in(), shown.library.albums.size(),
-                                 shown.tracks.tracks.size(), playlists ? playlists->size() : 0));
+                                 shown.tracks.tracks.size(), view_->playlists().summaries().size()));
 }
 
 QString SettingsModel::offline_summary() const {

@@ -138,6 +138,15 @@ Rectangle {
         function onClosed() { root.forceActiveFocus() }
     }
 
+    PlaylistModal {
+        dialog: root.view.playlist_dialog
+    }
+
+    Connections {
+        target: root.view.playlist_dialog
+        function onFocus_requested(name_field) { if (!root.view.playlist_dialog.open) root.forceActiveFocus() }
+    }
+
     OfflineModal {
         view: root.view
     }

@@ -18,6 +18,8 @@ Item {
         "settings": settings_page,
         "shelves": shelves,
         "tracks": tracks,
+        "playlists": playlists_index,
+        "playlist": playlist_page,
     })
 
     clip: true
@@ -79,6 +81,22 @@ Item {
         id: release_types
         ReleaseTypeList {
             view: host.view
+        }
+    }
+
+    Component {
+        id: playlists_index
+        PlaylistsPage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: playlist_page
+        PlaylistPage {
+            view: host.view
+            art_cache: host.art_cache
         }
     }
 }

@@ -128,6 +128,20 @@ struct TagEditorType {
     QML_UNCREATABLE("Made by the player's root")
 };
 
+struct PlaylistsType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Playlists)
+    QML_NAMED_ELEMENT(Playlists)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
+struct PlaylistDialogType {
+    Q_GADGET
+    QML_FOREIGN(vantor::PlaylistDialog)
+    QML_NAMED_ELEMENT(PlaylistDialog)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
 struct OfflineType {
     Q_GADGET
     QML_FOREIGN(vantor::Offline)

@@ -65,9 +65,12 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::ForwardButton) return view_->navigator().go_forward(), true;
         return false;
     }
-    // An open menu keeps its keys: the arrows, Enter and Escape are its own; so does the tag editor,
-    // whose fields and keys stand for every key action while it is open.
-    if (event->type() != QEvent::KeyPress || popup_has_focus() || view_->tag_editor().is_open()) return false;
+    // An open menu keeps its keys: the arrows, Enter and Escape are its own; so do the tag editor
+    // and the playlist dialog, whose fields and keys stand for every key action while they are open.
+    if (event->type() != QEvent::KeyPress || popup_has_focus() || view_->tag_editor().is_open() ||
+        view_->playlist_dialog().is_open()) {
+        return false;
+    }
     const auto* press = static_cast<QKeyEvent*>(event);
     const bool in_input = text_input_has_focus();
     if (in_input && press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
@@ -187,8 +190,8 @@ bool KeyDispatcher::run(int value) {
         case StarPlayingTrack: view_->star_playing_track(); break;
         case SurpriseAlbum: playback.surprise_album(false); break;
         case PlaySurpriseAlbum: playback.surprise_album(true); break;
-        // Their dialog and window come with the playlists and the mini player.
-        case NewPlaylistAction:
+        case NewPlaylistAction: view_->playlist_dialog().open_new_playlist(); break;
+        // Its window comes with the mini player.
         case ToggleMiniPlayer: break;
     }
     emit triggered(

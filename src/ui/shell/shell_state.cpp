@@ -70,7 +70,7 @@ void ShellState::set_view(VantorView* view) {
         const auto again = [this] { refresh(); };
         connect(&view_->navigator(), &Navigator::page_changed, this, again);
         connect(&view_->library(), &LibraryStore::library_changed, this, again);
-        connect(&view_->sync(), &Sync::playlists_changed, this, again);
+        connect(&view_->playlists(), &Playlists::summaries_changed, this, again);
         connect(&view_->sync(), &Sync::tracks_syncing_changed, this, again);
         connect(&view_->sync(), &Sync::connecting_changed, this, again);
         connect(&view_->sync(), &Sync::albums_synced, this, again);
@@ -110,7 +110,7 @@ void ShellState::refresh_bar() {
         crumb_targets_.push_back(std::move(target));
     };
     const LoadedLibrary& loaded = *view_->library().library();
-    const auto& playlists = view_->sync().playlists();
+    const Playlists& playlists = view_->playlists();
     using Scope = BrowseScope::Kind;
     std::visit(
         Overloaded{
@@ -158,10 +158,7 @@ void ShellState::refresh_bar() {
             [&](const PlaylistPage& page) {
                 crumb("Playlists", SectionKind::Playlists);
                 title_ = "Playlist";
-                title_visible_ =
-                    !playlists || std::ranges::none_of(*playlists, [&](const PlaylistSummary& p) {
-                        return p.id == page.playlist_id;
-                    });
+                title_visible_ = !playlists.summary(page.playlist_id);
             },
             [&](const SearchPage& page) { title_ = text_of(fmt::format("Search: {}", trim(page.query))); },
             [&](const TracksView& tracks) { title_ = tracks.favourites_only ? "Favourites" : "Tracks"; },

@@ -185,6 +185,7 @@ Rectangle {
                     onClicked: sidebar.navigator.run_saved_search(modelData.query)
                     onMenu_requested: (x, y) => {
                         search_menu.query = modelData.query
+                        search_menu.name = modelData.name
                         search_menu.popup(this, x, y)
                     }
                 }
@@ -220,6 +221,12 @@ Rectangle {
         id: search_menu
         objectName: "search-menu"
         property string query
+        property string name
+        PopupMenuItem {
+            objectName: "search-menu-rename"
+            label: "Rename\u2026"
+            onTriggered: sidebar.view.playlist_dialog.open_rename_search(search_menu.query, search_menu.name)
+        }
         PopupMenuItem {
             objectName: "search-menu-delete"
             label: "Delete"

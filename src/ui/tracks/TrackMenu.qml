@@ -20,18 +20,25 @@ PopupMenu {
     MenuSeparator {}
     PopupMenuItem { objectName: "menu-play-next"; label: "Play next"; onTriggered: menu.rows.menu_action("play_next") }
     PopupMenuItem { objectName: "menu-queue"; label: "Add to queue"; onTriggered: menu.rows.menu_action("queue") }
-    PopupMenu {
-        id: playlists
+    PlaylistSubmenu {
         objectName: "menu-playlists"
-        title: "Add to playlist"
-        PopupMenuItem { objectName: "menu-new-playlist"; label: "+ New playlist\u2026" }
-        MenuSeparator { visible: (menu.shown.playlists || []).length > 0; height: visible ? implicitHeight : 0 }
-        Instantiator {
-            model: menu.shown.playlists || []
-            delegate: PopupMenuItem { required property string modelData; label: modelData }
-            onObjectAdded: (index, item) => playlists.insertItem(index + 2, item)
-            onObjectRemoved: (index, item) => playlists.removeItem(item)
-        }
+        playlists: menu.shown.playlists || []
+        onPicked: index => menu.rows.menu_action("playlist", index)
+    }
+    MenuSeparator { visible: menu.shown.playlist_row === true; height: visible ? implicitHeight : 0 }
+    PopupMenuItem {
+        objectName: "menu-remove-from-playlist"
+        visible: menu.shown.playlist_row === true
+        height: visible ? implicitHeight : 0
+        label: "Remove from playlist"
+        onTriggered: menu.rows.menu_action("remove_from_playlist")
+    }
+    PopupMenuItem {
+        objectName: "menu-move-to-top"
+        visible: menu.shown.playlist_row === true
+        height: visible ? implicitHeight : 0
+        label: "Move to top"
+        onTriggered: menu.rows.menu_action("move_to_top")
     }
     MenuSeparator {}
     PopupMenuItem { objectName: "menu-edit"; label: "Edit metadata\u2026"; onTriggered: menu.rows.menu_action("edit") }

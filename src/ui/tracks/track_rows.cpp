@@ -44,6 +44,16 @@ TrackRows::TrackRows(VantorView& view, Host host, QObject* parent)
     follow_current();
 }
 
+void TrackRows::set_entries(std::shared_ptr<const LoadedLibrary> library,
+                            std::shared_ptr<const std::vector<Track>> entries) {
+    std::vector<TrackPos> rows(entries->size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<TrackPos>(i);
+    // Another list under the same positions: every row is told.
+    entries_ = std::move(entries);
+    library_.reset();
+    set_rows(std::move(library), std::move(rows));
+}
+
 void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows) {
     const bool same_library = library == library_;
     if (same_library && rows == rows_) return;
@@ -99,7 +109,7 @@ std::vector<QueueItem> TrackRows::items(std::span<const TrackPos> rows) const {
     std::vector<QueueItem> items;
     items.reserve(rows.size());
     for (const TrackPos row : rows) {
-        items.push_back(queue_item_from_entry(library_->library, library_->tracks.tracks[row]));
+        items.push_back(queue_item_from_entry(library_->library, track_of(row)));
     }
     return items;
 }
@@ -110,7 +120,7 @@ int TrackRows::rowCount(const QModelIndex& parent) const {
 
 const Track* TrackRows::track_at(int row) const {
     if (row < 0 || row >= count()) return nullptr;
-    return &library_->tracks.tracks[rows_[static_cast<std::size_t>(row)]];
+    return &track_of(rows_[static_cast<std::size_t>(row)]);
 }
 
 QueueItem TrackRows::item_at(int row) const {
@@ -241,24 +251,23 @@ void TrackRows::open_artist(int row, int index) {
 
 QVariantMap TrackRows::open_menu(int row) {
     if (!track_at(row)) return {};
-    MenuCopy copy{.item = item_at(row), .favourite = view_.edits().track_starred(track_at(row)->id)};
+    MenuCopy copy{.item = item_at(row),
+                  .favourite = view_.edits().track_starred(track_at(row)->id),
+                  .row = static_cast<std::size_t>(row)};
     QStringList artists;
     for (ArtistLink& link : track_artist_links(library_->library, copy.item)) {
         artists.push_back(text(fmt::format("Go to {}", link.name)));
         copy.artist_targets.push_back(std::move(link.target));
     }
     if (!copy.item.labels.empty()) copy.label = copy.item.labels.front();
-    QStringList playlists;
-    for (const PlaylistSummary& playlist :
-         view_.sync().playlists().value_or(std::vector<PlaylistSummary>{})) {
-        playlists.push_back(text(fmt::format("{}  ·  {}", playlist.name, playlist.songCount)));
-    }
+    const QStringList playlists = view_.playlists().submenu_labels();
     QVariantMap shown{
         {QStringLiteral("favourite"), copy.favourite},
         {QStringLiteral("album"), !copy.item.album_id.empty()},
         {QStringLiteral("artists"), artists},
         {QStringLiteral("label"), copy.label ? text(fmt::format("Go to {}", *copy.label)) : QString()},
         {QStringLiteral("playlists"), playlists},
+        {QStringLiteral("playlist_row"), playlist()},
         {QStringLiteral("preview"),
          text(fmt::format("Preview at {}%", view_.preferences().prefs().preview_start_pct))},
     };
@@ -294,16 +303,29 @@ void TrackRows::menu_action(const QString& action, int value) {
         }
     } else if (action == QLatin1String("label")) {
         if (menu.label) emit navigate_requested(label_target(*menu.label));
+    } else if (action == QLatin1String("playlist")) {
+        view_.playlists().add_from_submenu(value, {item.track_id}, item.title);
+    } else if (action == QLatin1String("remove_from_playlist")) {
+        if (host_.remove_entry) host_.remove_entry(menu.row, item.track_id);
+    } else if (action == QLatin1String("move_to_top")) {
+        if (host_.move_to_top) host_.move_to_top(menu.row, item.track_id);
     } else if (action == QLatin1String("copy")) {
         QGuiApplication::clipboard()->setText(text(track_info_text(item)));
         view_.notices().show_toast("Copied track info");
     }
 }
 
+void TrackRows::drop_row(int row, int onto) {
+    const Track* moved = track_at(row);
+    const Track* target = track_at(onto);
+    if (!host_.move_onto || moved == nullptr || target == nullptr || row == onto) return;
+    host_.move_onto(static_cast<std::size_t>(row), moved->id, static_cast<std::size_t>(onto), target->id);
+}
+
 void TrackRows::changed_rows_of(std::string_view track_id, const QList<int>& roles) {
     if (track_id.empty()) return;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (library_->tracks.tracks[rows_[i]].id == track_id) {
+        if (track_of(rows_[i]).id == track_id) {
             emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), roles);
         }
     }

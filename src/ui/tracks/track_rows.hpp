@@ -28,6 +28,8 @@ class TrackRows : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY count_changed)
     /// Rows that carry play counts, play times and ratings.
     Q_PROPERTY(bool history READ history CONSTANT)
+    /// Rows of a playlist, which can be removed and moved.
+    Q_PROPERTY(bool playlist READ playlist CONSTANT)
 
   public:
     enum Role {
@@ -58,12 +60,23 @@ class TrackRows : public QAbstractListModel {
         bool history = false;
         /// Plays from the row at this position.
         std::function<void(std::size_t row)> activate;
+        /// A playlist's rows: its menu removes a row or moves it to the top, and a row dropped on
+        /// another moves in front of it. Each names the entry by its row and track id.
+        std::function<void(std::size_t row, const std::string& track_id)> remove_entry;
+        std::function<void(std::size_t row, const std::string& track_id)> move_to_top;
+        std::function<void(std::size_t row, const std::string& track_id, std::size_t onto,
+                           const std::string& onto_id)>
+            move_onto;
     };
 
     TrackRows(VantorView& view, Host host, QObject* parent = nullptr);
 
     /// Shows `rows` of `library`. Rows that stay where they were keep their place on the screen.
     void set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows);
+    /// Shows a list of its own, such as a playlist's entries, in its order; `library` gives their
+    /// albums and artists.
+    void set_entries(std::shared_ptr<const LoadedLibrary> library,
+                     std::shared_ptr<const std::vector<Track>> entries);
     std::span<const TrackPos> rows() const { return rows_; }
     const std::shared_ptr<const LoadedLibrary>& library() const { return library_; }
     /// The queue entries of rows, in the order given.
@@ -71,6 +84,9 @@ class TrackRows : public QAbstractListModel {
 
     int count() const { return static_cast<int>(rows_.size()); }
     bool history() const { return host_.history; }
+    bool playlist() const { return static_cast<bool>(host_.remove_entry); }
+    /// A playlist row dropped onto another.
+    Q_INVOKABLE void drop_row(int row, int onto);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -106,9 +122,13 @@ class TrackRows : public QAbstractListModel {
         bool favourite = false;
         std::vector<NavTarget> artist_targets;
         std::optional<std::string> label;
+        std::size_t row = 0;
     };
 
     const Track* track_at(int row) const;
+    const Track& track_of(TrackPos position) const {
+        return entries_ ? (*entries_)[position] : library_->tracks.tracks[position];
+    }
     QueueItem item_at(int row) const;
     const RowCells& cells_at(int row) const;
     void changed_rows_of(std::string_view track_id, const QList<int>& roles);
@@ -118,6 +138,8 @@ class TrackRows : public QAbstractListModel {
     Host host_;
     std::shared_ptr<const LoadedLibrary> library_ = std::make_shared<const LoadedLibrary>();
     std::vector<TrackPos> rows_;
+    /// The list shown in place of the library's tracks, if any.
+    std::shared_ptr<const std::vector<Track>> entries_;
     std::string current_id_;
     std::optional<MenuCopy> menu_;
     bool show_catno_ = true;

@@ -89,10 +89,10 @@ TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
     const std::vector<TrackPos> listed(results.begin(), results.end());
 
     auto* list = window->find("tracks");
+    // Asked of the list: a recycled row waiting in its pool still holds the index it had.
     QQuickItem* third = nullptr;
-    for (QQuickItem* child : list->property("contentItem").value<QQuickItem*>()->childItems()) {
-        if (child->property("index").toInt() == 2 && child->isVisible()) third = child;
-    }
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, third), Q_ARG(int, 2)));
     ASSERT_NE(third, nullptr);
     QQuickItem* page = window->find("search-page");
     page->setProperty("contentY", page->property("contentY").toReal() + third->mapToScene({0, 0}).y() - 300);
@@ -105,7 +105,10 @@ TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
     ASSERT_EQ(queue.items.size(), listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i)
         EXPECT_EQ(queue.items[i].track_id, library().tracks.tracks[listed[i]].id) << i;
-    EXPECT_EQ(*queue.current, 2U);
+    // This library has no audio, so each track fails and the next is tried: what the click started
+    // is the first sound asked for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->requests_to("/rest/stream").empty(); }, 5000));
+    EXPECT_EQ(server->requests_to("/rest/stream").front().param("id"), library().tracks.tracks[listed[2]].id);
 }
 
 TEST_F(SearchPage, ASavedSearchAppearsInTheSidebarAfterARestart) {

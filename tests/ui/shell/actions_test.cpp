@@ -86,6 +86,8 @@ TEST_F(Actions, EachKeyFiresItsActionOnce) {
         ++presses;
         ASSERT_EQ(fired.count(), 1) << each.action;
         EXPECT_EQ(fired.first().first().toString().toStdString(), std::string("vantor::") + each.action);
+        // The new-playlist dialog keeps every key while it is open.
+        view().playlist_dialog().close();
     };
     for (const Press& each : anywhere_keys) press(each);
     for (const Press& each : single_keys) press(each);

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "base/cancel.hpp"
+#include "library/track.hpp"
+#include "server/subsonic_client.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The server side of every playlist edit: blocking bodies that run on the session's runner with
+// copies of what they need, touch no state of the window, and hand back values. Each edit reads
+// the playlists again afterwards; once the edit itself went through, a failed read is reported
+// beside the success, never in place of it, so that nobody repeats an edit the server already made.
+
+namespace vantor {
+
+using SummariesRead = ServerResult<std::vector<PlaylistSummary>>;
+
+/// Which copy of its track an entry is: the `ordinal`-th of `count` entries with that id.
+struct EntryCopy {
+    std::size_t ordinal = 0;
+    std::size_t count = 0;
+};
+EntryCopy copy_of(const std::vector<std::string>& ids, std::size_t position);
+EntryCopy copy_of(const std::vector<Track>& entries, std::size_t position);
+
+/// Finds an entry of the window's list again in another list, such as the server's after other
+/// clients edited it: while that list holds as many copies of the track as the window did, the same
+/// copy, wherever the others' edits moved it; otherwise the copy nearest `hint`, the earlier of two
+/// equally near.
+std::optional<std::size_t> find_entry_again(const std::vector<std::string>& ids, std::string_view track_id,
+                                            std::size_t hint, std::optional<EntryCopy> copy);
+
+struct TracksAdded {
+    SummariesRead summaries;
+    /// The playlist after the add; none when that read failed.
+    std::optional<std::vector<Track>> entries;
+    /// How many ids were sent: the album's track count for an album.
+    std::size_t added = 0;
+};
+
+/// Appends the tracks in batches, then reads the playlists and the playlist.
+[[nodiscard]] ServerResult<TracksAdded> add_tracks_to_playlist_task(
+    const SubsonicClient& client, const std::string& playlist_id, const std::vector<std::string>& track_ids);
+/// Reads the album's tracks first, then adds them as above.
+[[nodiscard]] ServerResult<TracksAdded> add_album_to_playlist_task(const SubsonicClient& client,
+                                                                   const std::string& album_id,
+                                                                   const std::string& playlist_id);
+
+struct PlaylistCreated {
+    /// The new playlist, when the server's reply carried it.
+    std::optional<PlaylistSummary> created;
+    SummariesRead summaries;
+    std::size_t tracks = 0;
+};
+
+[[nodiscard]] ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client,
+                                                                 const std::string& name,
+                                                                 const std::vector<std::string>& track_ids);
+/// Without `track_ids` the album's tracks are read from the server first.
+[[nodiscard]] ServerResult<PlaylistCreated> create_playlist_from_album_task(
+    const SubsonicClient& client, const std::string& album_id, const std::string& name,
+    std::optional<std::vector<std::string>> track_ids);
+
+/// "updatePlaylist" with the new name, then the playlists.
+[[nodiscard]] ServerResult<SummariesRead> rename_playlist_task(const SubsonicClient& client,
+                                                               const std::string& playlist_id,
+                                                               const std::string& name);
+[[nodiscard]] ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client,
+                                                               const std::string& playlist_id);
+
+struct TrackRemoved {
+    SummariesRead summaries;
+    /// The request went out and the server took it.
+    bool removed = false;
+    /// The entries as last read.
+    ServerResult<std::vector<Track>> entries;
+};
+
+/// Finds the entry again on the server's list, the occurrence of `track_id` nearest `index`,
+/// and removes that one; sends nothing when the track is gone.
+[[nodiscard]] ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& client,
+                                                                    const std::string& playlist_id,
+                                                                    const std::string& track_id,
+                                                                    std::size_t index,
+                                                                    std::optional<EntryCopy> copy);
+
+/// What a move needs: the entry as the window saw it, where it went there, and the account to
+/// sign in with to the server's own interface, which alone reorders.
+struct TrackMove {
+    std::string playlist_id;
+    std::string track_id;
+    std::size_t from = 0;
+    std::optional<EntryCopy> copy;
+    /// The entry it was dropped in front of, if any, and which copy it was among the others.
+    std::optional<std::string> anchor_id;
+    std::optional<EntryCopy> anchor_copy;
+    /// Its place in the window's list once moved.
+    std::size_t to = 0;
+    std::string server_url;
+    std::string username;
+};
+
+struct TrackMoved {
+    /// The track was not on the server's list, so nothing was sent.
+    bool missing = false;
+    ServerResult<std::vector<Track>> entries;
+};
+
+/// Where the entry ends on a list of ids: the source, and the final 0-based place, or none when the
+/// track isn't there.
+struct MovePlan {
+    std::size_t source = 0;
+    std::size_t destination = 0;
+};
+std::optional<MovePlan> plan_move(const std::vector<std::string>& ids, const TrackMove& move);
+
+/// Reads the list, finds the entry again, and when it must move, reads the password, signs in and
+/// reorders, then reads the list again. When `connection` is cancelled by the time the password is
+/// read, the account may be another one now: the move stops before anything is sent with it.
+[[nodiscard]] ServerResult<TrackMoved> move_playlist_track_task(
+    const SubsonicClient& client, const TrackMove& move,
+    const std::function<Result<std::string>(const std::string& username)>& password,
+    const CancelFlag& connection);
+
+/// The local reordering: the entry at `from` goes to `to`, or last when `to` is past the end.
+/// Nothing changes when `from` is outside the list.
+void move_playlist_entry(std::vector<Track>& entries, std::size_t from, std::size_t to);
+
+}  // namespace vantor

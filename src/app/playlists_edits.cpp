@@ -1,0 +1,324 @@
+// The edits of the playlists: each runs its server part through the session's runner and applies
+// the answer here. Removals, moves and deletes show at once and hold the playlist's mark until
+// their answer; adds, creates and renames take no mark.
+
+#include "app/playlist_tasks.hpp"
+#include "app/playlists.hpp"
+#include "player/queue/play_queue.hpp"
+
+#include <fmt/format.h>
+
+namespace vantor {
+
+namespace {
+
+constexpr std::string_view still_saving = "Still saving the previous change…";
+constexpr std::string_view entry_gone = "That track is no longer in the playlist";
+
+std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
+    std::vector<std::string> ids;
+    ids.reserve(tracks.size());
+    for (const Track& track : tracks) ids.push_back(track.id);
+    return ids;
+}
+
+}  // namespace
+
+bool Playlists::refuse_while_pending(std::string_view playlist_id) {
+    if (!pending_.contains(playlist_id)) return false;
+    notices_.show_toast(std::string(still_saving));
+    return true;
+}
+
+bool Playlists::mark_pending(const std::string& playlist_id) {
+    if (refuse_while_pending(playlist_id)) return false;
+    pending_.insert(playlist_id);
+    return true;
+}
+
+void Playlists::install_summaries_read(SummariesRead summaries) {
+    if (summaries) install_summaries(*std::move(summaries));
+}
+
+void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std::string& name,
+                                       std::vector<std::string> track_ids) {
+    if (track_ids.empty()) return;
+    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to update playlists");
+    const std::size_t count = track_ids.size();
+    const Edits::Stamps stamps = edits_.stamps();
+    session_.run<ServerResult<TracksAdded>>(
+        [client = *session_.subsonic_client(), playlist_id, ids = std::move(track_ids)] {
+            return add_tracks_to_playlist_task(client, playlist_id, ids);
+        },
+        [this, playlist_id, name, count, stamps](ServerResult<TracksAdded> outcome) {
+            if (!outcome) {
+                // Batches before the failing one stayed on the server.
+                drop_load(playlist_id);
+                return notices_.show_toast(
+                    fmt::format("Couldn't add to playlist: {}", outcome.error().text()));
+            }
+            install_summaries_read(std::move(outcome->summaries));
+            if (outcome->entries) {
+                absorb_entries(*outcome->entries, stamps);
+                install_entries(playlist_id, *std::move(outcome->entries));
+            } else {
+                drop_load(playlist_id);
+            }
+            notices_.show_toast(count == 1 ? fmt::format("Added track to \"{}\"", name)
+                                           : fmt::format("Added {} tracks to \"{}\"", count, name));
+        });
+}
+
+void Playlists::add_album_to_playlist(const std::string& playlist_id, const std::string& name,
+                                      const std::string& album_id) {
+    const AlbumTracks known = library_.album_tracks(album_id);
+    if (const auto* tracks = known.loaded(); tracks != nullptr && !tracks->empty())
+        return add_tracks_to_playlist(playlist_id, name, ids_of(*tracks));
+    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to update playlists");
+    session_.run<ServerResult<TracksAdded>>(
+        [client = *session_.subsonic_client(), album_id, playlist_id] {
+            return add_album_to_playlist_task(client, album_id, playlist_id);
+        },
+        [this, playlist_id, name](ServerResult<TracksAdded> outcome) {
+            if (!outcome) {
+                drop_load(playlist_id);
+                return notices_.show_toast(
+                    fmt::format("Couldn't add album to playlist: {}", outcome.error().text()));
+            }
+            install_summaries_read(std::move(outcome->summaries));
+            if (outcome->entries) {
+                install_entries(playlist_id, *std::move(outcome->entries));
+            } else {
+                drop_load(playlist_id);
+            }
+            notices_.show_toast(fmt::format("Added {} album tracks to \"{}\"", outcome->added, name));
+        });
+}
+
+void Playlists::apply_created(PlaylistCreated created) {
+    if (created.summaries) {
+        install_summaries(*std::move(created.summaries));
+    } else if (created.created) {
+        // The playlist exists; the list that would show it couldn't be read.
+        summaries_.push_back(*created.created);
+        emit summaries_changed();
+    }
+    if (created.created) drop_load(created.created->id);
+}
+
+void Playlists::create_playlist(const std::string& name, std::vector<std::string> track_ids) {
+    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to manage playlists");
+    session_.run<ServerResult<PlaylistCreated>>(
+        [client = *session_.subsonic_client(), name, ids = std::move(track_ids)] {
+            return create_playlist_task(client, name, ids);
+        },
+        [this, name](ServerResult<PlaylistCreated> outcome) {
+            if (!outcome)
+                return notices_.show_toast(
+                    fmt::format("Couldn't create playlist: {}", outcome.error().text()));
+            const std::size_t count = outcome->tracks;
+            apply_created(*std::move(outcome));
+            notices_.show_toast(count != 0 ? fmt::format("Created \"{}\" with {} tracks", name, count)
+                                           : fmt::format("Created playlist \"{}\"", name));
+        });
+}
+
+void Playlists::create_playlist_from_album(const std::string& name, const std::string& album_id) {
+    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to manage playlists");
+    std::optional<std::vector<std::string>> ids;
+    const AlbumTracks known = library_.album_tracks(album_id);
+    if (const auto* tracks = known.loaded(); tracks != nullptr && !tracks->empty()) ids = ids_of(*tracks);
+    session_.run<ServerResult<PlaylistCreated>>(
+        [client = *session_.subsonic_client(), album_id, name, ids = std::move(ids)] {
+            return create_playlist_from_album_task(client, album_id, name, ids);
+        },
+        [this, name](ServerResult<PlaylistCreated> outcome) {
+            if (!outcome)
+                return notices_.show_toast(
+                    fmt::format("Couldn't create playlist: {}", outcome.error().text()));
+            const std::size_t count = outcome->tracks;
+            // The album's playlist counts as not loaded already: nothing was stored under its id.
+            outcome->created.reset();
+            apply_created(*std::move(outcome));
+            notices_.show_toast(fmt::format("Created \"{}\" ({} tracks)", name, count));
+        });
+}
+
+void Playlists::rename_playlist(const std::string& playlist_id, const std::string& name) {
+    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to manage playlists");
+    std::optional<std::string> old_name;
+    if (auto found = std::ranges::find(summaries_, playlist_id, &PlaylistSummary::id);
+        found != summaries_.end()) {
+        old_name = std::exchange(found->name, name);
+        emit summaries_changed();
+    }
+    session_.run<ServerResult<SummariesRead>>(
+        [client = *session_.subsonic_client(), playlist_id, name] {
+            return rename_playlist_task(client, playlist_id, name);
+        },
+        [this, playlist_id, name, old_name](ServerResult<SummariesRead> outcome) {
+            if (!outcome) {
+                auto found = std::ranges::find(summaries_, playlist_id, &PlaylistSummary::id);
+                if (old_name && found != summaries_.end()) {
+                    found->name = *old_name;
+                    emit summaries_changed();
+                }
+                return notices_.show_toast(
+                    fmt::format("Couldn't rename playlist: {}", outcome.error().text()));
+            }
+            install_summaries_read(*std::move(outcome));
+            notices_.show_toast(fmt::format("Renamed playlist → \"{}\"", name));
+        });
+}
+
+bool Playlists::delete_playlist(const std::string& playlist_id, const std::string& name) {
+    if (!signed_in()) {
+        notices_.show_toast("Sign in to Navidrome to manage playlists");
+        return false;
+    }
+    if (!mark_pending(playlist_id)) return false;
+    std::optional<std::pair<PlaylistSummary, std::size_t>> taken;
+    if (auto found = std::ranges::find(summaries_, playlist_id, &PlaylistSummary::id);
+        found != summaries_.end()) {
+        taken.emplace(*found, static_cast<std::size_t>(found - summaries_.begin()));
+        summaries_.erase(found);
+        emit summaries_changed();
+    }
+    drop_load(playlist_id);
+    session_.run<ServerResult<SummariesRead>>(
+        [client = *session_.subsonic_client(), playlist_id] {
+            return delete_playlist_task(client, playlist_id);
+        },
+        [this, playlist_id, name, taken](ServerResult<SummariesRead> outcome) {
+            clear_pending(playlist_id);
+            if (!outcome) {
+                if (taken) {
+                    const std::size_t at = std::min(taken->second, summaries_.size());
+                    summaries_.insert(summaries_.begin() + static_cast<std::ptrdiff_t>(at), taken->first);
+                    emit summaries_changed();
+                }
+                return notices_.show_toast(
+                    fmt::format("Couldn't delete playlist: {}", outcome.error().text()));
+            }
+            install_summaries_read(*std::move(outcome));
+            emit playlist_deleted(QString::fromStdString(playlist_id));
+            notices_.show_toast(fmt::format("Deleted playlist \"{}\"", name));
+        });
+    return true;
+}
+
+void Playlists::remove_playlist_track(const QString& playlist_id, int index, const QString& track_id) {
+    if (track_id.isEmpty() || index < 0 || !signed_in()) return;
+    const std::string id = playlist_id.toStdString();
+    const std::string track = track_id.toStdString();
+    if (!mark_pending(id)) return;
+    auto position = static_cast<std::size_t>(index);
+    std::optional<EntryCopy> copy;
+    if (std::vector<Track>* entries = loaded_list(id)) {
+        const auto found = find_nearest_playlist_entry(*entries, track, position);
+        if (!found) {
+            clear_pending(id);
+            return notices_.show_toast(std::string(entry_gone));
+        }
+        copy = copy_of(*entries, *found);
+        entries->erase(entries->begin() + static_cast<std::ptrdiff_t>(*found));
+        position = *found;
+        emit tracks_changed(playlist_id);
+    }
+    session_.run<ServerResult<TrackRemoved>>(
+        [client = *session_.subsonic_client(), id, track, position, copy] {
+            return remove_playlist_track_task(client, id, track, position, copy);
+        },
+        [this, id](ServerResult<TrackRemoved> outcome) {
+            clear_pending(id);
+            if (!outcome) {
+                drop_load(id);
+                return notices_.show_toast(fmt::format("Couldn't remove track: {}", outcome.error().text()));
+            }
+            const bool fresh = outcome->summaries && outcome->entries;
+            install_summaries_read(std::move(outcome->summaries));
+            if (outcome->entries) install_entries(id, *std::move(outcome->entries));
+            if (!outcome->removed)
+                return notices_.show_toast("That track was already gone from the playlist");
+            notices_.show_toast(fresh ? "Removed track from playlist"
+                                      : "Removed track, but couldn't refresh the playlist");
+        });
+}
+
+void Playlists::move_playlist_track(const std::string& playlist_id, const std::string& track_id,
+                                    std::size_t index,
+                                    std::optional<std::pair<std::string, std::size_t>> onto) {
+    const auto& config = session_.config();
+    if (!config) return;
+    if (!mark_pending(playlist_id)) return;
+    const auto give_up = [&](std::optional<std::string_view> why) {
+        clear_pending(playlist_id);
+        if (why) notices_.show_toast(std::string(*why));
+    };
+    if (!signed_in()) return give_up(std::nullopt);
+    std::vector<Track>* entries = loaded_list(playlist_id);
+    if (entries == nullptr) return give_up("Playlist is reloading; try again");
+    const auto source = find_nearest_playlist_entry(*entries, track_id, index);
+    if (!source) return give_up(entry_gone);
+    std::size_t destination = 0;
+    if (onto) {
+        const auto target = find_nearest_playlist_entry(*entries, onto->first, onto->second);
+        if (!target) return give_up(entry_gone);
+        destination = *source < *target ? *target - 1 : *target;
+    }
+    if (destination == *source) return give_up(std::nullopt);
+    const EntryCopy copy = copy_of(*entries, *source);
+    move_playlist_entry(*entries, *source, destination);
+    std::optional<EntryCopy> anchor_copy;
+    if (onto) {
+        // Among the others, the anchor now stands right behind the moved entry.
+        std::vector<std::string> rest = ids_of(*entries);
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(destination));
+        anchor_copy = copy_of(rest, destination);
+    }
+    emit tracks_changed(QString::fromStdString(playlist_id));
+    TrackMove move{.playlist_id = playlist_id,
+                   .track_id = track_id,
+                   .from = *source,
+                   .copy = copy,
+                   .anchor_id = onto ? std::optional(onto->first) : std::nullopt,
+                   .anchor_copy = anchor_copy,
+                   .to = destination,
+                   .server_url = config->server_url,
+                   .username = config->username};
+    PasswordStore& passwords = session_.passwords();
+    session_.run<ServerResult<TrackMoved>>(
+        [client = *session_.subsonic_client(), move = std::move(move), &passwords, connection = connection_] {
+            return move_playlist_track_task(
+                client, move, [&](const std::string& username) { return passwords.password(username); },
+                connection);
+        },
+        [this, playlist_id](ServerResult<TrackMoved> outcome) {
+            clear_pending(playlist_id);
+            if (!outcome) {
+                drop_load(playlist_id);
+                return notices_.show_toast(fmt::format("Couldn't move track: {}", outcome.error().text()));
+            }
+            if (outcome->entries) {
+                install_entries(playlist_id, *std::move(outcome->entries));
+            } else {
+                drop_load(playlist_id);
+            }
+            if (outcome->missing) notices_.show_toast(std::string(entry_gone));
+        });
+}
+
+void Playlists::move_playlist_track_onto(const QString& playlist_id, const QString& track_id, int index,
+                                         const QString& onto_id, int onto_index) {
+    if (index < 0 || onto_index < 0) return;
+    move_playlist_track(playlist_id.toStdString(), track_id.toStdString(), static_cast<std::size_t>(index),
+                        std::pair(onto_id.toStdString(), static_cast<std::size_t>(onto_index)));
+}
+
+void Playlists::move_playlist_track_to_top(const QString& playlist_id, const QString& track_id, int index) {
+    if (index < 0) return;
+    move_playlist_track(playlist_id.toStdString(), track_id.toStdString(), static_cast<std::size_t>(index),
+                        std::nullopt);
+}
+
+}  // namespace vantor

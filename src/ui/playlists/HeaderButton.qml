@@ -1,0 +1,45 @@
+import QtQuick
+import Vantor
+
+// A button of the playlist header: the kit's text button with an icon after its label.
+Rectangle {
+    id: button
+    property string label
+    property bool emphasised: false
+    property int icon: -1
+    property real icon_size: 12
+    signal clicked
+
+    readonly property bool hovered: area.containsMouse
+    implicitWidth: content.implicitWidth + 2 * Theme.rem(0.625)
+    implicitHeight: 28
+    color: emphasised ? Theme.text : hovered ? Theme.hover : "transparent"
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: Theme.rem(0.375)
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label
+            size: Theme.rem(0.75)
+            font.weight: button.emphasised ? Font.DemiBold : Font.Medium
+            color: button.emphasised ? Theme.background : button.hovered ? Theme.text : Theme.muted
+        }
+        IconImage {
+            visible: button.icon >= 0
+            anchors.verticalCenter: parent.verticalCenter
+            icon: Math.max(button.icon, 0)
+            size: button.icon_size
+            color: button.emphasised ? Theme.background : Theme.muted
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+}

@@ -1,0 +1,461 @@
+#include "app/playlists.hpp"
+
+#include "app/queue_entry.hpp"
+#include "server/library_sync.hpp"
+#include "server/nd_session.hpp"
+#include "support/app/keychain.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+int argc = 1;
+char program[] = "app_tests";
+char* argv[] = {program, nullptr};
+
+std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
+    std::vector<std::string> ids;
+    for (const Track& track : tracks) ids.push_back(track.id);
+    return ids;
+}
+
+Track entry(std::string id, std::optional<std::string> album_id = std::nullopt) {
+    Track track;
+    track.id = std::move(id);
+    track.title = "Title " + track.id;
+    track.artist = "Artist";
+    track.albumId = std::move(album_id);
+    return track;
+}
+
+class PlaylistsTest : public testing::Test {
+  protected:
+    PlaylistsTest() {
+        const auto signed_in = navidrome_login(server.url(), "demo", "demo");
+        EXPECT_TRUE(signed_in);
+        client = signed_in->subsonic_client();
+        auto nd = *signed_in;
+        songs = ids_of(fetch_library_tracks(nd, CancelFlag{}).value().value());
+        session.set_subsonic_client(client);
+    }
+
+    test::StandIn server{{"--reference", "20:300:7"}};
+    test::TempHome home;
+    QCoreApplication application{argc, argv};
+    test::ManualClock clock;
+    TaskRunner runner{4};
+    Saver saver{clock, runner, SavePaths::standard()};
+    Notices notices{clock};
+    Preferences preferences{Prefs{}, saver, notices};
+    EngineHandle engine{std::make_shared<test::FakeAudio>(), 300ms};
+    PlaybackClock playback_clock{[](std::string_view) { return std::nullopt; }};
+    test::Keychain passwords{"demo"};
+    Session session{Config{server.url(), "demo"}, passwords, runner};
+    LibraryStore library{session, preferences, notices};
+    Playback playback{clock, notices, saver, preferences, engine, playback_clock, PlayQueue{}};
+    Edits edits{session, saver, library, notices};
+    Covers covers{clock, session, home.path()};
+    Playlists playlists{session, library, edits, covers, playback, notices};
+    SubsonicClient client;
+    std::vector<std::string> songs;
+
+    PlaylistsTest(const PlaylistsTest&) = delete;
+    PlaylistsTest& operator=(const PlaylistsTest&) = delete;
+
+    std::string make_playlist(const std::string& name, const std::vector<std::string>& ids) const {
+        return client.create_playlist(name, ids).value().value().id;
+    }
+    std::vector<std::string> on_server(const std::string& playlist_id) const {
+        return ids_of(client.get_playlist(playlist_id).value());
+    }
+    std::vector<std::string> on_screen(const std::string& playlist_id) const {
+        const auto* entries = playlists.loaded_entries(playlist_id);
+        return entries != nullptr ? ids_of(*entries) : std::vector<std::string>{};
+    }
+    void fetch_summaries() { playlists.install_summaries(client.get_playlists().value()); }
+    void load(const std::string& playlist_id) {
+        playlists.ensure_playlist_tracks(playlist_id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playlists.load(playlist_id) != nullptr; }, 10000));
+    }
+    void settle() {
+        runner.wait_for_idle();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    bool toast_is(std::string_view text) const { return notices.toast_text() == text; }
+    bool wait_for_toast(std::string_view text) {
+        return QTest::qWaitFor([&] { return toast_is(text); }, 10000);
+    }
+    /// Requests from here on are counted; a path that ends in "/" counts all below it.
+    void mark() { seen = server.log().size(); }
+    std::size_t requests(std::string_view path, std::string_view query = {}) const {
+        const auto log = server.log();
+        return static_cast<std::size_t>(std::count_if(
+            log.begin() + static_cast<std::ptrdiff_t>(seen), log.end(), [&](const auto& request) {
+                return (path.ends_with('/') ? request.path.starts_with(path) : request.path == path) &&
+                       request.query.find(query) != std::string::npos;
+            }));
+    }
+    std::size_t seen = 0;
+};
+
+TEST_F(PlaylistsTest, APageLoadStoresTheServersEntriesOnceAndAFailureStaysUntilNavigatedTo) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1], songs[0]});
+    QSignalSpy loaded(&playlists, &Playlists::entries_loaded);
+    playlists.ensure_playlist_tracks(id);
+    playlists.ensure_playlist_tracks(id);
+    EXPECT_TRUE(playlists.loading(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playlists.load(id) != nullptr; }, 10000));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[1], songs[0]));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(requests("/rest/getPlaylist"), 1U);
+
+    server.fault(R"({"path": "/rest/getPlaylist", "action": "status", "status": 500})");
+    playlists.forget_loaded_tracks();
+    load(id);
+    ASSERT_NE(playlists.playlist_tracks(id).failure(), nullptr);
+    EXPECT_EQ(*playlists.playlist_tracks(id).failure(), "server returned HTTP 500");
+    // Drawing the page again doesn't retry; coming back to it does.
+    playlists.ensure_playlist_tracks(id);
+    EXPECT_FALSE(playlists.loading(id));
+    playlists.forget_failed_load(id);
+    load(id);
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[1], songs[0]));
+}
+
+TEST_F(PlaylistsTest, ALoadThatOutlivesAServerSwitchIsDroppedAndTheNextDrawLoadsAgain) {
+    const std::string id = make_playlist("Mix", {songs[0]});
+    fetch_summaries();
+    server.fault(R"({"path": "/rest/getPlaylist", "action": "stall", "seconds": 1})");
+    playlists.ensure_playlist_tracks(id);
+    session.switch_to(Config{server.url(), "demo"});
+    session.set_subsonic_client(client);
+    playlists.clear_for_switch();
+    EXPECT_FALSE(playlists.loading(id));
+    EXPECT_TRUE(playlists.summaries().empty());
+    settle();
+    EXPECT_EQ(playlists.load(id), nullptr);
+    load(id);
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0]));
+}
+
+TEST_F(PlaylistsTest, SignedOutTheKeptCopyStandsInForAFailedLoad) {
+    const std::string id = make_playlist("Mix", {songs[0]});
+    server.fault(R"({"path": "/rest/getPlaylist", "action": "status", "status": 500})");
+    load(id);
+    playlists.set_kept_copy_source([&](std::string_view wanted) -> std::optional<std::vector<Track>> {
+        if (wanted != id) return std::nullopt;
+        return std::vector{entry("kept")};
+    });
+    EXPECT_NE(playlists.playlist_tracks(id).failure(), nullptr);
+    session.set_subsonic_client(std::nullopt);
+    ASSERT_NE(playlists.playlist_tracks(id).entries(), nullptr);
+    EXPECT_THAT(ids_of(*playlists.playlist_tracks(id).entries()), ElementsAre("kept"));
+    EXPECT_TRUE(playlists.playlist_tracks("other").missing());
+}
+
+TEST_F(PlaylistsTest, PlayingLoadsFirstThenQueuesInTheOrderAskedWithItsToast) {
+    const std::string id = make_playlist("Mix", {songs[2], songs[3], songs[2]});
+    playlists.play_playlist(id, false, PlaylistPlay::Queue);
+    ASSERT_TRUE(wait_for_toast("Added 3 playlist tracks to queue"));
+    std::vector<std::string> queued;
+    for (const QueueItem& item : playback.queue().items) queued.push_back(item.track_id);
+    EXPECT_THAT(queued, ElementsAre(songs[2], songs[3], songs[2]));
+    // Now known, the next request acts at once.
+    playlists.play_playlist(id, false, PlaylistPlay::Next);
+    EXPECT_TRUE(toast_is("Playing 3 playlist tracks next"));
+    EXPECT_EQ(playback.queue().items.size(), 6U);
+
+    session.set_subsonic_client(std::nullopt);
+    playlists.play_playlist("unknown", false, PlaylistPlay::Play);
+    EXPECT_TRUE(toast_is("Sign in to Navidrome to play playlists"));
+}
+
+TEST_F(PlaylistsTest, SavingA250TrackQueueKeepsItsOrderAndDuplicates) {
+    std::vector<std::string> queue(songs.begin(), songs.begin() + 240);
+    queue.insert(queue.end(), songs.begin(), songs.begin() + 10);
+    playlists.create_playlist("Queue", queue);
+    ASSERT_TRUE(wait_for_toast("Created \"Queue\" with 250 tracks"));
+    ASSERT_EQ(playlists.summaries().size(), 1U);
+    EXPECT_EQ(playlists.summaries()[0].name, "Queue");
+    EXPECT_THAT(on_server(playlists.summaries()[0].id), ElementsAreArray(queue));
+}
+
+TEST_F(PlaylistsTest, AnEditTheServerTookIsASuccessEvenWhenTheListCouldNotBeReadAfter) {
+    const std::string id = make_playlist("Mix", {songs[0]});
+    fetch_summaries();
+    server.fault(R"({"path": "/rest/getPlaylists", "action": "status", "status": 500, "times": 3})");
+    playlists.add_tracks_to_playlist(id, "Mix", {songs[1]});
+    ASSERT_TRUE(wait_for_toast("Added track to \"Mix\""));
+    playlists.rename_playlist(id, "Renamed");
+    ASSERT_TRUE(wait_for_toast("Renamed playlist → \"Renamed\""));
+    EXPECT_EQ(playlists.summaries()[0].name, "Renamed");
+    playlists.create_playlist("Second", {});
+    ASSERT_TRUE(wait_for_toast("Created playlist \"Second\""));
+    // The one that was made is listed all the same.
+    ASSERT_EQ(playlists.summaries().size(), 2U);
+    EXPECT_EQ(playlists.summaries()[1].name, "Second");
+    EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[1]));
+}
+
+TEST_F(PlaylistsTest, AnAddThatFailedPartWayDropsTheListSoThePageShowsWhatTheServerHas) {
+    const std::string id = make_playlist("Mix", {songs[0]});
+    load(id);
+    server.fault(R"({"path": "/rest/updatePlaylist", "skip": 2, "action": "status", "status": 500})");
+    std::vector<std::string> many(songs.begin(), songs.begin() + 250);
+    playlists.add_tracks_to_playlist(id, "Mix", many);
+    ASSERT_TRUE(wait_for_toast("Couldn't add to playlist: server returned HTTP 500"));
+    EXPECT_EQ(requests("/rest/updatePlaylist"), 3U);
+    EXPECT_EQ(playlists.load(id), nullptr);
+    load(id);
+    EXPECT_EQ(on_screen(id).size(), 201U);
+}
+
+TEST_F(PlaylistsTest, RenameAndDeleteShowAtOnceWithASlowServerAndARefusalPutsThemBack) {
+    make_playlist("First", {});
+    const std::string id = make_playlist("Second", {});
+    make_playlist("Third", {});
+    fetch_summaries();
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        for (const PlaylistSummary& summary : playlists.summaries()) shown.push_back(summary.name);
+        return shown;
+    };
+
+    server.fault(R"({"path": "/rest/updatePlaylist", "action": "stall", "seconds": 1})");
+    playlists.rename_playlist(id, "Renamed");
+    EXPECT_THAT(names(), ElementsAre("First", "Renamed", "Third"));
+    ASSERT_TRUE(wait_for_toast("Renamed playlist → \"Renamed\""));
+
+    server.fault(R"({"path": "/rest/updatePlaylist", "action": "status", "status": 500})");
+    playlists.rename_playlist(id, "Refused");
+    EXPECT_THAT(names(), ElementsAre("First", "Refused", "Third"));
+    ASSERT_TRUE(wait_for_toast("Couldn't rename playlist: server returned HTTP 500"));
+    EXPECT_THAT(names(), ElementsAre("First", "Renamed", "Third"));
+
+    server.fault(R"({"path": "/rest/deletePlaylist", "action": "status", "status": 500})");
+    EXPECT_TRUE(playlists.delete_playlist(id, "Renamed"));
+    EXPECT_THAT(names(), ElementsAre("First", "Third"));
+    EXPECT_TRUE(playlists.edit_pending(id));
+    ASSERT_TRUE(wait_for_toast("Couldn't delete playlist: server returned HTTP 500"));
+    EXPECT_THAT(names(), ElementsAre("First", "Renamed", "Third"));
+    EXPECT_FALSE(playlists.edit_pending(id));
+
+    QSignalSpy deleted(&playlists, &Playlists::playlist_deleted);
+    EXPECT_TRUE(playlists.delete_playlist(id, "Renamed"));
+    ASSERT_TRUE(wait_for_toast("Deleted playlist \"Renamed\""));
+    EXPECT_THAT(names(), ElementsAre("First", "Third"));
+    EXPECT_EQ(deleted.count(), 1);
+}
+
+TEST_F(PlaylistsTest, RemovingADuplicateAfterAnotherClientPutATrackInFrontRemovesTheIntendedOne) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1], songs[2], songs[1]});
+    load(id);
+    // Another client puts a track in front: the copies of 1 now sit at 2 and 4 on the server.
+    ASSERT_TRUE(client.call("createPlaylist", {{"playlistId", id},
+                                               {"songId", songs[5]},
+                                               {"songId", songs[0]},
+                                               {"songId", songs[1]},
+                                               {"songId", songs[2]},
+                                               {"songId", songs[1]}}));
+    // The window still shows 0 1 2 1, and the user removes the second copy of 1.
+    playlists.remove_playlist_track(QString::fromStdString(id), 3, QString::fromStdString(songs[1]));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[1], songs[2]));
+    ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
+    EXPECT_THAT(on_server(id), ElementsAre(songs[5], songs[0], songs[1], songs[2]));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[5], songs[0], songs[1], songs[2]));
+}
+
+TEST_F(PlaylistsTest, RemovingATrackThatIsGoneOnTheServerSendsNothingAndSaysSo) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1]});
+    load(id);
+    ASSERT_TRUE(client.call("updatePlaylist", {{"playlistId", id}, {"songIndexToRemove", "1"}}));
+    mark();
+    playlists.remove_playlist_track(QString::fromStdString(id), 1, QString::fromStdString(songs[1]));
+    ASSERT_TRUE(wait_for_toast("That track was already gone from the playlist"));
+    EXPECT_EQ(requests("/rest/updatePlaylist"), 0U);
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0]));
+}
+
+TEST_F(PlaylistsTest, AfterADragDownADragUpAndMoveToTopTheServersOrderIsTheScreens) {
+    const std::vector<std::string> start{songs[0], songs[1], songs[2], songs[3], songs[4]};
+    const std::string id = make_playlist("Mix", start);
+    load(id);
+    const QString list = QString::fromStdString(id);
+    const auto q = [&](std::size_t i) { return QString::fromStdString(songs[i]); };
+    const auto step = [&](const std::function<void()>& move) {
+        move();
+        const auto shown = on_screen(id);
+        EXPECT_TRUE(playlists.edit_pending(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !playlists.edit_pending(id); }, 10000));
+        EXPECT_EQ(on_server(id), shown);
+        EXPECT_EQ(on_screen(id), shown);
+    };
+    // Down: A in front of D.
+    step([&] { playlists.move_playlist_track_onto(list, q(0), 0, q(3), 3); });
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[1], songs[2], songs[0], songs[3], songs[4]));
+    // Up: E in front of C.
+    step([&] { playlists.move_playlist_track_onto(list, q(4), 4, q(2), 1); });
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[1], songs[4], songs[2], songs[0], songs[3]));
+    step([&] { playlists.move_playlist_track_to_top(list, q(3), 4); });
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[3], songs[1], songs[4], songs[2], songs[0]));
+
+    // Onto the entry right below, and the top entry to the top: nothing moves, nothing is sent.
+    const std::size_t reorders = requests("/api/playlist/");
+    playlists.move_playlist_track_onto(list, q(3), 0, q(1), 1);
+    playlists.move_playlist_track_to_top(list, q(3), 0);
+    EXPECT_FALSE(playlists.edit_pending(id));
+    EXPECT_EQ(requests("/api/playlist/"), reorders);
+}
+
+TEST_F(PlaylistsTest, ASecondEditWhileOneIsInFlightGivesItsToastAndSendsNothing) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1], songs[2]});
+    const std::string other = make_playlist("Other", {songs[0]});
+    load(id);
+    mark();
+    server.fault(R"({"path": "/rest/getPlaylist", "action": "stall", "seconds": 1})");
+    const QString list = QString::fromStdString(id);
+    playlists.remove_playlist_track(list, 0, QString::fromStdString(songs[0]));
+    playlists.remove_playlist_track(list, 0, QString::fromStdString(songs[1]));
+    EXPECT_TRUE(toast_is("Still saving the previous change…"));
+    playlists.move_playlist_track_to_top(list, QString::fromStdString(songs[2]), 1);
+    EXPECT_TRUE(toast_is("Still saving the previous change…"));
+    EXPECT_FALSE(playlists.delete_playlist(id, "Mix"));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[1], songs[2]));
+    // Another playlist is free.
+    playlists.remove_playlist_track(QString::fromStdString(other), 0, QString::fromStdString(songs[0]));
+    EXPECT_TRUE(playlists.edit_pending(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playlists.edit_pending(id) && !playlists.edit_pending(other); },
+                                10000));
+    EXPECT_EQ(requests("/rest/updatePlaylist", "songIndexToRemove"), 2U);
+    EXPECT_EQ(requests("/rest/deletePlaylist"), 0U);
+    EXPECT_THAT(on_server(id), ElementsAre(songs[1], songs[2]));
+}
+
+TEST_F(PlaylistsTest, SignedOutEveryEditSaysWhyAndSendsNothing) {
+    const std::string id = make_playlist("Mix", {songs[0]});
+    load(id);
+    mark();
+    session.set_subsonic_client(std::nullopt);
+    const auto refused = [&](const std::function<void()>& edit, std::string_view why) {
+        notices.show_toast("");
+        edit();
+        EXPECT_TRUE(toast_is(why)) << why;
+    };
+    refused([&] { playlists.add_tracks_to_playlist(id, "Mix", {songs[1]}); },
+            "Sign in to Navidrome to update playlists");
+    refused([&] { playlists.add_album_to_playlist(id, "Mix", "no-such-album"); },
+            "Sign in to Navidrome to update playlists");
+    refused([&] { playlists.create_playlist("New", {}); }, "Sign in to Navidrome to manage playlists");
+    refused([&] { playlists.rename_playlist(id, "New"); }, "Sign in to Navidrome to manage playlists");
+    refused([&] { playlists.delete_playlist(id, "Mix"); }, "Sign in to Navidrome to manage playlists");
+    playlists.remove_playlist_track(QString::fromStdString(id), 0, QString::fromStdString(songs[0]));
+    playlists.move_playlist_track_to_top(QString::fromStdString(id), QString::fromStdString(songs[0]), 0);
+    EXPECT_FALSE(playlists.edit_pending(id));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0]));
+    settle();
+    EXPECT_EQ(server.log().size(), seen);
+}
+
+TEST_F(PlaylistsTest, AMoveThatFindsTheConnectionChangedAfterReadingThePasswordSignsInNowhere) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1]});
+    mark();
+    CancelFlag connection;
+    const TrackMove move{.playlist_id = id,
+                         .track_id = songs[1],
+                         .from = 1,
+                         .anchor_id = std::nullopt,
+                         .to = 0,
+                         .server_url = server.url(),
+                         .username = "demo"};
+    const auto moved = move_playlist_track_task(
+        client, move,
+        [&](const std::string&) -> Result<std::string> {
+            connection.cancel();
+            return std::string("the new server's password");
+        },
+        connection);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(requests("/auth/login"), 0U);
+    EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[1]));
+}
+
+TEST(PlaylistMoves, TheServerSideOfAMoveFindsItsPlaceAgain) {
+    struct Case {
+        std::vector<std::string> server;
+        TrackMove move;
+        std::optional<std::pair<std::size_t, std::size_t>> plan;
+    };
+    const auto move = [](std::string track, std::size_t from, std::optional<std::string> anchor,
+                         std::size_t to, std::optional<EntryCopy> copy = std::nullopt) {
+        return TrackMove{.track_id = std::move(track),
+                         .from = from,
+                         .copy = copy,
+                         .anchor_id = std::move(anchor),
+                         .to = to};
+    };
+    const std::vector<Case> cases{
+        // Down: A in front of C, up: D in front of B.
+        {{"A", "B", "C", "D"}, move("A", 0, "C", 1), std::pair(0, 1)},
+        {{"A", "B", "C", "D"}, move("D", 3, "B", 1), std::pair(3, 1)},
+        // To the top, and an anchor that is gone: the target index, at most the last place.
+        {{"A", "B", "C", "D"}, move("C", 2, std::nullopt, 0), std::pair(2, 0)},
+        {{"A", "B", "C"}, move("A", 0, "X", 9), std::pair(0, 2)},
+        // The copy nearest the index moves; at equal distance the earlier one.
+        {{"A", "B", "A", "C", "A"}, move("A", 3, std::nullopt, 0), std::pair(2, 0)},
+        {{"A", "B", "C", "A"}, move("A", 1, std::nullopt, 3), std::pair(0, 3)},
+        // The same copy when the server holds as many, wherever others' edits put it.
+        {{"X", "A", "B", "A"}, move("A", 2, std::nullopt, 0, EntryCopy{1, 2}), std::pair(3, 0)},
+        {{"X", "A", "B", "A", "A"}, move("A", 2, std::nullopt, 0, EntryCopy{1, 2}), std::pair(1, 0)},
+        {{}, move("A", 0, std::nullopt, 0), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto plan = plan_move(c.server, c.move);
+        ASSERT_EQ(plan.has_value(), c.plan.has_value()) << c.move.track_id;
+        if (plan) {
+            EXPECT_EQ(std::pair(plan->source, plan->destination), *c.plan) << c.move.track_id;
+        }
+    }
+}
+
+TEST(PlaylistMoves, TheLocalMoveClampsToTheEndAndIgnoresAnEntryOutside) {
+    std::vector<Track> list{entry("A"), entry("B"), entry("C"), entry("D")};
+    move_playlist_entry(list, 0, 2);
+    EXPECT_THAT(ids_of(list), ElementsAre("B", "C", "A", "D"));
+    move_playlist_entry(list, 0, 99);
+    EXPECT_THAT(ids_of(list), ElementsAre("C", "A", "D", "B"));
+    move_playlist_entry(list, 7, 0);
+    EXPECT_THAT(ids_of(list), ElementsAre("C", "A", "D", "B"));
+}
+
+TEST_F(PlaylistsTest, ATileShowsTheFirstFourAlbumsAndAnEntryOfNoAlbumQueuesOnItsOwn) {
+    const std::string id = "tile";
+    playlists.store_loaded(id, {entry("1", "A"), entry("2", "A"), entry("3", "B"), entry("4"),
+                                entry("5", "C"), entry("6", "D"), entry("7", "E")});
+    EXPECT_THAT(playlists.cover_album_ids(id), ElementsAre("A", "B", "C", "D"));
+
+    Track lone = entry("lone");
+    lone.album = "Somewhere";
+    lone.bpm = 0;
+    const QueueItem item = queue_item_from_entry(Library{}, lone);
+    EXPECT_EQ(item.album_id, "");
+    EXPECT_EQ(item.album_name, "Somewhere");
+    EXPECT_EQ(item.album_artist, "Artist");
+    EXPECT_EQ(item.bpm, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantor

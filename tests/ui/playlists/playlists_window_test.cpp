@@ -1,0 +1,218 @@
+#include "server/nd_session.hpp"
+#include "support/app/keychain.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+#include "support/ui/qml_view.hpp"
+#include "ui/shell/key_dispatcher.hpp"
+#include "ui/shell/theme_follower.hpp"
+#include "ui/theme/color_scheme.hpp"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+// The playlists in the whole main window: the index, a playlist's page and the dialog, driven by
+// real keys and clicks, over the stand-in server.
+
+namespace vantor::test {
+namespace {
+
+using testing::ElementsAre;
+
+class PlaylistsWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        ensure_gui_application();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto session = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(session);
+        client = session->subsonic_client();
+        ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+        ui::follow_appearance(view->appearance());
+        // Both stages done: nothing of the sync lands in the queue under a test.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !view->library().library()->tracks.tracks.empty() && !view->sync().tracks_syncing();
+            },
+            20000));
+        songs.clear();
+        for (std::size_t i = 0; i < 6; ++i) songs.push_back(view->library().library()->tracks.tracks[i].id);
+    }
+
+    void show(QSize size = {1160, 760}) {
+        window = std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
+                                           QVariantMap{{"view", QVariant::fromValue(view.get())}}, size);
+        window->settle();
+    }
+
+    void TearDown() override {
+        window.reset();
+        view->flush_on_quit();
+        view.reset();
+    }
+
+    /// Makes a playlist on the server and waits until the window knows it.
+    std::string make_playlist(const std::string& name, const std::vector<std::string>& ids) {
+        const std::string id = client.create_playlist(name, ids).value().value().id;
+        view->playlists().install_summaries(client.get_playlists().value());
+        return id;
+    }
+    /// Whether an item of that name is on screen now; there may be none yet.
+    bool shown(const QString& name) {
+        const std::function<bool(QQuickItem*)> visible_in = [&](QQuickItem* item) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->objectName() == name && child->isVisible()) return true;
+                if (visible_in(child)) return true;
+            }
+            return false;
+        };
+        return visible_in(&window->root());
+    }
+    QString text_of(const QString& name) { return window->find(name)->property("text").toString(); }
+    std::optional<std::string> toast() const { return view->notices().toast_text(); }
+    std::vector<std::string> queued() const {
+        std::vector<std::string> ids;
+        for (const QueueItem& item : view->playback().queue().items) ids.push_back(item.track_id);
+        return ids;
+    }
+
+    StandIn server;
+    TempHome home;
+    ManualClock clock;
+    Keychain keychain{"demo"};
+    SubsonicClient client;
+    std::vector<std::string> songs;
+    std::unique_ptr<VantorView> view;
+    std::unique_ptr<QmlView> window;
+};
+
+TEST_F(PlaylistsWindow, ASpaceTypedInTheDialogIsTextAndShortcutsWorkAgainAfterEscape) {
+    show();
+    QSignalSpy fired(window->root().property("dispatcher").value<ui::KeyDispatcher*>(),
+                     &ui::KeyDispatcher::triggered);
+    window->key(Qt::Key_N, Qt::ControlModifier);
+    window->settle();
+    ASSERT_TRUE(shown("playlist-modal-card"));
+    EXPECT_EQ(text_of("pl-modal-kicker"), "NEW PLAYLIST");
+    fired.clear();
+    window->type_text("Road trip");
+    window->settle();
+    EXPECT_EQ(text_of("playlist-name-input"), "Road trip");
+    EXPECT_EQ(fired.count(), 0);
+
+    window->key(Qt::Key_Escape);
+    window->settle();
+    EXPECT_FALSE(view->playlist_dialog().is_open());
+    window->key(Qt::Key_Space);
+    ASSERT_EQ(fired.count(), 1);
+    EXPECT_EQ(fired.at(0).at(0).toString(), "vantor::TogglePlayPause");
+}
+
+TEST_F(PlaylistsWindow, EnterCreatesAndSignedOutTheDialogSaysWhyAndKeepsTheName) {
+    show();
+    view->session().set_subsonic_client(std::nullopt);
+    window->key(Qt::Key_N, Qt::ControlModifier);
+    window->settle();
+    window->type_text("  Late night  ");
+    window->key(Qt::Key_Return);
+    window->settle();
+    EXPECT_EQ(toast(), "Sign in to Navidrome to manage playlists");
+    EXPECT_TRUE(view->playlist_dialog().is_open());
+    EXPECT_EQ(text_of("playlist-name-input"), "  Late night  ");
+
+    view->session().set_subsonic_client(client);
+    window->key(Qt::Key_Return);
+    window->settle();
+    EXPECT_FALSE(view->playlist_dialog().is_open());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == "Created playlist \"Late night\""; }, 10000));
+    ASSERT_EQ(view->playlists().summaries().size(), 1U);
+    EXPECT_EQ(view->playlists().summaries()[0].name, "Late night");
+}
+
+TEST_F(PlaylistsWindow, ARowsPlayButtonPlaysWithoutLeavingTheIndexAndTheRowOpensItsPage) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1]});
+    show();
+    view->navigator().navigate(SectionKind::Playlists);
+    window->settle();
+    ASSERT_TRUE(shown("playlist-row-0"));
+    window->hover("playlist-row-0");
+    window->click("pl-row-play-0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queued().size() >= 2; }, 10000));
+    EXPECT_EQ(queued().at(0), songs[0]);
+    EXPECT_EQ(queued().at(1), songs[1]);
+    EXPECT_EQ(view->navigator().route(), "playlists");
+
+    window->click("playlist-row-0");
+    window->settle();
+    EXPECT_EQ(view->navigator().route(), "playlist");
+    EXPECT_EQ(view->navigator().page_id().toStdString(), id);
+}
+
+TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
+    const std::string id = make_playlist("Twice", {songs[0], songs[1], songs[0], songs[2]});
+    show();
+    view->navigator().navigate(PlaylistPage{id});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return shown("track-row-3");
+        },
+        10000));
+    EXPECT_EQ(text_of("playlist-counts").left(8), "4 tracks");
+    window->click("track-row-2");
+    // The queue may grow with similar tracks once it plays; the playlist comes first.
+    EXPECT_EQ(view->playback().queue().current, 2U);
+    const auto queue = queued();
+    ASSERT_GE(queue.size(), 4U);
+    EXPECT_THAT(std::vector(queue.begin(), queue.begin() + 4),
+                ElementsAre(songs[0], songs[1], songs[0], songs[2]));
+}
+
+TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {
+    for (int i = 0; i < 5; ++i) {
+        make_playlist(fmt::format("Playlist {}", i + 1),
+                      {songs[static_cast<std::size_t>(i)], songs[5], songs[0]});
+    }
+    const std::string id = view->playlists().summaries().front().id;
+    for (const auto& [size, size_name] : {std::pair{QSize(900, 600), "small"}, {QSize(1440, 900), "large"}}) {
+        show(size);
+        for (const auto& [scheme, name] :
+             {std::pair{ui::ColorScheme::PlainDark, "dark"}, {ui::ColorScheme::PlainLight, "light"}}) {
+            view->preferences().set_scheme(static_cast<int>(scheme));
+            view->navigator().navigate(SectionKind::Playlists);
+            QTest::qWait(800);
+            window->settle();
+            window->save_screenshot(fmt::format("playlists-index-{}-{}", name, size_name));
+            view->navigator().navigate(PlaylistPage{id});
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    window->settle();
+                    return shown("track-row-0");
+                },
+                10000));
+            QTest::qWait(800);
+            window->settle();
+            window->save_screenshot(fmt::format("playlist-page-{}-{}", name, size_name));
+            view->playlist_dialog().open_delete_playlist(QString::fromStdString(id), "Playlist 1", 3);
+            // The card fades in on the kit's spring.
+            QTest::qWait(600);
+            window->settle();
+            window->save_screenshot(fmt::format("playlist-delete-{}-{}", name, size_name));
+            view->playlist_dialog().close();
+            view->playlist_dialog().open_rename_playlist(QString::fromStdString(id), "Playlist 1");
+            QTest::qWait(600);
+            window->settle();
+            window->save_screenshot(fmt::format("playlist-rename-{}-{}", name, size_name));
+            view->playlist_dialog().close();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantor::test
