@@ -319,6 +319,54 @@ TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlive
     EXPECT_TRUE(std::filesystem::exists(offline.plan().files.at(shared.id)));
 }
 
+TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTheServerDeletesIt) {
+    start_signed_in();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));
+    const auto& summaries = view->playlists().summaries();
+    const auto own = std::ranges::find_if(summaries, [](const PlaylistSummary& p) { return !p.readonly; });
+    ASSERT_NE(own, summaries.end());
+    const PlaylistSummary playlist = *own;
+    const QString id = QString::fromStdString(playlist.id);
+    // The playlist page's button.
+    view->playlists().request_keep_offline(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().confirm().has_value(); }, 10000));
+    view->offline().confirm_offline();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->offline().plan().playlists.contains(playlist.id); }, 10000));
+    EXPECT_TRUE(view->playlists().kept(playlist.id));
+    const std::vector<Track> kept = view->offline().plan().playlists.at(playlist.id).tracks;
+    ASSERT_FALSE(kept.empty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return run_idle() && std::ranges::all_of(kept, [&](const Track& t) {
+                       return view->offline().plan().files.contains(t.id);
+                   });
+        },
+        60000));
+    stop();
+
+    server.reset();
+    start();
+    const auto listed = view->playlists().index_source();
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed.front().name, playlist.name);
+    const PlaylistTracks tracks = view->playlists().playlist_tracks(playlist.id);
+    ASSERT_NE(tracks.entries(), nullptr);
+    EXPECT_EQ(tracks.entries()->size(), kept.size());
+    const auto source = view->playback().source_for_item(QueueItem{.track_id = kept.front().id});
+    ASSERT_TRUE(source);
+    EXPECT_THAT(source->url, StartsWith("file://"));
+    stop();
+
+    serve();
+    start_signed_in();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));
+    ASSERT_TRUE(view->playlists().delete_playlist(playlist.id, playlist.name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->offline().playlist_kept(id); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().kept_bytes == 0; }, 10000));
+    EXPECT_FALSE(view->offline().plan().playlists.contains(playlist.id));
+}
+
 TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {
     start_signed_in();
     stop();
