@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QQuickWindow>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -56,23 +58,34 @@ inline double percentile(std::vector<double> values, double share) {
                            static_cast<std::size_t>(share * static_cast<double>(values.size())))];
 }
 
-/// The frames of a scroll in `window`, each timed twice: the main thread's work, from the change that
-/// the frame shows to the end of the scene graph's sync, and the whole frame. The shipped program
-/// renders on a thread of its own, so only the first holds the main thread up; the software
-/// renderer of the benchmarks also paints on the main thread, which the whole frame adds.
+/// The main thread's processor time so far, in milliseconds.
+inline double main_thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// The frames of a scroll in `window`, each measured twice: the main thread's work, as its processor
+/// time from the change that the frame shows to the end of the scene graph's sync, and the whole
+/// frame as it took on the clock. The shipped program renders on a thread of its own, so only the
+/// first holds the main thread up; the software renderer of the benchmarks also paints on the main
+/// thread, which the whole frame adds. Processor time leaves out what other programs of a busy
+/// machine take.
 class ScrollFrames {
   public:
     explicit ScrollFrames(QQuickWindow& window) {
         synced_ = QObject::connect(
             &window, &QQuickWindow::afterSynchronizing, &window,
-            [this] { main_thread_.push_back(milliseconds_since(started_)); }, Qt::DirectConnection);
+            [this] { main_thread_.push_back(main_thread_cpu_ms() - started_cpu_); }, Qt::DirectConnection);
     }
-
     ~ScrollFrames() { QObject::disconnect(synced_); }
     ScrollFrames(const ScrollFrames&) = delete;
     ScrollFrames& operator=(const ScrollFrames&) = delete;
 
-    void begin() { started_ = std::chrono::steady_clock::now(); }
+    void begin() {
+        started_ = std::chrono::steady_clock::now();
+        started_cpu_ = main_thread_cpu_ms();
+    }
     /// The whole frame in milliseconds.
     double end() {
         whole_.push_back(milliseconds_since(started_));
@@ -89,6 +102,7 @@ class ScrollFrames {
   private:
     QMetaObject::Connection synced_;
     std::chrono::steady_clock::time_point started_;
+    double started_cpu_ = 0;
     std::vector<double> main_thread_;
     std::vector<double> whole_;
 };

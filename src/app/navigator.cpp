@@ -1,5 +1,6 @@
 #include "app/navigator.hpp"
 
+#include "app/column_prefs.hpp"
 #include "app/server_url.hpp"
 #include "base/overloaded.hpp"
 #include "base/text.hpp"
@@ -465,6 +466,23 @@ void Navigator::set_browse_sort(int key) {
 
 void Navigator::toggle_browse_sort_direction() {
     edit_browse([](BrowseState& state) { state.descending = !state.descending; });
+}
+
+void Navigator::sort_browse_by_column(int column) {
+    using Kind = BrowseSortKey::Kind;
+    static constexpr std::array<Kind, album_column_count> by_column{
+        Kind::CatNo, Kind::Artist, Kind::Title, Kind::Label,      Kind::Year,
+        Kind::Type,  Kind::Genre,  Kind::Plays, Kind::LastPlayed, Kind::Rating};
+    if (column < 0 || column >= static_cast<int>(album_column_count)) return;
+    const BrowseSortKey key{by_column[static_cast<std::size_t>(column)]};
+    edit_browse([key](BrowseState& state) {
+        if (state.sort == key) {
+            state.descending = !state.descending;
+        } else {
+            state.sort = key;
+            state.descending = key.default_descending();
+        }
+    });
 }
 
 void Navigator::shuffle_browse() {

@@ -150,6 +150,9 @@ class Navigator : public QObject {
     /// `BrowseSortKey::Kind` 0 to 10; the direction stays.
     Q_INVOKABLE void set_browse_sort(int key);
     Q_INVOKABLE void toggle_browse_sort_direction();
+    /// A click on a column header of the album table (`AlbumColumn`): the column's order again
+    /// reverses it, another column's order starts in that order's own direction.
+    Q_INVOKABLE void sort_browse_by_column(int column);
     /// A new order, seeded from the wall clock.
     Q_INVOKABLE void shuffle_browse();
     Q_INVOKABLE void set_browse_group(int group);

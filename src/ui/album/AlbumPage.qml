@@ -27,6 +27,7 @@ Flickable {
         id: shown_release
         view: page.view
         album_id: page.navigator.page === 2 ? page.navigator.page_id : ""
+        with_related: true
     }
 
     property bool restoring: false
@@ -184,10 +185,17 @@ Flickable {
             }
         }
 
-        ReleaseTrackList {
+        TrackTable {
+            objectName: "album-tracks"
             visible: shown_release.state === 1
             width: parent.width
-            release: shown_release
+            height: implicitHeight
+            view: page.view
+            rows: shown_release.track_rows
+            sizes: shown_release.sizes
+            show_header: false
+            fit_rows: true
+            sortable: false
         }
 
         Column {
@@ -205,6 +213,62 @@ Flickable {
                 visible: shown_release.state === 3
                 label: "Try again"
                 onClicked: shown_release.retry()
+            }
+        }
+        // Up to three rows of other releases: more by the artist, on the label, with the same people.
+        Column {
+            objectName: "album-related"
+            visible: shown_release.state !== -1
+            width: parent.width
+            topPadding: Theme.rem(0.75)
+            spacing: Theme.rem(1.5)
+
+            Repeater {
+                model: shown_release.related
+                Column {
+                    id: related_section
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    spacing: Theme.rem(0.75)
+
+                    Item {
+                        width: parent.width
+                        height: caption.implicitHeight + Theme.rem(0.375) + 1
+                        Label {
+                            id: caption
+                            objectName: "album-related-title-" + related_section.index
+                            text: related_section.modelData.title
+                            mono: true
+                            size: 10
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 0.6
+                            color: Theme.muted
+                        }
+                        Rectangle {
+                            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                            height: 1
+                            color: Theme.border
+                        }
+                    }
+
+                    WrapRow {
+                        width: parent.width
+                        gap: Theme.rem(1)
+                        Repeater {
+                            model: related_section.modelData.cards
+                            RelatedCard {
+                                required property var modelData
+                                required property int index
+                                objectName: "alb-rel-" + (16 * related_section.index + index)
+                                card: modelData
+                                art_cache: page.art_cache
+                                onOpened: page.navigator.open_album(modelData.id)
+                                onArtist_opened: link => shown_release.open_album_artist(modelData.id, link)
+                            }
+                        }
+                    }
+                }
             }
         }
     }

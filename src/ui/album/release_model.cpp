@@ -72,7 +72,10 @@ void ReleaseModel::set_view(VantorView* view) {
     for (const auto& connection : connections_) disconnect(connection);
     connections_.clear();
     view_ = view;
+    delete std::exchange(track_rows_, nullptr);
     if (view_) {
+        track_rows_ = new TrackRows(*view_, {}, this);
+        connect(track_rows_, &TrackRows::navigate_requested, &view_->navigator(), &Navigator::navigate);
         connections_ = {
             connect(&view_->library(), &LibraryStore::library_changed, this, &ReleaseModel::reload),
             connect(&view_->library(), &LibraryStore::album_tracks_changed, this,
@@ -84,6 +87,7 @@ void ReleaseModel::set_view(VantorView* view) {
             connect(&view_->covers(), &Covers::cover_ready, this,
                     [this](const QString& id) {
                         if (id == album_id_) emit changed();
+                        if (related_ids_.contains(id)) refresh_related();
                     }),
             connect(&view_->notices(), &Notices::server_status_changed, this, &ReleaseModel::reload),
         };
@@ -128,6 +132,7 @@ void ReleaseModel::reload() {
             rows_ = release_rows(*album_, tracks_);
             show_artist_ = release_shows_artist(*album_, tracks_);
             state_ = tracks_.empty() ? 2 : 1;
+            track_rows_->set_release(library_, *album_, tracks_);
             if (tracks_.empty()) status_text_ = QStringLiteral("No tracks found");
         } else if (const auto* failed = std::get_if<AlbumTracks::Failed>(&tracks.value)) {
             state_ = 3;
@@ -144,6 +149,7 @@ void ReleaseModel::reload() {
     current_track_ = playing ? std::optional(playing->track_id) : std::nullopt;
     endResetModel();
     emit changed();
+    refresh_related();
 }
 
 void ReleaseModel::refresh_rows() {
@@ -183,6 +189,17 @@ QString ReleaseModel::duration() const {
     return seconds ? qt(format_duration(*seconds)) : QString();
 }
 
+QString ReleaseModel::release_type() const {
+    return album_ && album_->release_type ? qt(*album_->release_type) : QString();
+}
+
+QStringList ReleaseModel::genres() const {
+    QStringList genres;
+    if (album_)
+        for (const std::string& genre : album_->genres) genres << qt(genre);
+    return genres;
+}
+
 QString ReleaseModel::facts() const {
     if (!album_) return {};
     const std::size_t count = state_ == 1 ? tracks_.size() : album_->song_count;
@@ -197,6 +214,52 @@ bool ReleaseModel::starred() const {
 
 QString ReleaseModel::cover_path() const {
     return album_ && view_ ? view_->covers().cover_path(album_id_, 600) : QString();
+}
+
+QVariantList release_track_sizes(bool show_artist) {
+    const auto size = [](TrackColumn column, bool fixed, double value) {
+        return QVariantMap{{QStringLiteral("column"), static_cast<int>(column)},
+                           {QStringLiteral("fixed"), fixed},
+                           {QStringLiteral("value"), value}};
+    };
+    QVariantList sizes{size(TrackColumn::Title, false, show_artist ? 3 : 1)};
+    if (show_artist) sizes << size(TrackColumn::Artist, false, 2);
+    sizes << size(TrackColumn::Actions, true, 96) << size(TrackColumn::Time, true, 46)
+          << size(TrackColumn::Star, true, 24);
+    return sizes;
+}
+
+QVariantList ReleaseModel::sizes() const {
+    return release_track_sizes(show_artist_);
+}
+
+void ReleaseModel::refresh_related() {
+    QVariantList sections;
+    related_ids_.clear();
+    if (!album_ || !view_ || !with_related_) {
+        related_ = sections;
+        emit related_changed();
+        return;
+    }
+    const Library& library = library_->library;
+    for (const RelatedSection& section : library.related_sections(album_->id)) {
+        QVariantList cards;
+        for (const AlbumIndex position : section.albums) {
+            const Album& album = library.albums[position];
+            QStringList artists;
+            for (const ArtistLink& link : album_artist_links(library, album)) artists << qt(link.name);
+            const auto date = album.display_date();
+            related_ids_.insert(qt(album.id));
+            cards << QVariantMap{{"id", qt(album.id)},
+                                 {"name", qt(album.name)},
+                                 {"artists", artists},
+                                 {"date", date ? qt(*date) : QString()},
+                                 {"cover", view_->covers().cover_path(qt(album.id), 300)}};
+        }
+        sections << QVariantMap{{"title", qt(section.title)}, {"cards", cards}};
+    }
+    related_ = std::move(sections);
+    emit related_changed();
 }
 
 int ReleaseModel::rowCount(const QModelIndex& parent) const {
@@ -276,8 +339,34 @@ void ReleaseModel::open_artist(int index) {
         view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
 }
 
+void ReleaseModel::open_album_artist(const QString& album_id, int index) {
+    const Album* album =
+        library_ && index >= 0 ? library_->library.album_by_id(album_id.toStdString()) : nullptr;
+    if (!album) return;
+    auto links = album_artist_links(library_->library, *album);
+    if (std::cmp_less(index, links.size()))
+        view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
+}
+
 void ReleaseModel::open_label() {
     if (album_ && !album_->labels.empty()) view_->navigator().navigate(label_page(album_->labels.front()));
+}
+
+void ReleaseModel::open_genre(int index) {
+    if (!album_ || index < 0 || std::cmp_greater_equal(index, album_->genres.size())) return;
+    BrowseState state;
+    state.sort = {BrowseSortKey::Kind::Artist};
+    state.scope =
+        BrowseScope::of(BrowseScope::Kind::Genre, fold_key(album_->genres[static_cast<std::size_t>(index)]));
+    view_->navigator().navigate(std::move(state));
+}
+
+void ReleaseModel::open_release_type() {
+    if (!album_ || !album_->release_type) return;
+    BrowseState state;
+    state.sort = {BrowseSortKey::Kind::Artist};
+    state.scope = BrowseScope::of(BrowseScope::Kind::ReleaseType, fold_key(*album_->release_type));
+    view_->navigator().navigate(std::move(state));
 }
 
 void ReleaseModel::open_decade() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/vantor_view.hpp"
+#include "ui/tracks/track_rows.hpp"
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,6 +30,10 @@ std::vector<ReleaseRow> release_rows(const Album& album, const std::vector<Track
 /// Whether the list needs its own artist column: some track is credited other than the release.
 bool release_shows_artist(const Album& album, const std::vector<Track>& tracks);
 
+/// The cells of a release's track rows in the one track table: Title, the artists when the list
+/// needs them, then the row's buttons, the length and the star.
+QVariantList release_track_sizes(bool show_artist);
+
 /// "07" for track 7, "112" for 112, nothing without a number.
 std::string track_number_text(std::optional<std::uint32_t> number);
 
@@ -51,9 +57,20 @@ class ReleaseModel : public QAbstractListModel {
     Q_PROPERTY(QString date READ date NOTIFY changed)
     Q_PROPERTY(bool has_year READ has_year NOTIFY changed)
     Q_PROPERTY(QString duration READ duration NOTIFY changed)
+    /// As stored; empty without one.
+    Q_PROPERTY(QString release_type READ release_type NOTIFY changed)
+    Q_PROPERTY(QStringList genres READ genres NOTIFY changed)
     Q_PROPERTY(QString facts READ facts NOTIFY changed)
     Q_PROPERTY(bool starred READ starred NOTIFY changed)
     Q_PROPERTY(QString cover_path READ cover_path NOTIFY changed)
+    /// The loaded tracks as the one track table shows them, and the cells it gives them.
+    Q_PROPERTY(vantor::ui::TrackRows* track_rows READ track_rows NOTIFY view_changed)
+    Q_PROPERTY(QVariantList sizes READ sizes NOTIFY changed)
+    /// The rows of albums under the release: each `title` with its `cards` (`id`, `name`, `artists`,
+    /// `date`, `cover`).
+    Q_PROPERTY(QVariantList related READ related NOTIFY related_changed)
+    /// Only the album page shows related albums; other views leave them unmade.
+    Q_PROPERTY(bool with_related READ with_related WRITE set_with_related NOTIFY related_changed)
 
   public:
     enum Role {
@@ -85,10 +102,19 @@ class ReleaseModel : public QAbstractListModel {
     QString date() const;
     bool has_year() const { return album_ && album_->year.has_value(); }
     QString duration() const;
+    QString release_type() const;
+    QStringList genres() const;
     /// "12 tracks · 54:10" of what is loaded, else of the album's own counts.
     QString facts() const;
     bool starred() const;
     QString cover_path() const;
+    TrackRows* track_rows() const { return track_rows_; }
+    QVariantList sizes() const;
+    QVariantList related() const { return related_; }
+    bool with_related() const { return with_related_; }
+    void set_with_related(bool with_related) {
+        if (std::exchange(with_related_, with_related) != with_related) refresh_related();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -103,10 +129,15 @@ class ReleaseModel : public QAbstractListModel {
     Q_INVOKABLE void queue_track(int position);
     Q_INVOKABLE void toggle_track_star(int position);
     Q_INVOKABLE void open_artist(int index);
+    /// An artist of another album, as a related card names it.
+    Q_INVOKABLE void open_album_artist(const QString& album_id, int index);
     /// The label's page sorted by catalogue number, in the table layout.
     Q_INVOKABLE void open_label();
     /// The decade's page by year, in the grid.
     Q_INVOKABLE void open_decade();
+    /// The genre's page, or the release type's, by artist in the grid.
+    Q_INVOKABLE void open_genre(int index);
+    Q_INVOKABLE void open_release_type();
     /// A try after a failure, and the first ask for an album shown.
     Q_INVOKABLE void retry();
 
@@ -114,10 +145,12 @@ class ReleaseModel : public QAbstractListModel {
     void view_changed();
     void album_id_changed();
     void changed();
+    void related_changed();
 
   private:
     void reload();
     void refresh_rows();
+    void refresh_related();
     std::optional<QueueItem> item_at(int position) const;
 
     QPointer<VantorView> view_;
@@ -131,6 +164,10 @@ class ReleaseModel : public QAbstractListModel {
     QString status_text_;
     bool show_artist_ = false;
     std::vector<QMetaObject::Connection> connections_;
+    TrackRows* track_rows_ = nullptr;
+    QVariantList related_;
+    bool with_related_ = false;
+    QSet<QString> related_ids_;
 };
 
 }  // namespace vantor::ui

@@ -11,6 +11,8 @@ Item {
     required property ArtLru art_cache
     required property real card_width
     required property bool contact
+    /// What a drag of the cover carries to the queue drawer.
+    property LibraryDrag drag_ghost: null
 
     readonly property bool marked: card.expanded || card.current
     readonly property bool hovered: hover.hovered
@@ -47,9 +49,12 @@ Item {
             color: "transparent"
             border.color: tile.marked ? Theme.accent : Theme.border
         }
-        MouseArea {
+        LibraryDragArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            ghost: tile.drag_ghost
+            album_id: tile.card.id
+            drag_label: "\u25c9 " + tile.card.name
             onClicked: tile.browse.click_album(tile.card.id)
         }
 

@@ -27,8 +27,27 @@ Item {
         view: page.view
     }
 
+    LibraryDrag {
+        id: tile_ghost
+        parent: page.Window.window ? page.Window.window.contentItem : page
+    }
+
+    ScopeHeaderModel {
+        id: scope_model
+        objectName: "scope-model"
+        browse: grid_model
+    }
+
     Column {
         anchors.fill: parent
+
+        ScopeHeader {
+            id: scope_header
+            width: parent.width
+            height: implicitHeight
+            view: page.view
+            scope: scope_model
+        }
 
         BrowseToolbar {
             id: toolbar
@@ -39,13 +58,13 @@ Item {
 
         Item {
             width: parent.width
-            height: parent.height - toolbar.height
+            height: parent.height - toolbar.height - scope_header.height
 
             ListView {
                 id: list
                 objectName: "browse-grid"
                 anchors.fill: parent
-                visible: grid_model.total > 0
+                visible: grid_model.total > 0 && grid_model.view_mode < 2
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: grid_model
@@ -163,6 +182,7 @@ Item {
                                 art_cache: page.art_cache
                                 card_width: grid_model.card_width
                                 contact: grid_model.contact
+                                drag_ghost: tile_ghost
                             }
                         }
                     }
@@ -179,6 +199,30 @@ Item {
                             content_width: grid_model.content_width
                         }
                     }
+                }
+            }
+
+            Loader {
+                objectName: "browse-table-loader"
+                anchors.fill: parent
+                active: grid_model.total > 0 && grid_model.view_mode === 2
+                sourceComponent: AlbumTable {
+                    view: page.view
+                    browse: grid_model
+                    art_cache: page.art_cache
+                    onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+                }
+            }
+
+            Loader {
+                objectName: "browse-split-loader"
+                anchors.fill: parent
+                active: grid_model.total > 0 && grid_model.view_mode === 3
+                sourceComponent: AlbumSplit {
+                    view: page.view
+                    browse: grid_model
+                    art_cache: page.art_cache
+                    onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
                 }
             }
 

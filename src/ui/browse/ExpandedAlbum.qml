@@ -236,13 +236,19 @@ Item {
             height: (shown_release.state === 1 ? track_list.height : status.height) + 2 * Theme.rem(0.75)
             color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, Theme.card.a * 0.6)
 
-            ReleaseTrackList {
+            TrackTable {
                 id: track_list
                 visible: shown_release.state === 1
                 x: panel.side_padding
                 y: Theme.rem(0.75)
                 width: parent.width - 2 * panel.side_padding
-                release: shown_release
+                height: implicitHeight
+                view: panel.view
+                rows: shown_release.track_rows
+                sizes: shown_release.sizes
+                show_header: false
+                fit_rows: true
+                sortable: false
             }
             Label {
                 id: status

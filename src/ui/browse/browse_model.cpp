@@ -207,6 +207,7 @@ void BrowseModel::refresh() {
         if (!same_list) ++list_generation_;
     }
     emit state_changed();
+    emit result_changed();
 }
 
 void BrowseModel::splice_expanded(std::vector<GridRow> rows) {

@@ -110,6 +110,11 @@ class BrowseModel : public QAbstractListModel {
     QStringList chips() const;
     quint64 list_generation() const { return list_generation_; }
 
+    /// The query's result as the table and split layouts show it, in the library it was made from.
+    const std::vector<BrowseSection>& sections() const { return sections_; }
+    const std::shared_ptr<const LoadedLibrary>& result_library() const { return library_; }
+    const BrowseState& state() const { return state_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -131,6 +136,8 @@ class BrowseModel : public QAbstractListModel {
     void view_changed();
     void geometry_changed();
     void state_changed();
+    /// The query ran again: new sections, or the same in a new library.
+    void result_changed();
     /// An album was opened in place: its panel, in this row, is to be brought into view.
     void reveal_requested(int row);
     /// A right click on a card: the page opens the album's menu at this point of `item`.

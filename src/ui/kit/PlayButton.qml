@@ -25,6 +25,7 @@ Rectangle {
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
+            visible: text.length > 0
             text: button.label
             size: Theme.rem(0.75)
             font.weight: Font.DemiBold
@@ -41,6 +42,6 @@ Rectangle {
     }
 
     Accessible.role: Accessible.Button
-    Accessible.name: label
+    Accessible.name: label.length > 0 ? label : "Play"
     Accessible.onPressAction: clicked()
 }

@@ -8,6 +8,8 @@ Rectangle {
     required property int index
     required property Covers covers
     property ArtLru art_cache: null
+    /// What a drag of the row carries to the queue drawer; none, and the row does not drag.
+    property LibraryDrag drag_ghost: null
     // Counts the covers that arrived, so that a tile asks again for the one it lacks.
     property int cover_generation: 0
     Connections {
@@ -21,11 +23,15 @@ Rectangle {
     height: 44
     color: area.containsMouse ? Theme.hover : "transparent"
 
-    MouseArea {
+    LibraryDragArea {
         id: area
+        objectName: row.objectName + "-area"
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
+        ghost: row.drag_ghost
+        album_id: row.modelData.album_id
+        drag_label: "\u25c9 " + row.modelData.name
         onClicked: row.opened(row.index)
     }
 

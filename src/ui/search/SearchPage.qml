@@ -180,6 +180,7 @@ Rectangle {
                         width: content.width
                         covers: page.view.covers
                         art_cache: page.art_cache
+                        drag_ghost: album_ghost
                         onOpened: index => search.open_album(index)
                         onArtist_opened: (index, artist) => search.open_album_artist(index, artist)
                     }
@@ -262,5 +263,10 @@ Rectangle {
     Connections {
         target: page.view.navigator
         function onScroll_restore_requested(offset) { page.scroll_to(offset) }
+    }
+
+    LibraryDrag {
+        id: album_ghost
+        parent: page.Window.window ? page.Window.window.contentItem : page
     }
 }

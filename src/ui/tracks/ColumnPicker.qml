@@ -1,10 +1,13 @@
 import QtQuick
 import Vantor
 
-// The button that shows and hides the columns of the track tables, and puts them back as built.
+// The button that shows and hides the columns of a table, and puts them back as built.
 Item {
     id: picker
     required property Columns columns
+    /// The table of `Columns`, and its Title, which always shows.
+    property int table: 0
+    property int title_column: 0
     objectName: "col-picker"
     implicitWidth: 22
     implicitHeight: 22
@@ -30,15 +33,15 @@ Item {
         objectName: "dropdown-menu:col-picker"
 
         Instantiator {
-            model: picker.columns.track_picker
+            model: picker.table === 0 ? picker.columns.track_picker : picker.columns.album_picker
             delegate: PopupMenuItem {
                 required property var modelData
                 objectName: "col-picker-" + modelData.column
                 label: modelData.label
                 checkable: true
                 checked: modelData.visible
-                enabled: modelData.column !== 0
-                onTriggered: picker.columns.toggle_column(0, modelData.column)
+                enabled: modelData.column !== picker.title_column
+                onTriggered: picker.columns.toggle_column(picker.table, modelData.column)
             }
             onObjectAdded: (index, item) => menu.insertItem(index, item)
             onObjectRemoved: (index, item) => menu.removeItem(item)
@@ -47,7 +50,7 @@ Item {
         PopupMenuItem {
             objectName: "col-picker-reset"
             label: "Reset columns"
-            onTriggered: picker.columns.reset_columns(0)
+            onTriggered: picker.columns.reset_columns(picker.table)
         }
     }
 }

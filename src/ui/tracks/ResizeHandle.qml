@@ -9,17 +9,21 @@ Item {
     required property var cells
     required property int boundary
     required property Columns columns
+    /// The table of `Columns` the handle resizes, its flexible Title and its buttons' cell.
+    property int table: 0
+    property int title_column: 0
+    property int picker_column: 11
+    property var defaults: [0, 160, 180, 140, 78, 44, 52, 104, 84, 24, 46, 96]
 
     readonly property int title_at: {
-        for (let i = 0; i < cells.length; ++i) if (cells[i].column === 0) return i
+        for (let i = 0; i < cells.length; ++i) if (cells[i].column === title_column) return i
         return cells.length
     }
     readonly property int resized: boundary + 1 >= cells.length ? -1 : boundary < title_at ? boundary : boundary + 1
     readonly property int factor: boundary < title_at ? 1 : -1
     readonly property int column: resized >= 0 ? cells[resized].column : -1
-    readonly property var defaults: [0, 160, 180, 140, 78, 44, 52, 104, 84, 24, 46, 96]
 
-    visible: column >= 0 && column !== 11 && column !== 0
+    visible: column >= 0 && column !== picker_column && column !== title_column
     width: 9
     height: 16
     z: 1
@@ -51,9 +55,9 @@ Item {
         onPositionChanged: mouse => {
             if (!pressed) return
             const x = mapToItem(null, mouse.x, mouse.y).x
-            handle.columns.set_column_width(0, handle.column, start_width + handle.factor * (x - anchor_x))
+            handle.columns.set_column_width(handle.table, handle.column, start_width + handle.factor * (x - anchor_x))
         }
         onReleased: handle.columns.end_edit()
-        onDoubleClicked: handle.columns.clear_column_width(0, handle.column)
+        onDoubleClicked: handle.columns.clear_column_width(handle.table, handle.column)
     }
 }

@@ -15,11 +15,21 @@ Item {
     property bool sortable: true
     signal sort_requested(int column)
 
-    readonly property real padding: Theme.rem(0.625)
-    readonly property var labels: ["TITLE", "ARTIST", "ALBUM", "LABEL", "DATE", "BPM", "PLAYS", "LAST PLAYED",
-                                   "RATING", "", "TIME", ""]
-    readonly property var names: ["Title", "Artist", "Album", "Label", "Date", "BPM", "Plays", "Last played",
-                                  "Rating", "Favourite", "Time", ""]
+    // What tells one table from another: the track tables by default, the album table otherwise.
+    /// The table of `Columns` whose layout the header edits.
+    property int table: 0
+    property int title_column: 0
+    /// The cell that holds the column picker.
+    property int picker_column: 11
+    property var right_aligned: [5, 6, 10]
+    property string lead_text: "#"
+    property real padding: Theme.rem(0.625)
+    property var labels: ["TITLE", "ARTIST", "ALBUM", "LABEL", "DATE", "BPM", "PLAYS", "LAST PLAYED",
+                          "RATING", "", "TIME", ""]
+    property var names: ["Title", "Artist", "Album", "Label", "Date", "BPM", "Plays", "Last played",
+                         "Rating", "Favourite", "Time", ""]
+    /// Where a resize starts for a column without a width of its own.
+    property var default_widths: [0, 160, 180, 140, 78, 44, 52, 104, 84, 24, 46, 96]
     property int dragged_column: -1
     property int drop_column: -1
 
@@ -37,7 +47,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         mono: true
         size: 10.5
-        text: "#"
+        text: header.lead_text
         color: Theme.muted
     }
 
@@ -50,14 +60,15 @@ Item {
     }
 
     Repeater {
-        // By count, so that a drag's own cell lives on while the widths change under it.
-        model: header.layout.cells.length
+        // By count, so that a drag's own cell lives on while the widths change under it; none while
+        // the header is hidden, as a release's list keeps it.
+        model: header.visible ? header.layout.cells.length : 0
         Item {
             id: cell
             required property int index
             readonly property var modelData: header.layout.cells[index] || ({column: -1, x: 0, width: 0})
             readonly property int column: modelData.column
-            readonly property bool actions: column === 11
+            readonly property bool actions: column === header.picker_column
             objectName: "colc-" + index
             x: header.padding + modelData.x
             width: modelData.width
@@ -78,8 +89,7 @@ Item {
                 visible: !cell.actions
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, cell.width)
-                horizontalAlignment: cell.column === 5 || cell.column === 6 || cell.column === 10 ? Text.AlignRight
-                                                                                                 : Text.AlignLeft
+                horizontalAlignment: header.right_aligned.indexOf(cell.column) >= 0 ? Text.AlignRight : Text.AlignLeft
                 anchors.right: horizontalAlignment === Text.AlignRight ? parent.right : undefined
                 mono: true
                 size: 10.5
@@ -116,7 +126,7 @@ Item {
                     }
                     onReleased: {
                         if (moving && header.drop_column >= 0)
-                            header.columns.move_column(0, header.dragged_column, header.drop_column)
+                            header.columns.move_column(header.table, header.dragged_column, header.drop_column)
                         header.dragged_column = -1
                         header.drop_column = -1
                     }
@@ -127,7 +137,11 @@ Item {
             Loader {
                 active: cell.actions
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                sourceComponent: ColumnPicker { columns: header.columns }
+                sourceComponent: ColumnPicker {
+                    columns: header.columns
+                    table: header.table
+                    title_column: header.title_column
+                }
             }
 
             ResizeHandle {
@@ -136,6 +150,10 @@ Item {
                 cells: header.layout.cells
                 boundary: cell.index
                 columns: header.columns
+                table: header.table
+                title_column: header.title_column
+                picker_column: header.picker_column
+                defaults: header.default_widths
             }
         }
     }

@@ -29,6 +29,8 @@ Rectangle {
 
     required property TrackRows rows
     required property TrackTableLayout layout
+    /// What a drag of the row carries to the queue drawer; none, and the row does not drag.
+    property LibraryDrag drag_ghost: null
     /// A `PlaybackState` of the engine: the playing row shows whether it plays.
     required property int playback_state
     signal menu_requested(int row, point at)
@@ -45,13 +47,18 @@ Rectangle {
 
     HoverHandler { id: hover }
 
-    MouseArea {
+    LibraryDragArea {
+        id: row_area
         objectName: row.objectName + "-area"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
+        ghost: row.drag_ghost
+        track_id: row.track_id
+        drag_label: "\u266a " + row.title
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
+            else if (mouse.modifiers & Qt.AltModifier) row.rows.preview(row.index)
             else row.rows.activate(row.index)
         }
         // The second click of a double click would start the row again.
@@ -61,7 +68,7 @@ Rectangle {
     // The lead: the number, or what the playing row is doing.
     Item {
         x: row.padding
-        width: TrackTableLayout.lead_width
+        width: row.layout.lead
         height: row.height
         Label {
             anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,13 @@ Item {
     property int sorted_column: -1
     property bool descending: false
     property bool sortable: true
+    /// Off for a release's list, which shows its columns without a header.
+    property bool show_header: true
+    /// The list as tall as its rows, for a page that scrolls as a whole; else it scrolls itself.
+    property bool fit_rows: false
     signal sort_requested(int column)
+
+    implicitHeight: fit_rows ? header.height + list.contentHeight : 0
 
     readonly property alias list: list
     readonly property real row_height: [28, 33, 39][view.preferences.density] || 33
@@ -24,6 +30,8 @@ Item {
 
     TrackHeader {
         id: header
+        visible: table.show_header
+        height: visible ? implicitHeight : 0
         width: parent.width
         layout: cell_layout
         columns: table.view.columns
@@ -37,21 +45,51 @@ Item {
         id: list
         objectName: "tracks"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
-        clip: true
+        clip: !table.fit_rows
+        interactive: !table.fit_rows
         model: table.rows
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         cacheBuffer: 200
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { visible: !table.fit_rows }
+
+        // A release of several discs: a heading over each disc's first row.
+        section.property: "disc"
+        section.delegate: Item {
+            required property string section
+            width: ListView.view.width
+            height: section.length > 0 ? disc_label.implicitHeight + 22 : 0
+            Label {
+                id: disc_label
+                objectName: "disc-heading"
+                anchors { left: parent.left; leftMargin: Theme.rem(0.625); bottom: parent.bottom; bottomMargin: 6 }
+                text: parent.section
+                mono: true
+                size: 10
+                font.weight: Font.DemiBold
+                color: Theme.muted
+            }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: Theme.border
+            }
+        }
 
         delegate: TrackRow {
             width: ListView.view.width
             height: table.row_height
             rows: table.rows
             layout: cell_layout
+            drag_ghost: ghost
             playback_state: table.view.playback_clock.state
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }
+    }
+
+    LibraryDrag {
+        id: ghost
+        parent: table.Window.window ? table.Window.window.contentItem : table
     }
 
     TrackMenu {

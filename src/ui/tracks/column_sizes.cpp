@@ -57,17 +57,17 @@ float header_width(const MeasureText& measure, const FitFonts& fonts, TrackColum
     return (label.empty() ? 0.0F : measure(fonts.mono, label, 10.5F)) + 9 + 14;
 }
 
-float widest(const MeasureText& measure, std::string_view family, std::span<const CountedText> texts,
-             float size) {
+}  // namespace
+
+float widest_text_width(const MeasureText& measure, std::string_view family,
+                        std::span<const CountedText> texts, float size_px) {
     float widest = 0;
     for (const std::string_view text : texts_to_measure(texts)) {
-        const float width = measure(family, text, size);
+        const float width = measure(family, text, size_px);
         if (width > widest) widest = width;
     }
     return widest;
 }
-
-}  // namespace
 
 AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& fonts,
                                     std::span<const CountedText> artists, std::span<const CountedText> albums,
@@ -80,9 +80,9 @@ AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& 
     };
     AutofitWidths widths{};
     for (const Content& c :
-         {Content{TrackColumn::Artist, widest(measure, fonts.display, artists, 13), 280, 160},
-          Content{TrackColumn::Album, widest(measure, fonts.text, albums, 13), 300, 180},
-          Content{TrackColumn::Label, widest(measure, fonts.mono, labels, 11.5F), 220, 140}}) {
+         {Content{TrackColumn::Artist, widest_text_width(measure, fonts.display, artists, 13), 280, 160},
+          Content{TrackColumn::Album, widest_text_width(measure, fonts.text, albums, 13), 300, 180},
+          Content{TrackColumn::Label, widest_text_width(measure, fonts.mono, labels, 11.5F), 220, 140}}) {
         const float content = c.measured > 0 ? std::min(c.measured + 4, c.cap) : c.fallback;
         widths[static_cast<std::size_t>(c.column)] =
             std::ceil(std::max(content, header_width(measure, fonts, c.column)));

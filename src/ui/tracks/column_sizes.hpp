@@ -50,6 +50,10 @@ std::vector<std::string_view> texts_to_measure(std::span<const CountedText> text
 /// Width in px of one line of text in a family at a size.
 using MeasureText = std::function<float(std::string_view family, std::string_view text, float size_px)>;
 
+/// The width of the widest of `texts_to_measure` of `texts`; 0 when there is none.
+float widest_text_width(const MeasureText& measure, std::string_view family,
+                        std::span<const CountedText> texts, float size_px);
+
 /// The families the fitting measures with.
 struct FitFonts {
     std::string display;

@@ -54,6 +54,18 @@ void TrackRows::set_entries(std::shared_ptr<const LoadedLibrary> library,
     set_rows(std::move(library), std::move(rows));
 }
 
+void TrackRows::set_release(std::shared_ptr<const LoadedLibrary> library, const Album& album,
+                            std::vector<Track> tracks) {
+    const auto disc_of = [](const Track& track) { return track.discNumber.value_or(1); };
+    const bool several_discs =
+        std::ranges::adjacent_find(tracks, std::ranges::not_equal_to{}, disc_of) != tracks.end();
+    std::vector<QString> discs;
+    if (several_discs)
+        for (const Track& track : tracks) discs.push_back(text(album.disc_heading(disc_of(track))));
+    release_ = Release{album, std::move(discs)};
+    set_entries(std::move(library), std::make_shared<const std::vector<Track>>(std::move(tracks)));
+}
+
 void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows) {
     const bool same_library = library == library_;
     if (same_library && rows == rows_) return;
@@ -109,7 +121,9 @@ std::vector<QueueItem> TrackRows::items(std::span<const TrackPos> rows) const {
     std::vector<QueueItem> items;
     items.reserve(rows.size());
     for (const TrackPos row : rows) {
-        items.push_back(queue_item_from_entry(library_->library, track_of(row)));
+        const Track& track = track_of(row);
+        items.push_back(release_ ? QueueItem::from_album_track(release_->album, track)
+                                 : queue_item_from_entry(library_->library, track));
     }
     return items;
 }
@@ -124,7 +138,8 @@ const Track* TrackRows::track_at(int row) const {
 }
 
 QueueItem TrackRows::item_at(int row) const {
-    return queue_item_from_entry(library_->library, *track_at(row));
+    return release_ ? QueueItem::from_album_track(release_->album, *track_at(row))
+                    : queue_item_from_entry(library_->library, *track_at(row));
 }
 
 const RowCells& TrackRows::cells_at(int row) const {
@@ -133,7 +148,9 @@ const RowCells& TrackRows::cells_at(int row) const {
     const Track& track = *track_at(row);
     const QueueItem item = item_at(row);
     const Library& library = library_->library;
-    const Album* album = item.album_id.empty() ? nullptr : library.album_by_id(item.album_id);
+    const Album* album = release_                ? &release_->album
+                         : item.album_id.empty() ? nullptr
+                                                 : library.album_by_id(item.album_id);
     std::vector<std::string> names;
     for (ArtistLink& link : track_artist_links(library, item)) names.push_back(std::move(link.name));
     const CellOptions options{
@@ -149,7 +166,13 @@ QVariant TrackRows::data(const QModelIndex& index, int role) const {
     if (!track) return {};
     switch (role) {
         case TrackId: return text(track->id);
-        case Number: return host_.numbered ? text(fmt::format("{:02}", index.row() + 1)) : QString();
+        case Number:
+            if (release_) return track->track ? text(fmt::format("{:02}", *track->track)) : QString();
+            return host_.numbered ? text(fmt::format("{:02}", index.row() + 1)) : QString();
+        case Disc:
+            return release_ && !release_->discs.empty()
+                       ? release_->discs[static_cast<std::size_t>(index.row())]
+                       : QString();
         case Rating: return host_.history ? view_.edits().track_rating(track->id) : 0;
         case Starred: return view_.edits().track_starred(track->id);
         case Current: return !current_id_.empty() && track->id == current_id_;
@@ -196,11 +219,21 @@ QHash<int, QByteArray> TrackRows::roleNames() const {
         {Starred, "starred"},
         {Current, "current"},
         {Offline, "offline"},
+        {Disc, "disc"},
     };
 }
 
 void TrackRows::activate(int row) {
-    if (track_at(row) && host_.activate) host_.activate(static_cast<std::size_t>(row));
+    if (!track_at(row)) return;
+    if (release_) {
+        view_.playback().play_album(release_->album.id, static_cast<std::size_t>(row), false);
+    } else if (host_.activate) {
+        host_.activate(static_cast<std::size_t>(row));
+    }
+}
+
+void TrackRows::preview(int row) {
+    if (track_at(row)) view_.playback().start_preview(item_at(row));
 }
 
 void TrackRows::toggle_star(int row) {

@@ -52,6 +52,8 @@ class TrackRows : public QAbstractListModel {
         Starred,
         Current,
         Offline,
+        /// The disc heading over the row on a release of several discs; else empty.
+        Disc,
     };
 
     struct Host {
@@ -77,6 +79,11 @@ class TrackRows : public QAbstractListModel {
     /// albums and artists.
     void set_entries(std::shared_ptr<const LoadedLibrary> library,
                      std::shared_ptr<const std::vector<Track>> entries);
+    /// Shows the tracks of one release as loaded from the server, which the library's own tracks
+    /// may not hold: rows carry their track numbers and disc headings, and a click plays the
+    /// release from the row.
+    void set_release(std::shared_ptr<const LoadedLibrary> library, const Album& album,
+                     std::vector<Track> tracks);
     std::span<const TrackPos> rows() const { return rows_; }
     const std::shared_ptr<const LoadedLibrary>& library() const { return library_; }
     /// The queue entries of rows, in the order given.
@@ -94,6 +101,8 @@ class TrackRows : public QAbstractListModel {
 
     /// What a click on the row does: plays from it.
     Q_INVOKABLE void activate(int row);
+    /// A click with Alt held: hears the row without touching the queue.
+    Q_INVOKABLE void preview(int row);
     Q_INVOKABLE void toggle_star(int row);
     /// `stars` of 1 to 5; the rating shown clears it.
     Q_INVOKABLE void rate(int row, int stars);
@@ -117,6 +126,13 @@ class TrackRows : public QAbstractListModel {
     void navigate_requested(const vantor::NavTarget& target);
 
   private:
+    /// What a release's rows show beyond their tracks.
+    struct Release {
+        Album album;
+        /// By track: the heading of its disc, on releases of several discs.
+        std::vector<QString> discs;
+    };
+
     struct MenuCopy {
         QueueItem item;
         bool favourite = false;
@@ -140,6 +156,8 @@ class TrackRows : public QAbstractListModel {
     std::vector<TrackPos> rows_;
     /// The list shown in place of the library's tracks, if any.
     std::shared_ptr<const std::vector<Track>> entries_;
+    /// Set while the list is one release's tracks.
+    std::optional<Release> release_;
     std::string current_id_;
     std::optional<MenuCopy> menu_;
     bool show_catno_ = true;

@@ -20,8 +20,15 @@ void TrackTableLayout::set_width(double width) {
     lay_out();
 }
 
+void TrackTableLayout::set_lead(double lead) {
+    if (lead == lead_) return;
+    lead_ = lead;
+    emit width_changed();
+    lay_out();
+}
+
 void TrackTableLayout::lay_out() {
-    std::vector<ColumnSizing> sizings{ColumnSizing::pixels(static_cast<float>(lead_width))};
+    std::vector<ColumnSizing> sizings{ColumnSizing::pixels(static_cast<float>(lead_))};
     std::vector<int> columns;
     for (const QVariant& entry : sizes_) {
         const QVariantMap size = entry.toMap();

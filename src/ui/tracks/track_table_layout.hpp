@@ -14,6 +14,8 @@ class TrackTableLayout : public QObject {
     QML_ELEMENT
     /// As `TracksPageModel::sizes` gives them.
     Q_PROPERTY(QVariantList sizes READ sizes WRITE set_sizes NOTIFY sizes_changed)
+    /// The first cell's width: the number of a track row, the cover of an album row.
+    Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY width_changed)
     /// The width of the cells, without the row's padding.
     Q_PROPERTY(double width READ width WRITE set_width NOTIFY width_changed)
     /// By column code: the cell's x, or -1 for a hidden column.
@@ -29,6 +31,8 @@ class TrackTableLayout : public QObject {
 
     QVariantList sizes() const { return sizes_; }
     void set_sizes(const QVariantList& sizes);
+    double lead() const { return lead_; }
+    void set_lead(double lead);
     double width() const { return width_; }
     void set_width(double width);
     QVariantList xs() const { return xs_; }
@@ -45,6 +49,7 @@ class TrackTableLayout : public QObject {
 
     QVariantList sizes_;
     double width_ = 0;
+    double lead_ = lead_width;
     QVariantList xs_;
     QVariantList widths_;
     QVariantList cells_;

@@ -10,22 +10,18 @@
 
 namespace vantor::ui {
 
-namespace {
-
-float measure_text(std::string_view family, std::string_view text, float size_px) {
+float measure_text_px(std::string_view family, std::string_view text, float size_px) {
     QFont font(QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size())));
     font.setPixelSize(Theme::instance().font_px(size_px));
     return static_cast<float>(QFontMetricsF(font).horizontalAdvance(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
-FitFonts theme_fonts() {
+FitFonts theme_fit_fonts() {
     const Theme& theme = Theme::instance();
     return {theme.display_family().toStdString(), theme.text_family().toStdString(),
             theme.mono_family().toStdString()};
 }
-
-}  // namespace
 
 TracksPageModel::TracksPageModel(QObject* parent) : QObject(parent) {}
 
@@ -151,7 +147,7 @@ void TracksPageModel::refit() {
         albums.push_back(texts.album);
         labels.push_back(texts.label);
     }
-    fitted_ = autofit_track_columns(measure_text, theme_fonts(), artists, albums, labels);
+    fitted_ = autofit_track_columns(measure_text_px, theme_fit_fonts(), artists, albums, labels);
     resize_columns();
 }
 

@@ -1,5 +1,4 @@
-#include "player_window.hpp"
-#include "support/server/standin.hpp"
+#include "signed_in_window.hpp"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -12,26 +11,8 @@
 namespace vantor::test {
 namespace {
 
-class BrowsePage : public PlayerWindow {
+class BrowsePage : public SignedInWindow {
   protected:
-    void sign_in() {
-        open();
-        qml().find("server-url-input")->setProperty("text", QString::fromStdString(server.url()));
-        qml().find("server-user-input")->setProperty("text", "demo");
-        qml().click("server-password-input");
-        qml().type_text("demo");
-        QSignalSpy tracks_synced(&view().sync(), &Sync::tracks_synced);
-        qml().key(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view().library().library()->library.albums.size() >= 30; }, 20000));
-        // Both stages done, so that no late track sync extends a queue that a test is building.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tracks_synced.count() > 0; }, 20000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view().sync().tracks_syncing(); }, 20000));
-        view().navigator().open_sidebar_entry(0);
-        qml().settle();
-    }
-
     QQuickItem* grid() { return qml().find("browse-grid"); }
     double grid_y() { return grid()->property("contentY").toDouble(); }
     /// The album of the first card of the grid's `row`th row of cards.
@@ -43,8 +24,6 @@ class BrowsePage : public PlayerWindow {
                 return child->objectName().mid(5);
         return {};
     }
-
-    const StandIn server;
 };
 
 TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage) {
@@ -209,9 +188,9 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     };
     qml().hover("track-row-0");
-    click("track-star-0");
-    click("track-next-1");
-    click("track-queue-3");
+    click("track-row-0-star");
+    click("track-row-1-next");
+    click("track-row-3-add");
     click("album-star");
     qml().settle();
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
@@ -231,7 +210,7 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
 
     // A click on the third row plays the album from its third track.
-    click("track-title-2");
+    click("track-row-2-title");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
     const auto items = view().library().album_queue_items(album.id);
     ASSERT_TRUE(items);

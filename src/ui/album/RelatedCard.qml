@@ -1,0 +1,92 @@
+import QtQuick
+import Vantor
+
+// One release under an album: its cover, title, and artists with its date. A click that no
+// artist link takes opens the release.
+Item {
+    id: card_item
+    required property var card
+    required property ArtLru art_cache
+    signal opened()
+    signal artist_opened(int index)
+
+    width: 132
+    height: art.height + Theme.rem(0.25) + texts.implicitHeight
+
+    Rectangle {
+        id: art
+        width: 132
+        height: 132
+        color: Theme.card
+        clip: true
+        CoverImage {
+            anchors.fill: parent
+            visible: card_item.card.cover.length > 0 && card_item.art_cache !== null
+            cache: card_item.art_cache
+            source: card_item.card.cover
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: "transparent"
+            border.color: art_area.containsMouse ? Theme.accent : Theme.border
+        }
+        MouseArea {
+            id: art_area
+            objectName: card_item.objectName + "-art"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card_item.opened()
+        }
+    }
+
+    Column {
+        id: texts
+        anchors { top: art.bottom; topMargin: Theme.rem(0.25) }
+        width: parent.width
+        spacing: Theme.rem(0.125)
+
+        Label {
+            width: parent.width
+            topPadding: Theme.rem(0.25)
+            text: card_item.card.name
+            size: 12
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card_item.opened()
+            }
+        }
+        Row {
+            width: parent.width
+            clip: true
+            spacing: 0
+            // The names' own width, which the credit cannot tell before it has one.
+            Label {
+                id: credits_width
+                visible: false
+                text: card_item.card.artists.join(", ")
+                size: 11.5
+            }
+            ArtistCredits {
+                id: credits
+                width: Math.min(credits_width.implicitWidth + 2, parent.width - date.width)
+                height: implicitHeight
+                names: card_item.card.artists
+                size: 11.5
+                onActivated: index => card_item.artist_opened(index)
+            }
+            Label {
+                id: date
+                visible: card_item.card.date.length > 0
+                anchors.verticalCenter: credits.verticalCenter
+                text: visible ? " \u00b7 " + card_item.card.date : ""
+                mono: true
+                size: 10.5
+                color: Theme.muted
+            }
+        }
+    }
+}
