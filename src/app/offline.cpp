@@ -189,6 +189,7 @@ std::vector<KeptPlaylist> Offline::kept_playlists_snapshot() const {
 }
 
 void Offline::install_plan(OfflinePlan plan) {
+    const bool kept_changed = plan.kept != plan_.kept;
     plan_ = std::move(plan);
     ++revision_;
     std::unordered_map<std::string, Path> files;
@@ -196,6 +197,7 @@ void Offline::install_plan(OfflinePlan plan) {
     for (const auto& [id, path] : plan_.files) files.emplace(id, Path(path));
     playback_.set_kept_files(std::move(files));
     emit plan_changed();
+    if (kept_changed) emit this->kept_changed();
 }
 
 void Offline::set_progress(std::optional<SyncProgress> progress) {

@@ -143,6 +143,8 @@ class Offline : public QObject {
 
   signals:
     void plan_changed();
+    /// The kept albums, labels or playlists changed.
+    void kept_changed();
     void progress_changed();
     void confirm_changed();
 

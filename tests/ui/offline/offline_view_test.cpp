@@ -1,5 +1,6 @@
 // The offline question, the download line and the keep items, in the real window.
 
+#include "library/fold_key.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/offline/offline_texts.hpp"
 #include "ui/theme/theme.hpp"
@@ -150,6 +151,38 @@ TEST_F(OfflineWindow, TheAlbumMenuAsksBeforeKeepingAndTheQuestionClosesOnlyWhenM
         window->key(Qt::Key_Escape);
         window->settle();
     }
+}
+
+TEST_F(OfflineWindow, ALabelPageKeepsItsLabelAndTheContactSheetMarksKeptAlbums) {
+    const Album& labelled = album(0);
+    ASSERT_FALSE(labelled.labels.empty());
+    BrowseState label_page;
+    label_page.scope = BrowseScope::of(BrowseScope::Kind::Label, fold_key(labelled.labels.front()));
+    view->navigator().navigate(label_page);
+    window->settle();
+    EXPECT_EQ(label_of("scope-offline"), "Keep offline");
+    window->click("scope-offline");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal_open(); }, 5000));
+    EXPECT_EQ(text_of("offline-modal-caption"), "KEEP LABEL OFFLINE");
+    window->click("offline-modal-confirm");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label_of("scope-offline") == "Kept on Mac"; }, 10000));
+    EXPECT_TRUE(window->find("scope-offline")->property("emphasised").toBool());
+
+    // A kept album wears its mark on the contact sheet, and only there.
+    view->navigator().navigate(BrowseState{});
+    view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Contact));
+    window->settle();
+    view->offline().keep_album(QString::fromStdString(labelled.id), QString::fromStdString(labelled.name));
+    view->offline().confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->offline().album_kept(QString::fromStdString(labelled.id)); }, 10000));
+    window->settle();
+    const auto* tile = window->find(QString::fromStdString("tile-" + labelled.id));
+    ASSERT_NE(tile, nullptr);
+    const auto* mark = tile->findChild<QQuickItem*>("tile-kept");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    window->save_screenshot("offline-contact-kept");
 }
 
 TEST_F(OfflineWindow, TheDownloadLineShowsInTheSidebarAndSettingsUntilCancelledAndRemoveAllAsksFirst) {
