@@ -365,6 +365,12 @@ void Navigator::toggle_settings() {
     navigate(SettingsPage{});
 }
 
+void Navigator::set_listening_tab(int tab) {
+    if (tab < 0 || tab > 3 || tab == listening_tab_) return;
+    listening_tab_ = tab;
+    emit listening_tab_changed();
+}
+
 void Navigator::toggle_listening() {
     if (!std::holds_alternative<ListeningPage>(current())) {
         navigate(ListeningPage{});

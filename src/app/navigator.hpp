@@ -119,6 +119,10 @@ class Navigator : public QObject {
 
     Q_INVOKABLE void toggle_settings();
     Q_INVOKABLE void toggle_listening();
+    /// The listening page's side tab (0 release, 1 up next, 2 lyrics, 3 details): in memory for
+    /// the run, kept across pages and tracks.
+    int listening_tab() const { return listening_tab_; }
+    Q_INVOKABLE void set_listening_tab(int tab);
     Q_INVOKABLE void toggle_shortcuts();
     Q_INVOKABLE void close_shortcuts();
     Q_INVOKABLE void toggle_queue();
@@ -196,6 +200,7 @@ class Navigator : public QObject {
 
   signals:
     void page_changed();
+    void listening_tab_changed();
     void overlays_changed();
     void server_form_changed();
     void search_show_all_changed();
@@ -247,6 +252,7 @@ class Navigator : public QObject {
     std::array<ShelfChoice, 4> shelf_choices_{{{}, {}, {}, {ShelfOrder::Newest, 0}}};
     QString shelf_filter_;
     int last_shelves_kind_ = 0;
+    int listening_tab_ = 0;
 };
 
 }  // namespace vantor

@@ -142,7 +142,8 @@ class Playlists : public QObject {
     bool delete_playlist(const std::string& playlist_id, const std::string& name);
     Q_INVOKABLE void remove_playlist_track(const QString& playlist_id, int index, const QString& track_id);
     /// Moves the entry (track id, index) in front of the entry `onto` names, or to the top without one.
-    void move_playlist_track(const std::string& playlist_id, const std::string& track_id, std::size_t index,
+    /// Takes copies: the local move replaces the list that the caller's texts may live in.
+    void move_playlist_track(std::string playlist_id, std::string track_id, std::size_t index,
                              std::optional<std::pair<std::string, std::size_t>> onto);
     Q_INVOKABLE void move_playlist_track_onto(const QString& playlist_id, const QString& track_id, int index,
                                               const QString& onto_id, int onto_index);

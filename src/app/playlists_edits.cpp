@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view still_saving = "Still saving the previous change…";
 constexpr std::string_view entry_gone = "That track is no longer in the playlist";
+constexpr std::string_view sign_in_to_update = "Sign in to Navidrome to update playlists";
 
 std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     std::vector<std::string> ids;
@@ -43,7 +44,7 @@ void Playlists::install_summaries_read(SummariesRead summaries) {
 void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std::string& name,
                                        std::vector<std::string> track_ids) {
     if (track_ids.empty()) return;
-    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to update playlists");
+    if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     const std::size_t count = track_ids.size();
     const Edits::Stamps stamps = edits_.stamps();
     session_.run<ServerResult<TracksAdded>>(
@@ -74,7 +75,7 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
     const AlbumTracks known = library_.album_tracks(album_id);
     if (const auto* tracks = known.loaded(); tracks != nullptr && !tracks->empty())
         return add_tracks_to_playlist(playlist_id, name, ids_of(*tracks));
-    if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to update playlists");
+    if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     session_.run<ServerResult<TracksAdded>>(
         [client = *session_.subsonic_client(), album_id, playlist_id] {
             return add_album_to_playlist_task(client, album_id, playlist_id);
@@ -208,7 +209,9 @@ bool Playlists::delete_playlist(const std::string& playlist_id, const std::strin
 }
 
 void Playlists::remove_playlist_track(const QString& playlist_id, int index, const QString& track_id) {
-    if (track_id.isEmpty() || index < 0 || !signed_in()) return;
+    if (track_id.isEmpty() || index < 0) return;
+    // Signed out, the entry stays, and the user hears why.
+    if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     const std::string id = playlist_id.toStdString();
     const std::string track = track_id.toStdString();
     if (!mark_pending(id)) return;
@@ -245,8 +248,7 @@ void Playlists::remove_playlist_track(const QString& playlist_id, int index, con
         });
 }
 
-void Playlists::move_playlist_track(const std::string& playlist_id, const std::string& track_id,
-                                    std::size_t index,
+void Playlists::move_playlist_track(std::string playlist_id, std::string track_id, std::size_t index,
                                     std::optional<std::pair<std::string, std::size_t>> onto) {
     const auto& config = session_.config();
     if (!config) return;
@@ -255,7 +257,7 @@ void Playlists::move_playlist_track(const std::string& playlist_id, const std::s
         clear_pending(playlist_id);
         if (why) notices_.show_toast(std::string(*why));
     };
-    if (!signed_in()) return give_up(std::nullopt);
+    if (!signed_in()) return give_up(sign_in_to_update);
     std::vector<Track>* entries = loaded_list(playlist_id);
     if (entries == nullptr) return give_up("Playlist is reloading; try again");
     const auto source = find_nearest_playlist_entry(*entries, track_id, index);

@@ -36,6 +36,10 @@ void Preferences::persist_prefs() {
     saver_.save_prefs(prefs_);
 }
 
+void Preferences::write_prefs_now() {
+    saver_.write_prefs_now(prefs_);
+}
+
 void Preferences::adopt_output_device(std::optional<std::string> device) {
     prefs_.output_device = std::move(device);
     persist_prefs();

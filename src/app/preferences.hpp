@@ -31,6 +31,11 @@ class Preferences : public QObject {
 
     /// Saves at once in the background, for a change the player made itself.
     void persist_prefs();
+    /// Writes prefs.json on this thread before returning; a failure is logged.
+    void write_prefs_now();
+
+    /// The mini player moved: kept in memory until the next write, and nothing is announced.
+    void set_mini_place(MiniPlace place) { prefs_.mini_place = std::move(place); }
 
     /// The engine fell back to another device than the one chosen: follow it without telling the
     /// engine again, and save at once.

@@ -1,5 +1,6 @@
 #include "app/vantor_view.hpp"
 
+#include "app/prefs_change.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "library/cache_files.hpp"
@@ -52,6 +53,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
                   platform_.file_manager),
       settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
                       platform_.audio, CacheFolders::standard(covers_)),
+      lyrics_(session_, platform_.clock),
+      mini_player_(preferences_, saver_, playback_, notices_),
       offline_(session_, library_, playback_, navigator_, notices_) {
     // The editor stands alone over the window.
     connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
@@ -86,6 +89,20 @@ VantorView::VantorView(Platform platform, QObject* parent)
         if (on_settings_) settings_tasks_.refresh();
     });
     wire_playlists();
+    // Lyrics are the server's: a resync or another server asks again.
+    connect(&sync_, &Sync::resync_started, &lyrics_, &LyricsStore::forget_all);
+    connect(&sync_, &Sync::server_switched, &lyrics_, &LyricsStore::forget_all);
+    if (platform_.media_session) {
+        platform_.media_session->attach(remote_commands_);
+        platform_.media_session->set_status_item_enabled(preferences_.prefs().menubar_enabled);
+        connect(&preferences_, &Preferences::prefs_changed, this, [this](quint64 effects) {
+            if ((effects & prefs_effect::menu_bar) != 0)
+                platform_.media_session->set_status_item_enabled(preferences_.prefs().menubar_enabled);
+        });
+        connect(&edits_, &Edits::edited, this, &VantorView::update_now_playing_info);
+        connect(&playback_, &Playback::now_playing_changed, this, &VantorView::update_now_playing_info);
+        connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
+    }
     connect_offline();
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
@@ -145,6 +162,32 @@ void VantorView::tick() {
     notices_.expire_toast();
     for (const RemoteCommand& command : remote_commands_.take_all()) run_remote_command(command);
     playback_.tick(++runs_);
+    update_now_playing_info();
+}
+
+std::optional<NowPlayingInfo> VantorView::now_playing_info() {
+    const auto item = playback_.playing_item();
+    if (!item) return std::nullopt;
+    NowPlayingInfo info;
+    info.track_id = item->track_id;
+    info.title = item->title;
+    info.artist = item->artist;
+    info.album = item->album_name;
+    if (!item->album_id.empty()) {
+        if (auto path = covers_.cover_art(item->album_id, 300)) info.art_path = path->string();
+    }
+    const PlaybackStatus& status = playback_.status();
+    info.duration_secs = status.duration_secs > 0 ? status.duration_secs
+                                                  : static_cast<double>(item->duration_secs.value_or(0));
+    info.elapsed_secs = status.position_secs;
+    info.rate = playback_clock_.speed();
+    info.playing = status.state == PlaybackState::Playing;
+    info.favourite = edits_.track_starred(item->track_id);
+    return info;
+}
+
+void VantorView::update_now_playing_info() {
+    if (platform_.media_session) platform_.media_session->publish(now_playing_info());
 }
 
 void VantorView::run_remote_command(const RemoteCommand& command) {

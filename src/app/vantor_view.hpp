@@ -5,6 +5,8 @@
 #include "app/covers.hpp"
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
+#include "app/lyrics.hpp"
+#include "app/mini_player.hpp"
 #include "app/navigator.hpp"
 #include "app/notices.hpp"
 #include "app/offline.hpp"
@@ -26,6 +28,7 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "platform/media_session.hpp"
 #include "platform/trash.hpp"
 #endif
 #include <QTimer>
@@ -42,6 +45,8 @@ struct Platform {
     /// Where replaced cover images go.
     std::shared_ptr<Trash> trash = system_trash();
     std::shared_ptr<FileManager> file_manager = system_file_manager();
+    /// The media keys, the system's now-playing controls and the status item; none leaves them out.
+    std::shared_ptr<MediaSession> media_session = nullptr;
 };
 
 /// What `config.json` gave at start: the configuration, or why there is none.
@@ -73,6 +78,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::SettingsTasks* settings_tasks READ settings_tasks_object CONSTANT)
     Q_PROPERTY(vantor::Playlists* playlists READ playlists_object CONSTANT)
     Q_PROPERTY(vantor::PlaylistDialog* playlist_dialog READ playlist_dialog_object CONSTANT)
+    Q_PROPERTY(vantor::MiniPlayer* mini_player READ mini_player_object CONSTANT)
     Q_PROPERTY(vantor::Offline* offline READ offline_object CONSTANT)
 
   public:
@@ -99,6 +105,8 @@ class VantorView : public QObject {
     SettingsTasks& settings_tasks() { return settings_tasks_; }
     Playlists& playlists() { return playlists_; }
     PlaylistDialog& playlist_dialog() { return playlist_dialog_; }
+    LyricsStore& lyrics() { return lyrics_; }
+    MiniPlayer& mini_player() { return mini_player_; }
     Offline& offline() { return offline_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
@@ -110,6 +118,9 @@ class VantorView : public QObject {
     /// Where the media keys and the menu-bar item leave their commands; the tick runs them.
     RemoteCommands& remote_commands() { return remote_commands_; }
     void run_remote_command(const RemoteCommand& command);
+    /// What plays, as the system's media controls and the status item are told it; none when
+    /// nothing plays.
+    std::optional<NowPlayingInfo> now_playing_info();
 
     /// The playing track, rated or favoured, with a toast that names it.
     Q_INVOKABLE void rate_playing_track(int rating);
@@ -140,7 +151,9 @@ class VantorView : public QObject {
     SettingsTasks* settings_tasks_object() { return &settings_tasks_; }
     Playlists* playlists_object() { return &playlists_; }
     PlaylistDialog* playlist_dialog_object() { return &playlist_dialog_; }
+    MiniPlayer* mini_player_object() { return &mini_player_; }
     Offline* offline_object() { return &offline_; }
+    void update_now_playing_info();
 
     void schedule_tick();
     void wire_playlists();
@@ -180,6 +193,8 @@ class VantorView : public QObject {
     Pins pins_;
     TagEditor tag_editor_;
     SettingsTasks settings_tasks_;
+    LyricsStore lyrics_;
+    MiniPlayer mini_player_;
     Offline offline_;
     /// The Settings page was the page shown at the last move.
     bool on_settings_ = false;

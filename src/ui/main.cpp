@@ -2,20 +2,23 @@
 
 #include "app/vantor_view.hpp"
 #include "platform/keychain.hpp"
+#include "platform/media_session.hpp"
 #include "player/output/audio_backend.hpp"
 #include "ui/shell/main_window.hpp"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
+    // The widgets' application, for the status item's tray icon; every window is Qt Quick.
+    QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantor"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Vantor/assets/vantor.svg")));
 
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();
-    vantor::VantorView view(
-        vantor::Platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain});
+    vantor::Platform platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain};
+    platform.media_session = vantor::system_media_session();
+    vantor::VantorView view(std::move(platform));
     vantor::ui::MainWindow window(view);
     window.show();
     return QGuiApplication::exec();

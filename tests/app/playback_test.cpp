@@ -418,6 +418,8 @@ TEST_F(PlaybackTest, APreviewIsHeardWithoutReportsAndReturnsToWhereTheFirstOneBe
 TEST_F(PlaybackTest, APreviewThatRunsOutWaitsAndReturningToNothingStops) {
     const auto items = tracks(1, 4);
     playback.start_preview(items[0]);
+    // Stopped before it starts, too: first see it play.
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
     tick_until([&] { return playback.status().state == PlaybackState::Stopped; });
     playback.tick(++runs);
     EXPECT_TRUE(playback.previewing());

@@ -362,8 +362,17 @@ TEST_F(PlaylistsTest, SignedOutEveryEditSaysWhyAndSendsNothing) {
     refused([&] { playlists.create_playlist("New", {}); }, "Sign in to Navidrome to manage playlists");
     refused([&] { playlists.rename_playlist(id, "New"); }, "Sign in to Navidrome to manage playlists");
     refused([&] { playlists.delete_playlist(id, "Mix"); }, "Sign in to Navidrome to manage playlists");
-    playlists.remove_playlist_track(QString::fromStdString(id), 0, QString::fromStdString(songs[0]));
-    playlists.move_playlist_track_to_top(QString::fromStdString(id), QString::fromStdString(songs[0]), 0);
+    refused(
+        [&] {
+            playlists.remove_playlist_track(QString::fromStdString(id), 0, QString::fromStdString(songs[0]));
+        },
+        "Sign in to Navidrome to update playlists");
+    refused(
+        [&] {
+            playlists.move_playlist_track_onto(QString::fromStdString(id), QString::fromStdString(songs[0]),
+                                               0, QString::fromStdString(songs[0]), 0);
+        },
+        "Sign in to Navidrome to update playlists");
     EXPECT_FALSE(playlists.edit_pending(id));
     EXPECT_THAT(on_screen(id), ElementsAre(songs[0]));
     settle();

@@ -114,9 +114,18 @@ void ReleaseModel::retry() {
     reload();
 }
 
+void ReleaseModel::set_whole_library(bool whole) {
+    if (whole_library_ == whole) return;
+    whole_library_ = whole;
+    emit album_id_changed();
+    if (view_) reload();
+}
+
 void ReleaseModel::reload() {
     beginResetModel();
-    library_ = view_ ? view_->library().library() : nullptr;
+    library_ = !view_           ? nullptr
+               : whole_library_ ? view_->library().full_library()
+                                : view_->library().library();
     album_ =
         library_ && !album_id_.isEmpty() ? library_->library.album_by_id(album_id_.toStdString()) : nullptr;
     tracks_.clear();

@@ -45,6 +45,8 @@ class ReleaseModel : public QAbstractListModel {
     QML_ELEMENT
     Q_PROPERTY(vantor::VantorView* view READ view WRITE set_view NOTIFY view_changed)
     Q_PROPERTY(QString album_id READ album_id WRITE set_album_id NOTIFY album_id_changed)
+    /// The album is looked up in the account's whole library, not only the one chosen.
+    Q_PROPERTY(bool whole_library READ whole_library WRITE set_whole_library NOTIFY album_id_changed)
     /// 0 loading, 1 tracks, 2 no tracks, 3 failed; -1 when the library has no such album.
     Q_PROPERTY(int state READ state NOTIFY changed)
     /// What shows in place of the tracks: "Loading tracks…", "No tracks found", or why they failed.
@@ -91,6 +93,8 @@ class ReleaseModel : public QAbstractListModel {
     void set_view(VantorView* view);
     QString album_id() const { return album_id_; }
     void set_album_id(const QString& album_id);
+    bool whole_library() const { return whole_library_; }
+    void set_whole_library(bool whole);
 
     int state() const { return state_; }
     QString status_text() const { return status_text_; }
@@ -155,6 +159,7 @@ class ReleaseModel : public QAbstractListModel {
 
     QPointer<VantorView> view_;
     QString album_id_;
+    bool whole_library_ = false;
     std::shared_ptr<const LoadedLibrary> library_;
     const Album* album_ = nullptr;
     std::vector<Track> tracks_;

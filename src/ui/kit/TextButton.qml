@@ -7,21 +7,40 @@ Rectangle {
     property string label
     property bool emphasised: false
     property real row_height: 26
+    /// A small icon before the words; -1 for none.
+    property int icon: -1
+    property color icon_color: Theme.text
     signal clicked
 
     readonly property bool hovered: area.containsMouse
-    implicitWidth: caption.implicitWidth + 2 * Theme.rem(0.625)
+    implicitWidth: content.implicitWidth + 2 * Theme.rem(0.625)
     implicitHeight: row_height
     color: emphasised ? Theme.text : hovered ? Theme.hover : "transparent"
 
-    Label {
-        id: caption
+    Row {
+        id: content
         anchors.centerIn: parent
-        visible: button.label.length > 0
-        text: button.label
-        size: Theme.rem(0.75)
-        font.weight: button.emphasised ? Font.DemiBold : Font.Medium
-        color: button.emphasised ? Theme.background : button.hovered ? Theme.text : Theme.muted
+        spacing: 4
+
+        Loader {
+            active: button.icon >= 0
+            visible: active
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: IconImage {
+                icon: button.icon
+                size: 12.5
+                color: button.icon_color
+            }
+        }
+        Label {
+            id: caption
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.label.length > 0
+            text: button.label
+            size: Theme.rem(0.75)
+            font.weight: button.emphasised ? Font.DemiBold : Font.Medium
+            color: button.emphasised ? Theme.background : button.hovered ? Theme.text : Theme.muted
+        }
     }
 
     MouseArea {

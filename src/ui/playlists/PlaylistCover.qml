@@ -21,7 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         icon: Icon.Playlist
         size: Math.max(16, Math.min(44, cover.side * 0.42))
-        color: Qt.alpha(Theme.muted, 0.55)
+        color: Theme.alpha(Theme.muted, 0.55)
     }
 
     CoverImage {

@@ -109,7 +109,7 @@ FocusScope {
                 height: visible ? 36 : 0
                 color: Theme.surface
                 border.width: 1
-                border.color: Qt.alpha(Theme.accent, 0.65)
+                border.color: Theme.alpha(Theme.accent, 0.65)
 
                 IconImage {
                     id: name_icon

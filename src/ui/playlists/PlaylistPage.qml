@@ -168,7 +168,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             icon: Icon.Playlist
             size: 28
-            color: Qt.alpha(Theme.muted, 0.45)
+            color: Theme.alpha(Theme.muted, 0.45)
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -150,6 +150,18 @@ Rectangle {
             density: page.view.preferences.density
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }
+        // Only while this page is the one shown: a page on its way out must not write over the next one's.
+        onContentYChanged: if (page.view.navigator.route === "playlists") page.view.navigator.note_scroll(contentY, indexAt(0, contentY))
+    }
+
+    // The entry's scroll comes back when the page is made for it.
+    function scroll_to(offset) {
+        list.contentY = Math.min(offset, Math.max(0, list.contentHeight - list.height))
+    }
+    Component.onCompleted: Qt.callLater(() => scroll_to(view.navigator.restore_offset))
+    Connections {
+        target: page.view.navigator
+        function onScroll_restore_requested(offset) { page.scroll_to(offset) }
     }
 
     Column {
@@ -163,7 +175,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             icon: Icon.Playlist
             size: 32
-            color: Qt.alpha(Theme.muted, 0.45)
+            color: Theme.alpha(Theme.muted, 0.45)
         }
         Label {
             objectName: "playlists-empty-title"

@@ -22,6 +22,8 @@ void PlaylistsIndexModel::set_view(VantorView* view) {
     view_ = view;
     if (view_ != nullptr) {
         connect(&view_->playlists(), &Playlists::summaries_changed, this, &PlaylistsIndexModel::rebuild);
+        // Signing in or out changes what the empty index says.
+        connect(&view_->session(), &Session::connection_changed, this, &PlaylistsIndexModel::rebuild);
         // A list loaded later, or a cover that arrived, changes the tiles alone.
         const auto tiles = [this] {
             if (!rows_.empty()) emit dataChanged(index(0), index(count() - 1), {Covers});

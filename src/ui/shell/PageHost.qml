@@ -20,6 +20,7 @@ Item {
         "tracks": tracks,
         "playlists": playlists_index,
         "playlist": playlist_page,
+        "listening": listening,
     })
 
     clip: true
@@ -95,6 +96,14 @@ Item {
     Component {
         id: playlist_page
         PlaylistPage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: listening
+        ListeningPage {
             view: host.view
             art_cache: host.art_cache
         }

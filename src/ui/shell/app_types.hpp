@@ -142,6 +142,13 @@ struct PlaylistDialogType {
     QML_UNCREATABLE("Made by the player's root")
 };
 
+struct MiniPlayerType {
+    Q_GADGET
+    QML_FOREIGN(vantor::MiniPlayer)
+    QML_NAMED_ELEMENT(MiniPlayer)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
 struct OfflineType {
     Q_GADGET
     QML_FOREIGN(vantor::Offline)

@@ -191,8 +191,7 @@ bool KeyDispatcher::run(int value) {
         case SurpriseAlbum: playback.surprise_album(false); break;
         case PlaySurpriseAlbum: playback.surprise_album(true); break;
         case NewPlaylistAction: view_->playlist_dialog().open_new_playlist(); break;
-        // Its window comes with the mini player.
-        case ToggleMiniPlayer: break;
+        case ToggleMiniPlayer: view_->mini_player().toggle(); break;
     }
     emit triggered(
         QString::fromUtf8(action_name(action).data(), static_cast<qsizetype>(action_name(action).size())));

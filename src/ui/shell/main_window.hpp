@@ -2,6 +2,7 @@
 
 #include "app/vantor_view.hpp"
 #include "ui/kit/art_lru.hpp"
+#include "ui/mini/mini_window.hpp"
 
 #include <QQuickView>
 #include <QRect>
@@ -22,6 +23,7 @@ class MainWindow {
     explicit MainWindow(VantorView& view);
 
     QQuickView& window() { return window_; }
+    MiniWindow& mini_window() { return mini_window_; }
     void show();
 
   private:
@@ -29,6 +31,7 @@ class MainWindow {
     /// Before the window, which draws from it until it goes.
     ArtLru covers_;
     QQuickView window_;
+    MiniWindow mini_window_{view_, window_};
 };
 
 }  // namespace vantor::ui

@@ -33,6 +33,8 @@ Rectangle {
     property LibraryDrag drag_ghost: null
     /// A `PlaybackState` of the engine: the playing row shows whether it plays.
     required property int playback_state
+    /// The table's drag preview; a playlist's rows are dragged onto one another to reorder them.
+    property Item entry_ghost: null
     signal menu_requested(int row, point at)
 
     readonly property bool hovered: hover.hovered
@@ -48,8 +50,9 @@ Rectangle {
     HoverHandler { id: hover }
 
     LibraryDragArea {
-        id: row_area
+        id: area
         objectName: row.objectName + "-area"
+        readonly property bool reorders: row.rows.playlist && row.entry_ghost !== null
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
@@ -65,11 +68,41 @@ Rectangle {
         onDoubleClicked: {}
     }
 
+    DropHighlight {
+        enabled: area.reorders
+        kind: "playlist-row"
+        onDropped: drop => {
+            row.rows.drop_row(drop.source.from_index, row.index)
+            drop.accept()
+        }
+    }
+
     // The lead: the number, or what the playing row is doing.
     Item {
         x: row.padding
         width: row.layout.lead
         height: row.height
+        // A playlist's entry is dragged by its number onto another entry to move it there.
+        MouseArea {
+            id: handle
+            objectName: "reorder-handle"
+            visible: area.reorders
+            anchors.fill: parent
+            cursorShape: Qt.OpenHandCursor
+            preventStealing: true
+            drag.target: area.reorders ? row.entry_ghost : null
+            drag.threshold: 6
+            onPressed: mouse => {
+                const at = mapToItem(row.entry_ghost.parent, mouse.x, mouse.y)
+                row.entry_ghost.x = at.x
+                row.entry_ghost.y = at.y
+                row.entry_ghost.from_index = row.index
+                row.entry_ghost.label = "\u2195 " + row.title
+                row.entry_ghost.source_area = handle
+            }
+            onReleased: if (drag.active) row.entry_ghost.Drag.drop()
+            onClicked: mouse => (mouse.modifiers & Qt.AltModifier) ? row.rows.preview(row.index) : row.rows.activate(row.index)
+        }
         Label {
             anchors.verticalCenter: parent.verticalCenter
             visible: !row.current

@@ -81,19 +81,31 @@ Item {
             height: table.row_height
             rows: table.rows
             layout: cell_layout
-            drag_ghost: ghost
+            drag_ghost: library_ghost
             playback_state: table.view.playback_clock.state
+            entry_ghost: table.rows.playlist ? moving_entry : null
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }
     }
 
     LibraryDrag {
-        id: ghost
+        id: library_ghost
         parent: table.Window.window ? table.Window.window.contentItem : table
     }
 
     TrackMenu {
         id: menu
         rows: table.rows
+    }
+
+    // What a playlist's row shows under the pointer while it is dragged onto another.
+    DragGhost {
+        id: moving_entry
+        property int from_index: -1
+        property Item source_area: null
+        visible: Drag.active
+        z: 10
+        Drag.active: source_area !== null && source_area.drag.active
+        Drag.keys: ["playlist-row"]
     }
 }

@@ -352,7 +352,10 @@ void TrackRows::drop_row(int row, int onto) {
     const Track* moved = track_at(row);
     const Track* target = track_at(onto);
     if (!host_.move_onto || moved == nullptr || target == nullptr || row == onto) return;
-    host_.move_onto(static_cast<std::size_t>(row), moved->id, static_cast<std::size_t>(onto), target->id);
+    // Copies: the move replaces the list the rows show.
+    const std::string moved_id = moved->id;
+    const std::string target_id = target->id;
+    host_.move_onto(static_cast<std::size_t>(row), moved_id, static_cast<std::size_t>(onto), target_id);
 }
 
 void TrackRows::changed_rows_of(std::string_view track_id, const QList<int>& roles) {

@@ -132,7 +132,12 @@ void QmlView::type_text(const QString& text) {
 void QmlView::drag(const QString& from_name, const QString& to_name) {
     QQuickItem* from = find(from_name);
     QQuickItem* to = find(to_name);
-    if (from == nullptr || to == nullptr) return;
+    if (from != nullptr && to != nullptr) drag(*from, *to);
+}
+
+void QmlView::drag(QQuickItem& from_item, QQuickItem& to_item) {
+    QQuickItem* from = &from_item;
+    QQuickItem* to = &to_item;
     const QPointF start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2));
     const QPointF end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2));
     QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, start.toPoint());

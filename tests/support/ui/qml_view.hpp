@@ -49,6 +49,7 @@ class QmlView {
 
     /// Presses on one named item, moves over the other in steps, and releases there.
     void drag(const QString& from_name, const QString& to_name);
+    void drag(QQuickItem& from, QQuickItem& to);
 
     /// Lets pending events, bindings and frames run.
     void settle();

@@ -63,16 +63,23 @@ class PlaylistsWindow : public testing::Test {
         view->playlists().install_summaries(client.get_playlists().value());
         return id;
     }
-    /// Whether an item of that name is on screen now; there may be none yet.
-    bool shown(const QString& name) {
-        const std::function<bool(QQuickItem*)> visible_in = [&](QQuickItem* item) {
+    /// The item of that name on screen now, if any: a list keeps hidden rows of old names for reuse.
+    QQuickItem* on_screen(const QString& name) {
+        const std::function<QQuickItem*(QQuickItem*)> visible_in = [&](QQuickItem* item) -> QQuickItem* {
             for (QQuickItem* child : item->childItems()) {
-                if (child->objectName() == name && child->isVisible()) return true;
-                if (visible_in(child)) return true;
+                if (child->objectName() == name && child->isVisible()) return child;
+                if (QQuickItem* found = visible_in(child)) return found;
             }
-            return false;
+            return nullptr;
         };
         return visible_in(&window->root());
+    }
+    bool shown(const QString& name) { return on_screen(name) != nullptr; }
+    void click_shown(const QString& name) {
+        QQuickItem* item = on_screen(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
     }
     QString text_of(const QString& name) { return window->find(name)->property("text").toString(); }
     std::optional<std::string> toast() const { return view->notices().toast_text(); }
@@ -154,6 +161,52 @@ TEST_F(PlaylistsWindow, ARowsPlayButtonPlaysWithoutLeavingTheIndexAndTheRowOpens
     EXPECT_EQ(view->navigator().page_id().toStdString(), id);
 }
 
+TEST_F(PlaylistsWindow, AnEmptyIndexOffersANewPlaylistUnlessAFilterHidesThem) {
+    show();
+    view->navigator().navigate(SectionKind::Playlists);
+    window->settle();
+    EXPECT_EQ(text_of("playlists-empty-title"), "No playlists yet");
+    EXPECT_EQ(text_of("playlists-empty-message"), "Create a playlist or add tracks from any album.");
+    ASSERT_TRUE(shown("pl-empty-create"));
+    window->click("playlists-filter");
+    window->type_text("zzz");
+    window->settle();
+    EXPECT_EQ(text_of("playlists-empty-title"), "No matching playlists");
+    EXPECT_EQ(text_of("playlists-empty-message"), "No playlists match your filter");
+    EXPECT_FALSE(shown("pl-empty-create"));
+    window->click("pl-new-btn");
+    window->settle();
+    EXPECT_TRUE(view->playlist_dialog().is_open());
+}
+
+TEST_F(PlaylistsWindow, AnAlbumBecomesAPlaylistFromItsKnownTracksAndThePinNamesIt) {
+    show();
+    const Album album = view->library().library()->library.albums.at(2);
+    const auto known = view->library().album_tracks(album.id);
+    ASSERT_NE(known.loaded(), nullptr);
+    const std::size_t count = known.loaded()->size();
+    view->playlists().add_album_from_submenu(-1, album.id, album.name);
+    window->settle();
+    EXPECT_EQ(text_of("pl-modal-description").toStdString(),
+              fmt::format("Includes every track from \"{}\".", album.name));
+    EXPECT_EQ(text_of("playlist-name-input").toStdString(), album.name);
+    window->click("pl-modal-submit");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == fmt::format("Created \"{}\" ({} tracks)", album.name, count); }, 10000));
+    const auto albums_fetched = server.requests_to("/rest/getAlbum");
+    EXPECT_TRUE(albums_fetched.empty());
+
+    const std::string id = view->playlists().summaries().at(0).id;
+    view->navigator().navigate(PlaylistPage{id});
+    window->settle();
+    window->click("pl-pin");
+    window->settle();
+    const auto pins = view->pins().pinned_entries();
+    ASSERT_EQ(pins.size(), 1U);
+    EXPECT_EQ(pins[0].name, album.name);
+    EXPECT_EQ(window->find("pl-pin")->property("label").toString(), "Unpin");
+}
+
 TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
     const std::string id = make_playlist("Twice", {songs[0], songs[1], songs[0], songs[2]});
     show();
@@ -165,13 +218,52 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
         },
         10000));
     EXPECT_EQ(text_of("playlist-counts").left(8), "4 tracks");
-    window->click("track-row-2");
+    // The stand-in's files may not decode, so playback may move on at once: the first entry asked
+    // for is the one that counts.
+    std::optional<std::size_t> first;
+    const auto noted = QObject::connect(&view->playback(), &Playback::queue_changed, [&] {
+        if (!first) first = view->playback().queue().current;
+    });
+    click_shown("track-row-2");
+    QObject::disconnect(noted);
+    EXPECT_EQ(first, 2U);
     // The queue may grow with similar tracks once it plays; the playlist comes first.
-    EXPECT_EQ(view->playback().queue().current, 2U);
     const auto queue = queued();
     ASSERT_GE(queue.size(), 4U);
     EXPECT_THAT(std::vector(queue.begin(), queue.begin() + 4),
                 ElementsAre(songs[0], songs[1], songs[0], songs[2]));
+}
+
+TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer) {
+    const std::string id = make_playlist("Order", {songs[0], songs[1], songs[2], songs[3]});
+    show();
+    view->navigator().navigate(PlaylistPage{id});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return shown("track-row-3");
+        },
+        10000));
+    // By the first entry's number, which moves it; the rest of a row drags it to the queue.
+    auto* handle = window->find("track-row-0")->findChild<QQuickItem*>("reorder-handle");
+    ASSERT_NE(handle, nullptr);
+    window->drag(*handle, *window->find("track-row-3"));
+    window->settle();
+    const auto screen = [&] {
+        std::vector<std::string> ids;
+        if (const auto* entries = view->playlists().loaded_entries(id)) {
+            for (const Track& entry : *entries) ids.push_back(entry.id);
+        }
+        return ids;
+    };
+    EXPECT_THAT(screen(), ElementsAre(songs[1], songs[2], songs[0], songs[3])) << toast().value_or("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().edit_pending(id); }, 10000));
+    EXPECT_EQ(toast(), std::nullopt);
+    std::vector<std::string> on_server;
+    const auto read = client.get_playlist(id);
+    ASSERT_TRUE(read);
+    for (const Track& entry : *read) on_server.push_back(entry.id);
+    EXPECT_EQ(on_server, screen());
 }
 
 TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {

@@ -1,0 +1,89 @@
+import QtQuick
+import Vantor
+
+// The page's large seek control: the playing track's waveform, 68 px high, with the time under
+// the pointer above it, then the elapsed time and the total (or remaining) time. A press seeks
+// where it lands and the drag follows the pointer anywhere; the release seeks once.
+Column {
+    id: scrubber
+    required property ListeningModel model
+
+    topPadding: Theme.rem(1)
+    spacing: Theme.rem(0.5)
+
+    Item {
+        width: scrubber.width
+        height: 68
+
+        SeekCanvas {
+            id: canvas
+            objectName: "ls-waveform"
+            anchors.fill: parent
+            played: scrubber.model.played
+            hover: scrubber.model.hover
+            duration: scrubber.model.duration
+            peaks: scrubber.model.peaks
+            played_color: Theme.accent
+            rest_color: Theme.alpha(Theme.text, 0.18)
+            hover_line_color: Theme.alpha(Theme.text, 0.75)
+            emphasized: dragging
+            onDrag_started: fraction => scrubber.model.begin_seek(fraction)
+            onDragged: fraction => scrubber.model.drag_seek(fraction)
+            onDrag_ended: scrubber.model.end_seek()
+            onHovered: fraction => scrubber.model.hover_seek(fraction)
+        }
+
+        Rectangle {
+            objectName: "ls-waveform-tip"
+            visible: scrubber.model.hover >= 0 && scrubber.model.duration > 0
+            x: Math.min(Math.max(scrubber.model.hover, 0.04), 0.96) * parent.width - 24
+            y: -24
+            width: 48
+            height: 19
+            color: Theme.raised
+            border.width: 1
+            border.color: Theme.border
+
+            Rectangle {
+                z: -1
+                x: 4
+                y: 4
+                width: parent.width
+                height: parent.height
+                color: Theme.shadow
+            }
+
+            Label {
+                anchors.centerIn: parent
+                mono: true
+                size: 10
+                font.weight: Font.DemiBold
+                text: scrubber.model.hover_text
+            }
+        }
+    }
+
+    Item {
+        width: scrubber.width
+        height: elapsed.implicitHeight
+
+        Label {
+            id: elapsed
+            objectName: "ls-elapsed"
+            mono: true
+            size: 12
+            color: Theme.muted
+            text: scrubber.model.elapsed_text
+        }
+        LinkText {
+            objectName: "ls-rem-toggle"
+            anchors.right: parent.right
+            mono: true
+            size: 12
+            rest_color: Theme.muted
+            font.underline: false
+            text: scrubber.model.total_text
+            onActivated: scrubber.model.toggle_remaining()
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#include "ui/listening/up_next_model.hpp"
+
+namespace vantor::ui {
+
+void UpNextModel::set_rows(std::vector<UpNextRow> rows) {
+    if (rows == rows_) return;
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int UpNextModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant UpNextModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    const UpNextRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case Index: return row.index;
+        case TrackId: return row.track_id;
+        case Title: return row.title;
+        case Artists: return row.artists;
+        case CoverPath: return row.cover_path;
+        case Time: return row.time;
+        default: return {};
+    }
+}
+
+QHash<int, QByteArray> UpNextModel::roleNames() const {
+    return {{Index, "queue_index"}, {TrackId, "track_id"},     {Title, "title"},
+            {Artists, "artists"},   {CoverPath, "cover_path"}, {Time, "time"}};
+}
+
+}  // namespace vantor::ui

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The player from outside its window: the desktop's media remote reads what plays and drives it,
+# and the mini player floats frameless above the other windows and comes back where it was left.
+#
+#     media_keys_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
+#
+# Under Xvfb with openbox as the window manager, a session bus, a keyring and a PulseAudio null
+# sink of its own. playerctl speaks to the player over the session bus as media keys would.
+set -euo pipefail
+
+vantor=$1 standin_folder=$2 demo=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-remote.XXXXXX")
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME/Library/Application Support/vantor" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+pids=()
+player=""
+
+finish() {
+    local status=$?
+    [[ -z $player ]] || kill "$player" 2>/dev/null || true
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    pulseaudio --kill 2>/dev/null || true
+    wait 2>/dev/null || true
+    if ((status != 0)); then
+        echo "--- vantor" >&2
+        tail -n 30 "$work/vantor.log" >&2 || true
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
+    local seconds=$1
+    shift
+    for ((i = 0; i < seconds * 10; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 12 --port 0 >"$work/standin.log" 2>&1 &
+pids+=($!)
+wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
+url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+printf '{\n  "server_url": "%s",\n  "username": "demo"\n}' "$url" >"$HOME/Library/Application Support/vantor/config.json"
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+    -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' \
+    -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
+pactl set-default-sink recorded
+
+# One session bus for the keyring, the player and the remote; its address goes to a file.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+pids+=("$(cat "$work/bus.pid")")
+DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+echo unlock | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true"' ||
+    fail "no keyring"
+printf demo | base64 | tr -d "\n" |
+    secret-tool store --label=vantor xdg:schema org.qt.keychain user demo server vantor type base64
+
+start_player() {
+    QT_QUICK_BACKEND=software "$vantor" >>"$work/vantor.log" 2>&1 &
+    player=$!
+    wait_for 30 xdotool search --onlyvisible --name '^vantor$' || fail "no window"
+    wait_for 20 playerctl -p vantor status || fail "the player is not on the session bus"
+    sleep 2
+}
+
+remote() { playerctl -p vantor "$@"; }
+status_is() { [[ $(remote status) == "$1" ]]; }
+title_is() { [[ $(remote metadata title) == "$1" ]]; }
+title_is_not() { [[ $(remote metadata title) != "$1" ]]; }
+art_is_a_file() { remote metadata mpris:artUrl | grep -q '^file://'; }
+
+# Keys to the main window, found afresh: a window of a program just started may still be settling.
+main_keys() {
+    local window
+    for _ in 1 2 3 4 5; do
+        window=$(xdotool search --onlyvisible --name '^vantor$' | head -n 1)
+        [[ -n $window ]] && xdotool windowactivate --sync "$window" key "$@" 2>/dev/null && return 0
+        sleep 1
+    done
+    return 1
+}
+
+start_player
+
+# A random album, played with its key.
+sleep 3
+main_keys shift+d
+wait_for 20 status_is Playing || fail "nothing plays"
+
+# What it reads.
+title=$(remote metadata title)
+artist=$(remote metadata artist)
+length=$(remote metadata mpris:length)
+art=$(remote metadata mpris:artUrl || true)
+[[ -n $title && -n $artist ]] || fail "no title or artist: '$title' '$artist'"
+((length > 1000000)) || fail "a length of $length µs"
+wait_for 20 art_is_a_file || fail "no cover: '$art'"
+art=$(remote metadata mpris:artUrl)
+[[ -s ${art#file://} ]] || fail "the cover $art is not a file"
+position_at_least() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)" "$(remote position)" "$1"; }
+wait_for 20 position_at_least 0.3 || fail "the sound never started"
+first=$(remote position)
+sleep 1.2
+second=$(remote position)
+python3 -c "import sys; a, b = map(float, sys.argv[1:]); sys.exit(0 if b > a + 0.5 else 1)" "$first" "$second" ||
+    fail "the position stood still: $first, then $second"
+
+# What it does.
+remote pause
+wait_for 5 status_is Paused || fail "pause did nothing"
+remote play
+wait_for 5 status_is Playing || fail "play did nothing"
+# Back to the start, then two seconds on: early in the track, so that it does not end by itself
+# during what follows.
+position_within() {
+    python3 -c "import sys; p = float(sys.argv[1]); sys.exit(0 if float(sys.argv[2]) <= p < float(sys.argv[3]) else 1)" \
+        "$(remote position)" "$1" "$2"
+}
+wait_for 10 position_at_least 1.6 || fail "the position did not pass 1.6 s"
+remote position 0.5
+wait_for 5 position_within 0.4 1.4 || fail "setting the position to 0.5 s gave $(remote position)"
+remote position 2+
+wait_for 5 position_within 2.4 3.9 || fail "seeking 2 s on gave $(remote position)"
+title=$(remote metadata title)
+remote next
+wait_for 5 title_is_not "$title" || fail "next did nothing"
+# Early in the next track, previous steps back rather than starting it again.
+wait_for 10 status_is Playing || fail "the next track does not play"
+sleep 0.5
+remote previous
+wait_for 5 title_is "$title" || fail "previous did not come back"
+echo "playerctl read \"$title\" by $artist, ${length} µs, its cover, a moving position; play, pause, seek, next and previous acted"
+
+# The mini player: frameless and above the others under a real window manager.
+main_keys ctrl+shift+m
+wait_for 10 xdotool search --name '^vantor mini player$' || fail "no mini player"
+mini=$(xdotool search --name '^vantor mini player$' | head -n 1)
+sleep 0.5
+xprop -id "$mini" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the mini player does not stay on top"
+extents=$(xprop -id "$mini" _NET_FRAME_EXTENTS)
+[[ $extents == *"= 0, 0, 0, 0" ]] || fail "the mini player has a frame: $extents"
+read -r width height < <(xwininfo -id "$mini" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+[[ $width == 380 && $height == 112 ]] || fail "the mini player is ${width}x$height"
+xdotool windowmove "$mini" 300 200
+sleep 0.5
+xdotool windowactivate --sync "$mini" key ctrl+w
+wait_for 5 sh -c '! xdotool search --name "^vantor mini player$"' || fail "the mini player did not close"
+prefs="$HOME/Library/Application Support/vantor/prefs.json"
+grep -q '"mini_place"' "$prefs" || fail "prefs.json holds no place: $(cat "$prefs")"
+status_is Playing || fail "closing the mini player stopped the music"
+
+# After a restart it opens where it was left.
+main_keys ctrl+q
+wait_for 20 sh -c "! kill -0 $player" || fail "the player did not quit"
+start_player
+main_keys ctrl+shift+m
+wait_for 10 xdotool search --name '^vantor mini player$' || fail "no mini player after the restart"
+mini=$(xdotool search --name '^vantor mini player$' | head -n 1)
+sleep 0.5
+read -r x y < <(xwininfo -id "$mini" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x, y}')
+[[ $x == 300 && $y == 200 ]] || fail "the mini player came back at $x,$y, not 300,200"
+
+# Closing the main window ends the program, mini player and all.
+main_keys alt+F4
+wait_for 20 sh -c "! kill -0 $player" || fail "closing the main window left the player running"
+player=""
+echo "the mini player floated frameless on top, came back at 300,200, and closing the main window quit"
+echo "1 passed, 0 failed"
