@@ -137,6 +137,8 @@ TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
     {
         VantorView view(Platform{clock, device, demo});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
+        // The similar tracks that follow the kept one fail, so playback stops after it.
+        server.fault(R"({"path": "/rest/stream", "action": "status", "status": 500, "times": -1})");
         const Track track = view.library().library()->tracks.tracks.front();
         const Path file = home / "kept.flac";
         test::encode(test::sine(440, 1.2), file);

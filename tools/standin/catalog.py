@@ -6,11 +6,13 @@ record is derived from its position when it is asked for, so that 100,000 songs 
 """
 
 import hashlib
+import io
 import json
 import os
 import random
 import threading
 import time
+import wave
 
 BASE62 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
@@ -99,6 +101,10 @@ class Catalog:
     def media_file(self, song):
         return None
 
+    def sample_audio(self):
+        """What a song without a file of its own streams, or None for an error."""
+        return None
+
 
 class DemoCatalog(Catalog):
     """The generated demo library: real audio files, covers and lyrics."""
@@ -175,9 +181,22 @@ LYRIC_LINE = "the long road home is paved with static and light, "
 
 
 class ReferenceCatalog(Catalog):
-    """A large library made up from a seed, with listings only: it has no audio and no covers."""
+    """A large library made up from a seed: its listings, no covers, and for every song the same
+    second of silence, so that playing one starts as with real audio."""
 
     libraries = {1: "Music", 2: "Archive"}
+    _silence = None
+
+    def sample_audio(self):
+        if ReferenceCatalog._silence is None:
+            out = io.BytesIO()
+            with wave.open(out, "wb") as sound:
+                sound.setnchannels(2)
+                sound.setsampwidth(2)
+                sound.setframerate(44100)
+                sound.writeframes(bytes(4 * 44100))
+            ReferenceCatalog._silence = out.getvalue()
+        return ReferenceCatalog._silence
 
     def __init__(self, albums=10_000, songs=100_000, seed=1):
         rng = random.Random(seed)

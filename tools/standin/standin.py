@@ -2,7 +2,7 @@
 """A stand-in for the music server, for tests, benchmarks and the demo. Loopback only.
 
     standin.py --demo FOLDER            serve the demo library in FOLDER, made there first if missing
-    standin.py --reference [A:S:SEED]   serve a generated library of A albums and S songs (listings only)
+    standin.py --reference [A:S:SEED]   serve a generated library of A albums and S songs (no covers; a second of silence for each song)
 
 It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
 

@@ -431,7 +431,10 @@ def stream(hub, handler, user, params, pairs):
         raise ApiError(NOT_FOUND, "Song not found")
     path = hub.catalog.media_file(song)
     if path is None:
-        raise ApiError(NOT_FOUND, "no audio for this song")
+        sample = hub.catalog.sample_audio()
+        if sample is None:
+            raise ApiError(NOT_FOUND, "no audio for this song")
+        return whole_file(handler, sample, "audio/wav")
     fmt = params.get("format", "raw")
     try:
         bitrate = int(params.get("maxBitRate", "0"))

@@ -102,7 +102,7 @@ BENCHMARK(StartToTheFirstFrameWithAlbums)->UseManualTime()->Unit(benchmark::kMil
 
 /// A steady scroll of 100 px a frame down the grid, and the 99th percentile of the frames.
 void ScrollTheAlbumGrid(benchmark::State& state) {
-    static Start start(cached_home());
+    Start start(cached_home());
     while (!start.shows_albums()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     auto* list = start.window->root().findChild<QQuickItem*>("browse-grid");
     ScrollFrames frames(start.window->window());

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QQuickItem>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,11 +78,13 @@ struct Grid {
         return static_cast<std::size_t>(std::ceil(below / row_px())) * static_cast<std::size_t>(columns());
     }
 
-    /// One frame 100 px further down, with the decodes it started finished.
+    /// One frame 100 px further down, and what the window's event loop does between two frames:
+    /// the decodes that finished are taken in, and the rows scrolled away are deleted.
     void step() {
         list->setProperty("contentY", list->property("contentY").toDouble() + 100);
         window->draw_frame();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -100,10 +104,8 @@ void CoversAreAskedForOnlyNearTheViewport(benchmark::State& state) {
         asked = server.requests_to("/rest/getCoverArt").size();
         near = grid.covers_near();
     }
-    state.counters["asked"] = static_cast<double>(asked);
-    state.counters["within a screen"] = static_cast<double>(near);
-    at_most(state, static_cast<double>(asked) - static_cast<double>(near), 0,
-            "covers asked beyond a screen below");
+    at_most(state, static_cast<double>(asked), static_cast<double>(near),
+            "covers asked, of those a screen near");
 }
 BENCHMARK(CoversAreAskedForOnlyNearTheViewport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -122,27 +124,47 @@ QByteArray cover_bytes() {
     return bytes;
 }
 
-/// Scrolls past 5,000 covers that are all on disk, each decoded as it comes into view: the
-/// anonymous memory at the end, and how much it grew over the second half of the way.
-void AnonymousMemoryAfterScrollingPast5000Covers(benchmark::State& state) {
+struct MemoryFigures {
+    double halfway_mb = 0;
+    double end_mb = 0;
+};
+
+/// Scrolls past 5,000 covers that are all on disk, each decoded as it comes into view, and takes
+/// the anonymous memory halfway and at the end.
+MemoryFigures scroll_past_covers_on_disk() {
     Grid grid;
     const QByteArray bytes = cover_bytes();
     for (const Album& album : grid.root.view->library().library()->library.albums)
         (void)save_file(grid.root.view->covers().cache().file_path(album.id, 300),
                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     grid.show();
-    double halfway_mb = 0;
-    double end_mb = 0;
-    for (auto _ : state) {
-        while (grid.covers_passed() < covers_to_pass / 2) grid.step();
-        halfway_mb = anonymous_memory_mb();
-        while (grid.covers_passed() < covers_to_pass) grid.step();
-        end_mb = anonymous_memory_mb();
-    }
-    state.counters["grew MB"] = end_mb - halfway_mb;
-    at_most(state, end_mb, 300, "MB anonymous");
+    // What the process holds in use: the allocator first gives back what earlier runs freed.
+    const auto in_use_mb = [] {
+        malloc_trim(0);
+        return anonymous_memory_mb();
+    };
+    MemoryFigures figures;
+    while (grid.covers_passed() < covers_to_pass / 2) grid.step();
+    figures.halfway_mb = in_use_mb();
+    while (grid.covers_passed() < covers_to_pass) grid.step();
+    figures.end_mb = in_use_mb();
+    return figures;
+}
+
+void AnonymousMemoryAfterScrollingPast5000Covers(benchmark::State& state) {
+    MemoryFigures figures;
+    for (auto _ : state) figures = scroll_past_covers_on_disk();
+    at_most(state, figures.end_mb, 300, "MB anonymous");
 }
 BENCHMARK(AnonymousMemoryAfterScrollingPast5000Covers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// What the second 2,500 covers added to the anonymous memory: nothing that stays.
+void AnonymousMemoryGrowthOverTheLast2500Covers(benchmark::State& state) {
+    MemoryFigures figures;
+    for (auto _ : state) figures = scroll_past_covers_on_disk();
+    at_most(state, figures.end_mb - figures.halfway_mb, 10, "MB more");
+}
+BENCHMARK(AnonymousMemoryGrowthOverTheLast2500Covers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vantor::bench

@@ -51,6 +51,8 @@ class ReleaseModel : public QAbstractListModel {
     Q_PROPERTY(int state READ state NOTIFY changed)
     /// What shows in place of the tracks: "Loading tracks…", "No tracks found", or why they failed.
     Q_PROPERTY(QString status_text READ status_text NOTIFY changed)
+    /// Nothing is known of the tracks, and nothing can fetch them: not signed in, for no known reason.
+    Q_PROPERTY(bool waits_for_sign_in READ waits_for_sign_in NOTIFY changed)
     Q_PROPERTY(bool show_artist READ show_artist NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QStringList artist_names READ artist_names NOTIFY changed)
@@ -98,6 +100,10 @@ class ReleaseModel : public QAbstractListModel {
 
     int state() const { return state_; }
     QString status_text() const { return status_text_; }
+    bool waits_for_sign_in() const {
+        return state_ == 0 && view_ && !view_->session().subsonic_client() &&
+               !view_->notices().server_status_text();
+    }
     bool show_artist() const { return show_artist_; }
     QString name() const;
     QStringList artist_names() const;

@@ -386,7 +386,7 @@ Item {
                 y: Theme.rem(1.5)
                 topPadding: Theme.rem(1)
                 bottomPadding: Theme.rem(1)
-                text: inspected.status_text
+                text: inspected.waits_for_sign_in ? "Sign in to Navidrome to load tracks" : inspected.status_text
                 mono: true
                 size: Theme.rem(0.75)
                 color: Theme.muted

@@ -168,7 +168,9 @@ QVariant TrackRows::data(const QModelIndex& index, int role) const {
         case TrackId: return text(track->id);
         case Number:
             if (release_) return track->track ? text(fmt::format("{:02}", *track->track)) : QString();
-            return host_.numbered ? text(fmt::format("{:02}", index.row() + 1)) : QString();
+            if (!host_.numbered) return QString();
+            return text(host_.unpadded ? fmt::format("{}", index.row() + 1)
+                                       : fmt::format("{:02}", index.row() + 1));
         case Disc:
             return release_ && !release_->discs.empty()
                        ? release_->discs[static_cast<std::size_t>(index.row())]

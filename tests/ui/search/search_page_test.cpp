@@ -105,8 +105,7 @@ TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
     ASSERT_EQ(queue.items.size(), listed.size());
     for (std::size_t i = 0; i < listed.size(); ++i)
         EXPECT_EQ(queue.items[i].track_id, library().tracks.tracks[listed[i]].id) << i;
-    // This library has no audio, so each track fails and the next is tried: what the click started
-    // is the first sound asked for.
+    // What the click started is the first sound asked for.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->requests_to("/rest/stream").empty(); }, 5000));
     EXPECT_EQ(server->requests_to("/rest/stream").front().param("id"), library().tracks.tracks[listed[2]].id);
 }
