@@ -134,9 +134,12 @@ void LibraryStore::publish(std::uint64_t request, const Views& views, bool annou
 }
 
 void LibraryStore::load_caches(Path library_cache, Path tracks_cache) {
+    std::error_code error;
+    const bool has_tracks = std::filesystem::is_regular_file(tracks_cache, error);
     rebuild([library_cache = std::move(library_cache), tracks_cache = std::move(tracks_cache)](
                 const LoadedLibrary&) { return std::optional(load_library(library_cache, tracks_cache)); },
             wanted_library(), false);
+    if (has_tracks) complete_from_ = builds_requested_;
 }
 
 void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {
@@ -153,6 +156,7 @@ void LibraryStore::install_tracks(std::shared_ptr<const std::vector<Track>> trac
             return std::optional(build_loaded_library(from.library.albums, *tracks));
         },
         wanted_library(), false);
+    complete_from_ = builds_requested_;
 }
 
 void LibraryStore::merge_tracks(std::vector<Track> tracks) {
@@ -206,6 +210,7 @@ void LibraryStore::clear() {
     pending_loads_.clear();
     pending_action_.reset();
     loaded_starred_.clear();
+    complete_from_.reset();
     ++revision_;
     emit library_changed();
 }
@@ -222,7 +227,12 @@ const Track* LibraryStore::known_track(std::string_view track_id) const {
 }
 
 AlbumTracks LibraryStore::album_tracks(std::string_view album_id) const {
-    if (const auto found = loaded_albums_.find(album_id); found != loaded_albums_.end()) {
+    const auto found = loaded_albums_.find(album_id);
+    // A kept album plays from its files while the server can't be reached: its indexed tracks stand.
+    const bool failed = found != loaded_albums_.end() && std::holds_alternative<std::string>(found->second);
+    const bool kept_failed =
+        failed && kept_album_ && kept_album_(album_id) && !full_->tracks.tracks_of_album(album_id).empty();
+    if (found != loaded_albums_.end() && !kept_failed) {
         return std::visit(
             Overloaded{
                 [](const std::vector<Track>& tracks) { return AlbumTracks{tracks}; },

@@ -94,6 +94,20 @@ class LibraryStore : public QObject {
     /// rebuilt when they name no one new.
     void merge_tracks(std::vector<Track> tracks);
 
+    /// The full track list is the server's whole list, from its cache or a sync. Until it is, a
+    /// track missing from it proves nothing.
+    bool tracks_complete() const {
+        return complete_from_ && builds_shown_ >= *complete_from_ && !full_->tracks.tracks.empty();
+    }
+    /// The tracks fetched for single albums, or the texts of their failed loads.
+    const StringMap<std::variant<std::vector<Track>, std::string>>& loaded_albums() const {
+        return loaded_albums_;
+    }
+    /// Albums kept on this machine: while their loads fail, they show and play their indexed tracks.
+    void use_kept_albums(std::function<bool(std::string_view album_id)> kept) {
+        kept_album_ = std::move(kept);
+    }
+
     /// From the loads first, then from the full track index.
     AlbumTracks album_tracks(std::string_view album_id) const;
     /// A track of the full index, else of an album's loaded tracks; null when neither holds it.
@@ -105,6 +119,10 @@ class LibraryStore : public QObject {
     void ensure_album_tracks(const std::string& album_id);
     /// Loads the album and runs `action` once its tracks are here; a later action replaces it.
     void load_album_tracks(const std::string& album_id, PendingAlbumAction action);
+    /// Tracks fetched for an album elsewhere, stored as its load.
+    void store_loaded_album(const std::string& album_id, std::vector<Track> tracks) {
+        apply_album_tracks(album_id, std::move(tracks));
+    }
     /// A failed album may be tried again; stored tracks stay.
     void clear_album_load_error(std::string_view album_id);
     bool album_load_pending(std::string_view album_id) const { return pending_loads_.contains(album_id); }
@@ -154,6 +172,9 @@ class LibraryStore : public QObject {
     StringSet pending_loads_;
     std::optional<std::pair<std::string, PendingAlbumAction>> pending_action_;
     StringMap<bool> loaded_starred_;
+    /// The build from which the full track list is the server's whole list.
+    std::optional<std::uint64_t> complete_from_;
+    std::function<bool(std::string_view)> kept_album_;
 
     /// One thread: the builds run in the order asked.
     TaskRunner builder_{1};

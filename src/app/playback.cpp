@@ -57,7 +57,12 @@ void Playback::set_subsonic_client(std::optional<SubsonicClient> client) {
 }
 
 void Playback::set_kept_files(std::unordered_map<std::string, Path> kept_files) {
+    const auto next = queue_.current ? queue_.peek_next() : std::nullopt;
+    const auto before = next ? source_for_item(*next) : std::nullopt;
     kept_files_ = std::move(kept_files);
+    // The next entry's kept file may have come or gone: the prefetch follows.
+    if (next && source_for_item(*next) != before) refresh_prefetch();
+    emit kept_files_changed();
 }
 
 std::optional<PlaySource> Playback::source_for_item(const QueueItem& item) const {

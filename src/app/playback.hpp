@@ -58,7 +58,8 @@ class Playback : public QObject {
 
     /// Signed in: the stream URLs come from this. None while signed out.
     void set_subsonic_client(std::optional<SubsonicClient> client);
-    /// The downloaded files of the current account, by track id.
+    /// The downloaded files of the current account, by track id. The prefetch follows a change of
+    /// the next entry's file.
     void set_kept_files(std::unordered_map<std::string, Path> kept_files);
     const std::unordered_map<std::string, Path>& kept_files() const { return kept_files_; }
 
@@ -166,6 +167,7 @@ class Playback : public QObject {
     /// A play report for the server: now playing, or a play heard long enough to count.
     void scrobble_wanted(const QString& track_id, bool submission);
     void now_playing_changed();
+    void kept_files_changed();
     /// A command wants this album's page shown.
     void navigate_wanted(const vantor::NavTarget& target);
 

@@ -53,9 +53,15 @@ class Session : public QObject {
     /// work started on: a flag that the work holds can then be let go of whatever happened.
     template <class T>
     void run_reporting(std::function<T()> work, std::function<void(T, bool current)> done) {
+        run_on<T>(runner_, std::move(work), std::move(done));
+    }
+
+    /// As `run_reporting`, on a runner of the caller's own, for work that may wait long.
+    template <class T>
+    void run_on(TaskRunner& runner, std::function<T()> work, std::function<void(T, bool current)> done) {
         const std::uint64_t generation = generation_;
-        runner_.run([self = QPointer<Session>(this), generation, work = std::move(work),
-                     done = std::move(done)]() mutable {
+        runner.run([self = QPointer<Session>(this), generation, work = std::move(work),
+                    done = std::move(done)]() mutable {
             auto result = std::make_shared<T>(work());
             if (self.isNull()) return;
             QMetaObject::invokeMethod(

@@ -174,6 +174,7 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
     if (identity != ServerIdentity::OtherAccount) {
         session_.adopt_config(saved->config);
         cancel_library_sync();
+        emit connected();
         start_album_sync(std::move(saved->session));
         notices_.show_toast("Connected — syncing library…");
         return;

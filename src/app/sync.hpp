@@ -61,6 +61,8 @@ class Sync : public QObject {
     void connect_failed(const QString& text);
     /// Everything of the old server is gone; covers and the cover accent follow.
     void server_switched();
+    /// The same account, or a first one, was connected.
+    void connected();
     void tracks_syncing_changed();
     /// An album stage read the account's playlists; a stage that couldn't read them says nothing.
     void playlists_fetched(const std::vector<vantor::PlaylistSummary>& summaries);

@@ -4,6 +4,7 @@
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "library/cache_files.hpp"
+#include "library/fold_key.hpp"
 #include "player/engine/background.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player/source/stream_file.hpp"
@@ -53,7 +54,8 @@ VantorView::VantorView(Platform platform, QObject* parent)
       settings_tasks_(session_, covers_, playback_clock_, notices_, preferences_, library_, sync_,
                       platform_.audio, CacheFolders::standard(covers_)),
       lyrics_(session_, platform_.clock),
-      mini_player_(preferences_, saver_, playback_, notices_) {
+      mini_player_(preferences_, saver_, playback_, notices_),
+      offline_(session_, library_, playback_, navigator_, notices_) {
     // The editor stands alone over the window.
     connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
         navigator_.close_palette();
@@ -101,6 +103,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
         connect(&playback_, &Playback::now_playing_changed, this, &VantorView::update_now_playing_info);
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
+    connect_offline();
     const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
@@ -235,16 +238,83 @@ void VantorView::star_playing_track() {
                             : fmt::format("★ Favourited \"{}\"", item->title));
 }
 
-void VantorView::send_play_report(const QString& track_id, bool submission) {
-    const auto& client = session_.subsonic_client();
-    if (!preferences_.prefs().scrobble_enabled || !client) return;
-    const std::uint64_t at_ms =
-        static_cast<std::uint64_t>(std::max<std::int64_t>(platform_.clock.unix_ms(), 0));
-    session_.run<ScrobbleOutcome>(
-        [client = *client, id = track_id.toStdString(), at_ms, submission] {
-            return scrobble_task(client, id, at_ms, submission, nullptr);
+void VantorView::connect_offline() {
+    offline_.use_playlists({
+        .summaries = [this] { return playlists_.summaries(); },
+        .load = [this](std::string_view id) -> std::optional<LoadedTracks> {
+            const PlaylistLoad* load = playlists_.load(id);
+            if (load == nullptr) return std::nullopt;
+            return load->value;
         },
-        [](ScrobbleOutcome) {});
+        .store_loaded = [this](const std::string& id,
+                               const std::vector<Track>& tracks) { playlists_.store_loaded(id, tracks); },
+    });
+    // A kept playlist plays, and is listed, from its copy while the server is away.
+    playlists_.set_kept_check([this](std::string_view id) {
+        return offline_.plan().keeps({KeepKind::Playlist, std::string(id)});
+    });
+    playlists_.set_kept_copy_source([this](std::string_view id) -> std::optional<std::vector<Track>> {
+        const auto& kept = offline_.plan().playlists;
+        const auto found = kept.find(id);
+        if (found == kept.end()) return std::nullopt;
+        return found->second.tracks;
+    });
+    playlists_.set_kept_summaries_source([this] {
+        std::vector<PlaylistSummary> summaries;
+        for (const KeepTarget& target : offline_.plan().kept) {
+            const auto found = offline_.plan().playlists.find(target.id);
+            if (target.kind == KeepKind::Playlist && found != offline_.plan().playlists.end())
+                summaries.push_back(found->second.summary);
+        }
+        return summaries;
+    });
+    connect(&playlists_, &Playlists::keep_offline_requested, &offline_, &Offline::keep_playlist);
+    connect(&playlists_, &Playlists::playlist_deleted, &offline_, [this](const QString& id) {
+        const KeepTarget target{KeepKind::Playlist, id.toStdString()};
+        if (offline_.plan().keeps(target)) offline_.unkeep(target, {});
+    });
+    connect(&playlists_, &Playlists::entries_loaded, &offline_, [this](const QString& id) {
+        const std::string playlist_id = id.toStdString();
+        if (const auto* entries = playlists_.loaded_entries(playlist_id))
+            offline_.refresh_kept_playlist(playlist_id, *entries);
+    });
+    // The playlist pages and the index read what is kept through the sources above.
+    connect(&offline_, &Offline::plan_changed, &playlists_,
+            [this, shown = std::make_shared<std::pair<std::vector<KeepTarget>, StringMap<KeptPlaylist>>>()] {
+                const OfflinePlan& plan = offline_.plan();
+                if (shown->first == plan.kept && shown->second == plan.playlists) return;
+                *shown = {plan.kept, plan.playlists};
+                emit playlists_.summaries_changed();
+                emit playlists_.tracks_changed(QString());
+            });
+    // A kept album, or one on a kept label, plays from its files while its load fails.
+    library_.use_kept_albums([this](std::string_view album_id) {
+        const OfflinePlan& plan = offline_.plan();
+        if (plan.keeps({KeepKind::Album, std::string(album_id)})) return true;
+        const Album* album = library_.full_library()->library.album_by_id(album_id);
+        return album != nullptr && std::ranges::any_of(album->labels, [&](const std::string& label) {
+                   return plan.keeps({KeepKind::Label, fold_key(label)});
+               });
+    });
+    connect(&sync_, &Sync::tracks_synced, &offline_, [this] {
+        if (session_.subsonic_client()) offline_.start_offline_sync(false);
+    });
+    connect(&sync_, &Sync::albums_synced, &offline_, &Offline::report_offline_plays);
+    connect(&sync_, &Sync::server_switched, &offline_, &Offline::resume_offline_sync);
+    connect(&sync_, &Sync::connected, &offline_, [this] {
+        if (!offline_.store_open()) offline_.resume_offline_sync();
+    });
+}
+
+void VantorView::send_play_report(const QString& track_id, bool submission) {
+    if (!preferences_.prefs().scrobble_enabled) return;
+    const std::int64_t at_ms = std::max<std::int64_t>(platform_.clock.unix_ms(), 0);
+    const auto& client = session_.subsonic_client();
+    if (!client) {
+        if (submission && offline_.store_open()) offline_.record_offline_play(track_id.toStdString(), at_ms);
+        return;
+    }
+    offline_.scrobble(*client, track_id.toStdString(), at_ms, submission);
 }
 
 void VantorView::flush_on_quit() {

@@ -9,6 +9,7 @@
 #include "app/mini_player.hpp"
 #include "app/navigator.hpp"
 #include "app/notices.hpp"
+#include "app/offline.hpp"
 #include "app/pins.hpp"
 #include "app/playback.hpp"
 #include "app/playback_clock.hpp"
@@ -78,6 +79,7 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Playlists* playlists READ playlists_object CONSTANT)
     Q_PROPERTY(vantor::PlaylistDialog* playlist_dialog READ playlist_dialog_object CONSTANT)
     Q_PROPERTY(vantor::MiniPlayer* mini_player READ mini_player_object CONSTANT)
+    Q_PROPERTY(vantor::Offline* offline READ offline_object CONSTANT)
 
   public:
     explicit VantorView(Platform platform, QObject* parent = nullptr);
@@ -105,6 +107,7 @@ class VantorView : public QObject {
     PlaylistDialog& playlist_dialog() { return playlist_dialog_; }
     LyricsStore& lyrics() { return lyrics_; }
     MiniPlayer& mini_player() { return mini_player_; }
+    Offline& offline() { return offline_; }
 
     /// One run of the periodic work, in its order: due saves, the toast, then playback.
     void tick();
@@ -149,12 +152,15 @@ class VantorView : public QObject {
     Playlists* playlists_object() { return &playlists_; }
     PlaylistDialog* playlist_dialog_object() { return &playlist_dialog_; }
     MiniPlayer* mini_player_object() { return &mini_player_; }
+    Offline* offline_object() { return &offline_; }
     void update_now_playing_info();
 
     void schedule_tick();
     void wire_playlists();
-    /// Sends a play report when reporting is on and the player is signed in. Plays that can't be
-    /// sent are dropped until the offline play log takes them.
+    /// The offline store follows the connection, the library, the playlists and the plays.
+    void connect_offline();
+    /// Sends a play report when reporting is on: signed in, to the server, with the plays that can't
+    /// reach it put in the account's offline log; signed out, plays go to that log straight away.
     void send_play_report(const QString& track_id, bool submission);
 
     // Declared first, so destroyed last: the engine's short-lived threads (prefetch, waveform)
@@ -189,6 +195,7 @@ class VantorView : public QObject {
     SettingsTasks settings_tasks_;
     LyricsStore lyrics_;
     MiniPlayer mini_player_;
+    Offline offline_;
     /// The Settings page was the page shown at the last move.
     bool on_settings_ = false;
     RemoteCommands remote_commands_;

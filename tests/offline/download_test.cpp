@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <thread>
@@ -245,6 +246,62 @@ TEST_F(Keeping, ARunFetchesWhatIsMissingAndTheNextOneFinishesAStoppedRun) {
     EXPECT_EQ(third.lines, std::vector<std::string>{"planned 1 kept, 0 missing"});
     EXPECT_EQ(idle.final_plan, std::nullopt);
     EXPECT_EQ(sync_summary_toast(idle, true, false), std::nullopt);
+}
+
+TEST_F(Keeping, AfterAKillInMidRunTheIndexNamesOnlyWholeFilesAndTheNextRunFinishes) {
+    const std::string album_id = albums->front().id;
+    const auto album_tracks =
+        std::ranges::count_if(*tracks, [&](const Track& t) { return t.albumId == album_id; });
+    ASSERT_GE(album_tracks, 2);
+    ASSERT_TRUE(
+        keep_offline_target(*store, {KeepKind::Album, album_id}, std::nullopt, {*albums, *tracks, true}, {}));
+    // The first track arrives at once, the next ones slowly.
+    server->fault(R"({"path": "/rest/stream", "skip": 1, "times": -1, "action": "throttle", "rate": 2000})");
+    const Path dir = store->with([](const OfflineStore& s) { return s.dir; });
+    const auto listed = [&] {
+        const auto read = read_file(dir / "index.json");
+        if (!read) return std::size_t{0};
+        const auto index = json::parse<Index>(*read);
+        return index ? index->files.size() : 0;
+    };
+    const auto part_files = [&] {
+        return std::ranges::count_if(test::file_names(dir / "files"),
+                                     [](const std::string& name) { return name.ends_with(".part"); });
+    };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A thread of its own, so that no connection of the parent's is shared.
+        std::thread([&] {
+            Heard heard;
+            run_offline_sync(
+                SyncInputs{.client = *client, .library = {*albums, *tracks, true}, .store = store}, heard);
+        }).join();
+        std::_Exit(0);
+    }
+    bool caught = false;
+    for (int i = 0; i < 400 && !caught; ++i) {
+        caught = listed() >= 1 && part_files() > 0;
+        if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(caught) << "the run was not caught in the middle of a track";
+
+    server->reset();
+    auto reopened = std::make_shared<SharedOfflineStore>(OfflineStore::open("demo@x"));
+    EXPECT_EQ(part_files(), 0);
+    reopened->with([&](const OfflineStore& s) {
+        EXPECT_EQ(s.index.files.size(), 1U);
+        for (const auto& [id, file] : s.index.files) EXPECT_TRUE(s.kept_file_path(id)) << id;
+    });
+    Heard heard;
+    const SyncSummary finished = run_offline_sync(
+        SyncInputs{.client = *client, .library = {*albums, *tracks, true}, .store = reopened}, heard);
+    EXPECT_EQ(finished.saved, static_cast<std::uint64_t>(album_tracks - 1));
+    ASSERT_TRUE(finished.final_plan);
+    EXPECT_EQ(finished.final_plan->files.size(), static_cast<std::size_t>(album_tracks));
 }
 
 TEST(SyncToast, TellsHowTheRunEnded) {

@@ -42,6 +42,7 @@ PopupMenu {
         onPicked: index => actions.menu_action("playlist", index)
     }
     MenuSeparator {}
+    PopupMenuItem { objectName: "album-menu-keep"; label: menu.shown.keep || ""; onTriggered: actions.menu_action("offline") }
     PopupMenuItem {
         objectName: "album-menu-favourite-page"
         visible: menu.page_menu

@@ -58,6 +58,24 @@ Item {
             onClicked: tile.browse.click_album(tile.card.id)
         }
 
+        // The contact sheet marks an album kept on this machine.
+        Rectangle {
+            objectName: "tile-kept"
+            visible: tile.contact && tile.card.kept === true
+            x: 6
+            y: 6
+            width: 12
+            height: 12
+            color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, Theme.background.a * 0.92)
+            Rectangle {
+                anchors.centerIn: parent
+                width: 6
+                height: 6
+                radius: 3
+                color: Theme.text
+            }
+        }
+
         Rectangle {
             id: info
             visible: tile.contact && (tile.marked || tile.hovered)

@@ -110,6 +110,14 @@ Rectangle {
                     }
                 }
                 TextButton {
+                    objectName: "scope-offline"
+                    visible: header.scope.offline_label.length > 0
+                    label: header.scope.offline_label
+                    emphasised: header.scope.offline_kept
+                    row_height: 28
+                    onClicked: header.scope.toggle_offline()
+                }
+                TextButton {
                     objectName: "scope-pin"
                     visible: header.scope.pin_label.length > 0
                     label: header.scope.pin_label

@@ -48,6 +48,9 @@ QVariantMap AlbumActions::open_menu(const QString& album_id) {
         {QStringLiteral("label"),
          album->labels.empty() ? QString() : qt(fmt::format("Go to {}", album->labels.front()))},
         {QStringLiteral("playlists"), playlists},
+        {QStringLiteral("keep"), view_->offline().album_kept(qt(album->id))
+                                     ? QStringLiteral("Remove from Mac")
+                                     : QStringLiteral("Keep on this Mac…")},
     };
 }
 
@@ -64,6 +67,8 @@ void AlbumActions::menu_action(const QString& action, int value) {
         playback.queue_album_next(album.id);
     } else if (action == u"queue") {
         playback.queue_album(album.id);
+    } else if (action == u"offline") {
+        view_->offline().keep_album(id, qt(album.name));
     } else if (action == u"edit") {
         view_->tag_editor().open_for_album(id, qt(album.name));
     } else if (action == u"playlist") {

@@ -24,11 +24,12 @@ class AlbumActions : public QObject {
     void set_view(VantorView* view);
 
     /// The album's menu as it stands: `favourite`, `artists` (one "Go to" entry each), `label`
-    /// (empty without one), `playlists` (their captions); empty when the library lacks the album.
+    /// (empty without one), `playlists` (their captions), `keep` (the offline entry's text); empty
+    /// when the library lacks the album.
     Q_INVOKABLE QVariantMap open_menu(const QString& album_id);
     /// One entry of the menu, on the copy taken when it opened: "play", "shuffle", "similar",
-    /// "play_next", "queue", "edit", "favourite", "open", "artist" (with its index), "label",
-    /// "rate" (with the rating, 0 to clear), "copy".
+    /// "play_next", "queue", "offline" (keep or release), "edit", "favourite", "open", "artist" (with its
+    /// index), "label", "rate" (with the rating, 0 to clear), "copy".
     Q_INVOKABLE void menu_action(const QString& action, int value = 0);
 
   signals:

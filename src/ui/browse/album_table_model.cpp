@@ -86,6 +86,8 @@ void AlbumTableModel::set_view(VantorView* view) {
             connect(&view_->playback(), &Playback::now_playing_changed, this,
                     [this] { refresh_lines({TrackRows::Current}); }),
             connect(&view_->covers(), &Covers::cover_ready, this, [this] { refresh_lines({Cover}); }),
+            connect(&view_->offline(), &Offline::kept_changed, this,
+                    [this] { refresh_lines({TrackRows::Offline}); }),
         };
     }
     emit browse_changed();
@@ -276,7 +278,7 @@ QVariant AlbumTableModel::data(const QModelIndex& index, int role) const {
         case TrackRows::Current: return !current_album_.empty() && current_album_ == album->id;
         case TrackRows::Starred: return view_->edits().album_starred(album->id);
         case TrackRows::Rating: return view_->edits().album_rating(album->id);
-        case TrackRows::Offline: return false;
+        case TrackRows::Offline: return view_->offline().album_kept(qt(album->id));
         case TrackRows::Title: return qt(album->name);
         case TrackRows::Artists: {
             QStringList names;

@@ -110,6 +110,7 @@ void BrowseModel::set_view(VantorView* view) {
             // A favourite changes what the Favourites page lists: the result is made again.
             connect(&view_->edits(), &Edits::edited, this, &BrowseModel::drop_cache),
             connect(&view_->covers(), &Covers::cover_ready, this, &BrowseModel::refresh_cards),
+            connect(&view_->offline(), &Offline::kept_changed, this, &BrowseModel::refresh_cards),
             connect(&view_->playback(), &Playback::now_playing_changed, this, &BrowseModel::refresh_cards),
             connect(&view_->playback_clock(), &PlaybackClock::changed, this,
                     [this] {
@@ -305,6 +306,7 @@ QVariantList BrowseModel::cards_of(const GridRow& row) const {
             {"expanded", album.id == expanded_},
             {"current", current},
             {"playing", current && playing_},
+            {"kept", view_->offline().album_kept(qt(album.id))},
         };
     }
     return cards;

@@ -48,6 +48,7 @@ void ScopeHeaderModel::attach_view() {
         connect(top_tracks_, &TrackRows::navigate_requested, &view_->navigator(), &Navigator::navigate);
         connections_ = {
             connect(&view_->pins(), &Pins::changed, this, &ScopeHeaderModel::changed),
+            connect(&view_->offline(), &Offline::kept_changed, this, &ScopeHeaderModel::changed),
             // A star or a rating reorders an artist's top tracks.
             connect(&view_->edits(), &Edits::edited, this,
                     [this] {
@@ -111,6 +112,19 @@ std::optional<std::pair<int, QString>> ScopeHeaderModel::pin_target() const {
 QString ScopeHeaderModel::pin_label() const {
     const auto target = pin_target();
     return target && view_ ? view_->pins().menu_label(target->first, target->second) : QString();
+}
+
+QString ScopeHeaderModel::offline_label() const {
+    if (!header_ || scope_.kind != BrowseScope::Kind::Label || scope_.key.empty()) return {};
+    return offline_kept() ? QStringLiteral("Kept on Mac") : QStringLiteral("Keep offline");
+}
+
+bool ScopeHeaderModel::offline_kept() const {
+    return view_ && scope_.kind == BrowseScope::Kind::Label && view_->offline().label_kept(qt(scope_.key));
+}
+
+void ScopeHeaderModel::toggle_offline() {
+    if (view_ && !offline_label().isEmpty()) view_->offline().keep_label(qt(scope_.key), title_);
 }
 
 bool ScopeHeaderModel::shows_top_tracks() const {

@@ -27,6 +27,9 @@ class ScopeHeaderModel : public QObject {
     Q_PROPERTY(QStringList top_labels READ top_labels NOTIFY changed)
     /// "Pin" or "Unpin"; empty for a page that cannot be pinned.
     Q_PROPERTY(QString pin_label READ pin_label NOTIFY changed)
+    /// "Kept on Mac" or "Keep offline"; empty for a page that is no label.
+    Q_PROPERTY(QString offline_label READ offline_label NOTIFY changed)
+    Q_PROPERTY(bool offline_kept READ offline_kept NOTIFY changed)
     /// An artist's top tracks, shown in the grid and contact layouts.
     Q_PROPERTY(bool shows_top_tracks READ shows_top_tracks NOTIFY changed)
     Q_PROPERTY(vantor::ui::TrackRows* top_tracks READ top_tracks NOTIFY browse_changed)
@@ -43,6 +46,8 @@ class ScopeHeaderModel : public QObject {
     QString facts() const;
     QStringList top_labels() const;
     QString pin_label() const;
+    QString offline_label() const;
+    bool offline_kept() const;
     bool shows_top_tracks() const;
     TrackRows* top_tracks() const { return top_tracks_; }
     QVariantList top_track_sizes() const;
@@ -50,6 +55,8 @@ class ScopeHeaderModel : public QObject {
     /// Plays the page's albums, or shuffles their tracks.
     Q_INVOKABLE void play(bool shuffle);
     Q_INVOKABLE void toggle_pin();
+    /// Keeps the label on this machine, or releases it.
+    Q_INVOKABLE void toggle_offline();
     Q_INVOKABLE void open_top_label(int index);
 
   signals:

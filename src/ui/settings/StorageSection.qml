@@ -41,9 +41,10 @@ Column {
             }
             BorderedButton {
                 objectName: "set-clear-offline"
-                label: "Remove all offline audio"
-                enabled: section.model.offline_stored
+                label: section.model.offline_clearing ? "Removing…" : "Remove all offline audio"
+                enabled: section.model.offline_stored && !section.model.offline_clearing
                 opacity: enabled ? 1 : 0.45
+                onClicked: if (enabled) section.view.offline.ask_remove_all()
             }
         }
 
@@ -51,6 +52,60 @@ Column {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 1
             color: Theme.border
+        }
+    }
+
+    OfflineProgressModel {
+        id: offline_progress
+        offline: section.view.offline
+    }
+
+    // A download run that shows, with its cancel.
+    Item {
+        objectName: "set-offline-progress"
+        visible: offline_progress.shown
+        width: parent.width
+        height: visible ? progress_box.height + Theme.rem(0.5) : 0
+
+        Rectangle {
+            id: progress_box
+            y: Theme.rem(0.25)
+            width: parent.width
+            height: Math.max(progress_text.implicitHeight, 22) + 2 * Theme.rem(0.375)
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.border
+
+            IconImage {
+                id: progress_icon
+                x: Theme.rem(0.625)
+                anchors.verticalCenter: parent.verticalCenter
+                icon: Icon.Download
+                size: 12
+                color: Theme.accent
+            }
+            Label {
+                id: progress_text
+                objectName: "set-offline-progress-line"
+                anchors {
+                    left: progress_icon.right
+                    right: cancel.left
+                    leftMargin: Theme.rem(0.5)
+                    rightMargin: Theme.rem(0.75)
+                    verticalCenter: parent.verticalCenter
+                }
+                mono: true
+                size: 10.5
+                text: offline_progress.detail
+            }
+            BorderedButton {
+                id: cancel
+                objectName: "set-offline-cancel"
+                anchors { right: parent.right; rightMargin: Theme.rem(0.625); verticalCenter: parent.verticalCenter }
+                row_height: 22
+                label: "Cancel"
+                onClicked: section.view.offline.cancel_offline_sync()
+            }
         }
     }
 

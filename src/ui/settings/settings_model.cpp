@@ -2,6 +2,7 @@
 
 #include "app/eq_presets.hpp"
 #include "ui/kit/format.hpp"
+#include "ui/offline/offline_texts.hpp"
 #include "ui/theme/color_scheme.hpp"
 
 #include <QVariantMap>
@@ -63,6 +64,7 @@ void SettingsModel::set_view(VantorView* view) {
         connect(&view_->sync(), &Sync::server_switched, this, refresh);
         connect(&view_->sync(), &Sync::connecting_changed, this, refresh);
         connect(&view_->session(), &Session::connection_changed, this, refresh);
+        connect(&view_->offline(), &Offline::plan_changed, this, refresh);
     }
     emit view_changed();
     emit changed();
@@ -161,11 +163,23 @@ QString SettingsModel::server_status() const {
 }
 
 QString SettingsModel::offline_summary() const {
-    return qs(fmt::format("{} kept · {} downloaded files", 0, 0));
+    if (!view_) return {};
+    const OfflinePlan& plan = view_->offline().plan();
+    return qs(offline_status_text(plan.kept.size(), plan.files.size(), plan.unsent_plays));
 }
 
 QString SettingsModel::offline_size() const {
-    return qs(format_byte_size(0));
+    return qs(format_byte_size(view_ ? view_->offline().plan().kept_bytes : 0));
+}
+
+bool SettingsModel::offline_stored() const {
+    if (!view_) return false;
+    const OfflinePlan& plan = view_->offline().plan();
+    return !plan.kept.empty() || !plan.files.empty() || plan.kept_bytes > 0 || plan.unsent_plays > 0;
+}
+
+bool SettingsModel::offline_clearing() const {
+    return view_ && view_->offline().clearing();
 }
 
 QString SettingsModel::art_stats() const {

@@ -80,6 +80,7 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString offline_summary READ offline_summary NOTIFY changed)
     Q_PROPERTY(QString offline_size READ offline_size NOTIFY changed)
     Q_PROPERTY(bool offline_stored READ offline_stored NOTIFY changed)
+    Q_PROPERTY(bool offline_clearing READ offline_clearing NOTIFY changed)
     Q_PROPERTY(QString art_stats READ art_stats NOTIFY changed)
     Q_PROPERTY(QString wave_stats READ wave_stats NOTIFY changed)
     Q_PROPERTY(QString stream_stats READ stream_stats NOTIFY changed)
@@ -131,7 +132,9 @@ class SettingsModel : public QObject {
 
     QString offline_summary() const;
     QString offline_size() const;
-    bool offline_stored() const { return false; }
+    /// Anything to remove: kept targets, files, bytes or plays that wait.
+    bool offline_stored() const;
+    bool offline_clearing() const;
     QString art_stats() const;
     QString wave_stats() const;
     QString stream_stats() const;

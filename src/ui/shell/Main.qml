@@ -147,6 +147,17 @@ Rectangle {
         function onFocus_requested(name_field) { if (!root.view.playlist_dialog.open) root.forceActiveFocus() }
     }
 
+    OfflineModal {
+        view: root.view
+    }
+
+    Connections {
+        target: root.view.offline
+        function onConfirm_changed() {
+            if (!root.view.offline.confirm_open) root.forceActiveFocus()
+        }
+    }
+
     ToastPill {
         notices: root.view.notices
     }

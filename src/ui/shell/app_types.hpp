@@ -149,4 +149,11 @@ struct MiniPlayerType {
     QML_UNCREATABLE("Made by the player's root")
 };
 
+struct OfflineType {
+    Q_GADGET
+    QML_FOREIGN(vantor::Offline)
+    QML_NAMED_ELEMENT(Offline)
+    QML_UNCREATABLE("Made by the player's root")
+};
+
 }  // namespace vantor::ui

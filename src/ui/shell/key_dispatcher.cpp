@@ -182,7 +182,10 @@ bool KeyDispatcher::run(int value) {
             playback.set_speed(false, 1.0F);
             notices.show_toast("Speed: 1.0x");
             break;
-        case Collapse: navigator.collapse(); break;
+        case Collapse:
+            // The offline question stands over everything else.
+            if (!view_->offline().close_offline_confirm()) navigator.collapse();
+            break;
         case OpenServerSetup: navigator.open_server_setup(); break;
         case StarPlayingTrack: view_->star_playing_track(); break;
         case SurpriseAlbum: playback.surprise_album(false); break;

@@ -196,8 +196,8 @@ Rectangle {
             objectName: "menu-keep"
             visible: menu.shown.offline === true
             height: visible ? implicitHeight : 0
-            enabled: false
-            label: "Keep on this Mac\u2026"
+            label: menu.shown.keep || ""
+            onTriggered: shelf_model.toggle_menu_keep()
         }
     }
 }

@@ -204,9 +204,19 @@ QVariantMap ShelvesPageModel::open_menu(int row) {
     if (!entry || (kind_ != 2 && kind_ != 3)) return {};
     const int pin_kind = static_cast<int>(kind_ == 3 ? PinKind::Label : PinKind::Artist);
     menu_pin_.emplace(pin_kind, qt(entry->key));
+    menu_label_.reset();
+    // The group of releases without a label has nothing that could be kept as a label.
+    const bool keeps = kind_ == 3 && !entry->key.empty();
+    if (keeps) menu_label_.emplace(qt(entry->key), qt(entry->name));
     return {{QStringLiteral("pin"), view_->pins().menu_label(pin_kind, menu_pin_->second)},
-            // The group of releases without a label has nothing that could be kept as a label.
-            {QStringLiteral("offline"), kind_ == 3 && !entry->key.empty()}};
+            {QStringLiteral("offline"), keeps},
+            {QStringLiteral("keep"), keeps && view_->offline().label_kept(qt(entry->key))
+                                         ? QStringLiteral("Remove from Mac")
+                                         : QStringLiteral("Keep on this Mac…")}};
+}
+
+void ShelvesPageModel::toggle_menu_keep() {
+    if (menu_label_) view_->offline().keep_label(menu_label_->first, menu_label_->second);
 }
 
 void ShelvesPageModel::toggle_menu_pin() {

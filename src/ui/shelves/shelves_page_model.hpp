@@ -74,6 +74,8 @@ class ShelvesPageModel : public QAbstractListModel {
     Q_INVOKABLE QVariantMap open_menu(int row);
     /// The pin item of the menu opened last.
     Q_INVOKABLE void toggle_menu_pin();
+    /// Keeps the menu's label on this machine, or releases it.
+    Q_INVOKABLE void toggle_menu_keep();
 
   signals:
     void view_changed();
@@ -107,6 +109,8 @@ class ShelvesPageModel : public QAbstractListModel {
     QString current_album_;
     /// The pin the menu opened last offers: kind and id.
     std::optional<std::pair<int, QString>> menu_pin_;
+    /// The label of the open menu: its fold key and name.
+    std::optional<std::pair<QString, QString>> menu_label_;
 };
 
 }  // namespace vantor::ui

@@ -234,10 +234,76 @@ Rectangle {
         }
     }
 
+    OfflineProgressModel {
+        id: offline_progress
+        offline: sidebar.view.offline
+    }
+
     Column {
         id: footer
         objectName: "sidebar-footer"
         anchors { bottom: parent.bottom; left: parent.left; right: parent.right; rightMargin: 1 }
+
+        // A download run that shows, with its cancel.
+        Item {
+            objectName: "sidebar-offline"
+            visible: offline_progress.shown
+            width: parent.width
+            height: visible ? Math.max(offline_line.implicitHeight, 18) + 2 * Theme.rem(0.5) + 1 : 0
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Theme.border
+            }
+            IconImage {
+                id: offline_icon
+                x: Theme.rem(0.75)
+                anchors.verticalCenter: parent.verticalCenter
+                icon: Icon.Download
+                size: 11
+                color: Theme.accent
+            }
+            Label {
+                id: offline_line
+                objectName: "sidebar-offline-line"
+                anchors {
+                    left: offline_icon.right
+                    right: offline_cancel.left
+                    leftMargin: Theme.rem(0.375)
+                    rightMargin: Theme.rem(0.375)
+                    verticalCenter: parent.verticalCenter
+                }
+                mono: true
+                size: 10.5
+                color: Theme.muted
+                // A narrow sidebar still shows how far the run is.
+                elide: Text.ElideMiddle
+                text: offline_progress.line
+            }
+            Rectangle {
+                id: offline_cancel
+                objectName: "sidebar-offline-cancel"
+                anchors { right: parent.right; rightMargin: Theme.rem(0.75); verticalCenter: parent.verticalCenter }
+                width: 18
+                height: 18
+                color: offline_cancel_area.containsMouse ? Theme.hover : "transparent"
+                IconImage {
+                    anchors.centerIn: parent
+                    icon: Icon.Close
+                    size: 10
+                    color: Theme.muted
+                }
+                MouseArea {
+                    id: offline_cancel_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sidebar.view.offline.cancel_offline_sync()
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Cancel offline downloads"
+            }
+        }
 
         Item {
             visible: sidebar.shell.footer_text.length > 0

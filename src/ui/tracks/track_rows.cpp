@@ -37,6 +37,10 @@ TrackRows::TrackRows(VantorView& view, Host host, QObject* parent)
         cells_.clear();
         emit dataChanged(index(0), index(count() - 1), {LabelText});
     });
+    // A download or a release changes the marks, never the rows.
+    connect(&view_.playback(), &Playback::kept_files_changed, this, [this] {
+        if (!rows_.empty()) emit dataChanged(index(0), index(count() - 1), {Offline});
+    });
     follow_current();
 }
 

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "app/library_store.hpp"
+#include "app/navigator.hpp"
+#include "app/notices.hpp"
+#include "app/playback.hpp"
+#include "app/session.hpp"
+#include "app/task_runner.hpp"
+
+#include <QObject>
+#include <QString>
+
+#ifndef Q_MOC_RUN
+#include "offline/keep_changes.hpp"
+#include "offline/offline_lookups.hpp"
+#endif
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace vantor {
+
+/// The question the confirm modal asks: keep one target, with what its download would cost.
+struct KeepQuestion {
+    KeepTarget target;
+    /// The album title, label name or playlist name.
+    std::string title;
+    /// A playlist's summary and tracks, stored with it.
+    std::optional<KeptPlaylist> playlist;
+    DownloadEstimate estimate;
+};
+
+/// The question the confirm modal asks: delete everything the account keeps.
+struct RemoveAllQuestion {
+    std::uint64_t kept_bytes = 0;
+    std::uint64_t kept_targets = 0;
+    std::uint64_t kept_files = 0;
+};
+
+using OfflineConfirm = std::variant<KeepQuestion, RemoveAllQuestion>;
+
+/// A download run as it shows: the track it is on, and how many of the run's tracks are handled.
+struct SyncProgress {
+    std::string title;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+};
+
+/// Where the playlists come from: the server's summaries, and the tracks loaded for a playlist
+/// (tracks or the text of a failed load; none when nothing was loaded).
+struct PlaylistFeed {
+    std::function<std::vector<PlaylistSummary>()> summaries = [] { return std::vector<PlaylistSummary>{}; };
+    std::function<std::optional<LoadedTracks>(std::string_view id)> load = [](std::string_view) {
+        return std::optional<LoadedTracks>();
+    };
+    /// A keep fetched a playlist's tracks: they count as loaded from now on.
+    std::function<void(const std::string& id, const std::vector<Track>& tracks)> store_loaded =
+        [](const std::string&, const std::vector<Track>&) {};
+};
+
+/// What the account keeps on this machine, and the commands that change it: keeping and releasing
+/// albums, labels and playlists, the download run, clearing everything, and the plays that wait
+/// for the server.
+///
+/// Main thread only. The account's store is shared with the background steps behind its own lock;
+/// this object never takes it on the main thread, and reads only its copy of the plan. Every
+/// background result is dropped when the account changed meanwhile, and a run's updates also when
+/// a newer run, a cancel or an account change came.
+class Offline : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quint64 revision READ revision NOTIFY plan_changed)
+    Q_PROPERTY(bool clearing READ clearing NOTIFY plan_changed)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY progress_changed)
+    Q_PROPERTY(bool confirm_open READ confirm_open NOTIFY confirm_changed)
+
+  public:
+    Offline(Session& session, LibraryStore& library, Playback& playback, Navigator& navigator,
+            Notices& notices, QObject* parent = nullptr);
+    /// Stops the run and waits for the background steps, whose answers then go nowhere.
+    ~Offline() override;
+
+    /// The view's copy of what the store holds.
+    const OfflinePlan& plan() const { return plan_; }
+    quint64 revision() const { return revision_; }
+    bool clearing() const { return clearing_; }
+    const std::optional<SyncProgress>& progress() const { return progress_; }
+    bool downloading() const { return progress_.has_value(); }
+    const std::optional<OfflineConfirm>& confirm() const { return confirm_; }
+    bool confirm_open() const { return confirm_.has_value(); }
+
+    /// Playlists take part once their controller is there.
+    void use_playlists(PlaylistFeed feed);
+
+    /// The account's store, opened on first use; none without a stored configuration.
+    std::shared_ptr<SharedOfflineStore> offline_store();
+    /// The store when it is open; never opens one.
+    const std::shared_ptr<SharedOfflineStore>& open_store() const { return store_; }
+    bool store_open() const { return store_ != nullptr; }
+
+    Q_INVOKABLE bool album_kept(const QString& album_id) const;
+    /// `label_key` is the label's fold key.
+    Q_INVOKABLE bool label_kept(const QString& label_key) const;
+    Q_INVOKABLE bool playlist_kept(const QString& playlist_id) const;
+
+    /// Toggles: a kept target is released at once; another is estimated and asked about.
+    Q_INVOKABLE void keep_album(const QString& album_id, const QString& title);
+    /// `label_key` is the label's fold key; `name` is what the messages show.
+    Q_INVOKABLE void keep_label(const QString& label_key, const QString& name);
+    Q_INVOKABLE void keep_playlist(const QString& playlist_id);
+    /// Drops the target and the files nothing else wants; `message` shows when that is done.
+    void unkeep(const KeepTarget& target, std::string message);
+
+    /// The modal's confirm: keeps the target asked about, or deletes everything.
+    Q_INVOKABLE void confirm_offline();
+    /// The modal's close; false when nothing was asked.
+    Q_INVOKABLE bool close_offline_confirm();
+    /// The settings page's remove button: asks about deleting everything, with what is kept now.
+    Q_INVOKABLE void ask_remove_all();
+
+    /// Brings the store in line with what is kept: refreshes the kept playlists, deletes what nothing
+    /// wants and downloads what is missing, one track after another. A running one stops.
+    void start_offline_sync(bool announce);
+    /// The user's cancel of a run that shows.
+    Q_INVOKABLE void cancel_offline_sync();
+    /// A connection was made: stops any run, forgets the old account's state and loads the
+    /// account's store in the background. Starts no download.
+    void resume_offline_sync();
+    /// A kept playlist's tracks were loaded or edited: its copy follows, and new tracks download.
+    void refresh_kept_playlist(const std::string& playlist_id, std::vector<Track> tracks);
+
+    /// A play made while signed out, to be sent later.
+    void record_offline_play(const std::string& track_id, std::int64_t at_ms);
+    /// Sends a play (`submission`) or a now-playing notice while signed in; a play that can't reach
+    /// the server waits in the log. Plays are sent and logged one after another, in the order made.
+    void scrobble(const SubsonicClient& client, const std::string& track_id, std::int64_t at_ms,
+                  bool submission);
+    /// After a sign-in: sends the waiting plays, oldest first.
+    void report_offline_plays();
+    /// A failed scrobble left the log this long.
+    void set_unsent_plays(std::uint64_t count);
+
+  signals:
+    void plan_changed();
+    /// The kept albums, labels or playlists changed.
+    void kept_changed();
+    void progress_changed();
+    void confirm_changed();
+
+  private:
+    struct Snapshot;
+    class RunListener;
+
+    /// Runs `work` on the offline worker and hands its result to `done`, unless the account
+    /// changed meanwhile.
+    template <class T>
+    void in_background(std::function<T()> work, std::function<void(T)> done, TaskRunner* runner = nullptr);
+
+    Snapshot snapshot() const;
+    /// What the lookups read, with the loads of `ids` and of the kept playlists.
+    PlaylistSources playlist_sources(const std::vector<PlaylistSummary>& summaries,
+                                     StringMap<LoadedTracks>& loads,
+                                     std::optional<std::string_view> id) const;
+    std::optional<PlaylistSummary> playlist_summary(std::string_view id) const;
+    std::optional<LoadedTracks> playlist_tracks(std::string_view id) const;
+    std::vector<KeptPlaylist> kept_playlists_snapshot() const;
+    void install_plan(OfflinePlan plan);
+    void set_progress(std::optional<SyncProgress> progress);
+    void ask(OfflineConfirm question);
+    /// Stops the run that shows: its flag set and renewed, its updates stale from now on.
+    void stop_run();
+    void replan_after_library_change();
+
+    Session& session_;
+    LibraryStore& library_;
+    Playback& playback_;
+    Navigator& navigator_;
+    Notices& notices_;
+    PlaylistFeed playlists_;
+    std::shared_ptr<SharedOfflineStore> store_;
+    OfflinePlan plan_;
+    quint64 revision_ = 0;
+    std::optional<SyncProgress> progress_;
+    std::optional<OfflineConfirm> confirm_;
+    bool clearing_ = false;
+    CancelFlag run_cancel_;
+    std::uint64_t run_generation_ = 0;
+    /// A plan after a library change is under way; another change asks for one more after it.
+    bool replanning_ = false;
+    bool replan_again_ = false;
+    /// Declared last, so destroyed first: they wait for the steps while everything they use is here.
+    TaskRunner runner_{2};
+    /// One thread, so that plays reach the log in the order they were made.
+    TaskRunner plays_runner_{1};
+};
+
+}  // namespace vantor

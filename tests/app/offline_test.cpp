@@ -1,0 +1,397 @@
+// Keeping music on this machine through the player: the question, the download run, playing with
+// no server, the plays that wait for it, and removing everything again.
+
+#include "app/vantor_view.hpp"
+#include "library/cache_files.hpp"
+#include "support/app/keychain.hpp"
+#include "support/manual_clock.hpp"
+#include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+namespace vantor {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+int argc = 1;
+char program[] = "app_tests";
+char* argv[] = {program, nullptr};
+
+class OfflineKeeping : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { demo = new test::TempDir; }
+    static void TearDownTestSuite() { delete demo; }
+
+    void SetUp() override {
+        serve();
+        ASSERT_TRUE(save_config(config_path(), Config{server->url(), "demo"}));
+    }
+
+    /// The stand-in on the port it had before, so that the account stays the same.
+    void serve() {
+        std::vector<std::string> arguments = {"--demo", *demo / "demo", "--demo-albums", "12"};
+        if (port) arguments.insert(arguments.end(), {"--port", std::to_string(*port)});
+        server = std::make_unique<test::StandIn>(arguments);
+        port = std::stoi(server->url().substr(server->url().rfind(':') + 1));
+    }
+
+    void start() {
+        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !view->library().full_library()->tracks.tracks.empty(); }, 30000));
+    }
+
+    /// Started and signed in, with the track sync over.
+    void start_signed_in() {
+        start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->session().subsonic_client() && !view->sync().tracks_syncing() && run_idle(); },
+            30000));
+    }
+
+    bool run_idle() const { return !view->offline().downloading(); }
+
+    void stop() {
+        view->flush_on_quit();
+        view.reset();
+    }
+
+    const Album& album(std::size_t at) const { return view->library().full_library()->library.albums.at(at); }
+
+    std::size_t tracks_of(const Album& shown) const {
+        return view->library().full_library()->tracks.tracks_of_album(shown.id).size();
+    }
+
+    /// Keeps the album through the question and waits for its files.
+    void keep(const Album& kept) {
+        Offline& offline = view->offline();
+        offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+        ASSERT_TRUE(offline.confirm());
+        offline.confirm_offline();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return offline.plan().keeps({KeepKind::Album, kept.id}); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return run_idle() && files_of(kept) == tracks_of(kept) && offline.plan().kept_bytes > 0; },
+            60000));
+    }
+
+    std::size_t files_of(const Album& kept) const {
+        std::size_t count = 0;
+        for (const TrackPos at : view->library().full_library()->tracks.tracks_of_album(kept.id)) {
+            count +=
+                view->offline().plan().files.contains(view->library().full_library()->tracks.tracks[at].id);
+        }
+        return count;
+    }
+
+    std::string toast() const { return view->notices().toast().toStdString(); }
+
+    static inline test::TempDir* demo = nullptr;
+    test::TempHome home;
+    QCoreApplication application{argc, argv};
+    test::ManualClock clock;
+    test::Keychain keychain{"demo"};
+    std::optional<int> port;
+    std::unique_ptr<test::StandIn> server;
+    std::unique_ptr<VantorView> view;
+};
+
+TEST_F(OfflineKeeping, AKeptAlbumShowsAndPlaysFromItsFilesOnceTheServerIsGone) {
+    start_signed_in();
+    const Album kept = album(0);
+    const std::size_t count = tracks_of(kept);
+    ASSERT_GT(count, 1U);
+
+    view->offline().keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+    const auto* question = std::get_if<KeepQuestion>(&*view->offline().confirm());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->estimate.track_count, count);
+    EXPECT_GT(question->estimate.bytes, 0U);
+    keep(kept);
+    EXPECT_EQ(toast(), fmt::format("Saved {} tracks for offline playback", count));
+    EXPECT_TRUE(view->offline().album_kept(QString::fromStdString(kept.id)));
+
+    // The network drops while signed in: the album's load fails, and its tracks still stand.
+    server.reset();
+    view->library().forget_loaded_albums();
+    view->library().ensure_album_tracks(kept.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->library().album_load_pending(kept.id); }, 20000));
+    const AlbumTracks shown = view->library().album_tracks(kept.id);
+    ASSERT_NE(shown.loaded(), nullptr);
+    EXPECT_EQ(shown.loaded()->size(), count);
+
+    stop();
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files_of(kept) == count; }, 10000));
+    const auto items = view->library().album_queue_items(kept.id);
+    ASSERT_TRUE(items);
+    const auto source = view->playback().source_for_item(items->front());
+    ASSERT_TRUE(source);
+    EXPECT_THAT(source->url, StartsWith("file://"));
+    view->playback().play_album(kept.id, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->tick();
+            return view->playback().status().state == PlaybackState::Playing;
+        },
+        10000));
+}
+
+TEST_F(OfflineKeeping, PlaysWhileSignedOutSurviveARestartAndReachTheServerInOrderWithTheirTimes) {
+    start_signed_in();
+    stop();
+    server.reset();
+    start();
+    ASSERT_FALSE(view->session().subsonic_client());
+    const auto& tracks = view->library().full_library()->tracks.tracks;
+    const std::string first = tracks.at(0).id;
+    const std::string second = tracks.at(1).id;
+    const std::int64_t first_ms = clock.unix_ms();
+    emit view->playback().scrobble_wanted(QString::fromStdString(first), true);
+    clock.advance(std::chrono::minutes(4));
+    emit view->playback().scrobble_wanted(QString::fromStdString(second), true);
+    // A now-playing notice is never kept.
+    emit view->playback().scrobble_wanted(QString::fromStdString(second), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 2; }, 5000));
+    stop();
+
+    start();
+    EXPECT_EQ(view->offline().plan().unsent_plays, 2U);
+    stop();
+
+    serve();
+    start_signed_in();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 0; }, 10000));
+    std::vector<std::tuple<std::string, std::string, std::string>> sent;
+    for (const test::LoggedRequest& request : server->requests_to("/rest/scrobble")) {
+        sent.emplace_back(request.param("id"), request.param("time"), request.param("submission"));
+    }
+    EXPECT_THAT(sent, ElementsAre(std::tuple(first, std::to_string(first_ms), "true"),
+                                  std::tuple(second, std::to_string(first_ms + 240'000), "true")));
+    EXPECT_EQ(toast(), "Reported 2 offline plays to Navidrome");
+}
+
+TEST_F(OfflineKeeping, ReleasingWithoutTheTrackListKeepsEveryOtherFile) {
+    start_signed_in();
+    const Album first = album(0);
+    const Album second = album(1);
+    keep(first);
+    keep(second);
+    stop();
+
+    // The track list is gone and the server away: nothing proves the first album unwanted.
+    std::filesystem::remove(tracks_cache_path());
+    server.reset();
+    view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain});
+    ASSERT_FALSE(view->library().tracks_complete());
+    const std::uint64_t bytes = view->offline().plan().kept_bytes;
+    const auto files = [&] {
+        return view->offline().open_store()->with(
+            [](const OfflineStore& store) { return store.index.files; });
+    };
+    std::size_t second_files = 0;
+    for (const auto& [id, file] : files()) second_files += file.album_id == second.id;
+    ASSERT_GT(second_files, 0U);
+
+    view->offline().keep_album(QString::fromStdString(second.id), QString::fromStdString(second.name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().kept_bytes < bytes; }, 5000));
+    EXPECT_EQ(toast(), fmt::format("Removed \"{}\" from this Mac", second.name));
+    std::size_t first_files = 0;
+    for (const auto& [id, file] : files()) {
+        EXPECT_EQ(file.album_id, first.id);
+        ++first_files;
+        EXPECT_TRUE(std::filesystem::exists(view->offline().open_store()->with(
+            [&](const OfflineStore& store) { return store.files_dir() / file.name; })));
+    }
+    EXPECT_GT(first_files, 0U);
+}
+
+TEST_F(OfflineKeeping, ReleasingWhileOneLibraryIsChosenKeepsTheOtherLibrarysFiles) {
+    start_signed_in();
+    const auto& albums = view->library().full_library()->library.albums;
+    const auto other =
+        std::ranges::find_if(albums, [&](const Album& a) { return a.library_id != albums[0].library_id; });
+    ASSERT_NE(other, albums.end()) << "the demo library has one music library";
+    const Album first = albums[0];
+    const Album second = *other;
+    keep(first);
+    keep(second);
+
+    view->library().select_library(true, *second.library_id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->library().filtered(); }, 10000));
+    ASSERT_FALSE(view->library().shows_album(first.id));
+    view->offline().keep_album(QString::fromStdString(second.id), QString::fromStdString(second.name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files_of(second) == 0 && run_idle(); }, 10000));
+    EXPECT_EQ(files_of(first), tracks_of(first));
+    for (const TrackPos at : view->library().full_library()->tracks.tracks_of_album(first.id)) {
+        const std::string& id = view->library().full_library()->tracks.tracks[at].id;
+        EXPECT_TRUE(std::filesystem::exists(view->offline().plan().files.at(id)));
+    }
+}
+
+TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
+    start_signed_in();
+    const Album kept = album(0);
+    // Slow enough to be caught in the middle.
+    server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
+    Offline& offline = view->offline();
+    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
+    EXPECT_EQ(offline.progress()->total, tracks_of(kept));
+    offline.cancel_offline_sync();
+    EXPECT_FALSE(offline.downloading());
+    EXPECT_EQ(toast(), "Offline downloads cancelled");
+    const Path files =
+        offline.open_store()->with([](const OfflineStore& store) { return store.files_dir(); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(files, error)) {
+                if (entry.path().extension() == ".part") return false;
+            }
+            return true;
+        },
+        20000));
+
+    server->reset();
+    offline.start_offline_sync(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run_idle() && files_of(kept) == tracks_of(kept); }, 60000));
+    offline.ask_remove_all();
+    const auto* question = std::get_if<RemoveAllQuestion>(&*offline.confirm());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->kept_targets, 1U);
+    EXPECT_EQ(question->kept_files, tracks_of(kept));
+    offline.confirm_offline();
+    EXPECT_TRUE(offline.clearing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offline.clearing(); }, 10000));
+    EXPECT_EQ(toast(), "Removed all offline audio");
+    EXPECT_EQ(offline.plan(), OfflinePlan{});
+    EXPECT_FALSE(std::filesystem::exists(files));
+}
+
+TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlivesTheAlbum) {
+    start_signed_in();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));
+    const PlaylistSummary playlist = view->playlists().summaries().front();
+    const auto entries = view->session().subsonic_client()->get_playlist(playlist.id);
+    ASSERT_TRUE(entries && !entries->empty());
+    const Track shared = entries->front();
+    const Album* holder = view->library().full_library()->library.album_by_id(*shared.albumId);
+    ASSERT_NE(holder, nullptr);
+    keep(*holder);
+
+    Offline& offline = view->offline();
+    offline.keep_playlist(QString::fromStdString(playlist.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.confirm().has_value(); }, 10000));
+    const auto* question = std::get_if<KeepQuestion>(&*offline.confirm());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->estimate.track_count, entries->size());
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return run_idle() && offline.plan().playlists.contains(playlist.id) &&
+                   std::ranges::all_of(*entries,
+                                       [&](const Track& t) { return offline.plan().files.contains(t.id); });
+        },
+        60000));
+    const auto fetched_once = [&] {
+        std::size_t count = 0;
+        for (const test::LoggedRequest& request : server->requests_to("/rest/stream"))
+            count += request.param("id") == shared.id;
+        return count;
+    };
+    EXPECT_EQ(fetched_once(), 1U);
+
+    offline.keep_album(QString::fromStdString(holder->id), QString::fromStdString(holder->name));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !offline.album_kept(QString::fromStdString(holder->id)); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == fmt::format("Removed \"{}\" from this Mac", holder->name); }, 10000));
+    EXPECT_TRUE(offline.plan().files.contains(shared.id));
+    EXPECT_TRUE(std::filesystem::exists(offline.plan().files.at(shared.id)));
+}
+
+TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTheServerDeletesIt) {
+    start_signed_in();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));
+    const auto& summaries = view->playlists().summaries();
+    const auto own = std::ranges::find_if(summaries, [](const PlaylistSummary& p) { return !p.readonly; });
+    ASSERT_NE(own, summaries.end());
+    const PlaylistSummary playlist = *own;
+    const QString id = QString::fromStdString(playlist.id);
+    // The playlist page's button.
+    view->playlists().request_keep_offline(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().confirm().has_value(); }, 10000));
+    view->offline().confirm_offline();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->offline().plan().playlists.contains(playlist.id); }, 10000));
+    EXPECT_TRUE(view->playlists().kept(playlist.id));
+    const std::vector<Track> kept = view->offline().plan().playlists.at(playlist.id).tracks;
+    ASSERT_FALSE(kept.empty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return run_idle() && std::ranges::all_of(kept, [&](const Track& t) {
+                       return view->offline().plan().files.contains(t.id);
+                   });
+        },
+        60000));
+    stop();
+
+    server.reset();
+    start();
+    const auto listed = view->playlists().index_source();
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed.front().name, playlist.name);
+    const PlaylistTracks tracks = view->playlists().playlist_tracks(playlist.id);
+    ASSERT_NE(tracks.entries(), nullptr);
+    EXPECT_EQ(tracks.entries()->size(), kept.size());
+    const auto source = view->playback().source_for_item(QueueItem{.track_id = kept.front().id});
+    ASSERT_TRUE(source);
+    EXPECT_THAT(source->url, StartsWith("file://"));
+    stop();
+
+    serve();
+    start_signed_in();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));
+    ASSERT_TRUE(view->playlists().delete_playlist(playlist.id, playlist.name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->offline().playlist_kept(id); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().kept_bytes == 0; }, 10000));
+    EXPECT_FALSE(view->offline().plan().playlists.contains(playlist.id));
+}
+
+TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {
+    start_signed_in();
+    stop();
+    server.reset();
+    start();
+    const Album kept = album(0);
+    Offline& offline = view->offline();
+    // The tracks are known from the library, so no fetch is needed for the question.
+    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+    ASSERT_TRUE(offline.confirm());
+    EXPECT_TRUE(offline.close_offline_confirm());
+    EXPECT_FALSE(offline.close_offline_confirm());
+
+    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toast() != fmt::format("Keeping \"{}\" on this Mac", kept.name) && !toast().empty(); },
+        5000));
+    EXPECT_EQ(toast(), "Kept — will download once connected to Navidrome");
+    EXPECT_TRUE(offline.album_kept(QString::fromStdString(kept.id)));
+    EXPECT_FALSE(offline.downloading());
+
+    offline.keep_playlist("no-such-playlist");
+    EXPECT_EQ(toast(), "Playlist not found");
+}
+
+}  // namespace
+}  // namespace vantor
