@@ -121,7 +121,8 @@ void QueueDrawerModel::drop_library_item(const QString& album_id, const QString&
     if (!album_id.isEmpty()) return view_->playback().queue_album(album_id.toStdString());
     // A track of a release loaded on demand may be missing from the track index.
     if (const Track* track = view_->library().known_track(track_id.toStdString())) {
-        view_->playback().queue_track(queue_item_from_entry(view_->library().full_library()->library, *track));
+        view_->playback().queue_track(
+            queue_item_from_entry(view_->library().full_library()->library, *track));
     }
 }
 

@@ -255,9 +255,10 @@ TEST_F(QueueDrawer, AnAlbumDroppedOnTheDrawerIsFetchedAndAppended) {
 TEST_F(QueueDrawer, ATrackOfAReleaseLoadedOnDemandCanBeDroppedToo) {
     // The server's album holds a track that the track index doesn't.
     const Album& album = view->library().library()->library.albums.at(3);
-    server->answer_subsonic("/rest/getAlbum", fmt::format(R"({{"status":"ok","album":{{"id":"{}","song":[)"
-                                                          R"({{"id":"late-track","title":"Late","albumId":"{}"}}]}}}})",
-                                                          album.id, album.id));
+    server->answer_subsonic("/rest/getAlbum",
+                            fmt::format(R"({{"status":"ok","album":{{"id":"{}","song":[)"
+                                        R"({{"id":"late-track","title":"Late","albumId":"{}"}}]}}}})",
+                                        album.id, album.id));
     view->library().ensure_album_tracks(album.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->library().known_track("late-track") != nullptr; }, 10000));
     window->root().setProperty("dragged_track", "late-track");
