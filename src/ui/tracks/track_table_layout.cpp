@@ -27,6 +27,31 @@ void TrackTableLayout::set_lead(double lead) {
     lay_out();
 }
 
+void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap) {
+    constexpr float flexible_floor = 160;
+    constexpr float fixed_floor = 60;
+    float fixed = 0;
+    float spare = 0;
+    bool any_flexible = false;
+    for (std::size_t i = 1; i < sizings.size(); ++i) {
+        if (sizings[i].kind != ColumnSizing::Kind::Pixels) {
+            any_flexible = true;
+            continue;
+        }
+        fixed += sizings[i].value;
+        spare += std::max(0.0F, sizings[i].value - fixed_floor);
+    }
+    const float flexible =
+        width - sizings.front().value - fixed - gap * static_cast<float>(sizings.size() - 1);
+    if (!any_flexible || flexible >= flexible_floor || spare <= 0) return;
+    const float share = std::min(1.0F, (flexible_floor - flexible) / spare);
+    for (std::size_t i = 1; i < sizings.size(); ++i) {
+        ColumnSizing& sizing = sizings[i];
+        if (sizing.kind == ColumnSizing::Kind::Pixels && sizing.value > fixed_floor)
+            sizing.value -= (sizing.value - fixed_floor) * share;
+    }
+}
+
 void TrackTableLayout::lay_out() {
     std::vector<ColumnSizing> sizings{ColumnSizing::pixels(static_cast<float>(lead_))};
     std::vector<int> columns;
@@ -38,6 +63,7 @@ void TrackTableLayout::lay_out() {
         columns.push_back(size.value(QStringLiteral("column")).toInt());
     }
     const auto gap = static_cast<float>(table_cell_gap_rem * Theme::rem_size_px);
+    make_room_for_flexible(sizings, static_cast<float>(width_), gap);
     const std::vector<float> widths = column_widths(sizings, static_cast<float>(width_), gap);
 
     QVariantList xs(track_column_count, -1.0);

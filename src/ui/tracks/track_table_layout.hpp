@@ -1,10 +1,19 @@
 #pragma once
 
+#include "ui/kit/table_columns.hpp"
+
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 namespace vantor::ui {
+
+/// In a window too narrow for every column, the share of the flexible ones (the title) would shrink
+/// to nothing: the fixed columns wider than 60 px give up width first, evenly above those 60 px,
+/// until the flexible ones have 160 px. `sizings` starts with the lead, which keeps its width.
+void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap);
 
 /// Where each cell of a track table sits, header and rows alike: the 36 px lead, then the visible
 /// columns with 0.75 rem between them. Made once per change of the sizes or the width, so a row

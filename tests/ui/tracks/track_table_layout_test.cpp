@@ -1,0 +1,47 @@
+#include "ui/tracks/track_table_layout.hpp"
+
+#include <gmock/gmock.h>
+
+namespace vantor::ui {
+namespace {
+
+using Sizings = std::vector<ColumnSizing>;
+
+TEST(RoomForTheTitle, WideFixedColumnsGiveWayDownToTheirFloorOnlyWhenTheTitleWouldBeSqueezed) {
+    const Sizings columns{ColumnSizing::pixels(36), ColumnSizing::fraction(3), ColumnSizing::pixels(200),
+                          ColumnSizing::pixels(140), ColumnSizing::pixels(24)};
+    struct Case {
+        float width;
+        Sizings expected;
+    };
+    // Gaps: 4 of 10 px. At 800 px the title has 800 - 36 - 364 - 40 = 360 px already.
+    for (const Case& each : {
+             Case{800, columns},
+             // 600 px leaves 160 exactly.
+             Case{600, columns},
+             // 500 px: 100 px short, of 220 px above the floors: each gives 100/220 of its excess.
+             Case{500,
+                  {ColumnSizing::pixels(36), ColumnSizing::fraction(3),
+                   ColumnSizing::pixels(200 - 140 * 100.0F / 220),
+                   ColumnSizing::pixels(140 - 80 * 100.0F / 220), ColumnSizing::pixels(24)}},
+             // Too narrow even at the floors: they stop there, and the star keeps its 24 px.
+             Case{300,
+                  {ColumnSizing::pixels(36), ColumnSizing::fraction(3), ColumnSizing::pixels(60),
+                   ColumnSizing::pixels(60), ColumnSizing::pixels(24)}},
+         }) {
+        Sizings sizings = columns;
+        make_room_for_flexible(sizings, each.width, 10);
+        ASSERT_EQ(sizings.size(), each.expected.size());
+        for (std::size_t i = 0; i < sizings.size(); ++i) {
+            EXPECT_EQ(sizings[i].kind, each.expected[i].kind) << each.width << " " << i;
+            EXPECT_FLOAT_EQ(sizings[i].value, each.expected[i].value) << each.width << " " << i;
+        }
+    }
+    // Without a flexible column nothing changes.
+    Sizings fixed_only{ColumnSizing::pixels(36), ColumnSizing::pixels(400)};
+    make_room_for_flexible(fixed_only, 200, 10);
+    EXPECT_FLOAT_EQ(fixed_only[1].value, 400);
+}
+
+}  // namespace
+}  // namespace vantor::ui
