@@ -109,16 +109,21 @@ start_player
 sleep 3
 main_keys shift+d
 wait_for 20 status_is Playing || fail "nothing plays"
+# A few demo albums have no cover: then another one.
+for _ in 1 2 3 4 5; do
+    wait_for 10 art_is_a_file && break
+    main_keys shift+d
+    wait_for 20 status_is Playing || fail "nothing plays"
+done
+art=$(remote metadata mpris:artUrl || true)
+art_is_a_file || fail "no cover: '$art'"
 
 # What it reads.
 title=$(remote metadata title)
 artist=$(remote metadata artist)
 length=$(remote metadata mpris:length)
-art=$(remote metadata mpris:artUrl || true)
 [[ -n $title && -n $artist ]] || fail "no title or artist: '$title' '$artist'"
 ((length > 1000000)) || fail "a length of $length µs"
-wait_for 20 art_is_a_file || fail "no cover: '$art'"
-art=$(remote metadata mpris:artUrl)
 [[ -s ${art#file://} ]] || fail "the cover $art is not a file"
 position_at_least() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)" "$(remote position)" "$1"; }
 wait_for 20 position_at_least 0.3 || fail "the sound never started"
