@@ -2,6 +2,7 @@
 
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
+#include "support/player/background_wait.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 
@@ -33,6 +34,7 @@ class AppearanceTest : public testing::Test {
         test::put_file(covers.cache().file_path(album_id, 300), "a cover");
     }
 
+    test::BackgroundThreadsWait background_wait;
     test::TempHome home;
     test::ManualClock clock;
     TaskRunner runner{1};

@@ -5,6 +5,7 @@
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
+#include "support/player/background_wait.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 
@@ -90,6 +91,7 @@ class PlaybackTest : public testing::Test {
         return ids;
     }
 
+    test::BackgroundThreadsWait background_wait;
     test::TempHome home;
     test::ManualClock clock;
     TaskRunner runner{2};

@@ -5,6 +5,7 @@
 #include "server/nd_session.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
+#include "support/player/background_wait.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
@@ -53,6 +54,7 @@ class PlaylistsTest : public testing::Test {
     }
 
     test::StandIn server{{"--reference", "20:300:7"}};
+    test::BackgroundThreadsWait background_wait;
     test::TempHome home;
     QCoreApplication application{argc, argv};
     test::ManualClock clock;

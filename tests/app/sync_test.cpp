@@ -5,6 +5,7 @@
 #include "library/fold_key.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
+#include "support/player/background_wait.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
@@ -33,6 +34,7 @@ class SyncTest : public testing::Test {
     }
 
     test::StandIn server;
+    test::BackgroundThreadsWait background_wait;
     test::TempHome home;
     QCoreApplication application{argc, argv};
     test::ManualClock clock;
