@@ -198,7 +198,10 @@ TEST_F(Navigation, AHostileAlbumShowsLiterallyInTheGridAndOnItsPageAndFetchesNot
     album.artist_id = "ar-hostile";
     album.labels = {name};
     album.song_count = 1;
-    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    // A second release by the same artist and on the same label, so that the album page relates it.
+    Album other = album;
+    other.id = "al-hostile-2";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album, other}));
     Track track;
     track.id = "tr-hostile";
     track.title = name;
@@ -223,9 +226,16 @@ TEST_F(Navigation, AHostileAlbumShowsLiterallyInTheGridAndOnItsPageAndFetchesNot
     };
     view().navigator().open_sidebar_entry(0);
     check_texts("grid");
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+    check_texts("album table");
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+    check_texts("split view");
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Grid));
     view().navigator().open_album(QString::fromStdString(album.id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
-    check_texts("album page");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("album-related-title-0"); }, 5000));
+    check_texts("album page with its related release");
     QTest::qWait(200);
     EXPECT_EQ(connections, 0);
 }
