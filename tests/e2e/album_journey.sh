@@ -9,40 +9,8 @@
 set -euo pipefail
 
 vantor=$1 standin_folder=$2 demo=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-journey.XXXXXX")
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-pids=()
-
-finish() {
-    local status=$?
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    pulseaudio --kill 2>/dev/null || true
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        echo "--- vantor" >&2
-        tail -n 30 "$work/vantor.log" >&2 || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=journey.sh
+. "$(dirname "${BASH_SOURCE[0]}")/journey.sh" journey
 
 # The stand-in server with a small demo library, made the first time.
 python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 12 --port 0 >"$work/standin.log" 2>&1 &

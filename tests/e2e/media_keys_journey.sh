@@ -9,42 +9,11 @@
 set -euo pipefail
 
 vantor=$1 standin_folder=$2 demo=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-remote.XXXXXX")
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME/Library/Application Support/vantor" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-pids=()
+# shellcheck source=journey.sh
+. "$(dirname "${BASH_SOURCE[0]}")/journey.sh" remote
+mkdir -p "$HOME/Library/Application Support/vantor"
 player=""
-
-finish() {
-    local status=$?
-    [[ -z $player ]] || kill "$player" 2>/dev/null || true
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    pulseaudio --kill 2>/dev/null || true
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        echo "--- vantor" >&2
-        tail -n 30 "$work/vantor.log" >&2 || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+stop_own() { [[ -z $player ]] || kill "$player" 2>/dev/null || true; }
 
 python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 12 --port 0 >"$work/standin.log" 2>&1 &
 pids+=($!)

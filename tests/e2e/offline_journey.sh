@@ -11,44 +11,14 @@
 set -euo pipefail
 
 vantor=$1 standin_folder=$2 demo=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-offline.XXXXXX")
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=journey.sh
+. "$(dirname "${BASH_SOURCE[0]}")/journey.sh" offline
 support="$HOME/Library/Application Support/vantor"
-pids=()
 standin_pid=
 player_pid=
-
-finish() {
-    local status=$?
+stop_own() {
     if [[ -n $player_pid ]]; then kill "$player_pid" 2>/dev/null || true; fi
     if [[ -n $standin_pid ]]; then kill "$standin_pid" 2>/dev/null || true; fi
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    pulseaudio --kill 2>/dev/null || true
-    wait 2>/dev/null || true
-    if ((status != 0)); then
-        echo "--- vantor" >&2
-        tail -n 30 "$work/vantor.log" >&2 || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
-    local seconds=$1
-    shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
 }
 
 serve() {  # serve [PORT]: the stand-in server with a small demo library, made the first time
