@@ -10,7 +10,9 @@
 #include "target.hpp"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <time.h>
 
@@ -63,6 +65,16 @@ inline double main_thread_cpu_ms() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// How much of one core the main thread used, in percent, while the event loop ran for `span`.
+inline double main_thread_share_percent(std::chrono::milliseconds span) {
+    const double cpu_before = main_thread_cpu_ms();
+    const auto wall_before = std::chrono::steady_clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (main_thread_cpu_ms() - cpu_before) / milliseconds_since(wall_before) * 100;
 }
 
 /// The frames of a scroll in `window`, each measured twice: the main thread's work, as its processor

@@ -4,6 +4,7 @@
 
 #include "app/vantor_view.hpp"
 #include "library/config.hpp"
+#include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
@@ -12,29 +13,17 @@
 #include "support/ui/qml_view.hpp"
 #include "target.hpp"
 #include "ui/kit/art_lru.hpp"
+#include "ui/reference_root.hpp"
 
 #include <QTest>
 
 #include <fmt/format.h>
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 
 namespace vantor::bench {
 namespace {
-
-class DemoKeychain final : public PasswordStore {
-  public:
-    Result<std::string> password(std::string_view) override { return std::string("demo"); }
-    Result<void> store_password(std::string_view, std::string_view) override { return {}; }
-};
-
-double thread_cpu_s() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 /// Sixty synced lines, a second and a half apart.
 std::string synced_lyrics() {
@@ -52,7 +41,7 @@ struct ListeningWindow {
     test::TempHome home;
     test::StandIn server{{"--reference", "2:4:1"}};
     test::ManualClock clock;
-    DemoKeychain keychain;
+    test::Keychain keychain{"demo"};
     std::shared_ptr<test::FakeAudio> device = std::make_shared<test::FakeAudio>();
     std::atomic<bool> stop{false};
     std::unique_ptr<VantorView> view;
@@ -139,12 +128,7 @@ void BM_ListeningWithSyncedLyricsMainThreadCpu(benchmark::State& state) {
     ListeningWindow& player = listening_window();
     double percent = 0;
     for (auto _ : state) {
-        const double cpu_before = thread_cpu_s();
-        const auto wall_before = std::chrono::steady_clock::now();
-        QTest::qWait(3000);
-        const double wall_s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-        percent = (thread_cpu_s() - cpu_before) / wall_s * 100;
+        percent = main_thread_share_percent(std::chrono::milliseconds(3000));
     }
     if (!player.ready) state.SkipWithError("the lyrics never showed");
     if (player.view->playback().status().state != PlaybackState::Playing) state.SkipWithError("not playing");

@@ -9,13 +9,13 @@
 #include "support/ui/qml_view.hpp"
 #include "target.hpp"
 #include "ui/kit/art_lru.hpp"
+#include "ui/reference_root.hpp"
 
 #include <QQmlEngine>
 #include <QQuickPaintedItem>
 #include <QTest>
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 
 namespace vantor::bench {
@@ -39,12 +39,6 @@ class NoKeychain final : public PasswordStore {
     }
     Result<void> store_password(std::string_view, std::string_view) override { return {}; }
 };
-
-double thread_cpu_s() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 /// A player in a window of 1280 × 800: a page of still text and the bar, playing a long track.
 struct PlayingWindow {
@@ -138,12 +132,7 @@ void BM_PlayingMainThreadCpu(benchmark::State& state) {
     PlayingWindow& player = playing_window();
     double percent = 0;
     for (auto _ : state) {
-        const double cpu_before = thread_cpu_s();
-        const auto wall_before = std::chrono::steady_clock::now();
-        QTest::qWait(2000);
-        const double wall_s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-        percent = (thread_cpu_s() - cpu_before) / wall_s * 100;
+        percent = main_thread_share_percent(std::chrono::milliseconds(2000));
     }
     if (!player.ready || player.view->playback().status().state != PlaybackState::Playing) {
         state.SkipWithError("not playing");
