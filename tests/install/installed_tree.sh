@@ -4,7 +4,8 @@
 # usage: installed_tree.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
-. "$(dirname "$0")/../e2e/journey.sh" install
+# shellcheck source=../e2e/journey.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/journey.sh" install
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
