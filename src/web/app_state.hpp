@@ -8,6 +8,7 @@
 #include "web/auth/throttle.hpp"
 #include "web/library_snapshot.hpp"
 
+#include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -75,6 +76,9 @@ class AppState : public std::enable_shared_from_this<AppState> {
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the
     /// server (sessions stay). Blocks.
     Result<bool> reload_config();
+    /// `reload_config` whose failure goes to standard error: serving goes on with the config in
+    /// force. Blocks.
+    void reload_config_or_report();
     /// Re-reads config.json when its time moved: one file-status query otherwise.
     void reload_config_if_changed();
     /// The credentials in use, after re-reading a changed config.json.
@@ -136,6 +140,9 @@ class AppState : public std::enable_shared_from_this<AppState> {
     std::mutex refresh_lock_;
     std::chrono::steady_clock::time_point last_refresh_check_;
 };
+
+/// `reload_config_or_report` on the blocking pool, for a handler that must see the config of now.
+asio::awaitable<void> reload_config_on_pool(AppState& state);
 
 /// Whether two server addresses are one: equal once every trailing "/" is gone.
 bool same_server(std::string_view a, std::string_view b);
