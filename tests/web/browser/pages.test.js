@@ -219,7 +219,7 @@ describe("the browser player", { timeout: 120_000 }, () => {
     await context.close();
   });
 
-  test("a short window keeps the whole sidebar above the now-playing bar", async () => {
+  test("a small window keeps the whole sidebar above the bar, and the album readable beside the queue", async () => {
     const page = await rig.page({ width: 960, height: 600 });
     await rig.signIn(page);
     await openAlbum(page, await firstAlbum(page));
@@ -231,6 +231,10 @@ describe("the browser player", { timeout: 120_000 }, () => {
     });
     assert.ok(sidebar.overflow <= 0, `the sidebar scrolls by ${sidebar.overflow} px`);
     assert.ok(sidebar.foot <= sidebar.bar, "sign out sits under the now-playing bar");
+    await page.click(".np-opts >> text=/^queue/");
+    await page.waitForSelector("#queue .queue-list li");
+    const info = await page.evaluate(() => document.querySelector(".album-info").getBoundingClientRect().width);
+    assert.ok(info >= 200, `the album's title and buttons are squeezed to ${info} px beside the queue`);
     await page.close();
   });
 
