@@ -2,6 +2,7 @@
 
 #include "library/config.hpp"
 #include "server/art/art_cache.hpp"
+#include "server/http/streaming_client.hpp"
 #include "server/nd_session.hpp"
 #include "web/api/track_orders.hpp"
 #include "web/auth/session_store.hpp"
@@ -65,6 +66,10 @@ class AppState : public std::enable_shared_from_this<AppState> {
     const LoginFunction login;
     const ClientTrust trust;
     ArtCache art;
+    /// The audio relay's upstream transfers, all on one thread: no time-out, since a stream lasts as
+    /// long as it lasts, and no redirects.
+    http::StreamingClient streams{http::Settings{
+        .connect_timeout = std::chrono::seconds(10), .total_timeout = std::nullopt, .max_redirects = 0}};
 
     /// Every server call and file load runs here.
     asio::thread_pool& blocking() { return blocking_; }
