@@ -87,5 +87,21 @@ TEST(ReleaseRows, AnArtistColumnOnlyForTracksCreditedOtherwise) {
     EXPECT_TRUE(release_shows_artist(album, {same, featured}));
 }
 
+TEST(ReleaseRows, TheCountNamesTheLengthOnlyWhenItIsASecondOrMore) {
+    struct Case {
+        std::uint32_t songs;
+        float seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{12, 0.4F, "12 tracks"}, Case{12, 59.5F, "12 tracks · 1:00"},
+                          Case{12, 3599.6F, "12 tracks · 1:00:00"}, Case{12, 3725, "12 tracks · 1:02:05"},
+                          Case{1, 200, "1 tracks · 3:20"}, Case{0, 0, ""}}) {
+        Album album;
+        album.song_count = c.songs;
+        album.duration_secs = c.seconds;
+        EXPECT_EQ(album_count_text(album), c.text) << c.seconds;
+    }
+}
+
 }  // namespace
 }  // namespace vantor::ui
