@@ -79,7 +79,8 @@ Item {
                 property bool restoring: false
 
                 onContentYChanged: {
-                    if (restoring || wanted_item >= 0) return
+                    // Hidden under the table or split layout, the grid has no place to keep.
+                    if (restoring || wanted_item >= 0 || !visible) return
                     const top = itemAt(0, contentY)
                     page.navigator.note_scroll(top ? contentY - top.y : 0, top ? top.index : 0)
                 }

@@ -197,10 +197,21 @@ TEST_F(AlbumLayouts, SplitPreselectsTheFirstAlbumAClickChangesOnlyTheInspectorAD
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sp-play"); }, 10000));
     save_screenshots("album-split");
 
+    // Scrolled down, the index opens an album, and Back brings it to the same place.
+    QQuickItem* index = qml().find("split-index");
+    index->setProperty("contentY", 150.0);
+    qml().settle();
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    double_click("sp-row-1-area");
+    double_click("sp-row-4-area");
     EXPECT_EQ(view().navigator().page(), 2) << "a double click opens the album's page";
-    EXPECT_EQ(view().navigator().page_id().toStdString(), albums[1]);
+    EXPECT_EQ(view().navigator().page_id().toStdString(), albums[4]);
+    view().navigator().go_back();
+    qml().settle();
+    index = qml().find("split-index");
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(index->property("contentY").toDouble() - 150) < 1; }, 2000))
+        << index->property("contentY").toDouble();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
