@@ -37,35 +37,10 @@ Item {
         cacheBuffer: 300
         ScrollBar.vertical: ScrollBar {}
 
-        // The index keeps its place in the history as its first row and the offset into it, and
-        // takes it back once its rows are laid out; -1 for nowhere to go back to.
-        property int wanted_item: -1
-        property real wanted_offset: 0
-        property bool restoring: false
-        onContentYChanged: {
-            if (restoring || wanted_item >= 0) return
-            const top = itemAt(0, contentY)
-            split.view.navigator.note_scroll(top ? contentY - top.y : 0, top ? top.index : 0)
+        ListScrollKeeper {
+            list: index_list
+            navigator: split.view.navigator
         }
-        onCountChanged: Qt.callLater(apply_restore)
-        function restore(offset, item) {
-            wanted_item = item
-            wanted_offset = offset
-            Qt.callLater(apply_restore)
-        }
-        function apply_restore() {
-            if (wanted_item < 0 || count === 0) return
-            restoring = true
-            positionViewAtIndex(Math.min(wanted_item, count - 1), ListView.Beginning)
-            contentY = Math.min(contentY + wanted_offset, Math.max(originY + contentHeight - height, originY))
-            restoring = false
-            wanted_item = -1
-        }
-        Connections {
-            target: split.view.navigator
-            function onScroll_restore_requested(offset, list_item) { index_list.restore(offset, list_item) }
-        }
-        Component.onCompleted: restore(split.view.navigator.restore_offset, split.view.navigator.restore_item)
 
         delegate: Rectangle {
             id: row
