@@ -107,11 +107,15 @@ Item {
                         onActivated: index => shown_release.open_artist(index)
                     }
                 }
+                // Long facts are cut at the actions rather than run under them.
                 Row {
+                    width: parent.width
+                    clip: true
                     spacing: 4
                     LinkText {
                         objectName: "exp-label"
                         visible: shown_release.label.length > 0
+                        width: Math.min(implicitWidth, parent.width * 0.5)
                         text: shown_release.label
                         mono: true
                         size: 11.5

@@ -312,5 +312,39 @@ TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
     qml().key(Qt::Key_Escape);
 }
 
+TEST_F(Navigation, AnAlbumOfVeryLongNamesOpenedInTheGridKeepsItsFactsClearOfItsButtons) {
+    const std::string long_name(40, 'W');
+    Album album;
+    album.id = "al-long";
+    album.name = long_name + " " + long_name;
+    album.artist = long_name;
+    album.artist_id = "ar-long";
+    album.labels = {long_name + " " + long_name + " Recordings"};
+    album.catalog_num = "CAT-" + long_name;
+    album.song_count = 1;
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    Track track;
+    track.id = "tr-long";
+    track.title = long_name;
+    track.albumId = album.id;
+    track.artist = long_name;
+    ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {track}));
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    view().navigator().close_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 5000));
+    view().navigator().open_sidebar_entry(0);
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("tile-al-long"); }, 5000));
+    qml().click("tile-al-long", Qt::LeftButton, QPoint(30, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("exp-play"); }, 5000));
+
+    QQuickItem* facts = qml().find("exp-label")->parentItem();
+    const double facts_right = facts->mapToScene(QPointF(facts->width(), 0)).x();
+    EXPECT_TRUE(facts->clip());
+    EXPECT_LT(facts_right, qml().find("exp-play")->mapToScene(QPointF(0, 0)).x());
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
 }  // namespace
 }  // namespace vantor::test
