@@ -61,13 +61,15 @@ Flickable {
             size: 13.5
         }
 
-        Row {
+        // The cover and the facts stand on one line at the bottom; long facts grow the hero upwards.
+        Item {
             visible: shown_release.state !== -1
             width: parent.width
-            spacing: Theme.rem(1.75)
+            height: Math.max(cover_box.height, info.implicitHeight)
 
             Rectangle {
                 id: cover_box
+                anchors.bottom: parent.bottom
                 objectName: "album-cover"
                 readonly property real side: Math.min(248, Math.max(140, body.width * 0.3))
                 width: side
@@ -85,8 +87,7 @@ Flickable {
 
             Column {
                 id: info
-                width: parent.width - cover_box.width - Theme.rem(1.75)
-                anchors.bottom: cover_box.bottom
+                anchors { left: cover_box.right; leftMargin: Theme.rem(1.75); right: parent.right; bottom: parent.bottom }
                 spacing: Theme.rem(0.375)
 
                 SectionLabel {
@@ -118,12 +119,13 @@ Flickable {
                     rest_color: Theme.text
                     onActivated: index => shown_release.open_artist(index)
                 }
-                WrapRow {
+                Item {
                     objectName: "album-credits"
                     visible: shown_release.collaborators.length > 0
                     width: parent.width
-                    gap: 0
+                    height: visible ? collaborators.implicitHeight : 0
                     Label {
+                        id: credits_caption
                         rightPadding: Theme.rem(0.375)
                         text: "CREDITS ·"
                         mono: true
@@ -131,8 +133,10 @@ Flickable {
                         color: Theme.muted
                     }
                     ArtistCredits {
+                        id: collaborators
                         objectName: "alb-collab"
-                        width: info.width * 0.8
+                        x: credits_caption.width
+                        width: parent.width - x
                         height: implicitHeight
                         names: shown_release.collaborators
                         wrap: true
@@ -153,6 +157,7 @@ Flickable {
                             DotSeparator { visible: parent.index > 0 }
                             LinkText {
                                 objectName: "label-" + parent.index
+                                width: Math.min(implicitWidth, info.width)
                                 text: parent.modelData
                                 mono: true
                                 size: 11.5

@@ -55,7 +55,7 @@ Item {
                     text: cell.modelData
                     size: credits.size
                     rest_color: credits.rest_color
-                    width: credits.wrap ? implicitWidth
+                    width: credits.wrap ? Math.min(implicitWidth, credits.width)
                                         : Math.min(implicitWidth, Math.max(credits.count > 1 ? 32 : 0, credits.share))
                     onActivated: credits.activated(cell.index)
                 }

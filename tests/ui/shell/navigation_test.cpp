@@ -312,7 +312,7 @@ TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
     qml().key(Qt::Key_Escape);
 }
 
-TEST_F(Navigation, AnAlbumOfVeryLongNamesOpenedInTheGridKeepsItsFactsClearOfItsButtons) {
+TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideTheOpenedPanelAndItsPage) {
     const std::string long_name(40, 'W');
     Album album;
     album.id = "al-long";
@@ -343,6 +343,20 @@ TEST_F(Navigation, AnAlbumOfVeryLongNamesOpenedInTheGridKeepsItsFactsClearOfItsB
     const double facts_right = facts->mapToScene(QPointF(facts->width(), 0)).x();
     EXPECT_TRUE(facts->clip());
     EXPECT_LT(facts_right, qml().find("exp-play")->mapToScene(QPointF(0, 0)).x());
+
+    // On its page the hero grows downwards to hold the long title, and no name runs past the facts.
+    view().navigator().open_album(QString::fromStdString(album.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+    qml().settle();
+    QQuickItem* page = qml().find("album-page");
+    QQuickItem* title = qml().find("album-title");
+    EXPECT_GE(title->mapToItem(page, QPointF(0, 0)).y(), 0);
+    for (const char* name : {"alb-hero-art-0", "label-0"}) {
+        QQuickItem* link = qml().find(name);
+        EXPECT_LE(link->mapToScene(QPointF(link->width(), 0)).x(),
+                  title->mapToScene(QPointF(title->width(), 0)).x() + 1)
+            << name;
+    }
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
