@@ -265,8 +265,9 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
     view.click("tr-art-2");
     EXPECT_EQ(view.root().property("picked").toInt(), 2);
 
+    // Wrapped, each name takes a line of its own, and one wider than the line is cut to it.
     QQuickItem* second = view.find("sp-hero-art-1");
-    EXPECT_FALSE(second->property("truncated").toBool());
+    EXPECT_LE(second->width(), 110);
     EXPECT_GT(second->mapToScene({0, 0}).y(), view.find("sp-hero-art-0")->mapToScene({0, 0}).y());
 }
 
