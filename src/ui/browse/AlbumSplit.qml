@@ -246,6 +246,7 @@ Item {
                         id: facts_label
                         objectName: "sp-label"
                         visible: inspected.label.length > 0
+                        width: Math.min(implicitWidth, parent.width)
                         text: inspected.label
                         mono: true
                         size: 11.5

@@ -344,6 +344,12 @@ TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideTheOpenedPanelAndIts
     EXPECT_TRUE(facts->clip());
     EXPECT_LT(facts_right, qml().find("exp-play")->mapToScene(QPointF(0, 0)).x());
 
+    // The split view's inspector cuts the label to its facts line.
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sp-label"); }, 5000));
+    QQuickItem* label = qml().find("sp-label");
+    EXPECT_LE(label->width(), label->parentItem()->width());
+
     // On its page the hero grows downwards to hold the long title, and no name runs past the facts.
     view().navigator().open_album(QString::fromStdString(album.id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
