@@ -190,6 +190,7 @@ Flickable {
                             LinkText {
                                 objectName: "ls-album"
                                 visible: listening.has_album
+                                width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
                                 size: 12
                                 rest_color: Theme.muted
@@ -198,6 +199,7 @@ Flickable {
                             }
                             Label {
                                 visible: !listening.has_album
+                                width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
                                 size: 12
                                 color: Theme.muted
@@ -213,6 +215,7 @@ Flickable {
                             visible: links.has_label
                             LinkText {
                                 objectName: "ls-label"
+                                width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
                                 size: 12
                                 rest_color: Theme.muted

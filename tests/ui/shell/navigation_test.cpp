@@ -312,7 +312,7 @@ TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
     qml().key(Qt::Key_Escape);
 }
 
-TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideTheOpenedPanelAndItsPage) {
+TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideEveryViewOfIt) {
     const std::string long_name(40, 'W');
     Album album;
     album.id = "al-long";
@@ -362,6 +362,16 @@ TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideTheOpenedPanelAndIts
         EXPECT_LE(link->mapToScene(QPointF(link->width(), 0)).x(),
                   title->mapToScene(QPointF(title->width(), 0)).x() + 1)
             << name;
+    }
+
+    // The listening page cuts the album and the label to its facts line.
+    view().playback().play_album(album.id, 0, false);
+    view().navigator().navigate(ListeningPage{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("ls-label"); }, 5000));
+    for (const char* name : {"ls-album", "ls-label"}) {
+        QQuickItem* link = qml().find(name);
+        QQuickItem* line = link->parentItem()->parentItem();
+        EXPECT_LE(link->mapToItem(line, QPointF(link->width(), 0)).x(), line->width()) << name;
     }
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
