@@ -78,6 +78,9 @@ TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
     navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Unplayed), {}, 0);
     navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Starred), {}, 0);
     navigator.remove_browse_filter(1);
+    qml().settle();
+    EXPECT_FALSE(shown("clear-filters")) << "one chip clears itself";
+    EXPECT_EQ(qml().find("chip-0")->property("visible").toBool(), true);
     const auto& albums = view().library().library()->library.albums;
     const auto dated =
         std::ranges::find_if(albums, [](const Album& album) { return album.year.has_value(); });
@@ -87,6 +90,7 @@ TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
     qml().settle();
     const BrowseState wanted = *navigator.browse_state();
     ASSERT_EQ(wanted.filters.size(), 2U);
+    EXPECT_TRUE(shown("clear-filters"));
     ASSERT_TRUE(grid()->isVisible());
     grid()->setProperty("contentY", 120.0);
     qml().settle();
