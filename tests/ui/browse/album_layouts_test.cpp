@@ -114,6 +114,17 @@ TEST_F(AlbumLayouts, TableHeadersSortAndASecondClickReverses) {
     EXPECT_EQ(state().sort.kind, BrowseSortKey::Kind::Plays);
     EXPECT_TRUE(state().descending);
     save_screenshots("album-table");
+
+    // Scrolled down, the table is there again after an album page and Back.
+    qml().find("table")->setProperty("contentY", 200.0);
+    qml().settle();
+    view().navigator().open_album(QString::fromStdString(shown_albums().front()));
+    qml().settle();
+    view().navigator().go_back();
+    qml().settle();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(qml().find("table")->property("contentY").toDouble() - 200) < 1; }, 2000))
+        << qml().find("table")->property("contentY").toDouble();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
