@@ -25,21 +25,9 @@ Flickable {
         view: page.view
     }
 
-    property bool restoring: false
-    onContentYChanged: if (!restoring) navigator.note_scroll(contentY, 0)
-    onContentHeightChanged: apply_restore()
-    property real wanted_offset: -1
-    Component.onCompleted: {
-        wanted_offset = navigator.restore_offset
-        apply_restore()
-    }
-    function apply_restore() {
-        if (wanted_offset < 0) return
-        const room = Math.max(contentHeight - height, 0)
-        restoring = true
-        contentY = Math.min(wanted_offset, room)
-        restoring = false
-        if (room >= wanted_offset) wanted_offset = -1
+    FlickScrollKeeper {
+        page: page
+        navigator: page.navigator
     }
 
     Rectangle {

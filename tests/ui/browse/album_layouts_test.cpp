@@ -313,9 +313,18 @@ TEST_F(AlbumLayouts, TheAlbumPageListsRelatedReleasesAndAnAltClickPreviewsARow) 
     qml().settle();
     const std::string related = sections.front().second.front();
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    const double scrolled = page->property("contentY").toDouble();
+    ASSERT_GT(scrolled, 0);
     qml().click("alb-rel-0-art");
     qml().settle();
     EXPECT_EQ(view().navigator().page_id().toStdString(), related);
+    // The related album's page begins at its top, and Back finds the first one where it was left.
+    EXPECT_EQ(qml().find("album-page")->property("contentY").toDouble(), 0);
+    view().navigator().go_back();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(qml().find("album-page")->property("contentY").toDouble() - scrolled) < 1; },
+        5000))
+        << qml().find("album-page")->property("contentY").toDouble();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
