@@ -11,6 +11,7 @@ Item {
     property color hover_color: Theme.accent
     property color separator_color: Theme.muted
     property real size: Theme.rem(0.875)
+    property string family: Theme.text_family
     signal activated(int index)
 
     readonly property int count: names ? names.length : 0
@@ -54,6 +55,7 @@ Item {
         visible: false
         text: ","
         size: credits.size
+        font.family: credits.family
     }
 
     Flow {
@@ -75,6 +77,7 @@ Item {
                     visible: cell.index > 0
                     text: ","
                     size: credits.size
+                    font.family: credits.family
                     color: credits.separator_color
                     rightPadding: 3.5
                 }
@@ -82,6 +85,7 @@ Item {
                     objectName: credits.objectName + "-" + cell.index
                     text: cell.modelData
                     size: credits.size
+                    font.family: credits.family
                     rest_color: credits.rest_color
                     width: credits.wrap ? Math.min(implicitWidth, credits.width)
                                         : Math.min(implicitWidth, credits.shares[cell.index] ?? 0)

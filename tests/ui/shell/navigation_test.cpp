@@ -376,5 +376,32 @@ TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideEveryViewOfIt) {
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
+TEST_F(Navigation, TheAlbumTablesArtistColumnHoldsItsWidestName) {
+    Album album;
+    album.id = "al-wide";
+    album.name = "Wide";
+    album.artist = "Mmmw Wwmm Mwmw Wmwm";
+    album.artist_id = "ar-wide";
+    album.song_count = 1;
+    Album other = album;
+    other.id = "al-narrow";
+    other.artist = "Ii";
+    other.artist_id = "ar-narrow";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album, other}));
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    view().navigator().close_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 5000));
+    view().navigator().open_sidebar_entry(0);
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+    qml().settle();
+    const auto& albums = view().library().library()->library.albums;
+    const auto wide = std::ranges::find(albums, std::string("al-wide"), &Album::id) - albums.begin();
+    const QString name = QStringLiteral("tbl-alb-%1-art-0").arg(wide);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(name); }, 5000));
+    EXPECT_FALSE(qml().find(name)->property("truncated").toBool());
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
 }  // namespace
 }  // namespace vantor::test
