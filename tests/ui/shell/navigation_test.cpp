@@ -343,6 +343,17 @@ TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideEveryViewOfIt) {
     const double facts_right = facts->mapToScene(QPointF(facts->width(), 0)).x();
     EXPECT_TRUE(facts->clip());
     EXPECT_LT(facts_right, qml().find("exp-play")->mapToScene(QPointF(0, 0)).x());
+    // In a narrow window the facts keep 240 px and the actions go below them.
+    qml().window().resize(700, 600);
+    qml().settle();
+    EXPECT_GE(qml().find("exp-label")->parentItem()->width(), 240);
+    EXPECT_GT(qml().find("exp-play")->mapToScene(QPointF(0, 0)).y(),
+              qml().find("exp-label")->mapToScene(QPointF(0, 0)).y());
+    QQuickItem* close = qml().find("exp-close");
+    QQuickItem* panel = qml().find("expanded-album");
+    EXPECT_LE(close->mapToItem(panel, QPointF(close->width(), 0)).x(), panel->width()) << "the buttons wrap";
+    qml().window().resize(1160, 760);
+    qml().settle();
 
     // The split view's inspector cuts the label to its facts line.
     view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
