@@ -141,6 +141,10 @@ Rectangle {
         sizes: page_model.sizes
         sortable: false
     }
+    ListScrollKeeper {
+        list: table.list
+        navigator: page.view.navigator
+    }
 
     Label {
         objectName: "playlist-loading"
