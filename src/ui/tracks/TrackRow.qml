@@ -176,6 +176,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         names: row.artists
         size: 13
+        // The family that the column's width was fitted to.
+        family: Theme.display_family
         // The names share the cell's width already; clipping costs the software renderer dearly.
         clip: false
         onActivated: index => row.rows.open_artist(row.index, index)
