@@ -114,6 +114,36 @@ TEST(KitViews, OnlyAPlainTextButtonLightsUpOnHover) {
     EXPECT_EQ(pixel_at(view, "chip", {2, 2}), theme.text().rgb());
 }
 
+TEST(KitViews, AModalKeepsThePointerFromThePageBelow) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            width: 600
+            height: 400
+            property int wheels: 0
+            Rectangle {
+                objectName: "page"
+                anchors.fill: parent
+                property bool hovered: hover.hovered
+                HoverHandler { id: hover }
+                WheelHandler { onWheel: parent.parent.wheels += 1 }
+            }
+            Modal { objectName: "modal"; card_width: 200; Item { width: 10; height: 10 } }
+        }
+    )");
+    QQuickItem* page = view.find("page");
+    const QPoint corner = page->mapToScene({10, 380}).toPoint();
+    QTest::mouseMove(&view.window(), corner);
+    view.settle();
+    EXPECT_FALSE(page->property("hovered").toBool()) << "a tile under the backdrop shows no hover";
+    QWheelEvent wheel(corner, view.window().mapToGlobal(corner), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&view.window(), &wheel);
+    view.settle();
+    EXPECT_EQ(view.root().property("wheels").toInt(), 0) << "nor does the page scroll";
+}
+
 TEST(KitViews, MarkTheChosenOptionAndSidebarRowInTheAccent) {
     QmlView view(R"(
         import QtQuick
