@@ -28,6 +28,15 @@ Item {
         size: credits.size
     }
 
+    // A cut name ends where its "…" does, so the comma after it follows at once.
+    FontMetrics {
+        id: metrics
+        font: comma.font
+    }
+    function cut_width(name, room) {
+        return Math.min(room, Math.ceil(metrics.advanceWidth(metrics.elidedText(name, Qt.ElideRight, room))) + 1)
+    }
+
     Flow {
         id: lines
         // Unwrapped, the line is long enough never to break; the credit clips it.
@@ -55,8 +64,10 @@ Item {
                     text: cell.modelData
                     size: credits.size
                     rest_color: credits.rest_color
-                    width: credits.wrap ? implicitWidth
-                                        : Math.min(implicitWidth, Math.max(credits.count > 1 ? 32 : 0, credits.share))
+                    readonly property real least: credits.count > 1 ? 32 : 0
+                    readonly property real room: Math.max(least, credits.share)
+                    width: credits.wrap || implicitWidth <= room ? implicitWidth
+                           : credits.count > 1 ? Math.max(least, credits.cut_width(text, room)) : room
                     onActivated: credits.activated(cell.index)
                 }
             }

@@ -276,6 +276,10 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
                 onActivated: index => parent.picked = index
             }
             ArtistCredits {
+                objectName: "wide-art"; width: 220
+                names: ["MMMMMMMMMMMMMM", "WWWWWWWWWWWWWW", "MMMMMMMMMMMMMM"]
+            }
+            ArtistCredits {
                 objectName: "sp-hero-art"; width: 110; wrap: true
                 names: ["Alexandra Longname", "Bartholomew Longname"]
             }
@@ -292,6 +296,13 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
         right_edge = box.right();
     }
     EXPECT_LE(right_edge, 110 + 1);
+    // With more room than the least, a cut name ends where its "…" does, and the comma follows.
+    for (const char* name : {"wide-art-0", "wide-art-1"}) {
+        QQuickItem* link = view.find(name);
+        EXPECT_TRUE(link->property("truncated").toBool()) << name;
+        EXPECT_GT(link->width(), 40) << name;
+        EXPECT_LE(link->width(), link->property("contentWidth").toReal() + 2) << name;
+    }
     view.click("tr-art-2");
     EXPECT_EQ(view.root().property("picked").toInt(), 2);
 
