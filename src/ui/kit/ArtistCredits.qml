@@ -29,12 +29,8 @@ Item {
     }
 
     // A cut name ends where its "…" does, so the comma after it follows at once.
-    FontMetrics {
-        id: metrics
-        font: comma.font
-    }
     function cut_width(name, room) {
-        return Math.min(room, Math.ceil(metrics.advanceWidth(metrics.elidedText(name, Qt.ElideRight, room))) + 1)
+        return Math.min(room, Math.ceil(Theme.cut_text_width(name, comma.font, room)) + 1)
     }
 
     Flow {
