@@ -1,6 +1,7 @@
 // Keeping music on this machine through the player: the question, the download run, playing with
 // no server, the plays that wait for it, and removing everything again.
 
+#include "app/queue_entry.hpp"
 #include "app/vantor_view.hpp"
 #include "library/cache_files.hpp"
 #include "support/app/keychain.hpp"
@@ -365,6 +366,47 @@ TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->offline().playlist_kept(id); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().kept_bytes == 0; }, 10000));
     EXPECT_FALSE(view->offline().plan().playlists.contains(playlist.id));
+}
+
+TEST_F(OfflineKeeping, AnotherAccountSeesNoneOfTheFirstOnesKeepsAndTheFirstFindsThemAgain) {
+    start_signed_in();
+    const Album kept = album(0);
+    keep(kept);
+    const std::size_t count = files_of(kept);
+
+    // The same library on another server is another account, with nothing kept.
+    test::StandIn other({"--demo", *demo / "demo", "--demo-albums", "12"});
+    const auto switch_to = [&](const std::string& url) {
+        view->sync().submit_server_connect(Config{url, "demo"}, "demo");
+        return QTest::qWaitFor(
+            [&] {
+                return !view->sync().connecting() && view->session().config() &&
+                       view->session().config()->server_url == url && view->session().subsonic_client() &&
+                       !view->library().full_library()->tracks.tracks.empty() &&
+                       !view->sync().tracks_syncing() && view->offline().store_open() && run_idle();
+            },
+            30000);
+    };
+    ASSERT_TRUE(switch_to(other.url()));
+    Offline& offline = view->offline();
+    EXPECT_FALSE(offline.album_kept(QString::fromStdString(kept.id)));
+    EXPECT_TRUE(offline.plan().kept.empty());
+    EXPECT_TRUE(offline.plan().files.empty());
+    const auto library = view->library().full_library();
+    const auto positions = library->tracks.tracks_of_album(kept.id);
+    ASSERT_FALSE(positions.empty()) << "the other server has the same album";
+    const auto source = view->playback().source_for_item(
+        queue_item_from_entry(library->library, library->tracks.tracks[positions.front()]));
+    ASSERT_TRUE(source);
+    EXPECT_THAT(source->url, testing::Not(StartsWith("file://"))) << "the first account's file is not ours";
+    EXPECT_TRUE(other.requests_to("/rest/stream").empty()) << "and nothing was downloaded for it";
+
+    const std::size_t streamed = server->requests_to("/rest/stream").size();
+    ASSERT_TRUE(switch_to(server->url()));
+    EXPECT_TRUE(offline.album_kept(QString::fromStdString(kept.id)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run_idle() && files_of(kept) == count; }, 30000))
+        << "the first account's files are still there";
+    EXPECT_EQ(server->requests_to("/rest/stream").size(), streamed) << "and are not fetched again";
 }
 
 TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {
