@@ -502,7 +502,17 @@ void Offline::report_offline_plays() {
         });
 }
 
+void Offline::start_offline_sync_after_track_sync() {
+    run_when_tracks_shown_ = true;
+    if (library_.tracks_complete()) replan_after_library_change();
+}
+
 void Offline::replan_after_library_change() {
+    if (run_when_tracks_shown_ && library_.tracks_complete()) {
+        run_when_tracks_shown_ = false;
+        // The run plans with this library itself.
+        if (session_.subsonic_client()) return start_offline_sync(false);
+    }
     if (!store_ || (plan_.kept.empty() && plan_.files.empty())) return;
     if (replanning_) {
         replan_again_ = true;

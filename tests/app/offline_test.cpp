@@ -4,6 +4,7 @@
 #include "app/queue_entry.hpp"
 #include "app/vantor_view.hpp"
 #include "library/cache_files.hpp"
+#include "library/fold_key.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
@@ -11,6 +12,7 @@
 #include "support/temp_home.hpp"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -37,8 +39,9 @@ class OfflineKeeping : public testing::Test {
     }
 
     /// The stand-in on the port it had before, so that the account stays the same.
-    void serve() {
-        std::vector<std::string> arguments = {"--demo", *demo / "demo", "--demo-albums", "12"};
+    void serve(const std::string& library = {}) {
+        std::vector<std::string> arguments = {"--demo", library.empty() ? (*demo / "demo").string() : library,
+                                              "--demo-albums", "12"};
         if (port) arguments.insert(arguments.end(), {"--port", std::to_string(*port)});
         server = std::make_unique<test::StandIn>(arguments);
         port = std::stoi(server->url().substr(server->url().rfind(':') + 1));
@@ -407,6 +410,64 @@ TEST_F(OfflineKeeping, AnotherAccountSeesNoneOfTheFirstOnesKeepsAndTheFirstFinds
     EXPECT_TRUE(QTest::qWaitFor([&] { return run_idle() && files_of(kept) == count; }, 30000))
         << "the first account's files are still there";
     EXPECT_EQ(server->requests_to("/rest/stream").size(), streamed) << "and are not fetched again";
+}
+
+TEST_F(OfflineKeeping, AReleaseThatJoinsAKeptLabelDownloadsAfterTheNextSync) {
+    start_signed_in();
+    const Album late = album(0);
+    ASSERT_FALSE(late.labels.empty());
+    const std::string label = late.labels.front();
+    const auto on_label = [&] {
+        return std::ranges::count_if(view->library().full_library()->library.albums,
+                                     [&](const Album& shown) { return shown.labels == late.labels; });
+    };
+    ASSERT_GT(on_label(), 1) << "the label has other releases to keep first";
+    stop();
+
+    // The server as it was before the release came out: the same library without it.
+    const std::string before = (*demo / "before").string();
+    const std::string script = fmt::format(
+        "import json, os, sys\n"
+        "src, dst, gone = sys.argv[1:]\n"
+        "os.makedirs(dst, exist_ok=True)\n"
+        "for name in os.listdir(src):\n"
+        "    if name != 'manifest.json' and not os.path.exists(os.path.join(dst, name)):\n"
+        "        os.symlink(os.path.join(src, name), os.path.join(dst, name))\n"
+        "m = json.load(open(os.path.join(src, 'manifest.json')))\n"
+        "m['albums'] = [a for a in m['albums'] if a['id'] != gone]\n"
+        "m['songs'] = [s for s in m['songs'] if s['album_id'] != gone]\n"
+        "json.dump(m, open(os.path.join(dst, 'manifest.json'), 'w'))\n");
+    ASSERT_EQ(QProcess::execute("python3", {"-c", QString::fromStdString(script),
+                                            QString::fromStdString((*demo / "demo").string()),
+                                            QString::fromStdString(before), QString::fromStdString(late.id)}),
+              0);
+    server.reset();
+    serve(before);
+    start_signed_in();
+    // The cached library still has it until the sync with this server is in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->library().full_library()->library.album_by_id(late.id) == nullptr &&
+                   !view->sync().tracks_syncing() && view->library().tracks_complete();
+        },
+        30000));
+    Offline& offline = view->offline();
+    offline.keep_label(QString::fromStdString(fold_key(label)), QString::fromStdString(label));
+    ASSERT_TRUE(offline.confirm());
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return offline.label_kept(QString::fromStdString(fold_key(label))) && run_idle(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offline.plan().files.empty() && run_idle(); }, 60000));
+
+    // The release comes out; the next sync finds it on the kept label and fetches it.
+    server.reset();
+    serve();
+    view->sync().resync_library();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->library().full_library()->library.album_by_id(late.id) != nullptr; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return run_idle() && tracks_of(late) > 0 && files_of(late) == tracks_of(late); }, 60000))
+        << files_of(late) << " of " << tracks_of(late);
 }
 
 TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {
