@@ -72,13 +72,14 @@ class PlaybackTest : public testing::Test {
         return items;
     }
 
-    /// Ticks as the window would, until `done` or ten seconds of real time.
-    void tick_until(const std::function<bool()>& done) {
+    /// Ticks `ticked` as the window would, until `done` or ten seconds of real time. Only one
+    /// controller may tick: each tick takes the engine's events, which the other would then miss.
+    void tick_until(const std::function<bool()>& done, Playback* ticked = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!done()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the player never got there";
             clock.advance(33ms);
-            playback.tick(++runs);
+            (ticked != nullptr ? *ticked : playback).tick(++runs);
             std::this_thread::sleep_for(2ms);
         }
     }
@@ -445,10 +446,7 @@ TEST_F(PlaybackTest, AKeptPreviewBecomesTheCurrentEntryAndIsReported) {
     });
     kept.set_kept_files({{"t1", home / "t1.flac"}});
     kept.start_preview(items[1]);
-    tick_until([&] {
-        kept.tick(++runs);
-        return kept.status().state == PlaybackState::Playing;
-    });
+    tick_until([&] { return kept.status().state == PlaybackState::Playing; }, &kept);
     kept.end_preview(true);
     EXPECT_EQ(notices.toast_text(), "Playing Track 1");
     ASSERT_TRUE(kept.queue().current);

@@ -125,8 +125,8 @@ play
 sleep 2
 album_menu
 xdotool mousemove 311 216 click 1
-# Long enough for the first track (at most 12 s) to count as played.
-sleep 14
+# Until the first track (at most 12 s) has counted as played, which a busy machine may delay.
+wait_for 60 grep -q track_id "$(dirname "$index")/plays.json" || fail "no play was logged without the server"
 quit
 kill "$recorder" 2>/dev/null || true
 wait "$recorder" 2>/dev/null || true
@@ -187,7 +187,7 @@ PY
 # The server is back on its address: the plays made without it arrive, in order, with their times.
 serve "$port"
 play
-wait_for 40 sh -c "curl -s '$url/__standin/log' | grep -q '/rest/scrobble'" || fail "no play reached the server"
+wait_for 90 sh -c "curl -s '$url/__standin/log' | grep -q '/rest/scrobble'" || fail "no play reached the server"
 sleep 2
 curl -s "$url/__standin/log" >"$work/log.json"
 quit

@@ -30,21 +30,9 @@ Flickable {
         with_related: true
     }
 
-    property bool restoring: false
-    onContentYChanged: if (!restoring) navigator.note_scroll(contentY, 0)
-    onContentHeightChanged: apply_restore()
-    property real wanted_offset: -1
-    Component.onCompleted: {
-        wanted_offset = navigator.restore_offset
-        apply_restore()
-    }
-    function apply_restore() {
-        if (wanted_offset < 0) return
-        const room = Math.max(contentHeight - height, 0)
-        restoring = true
-        contentY = Math.min(wanted_offset, room)
-        restoring = false
-        if (room >= wanted_offset) wanted_offset = -1
+    FlickScrollKeeper {
+        page: page
+        navigator: page.navigator
     }
 
     Column {
@@ -57,23 +45,25 @@ Flickable {
         Label {
             objectName: "album-missing"
             visible: shown_release.state === -1
-            text: "This album is not in the library."
+            text: "Album not found"
             size: 13.5
-            color: Theme.muted
         }
 
-        Row {
+        // The cover and the facts stand on one line at the bottom; long facts grow the hero upwards.
+        Item {
             visible: shown_release.state !== -1
             width: parent.width
-            spacing: Theme.rem(1.5)
+            height: Math.max(cover_box.height, info.implicitHeight)
 
             Rectangle {
                 id: cover_box
-                readonly property real side: Math.min(240, Math.max(140, body.width * 0.28))
+                anchors.bottom: parent.bottom
+                objectName: "album-cover"
+                readonly property real side: Math.min(248, Math.max(140, body.width * 0.3))
                 width: side
                 height: side
                 color: Theme.card
-                border.color: Theme.border
+                border.color: shown_release.now_playing ? Theme.accent : Theme.border
                 CoverImage {
                     anchors.fill: parent
                     anchors.margins: 1
@@ -84,67 +74,167 @@ Flickable {
             }
 
             Column {
-                width: parent.width - cover_box.width - Theme.rem(1.5)
-                anchors.bottom: cover_box.bottom
-                spacing: Theme.rem(0.5)
+                id: info
+                anchors { left: cover_box.right; leftMargin: Theme.rem(1.75); right: parent.right; bottom: parent.bottom }
+                spacing: Theme.rem(0.375)
 
+                SectionLabel {
+                    objectName: "album-caption"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: shown_release.caption
+                    color: Theme.second_accent
+                }
                 Label {
                     objectName: "album-title"
                     width: parent.width
                     text: shown_release.name
-                    size: 28
+                    size: 32
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 36
                     font.weight: Font.Bold
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
                 ArtistCredits {
+                    objectName: "alb-hero-art"
                     width: parent.width
                     height: implicitHeight
                     names: shown_release.artist_names
-                    size: 15
+                    wrap: true
+                    size: 18.5
                     rest_color: Theme.text
                     onActivated: index => shown_release.open_artist(index)
                 }
-                Row {
-                    spacing: 4
-                    LinkText {
-                        objectName: "album-label"
-                        visible: shown_release.label.length > 0
-                        text: shown_release.label
-                        mono: true
-                        size: 12
-                        rest_color: Theme.muted
-                        onActivated: shown_release.open_label()
-                    }
-                    DotSeparator { visible: shown_release.label.length > 0 && shown_release.catalog_number.length > 0 }
+                Item {
+                    objectName: "album-credits"
+                    visible: shown_release.collaborators.length > 0
+                    width: parent.width
+                    height: visible ? collaborators.implicitHeight : 0
                     Label {
+                        id: credits_caption
+                        rightPadding: Theme.rem(0.375)
+                        text: "CREDITS ·"
+                        mono: true
+                        size: 11.5
+                        color: Theme.muted
+                    }
+                    ArtistCredits {
+                        id: collaborators
+                        objectName: "alb-collab"
+                        x: credits_caption.width
+                        width: parent.width - x
+                        height: implicitHeight
+                        names: shown_release.collaborators
+                        wrap: true
+                        size: 11.5
+                        onActivated: index => shown_release.open_collaborator(index)
+                    }
+                }
+                // The labels, each a link, then the catalogue number.
+                WrapRow {
+                    objectName: "album-labels"
+                    width: parent.width
+                    gap: 0
+                    Repeater {
+                        model: shown_release.labels
+                        Row {
+                            required property string modelData
+                            required property int index
+                            DotSeparator { visible: parent.index > 0 }
+                            LinkText {
+                                objectName: "label-" + parent.index
+                                width: Math.min(implicitWidth, info.width)
+                                text: parent.modelData
+                                mono: true
+                                size: 11.5
+                                rest_color: Theme.muted
+                                onActivated: shown_release.open_label(parent.index)
+                            }
+                        }
+                    }
+                    DotSeparator { visible: shown_release.labels.length > 0 && shown_release.catalog_number.length > 0 }
+                    Label {
+                        objectName: "album-catno"
                         visible: shown_release.catalog_number.length > 0
                         text: shown_release.catalog_number
                         mono: true
-                        size: 12
+                        size: 11.5
                         color: Theme.muted
                     }
-                    DotSeparator { visible: shown_release.date.length > 0 && (shown_release.label.length > 0 || shown_release.catalog_number.length > 0) }
+                }
+                // The date, the release type, the genres, the count, and the sound of the first track.
+                WrapRow {
+                    id: facts
+                    objectName: "album-facts"
+                    width: parent.width
+                    gap: 0
+                    readonly property bool has_date: shown_release.date.length > 0
+                    readonly property bool has_type: shown_release.release_type.length > 0
                     LinkText {
-                        visible: shown_release.date.length > 0
+                        objectName: "year"
+                        visible: facts.has_date
                         text: shown_release.date
                         mono: true
-                        size: 12
+                        size: 11.5
                         rest_color: Theme.muted
-                        onActivated: if (shown_release.has_year) shown_release.open_decade()
+                        enabled: shown_release.has_year
+                        onActivated: shown_release.open_decade()
+                    }
+                    DotSeparator { visible: facts.has_date && facts.has_type }
+                    LinkText {
+                        objectName: "type"
+                        visible: facts.has_type
+                        text: shown_release.release_type
+                        mono: true
+                        size: 11.5
+                        rest_color: Theme.muted
+                        onActivated: shown_release.open_release_type()
+                    }
+                    Repeater {
+                        model: shown_release.genres
+                        Row {
+                            required property string modelData
+                            required property int index
+                            DotSeparator { visible: parent.index > 0 || facts.has_date || facts.has_type }
+                            LinkText {
+                                objectName: "genre-" + parent.index
+                                text: parent.modelData
+                                mono: true
+                                size: 11.5
+                                rest_color: Theme.muted
+                                onActivated: shown_release.open_genre(parent.index)
+                            }
+                        }
+                    }
+                    DotSeparator {
+                        visible: shown_release.count_text.length > 0
+                                 && (facts.has_date || facts.has_type || shown_release.genres.length > 0)
+                    }
+                    Label {
+                        objectName: "album-count"
+                        visible: shown_release.count_text.length > 0
+                        text: shown_release.count_text
+                        mono: true
+                        size: 11.5
+                        color: Theme.muted
+                    }
+                    DotSeparator { visible: shown_release.quality.length > 0 }
+                    Label {
+                        objectName: "album-quality"
+                        visible: shown_release.quality.length > 0
+                        text: shown_release.quality
+                        mono: true
+                        size: 10
+                        font.weight: Font.DemiBold
+                        color: Theme.second_accent
                     }
                 }
-                Label {
-                    objectName: "album-facts"
-                    text: shown_release.facts
-                    mono: true
-                    size: 11.5
-                    color: Theme.muted
-                }
-                Item { width: 1; height: Theme.rem(0.25) }
-                Row {
-                    spacing: Theme.rem(0.375)
+                WrapRow {
+                    width: parent.width
+                    topPadding: Theme.rem(0.875)
+                    gap: Theme.rem(0.5)
                     PlayButton {
                         objectName: "album-play"
                         enabled: shown_release.state === 0 || shown_release.state === 1
@@ -154,31 +244,49 @@ Flickable {
                     TextButton {
                         objectName: "album-shuffle"
                         label: "Shuffle"
-                        visible: shown_release.state === 0 || shown_release.state === 1
+                        row_height: 28
+                        icon: Icon.Shuffle
+                        icon_color: Theme.muted
+                        icon_last: true
                         onClicked: shown_release.play_from(0, true)
                     }
                     TextButton {
-                        objectName: "album-next"
-                        label: "Play next"
-                        visible: shown_release.state === 1
-                        onClicked: shown_release.play_next()
+                        objectName: "album-offline"
+                        label: shown_release.kept ? "Kept on Mac" : "Keep offline"
+                        emphasised: shown_release.kept
+                        row_height: 28
+                        icon: shown_release.kept ? Icon.Check : Icon.Download
+                        icon_color: shown_release.kept ? Theme.background : Theme.muted
+                        icon_last: true
+                        onClicked: shown_release.toggle_kept()
                     }
-                    TextButton {
-                        objectName: "album-queue"
-                        label: "Queue"
-                        visible: shown_release.state === 1
-                        onClicked: shown_release.add_to_queue()
-                    }
-                    TextButton {
-                        objectName: "album-star"
-                        label: shown_release.starred ? "★ Favourite" : "☆ Favourite"
-                        emphasised: shown_release.starred
-                        onClicked: shown_release.toggle_favourite()
+                    Row {
+                        objectName: "album-rating"
+                        height: 28
+                        spacing: 1
+                        Repeater {
+                            model: 5
+                            IconImage {
+                                required property int index
+                                objectName: "star-" + (index + 1)
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: index < shown_release.rating ? Icon.StarFilled : Icon.Star
+                                size: 14
+                                color: Theme.accent
+                                opacity: index < shown_release.rating ? 1 : 0.35
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: shown_release.rate(parent.index + 1)
+                                }
+                            }
+                        }
                     }
                     TextButton {
                         id: more
                         objectName: "album-more"
                         label: "⋯"
+                        row_height: 28
                         onClicked: page_menu.open_for(shown_release.album_id, more, 0, more.height)
                     }
                 }

@@ -1,5 +1,7 @@
 #include "release_model.hpp"
 
+#include "base/unicode.hpp"
+#include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/format.hpp"
@@ -11,6 +13,8 @@
 namespace vantor::ui {
 
 namespace {
+
+constexpr std::size_t max_collaborators = 8;
 
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -59,6 +63,12 @@ bool release_shows_artist(const Album& album, const std::vector<Track>& tracks) 
     });
 }
 
+std::string album_count_text(const Album& album) {
+    if (const auto seconds = whole_seconds(album.duration_secs))
+        return fmt::format("{} tracks · {}", album.song_count, format_duration(*seconds));
+    return album.song_count > 0 ? fmt::format("{} tracks", album.song_count) : std::string();
+}
+
 std::string track_number_text(std::optional<std::uint32_t> number) {
     if (!number) return {};
     std::string text = std::to_string(*number);
@@ -90,6 +100,8 @@ void ReleaseModel::set_view(VantorView* view) {
                         if (related_ids_.contains(id)) refresh_related();
                     }),
             connect(&view_->notices(), &Notices::server_status_changed, this, &ReleaseModel::reload),
+            connect(&view_->offline(), &Offline::kept_changed, this, &ReleaseModel::changed),
+            connect(&view_->playback(), &Playback::queue_changed, this, &ReleaseModel::changed),
         };
     }
     emit view_changed();
@@ -107,6 +119,11 @@ void ReleaseModel::retry() {
     if (!view_ || album_id_.isEmpty()) return reload();
     const std::string id = album_id_.toStdString();
     LibraryStore& store = view_->library();
+    // An album the library doesn't hold is not asked for.
+    const auto held = [&](const std::shared_ptr<const LoadedLibrary>& library) {
+        return library && library->library.album_by_id(id) != nullptr;
+    };
+    if (!held(store.library()) && !held(store.full_library())) return reload();
     if (const AlbumTracks tracks = store.album_tracks(id);
         std::holds_alternative<AlbumTracks::Failed>(tracks.value))
         store.clear_album_load_error(id);
@@ -128,6 +145,11 @@ void ReleaseModel::reload() {
                                 : view_->library().library();
     album_ =
         library_ && !album_id_.isEmpty() ? library_->library.album_by_id(album_id_.toStdString()) : nullptr;
+    // An album that the chosen music libraries leave out is still shown from the whole one.
+    if (!album_ && view_ && !album_id_.isEmpty()) {
+        library_ = view_->library().full_library();
+        album_ = library_ ? library_->library.album_by_id(album_id_.toStdString()) : nullptr;
+    }
     tracks_.clear();
     rows_.clear();
     status_text_.clear();
@@ -217,6 +239,55 @@ QString ReleaseModel::facts() const {
     return qt(text);
 }
 
+QString ReleaseModel::caption() const {
+    if (!album_) return {};
+    std::string caption = album_->release_type ? to_upper(*album_->release_type) : "RELEASE";
+    if (now_playing()) caption += " · NOW PLAYING";
+    return qt(caption);
+}
+
+QStringList ReleaseModel::labels() const {
+    QStringList labels;
+    if (album_)
+        for (const std::string& label : album_->labels) labels << qt(label);
+    return labels;
+}
+
+QStringList ReleaseModel::collaborators() const {
+    QStringList names;
+    if (!album_) return names;
+    for (const ArtistRef& person : album_->collaborators) {
+        if (std::cmp_greater_equal(names.size(), max_collaborators)) break;
+        names << qt(person.name);
+    }
+    return names;
+}
+
+QString ReleaseModel::count_text() const {
+    return album_ ? qt(album_count_text(*album_)) : QString();
+}
+
+QString ReleaseModel::quality() const {
+    if (state_ != 1) return {};
+    const Track& first = tracks_.front();
+    const auto text = format_audio_quality(first.suffix, first.bitDepth, first.samplingRate);
+    return text ? qt(*text) : QString();
+}
+
+bool ReleaseModel::now_playing() const {
+    if (!album_ || !view_) return false;
+    const PlayQueue& queue = view_->playback().queue();
+    return queue.current && queue.items[*queue.current].album_id == album_->id;
+}
+
+bool ReleaseModel::kept() const {
+    return album_ && view_ && view_->offline().album_kept(album_id_);
+}
+
+int ReleaseModel::rating() const {
+    return album_ && view_ ? view_->edits().album_rating(album_->id) : 0;
+}
+
 bool ReleaseModel::starred() const {
     return album_ && view_ && view_->edits().album_starred(album_->id);
 }
@@ -250,7 +321,9 @@ void ReleaseModel::refresh_related() {
         emit related_changed();
         return;
     }
-    const Library& library = library_->library;
+    // Related releases come from the libraries shown, which may not hold this album.
+    const auto shown = view_->library().library();
+    const Library& library = shown->library;
     for (const RelatedSection& section : library.related_sections(album_->id)) {
         QVariantList cards;
         for (const AlbumIndex position : section.albums) {
@@ -357,8 +430,25 @@ void ReleaseModel::open_album_artist(const QString& album_id, int index) {
         view_->navigator().navigate(links[static_cast<std::size_t>(index)].target);
 }
 
-void ReleaseModel::open_label() {
-    if (album_ && !album_->labels.empty()) view_->navigator().navigate(label_page(album_->labels.front()));
+void ReleaseModel::open_label(int index) {
+    if (album_ && index >= 0 && std::cmp_less(index, album_->labels.size()))
+        view_->navigator().navigate(label_page(album_->labels[static_cast<std::size_t>(index)]));
+}
+
+void ReleaseModel::open_collaborator(int index) {
+    if (album_ && index >= 0 &&
+        std::cmp_less(index, std::min(album_->collaborators.size(), max_collaborators)))
+        view_->navigator().navigate(
+            artist_route(library_->library, album_->collaborators[static_cast<std::size_t>(index)]));
+}
+
+void ReleaseModel::rate(int stars) {
+    if (!album_ || stars < 1 || stars > 5) return;
+    view_->edits().set_album_rating(album_id_, stars == rating() ? 0 : stars);
+}
+
+void ReleaseModel::toggle_kept() {
+    if (album_) view_->offline().keep_album(album_id_, qt(album_->name));
 }
 
 void ReleaseModel::open_genre(int index) {

@@ -34,6 +34,10 @@ bool release_shows_artist(const Album& album, const std::vector<Track>& tracks);
 /// needs them, then the row's buttons, the length and the star.
 QVariantList release_track_sizes(bool show_artist);
 
+/// "12 tracks · 54:10" of the album's own counts, "12 tracks" without a length worth a second, and
+/// nothing without tracks either.
+std::string album_count_text(const Album& album);
+
 /// "07" for track 7, "112" for 112, nothing without a number.
 std::string track_number_text(std::optional<std::uint32_t> number);
 
@@ -65,6 +69,19 @@ class ReleaseModel : public QAbstractListModel {
     Q_PROPERTY(QString release_type READ release_type NOTIFY changed)
     Q_PROPERTY(QStringList genres READ genres NOTIFY changed)
     Q_PROPERTY(QString facts READ facts NOTIFY changed)
+    /// The album page's hero: "LP", "RELEASE" without a type, "LP · NOW PLAYING" while the queue is on it.
+    Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
+    /// The first eight collaborators; the page names no more.
+    Q_PROPERTY(QStringList collaborators READ collaborators NOTIFY changed)
+    /// "12 tracks · 54:10" of the album's own counts, "12 tracks" without a length, empty without either.
+    Q_PROPERTY(QString count_text READ count_text NOTIFY changed)
+    /// "FLAC · 24/96k" of the first loaded track; empty before the tracks are in.
+    Q_PROPERTY(QString quality READ quality NOTIFY changed)
+    /// The queue's current entry is on this album, playing or paused.
+    Q_PROPERTY(bool now_playing READ now_playing NOTIFY changed)
+    Q_PROPERTY(bool kept READ kept NOTIFY changed)
+    Q_PROPERTY(int rating READ rating NOTIFY changed)
     Q_PROPERTY(bool starred READ starred NOTIFY changed)
     Q_PROPERTY(QString cover_path READ cover_path NOTIFY changed)
     /// The loaded tracks as the one track table shows them, and the cells it gives them.
@@ -117,6 +134,14 @@ class ReleaseModel : public QAbstractListModel {
     /// "12 tracks · 54:10" of what is loaded, else of the album's own counts.
     QString facts() const;
     bool starred() const;
+    QString caption() const;
+    QStringList labels() const;
+    QStringList collaborators() const;
+    QString count_text() const;
+    QString quality() const;
+    bool now_playing() const;
+    bool kept() const;
+    int rating() const;
     QString cover_path() const;
     TrackRows* track_rows() const { return track_rows_; }
     QVariantList sizes() const;
@@ -141,8 +166,13 @@ class ReleaseModel : public QAbstractListModel {
     Q_INVOKABLE void open_artist(int index);
     /// An artist of another album, as a related card names it.
     Q_INVOKABLE void open_album_artist(const QString& album_id, int index);
-    /// The label's page sorted by catalogue number, in the table layout.
-    Q_INVOKABLE void open_label();
+    /// The label's page sorted by catalogue number, in the table layout; the first label by default.
+    Q_INVOKABLE void open_label(int index = 0);
+    Q_INVOKABLE void open_collaborator(int index);
+    /// Star `stars` of five was clicked: it rates the album, or clears the rating it already shows.
+    Q_INVOKABLE void rate(int stars);
+    /// Keeps the album offline, or lets it go when it is kept.
+    Q_INVOKABLE void toggle_kept();
     /// The decade's page by year, in the grid.
     Q_INVOKABLE void open_decade();
     /// The genre's page, or the release type's, by artist in the grid.

@@ -37,6 +37,11 @@ Item {
         cacheBuffer: 300
         ScrollBar.vertical: ScrollBar {}
 
+        ListScrollKeeper {
+            list: index_list
+            navigator: split.view.navigator
+        }
+
         delegate: Rectangle {
             id: row
             required property int index
@@ -241,6 +246,7 @@ Item {
                         id: facts_label
                         objectName: "sp-label"
                         visible: inspected.label.length > 0
+                        width: Math.min(implicitWidth, parent.width)
                         text: inspected.label
                         mono: true
                         size: 11.5

@@ -221,22 +221,12 @@ Item {
                 }
             }
 
-            // Where the table goes back to, as the navigator keeps it for the page.
-            property bool restoring: false
-            onContentYChanged: if (!restoring) table.view.navigator.note_scroll(contentY - originY, 0)
-            function restore(offset) {
-                restoring = true
-                contentY = originY + Math.min(offset, Math.max(contentHeight - height, 0))
-                restoring = false
+            ListScrollKeeper {
+                list: list
+                navigator: table.view.navigator
             }
         }
     }
-
-    Connections {
-        target: table.view.navigator
-        function onScroll_restore_requested(offset, list_item) { Qt.callLater(list.restore, offset) }
-    }
-    Component.onCompleted: Qt.callLater(list.restore, table.view.navigator.restore_offset)
 
     TrackMenu {
         id: track_menu

@@ -96,6 +96,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         names: album_line.model_row.artists
         size: 13
+        // The family the column was measured in.
+        family: Theme.display_family
         rest_color: Theme.text
         onActivated: index => album_line.table_model.open_artist(album_line.line.index, index)
     }

@@ -73,17 +73,10 @@ Item {
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
 
-                // Where the page is to go back to, until its rows have laid out; -1 for nowhere.
-                property int wanted_item: -1
-                property real wanted_offset: 0
-                property bool restoring: false
-
-                onContentYChanged: {
-                    if (restoring || wanted_item >= 0) return
-                    const top = itemAt(0, contentY)
-                    page.navigator.note_scroll(top ? contentY - top.y : 0, top ? top.index : 0)
+                ListScrollKeeper {
+                    list: list
+                    navigator: page.navigator
                 }
-                onCountChanged: Qt.callLater(apply_restore)
 
                 // A panel that would end less than 100 px above the window's bottom edge is scrolled
                 // up, by at most what a 320 px panel needs.
@@ -93,21 +86,6 @@ Item {
                     const top = item.mapToItem(null, 0, 0).y
                     const overshoot = top + Math.min(item.height, 320) - (Window.window.height - 100)
                     if (overshoot > 0) contentY = Math.min(contentY + overshoot, Math.max(originY + contentHeight - height, originY))
-                }
-
-                function restore(offset, item) {
-                    wanted_item = item
-                    wanted_offset = offset
-                    Qt.callLater(apply_restore)
-                }
-                function apply_restore() {
-                    if (wanted_item < 0 || count === 0) return
-                    restoring = true
-                    const item = Math.min(wanted_item, count - 1)
-                    positionViewAtIndex(item, ListView.Beginning)
-                    contentY = Math.min(contentY + wanted_offset, Math.max(originY + contentHeight - height, originY))
-                    restoring = false
-                    wanted_item = -1
                 }
 
                 delegate: Item {
@@ -226,11 +204,6 @@ Item {
                 }
             }
 
-            Connections {
-                target: page.navigator
-                function onScroll_restore_requested(offset, list_item) { list.restore(offset, list_item) }
-            }
-            Component.onCompleted: list.restore(page.navigator.restore_offset, page.navigator.restore_item)
 
             Column {
                 objectName: "browse-empty"

@@ -31,15 +31,31 @@ Rectangle {
 
         TextButton {
             id: sort_button
-            objectName: "sort-button"
-            label: "Sort: " + bar.browse.sort_label
+            objectName: "sort"
+            label: "Sort: " + bar.browse.sort_label + " ▾"
             onClicked: sort_menu.popup(sort_button, 0, sort_button.height)
         }
-        TextButton {
-            objectName: "sort-direction"
+        Rectangle {
+            objectName: "direction"
             visible: !bar.browse.shuffled
-            label: bar.browse.descending ? "↓" : "↑"
-            onClicked: bar.navigator.toggle_browse_sort_direction()
+            width: 26
+            height: 26
+            color: "transparent"
+            IconImage {
+                anchors.centerIn: parent
+                icon: bar.browse.descending ? Icon.ArrowDown : Icon.ArrowUp
+                size: 13
+                color: direction_area.containsMouse ? Theme.text : Theme.muted
+            }
+            MouseArea {
+                id: direction_area
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bar.navigator.toggle_browse_sort_direction()
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: bar.browse.descending ? "Descending" : "Ascending"
         }
 
         Item { width: Theme.rem(0.5); height: 1 }
@@ -79,33 +95,52 @@ Rectangle {
                 required property int index
                 required property string modelData
                 objectName: "chip-" + index
-                height: 24
-                width: chip_row.implicitWidth + 2 * Theme.rem(0.5)
+                height: 25
+                width: chip_row.implicitWidth + Theme.rem(0.5) + Theme.rem(0.375)
                 color: Theme.selection
+                border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, Theme.accent.a * 0.45)
                 Row {
                     id: chip_row
-                    anchors.centerIn: parent
-                    spacing: 6
+                    x: Theme.rem(0.5)
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: Theme.rem(0.375)
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData
-                        size: 11.5
+                        mono: true
+                        size: 11
                     }
-                    IconImage {
-                        objectName: "chip-close-" + chip.index
+                    Rectangle {
+                        objectName: "chip-x-" + chip.index
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: Icon.Close
-                        size: 10
-                        color: Theme.muted
+                        width: 16
+                        height: 16
+                        color: close_area.containsMouse ? Theme.hover : "transparent"
+                        IconImage {
+                            anchors.centerIn: parent
+                            icon: Icon.Close
+                            size: 10.5
+                            color: Theme.muted
+                        }
                         MouseArea {
+                            id: close_area
                             anchors.fill: parent
-                            anchors.margins: -4
+                            hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
                             onClicked: bar.navigator.remove_browse_filter(chip.index)
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Remove " + chip.modelData
                     }
                 }
             }
+        }
+        TextButton {
+            objectName: "clear-filters"
+            visible: bar.browse.chips.length >= 2
+            label: "Clear filters"
+            row_height: 25
+            onClicked: bar.navigator.clear_browse_filters()
         }
         TextButton {
             id: filter_button
@@ -115,12 +150,6 @@ Rectangle {
                 filter_menu.options = bar.browse.filter_options()
                 filter_menu.popup(filter_button, 0, filter_button.height)
             }
-        }
-        TextButton {
-            objectName: "clear-filters"
-            visible: bar.browse.chips.length > 0
-            label: "Clear"
-            onClicked: bar.navigator.clear_browse_filters()
         }
     }
 

@@ -72,17 +72,17 @@ Item {
             id: header
             y: 2
             width: parent.width
-            height: Math.max(titles.height, actions.height) + 2 * Theme.rem(0.875)
+            // The facts keep at least 240 px; with less beside the actions, the actions go below.
+            readonly property bool stacked: width - 2 * panel.side_padding - actions.one_line_width - Theme.rem(1) < 240
+            height: (stacked ? titles.height + Theme.rem(1) + actions.height : Math.max(titles.height, actions.height))
+                    + 2 * Theme.rem(0.875)
 
             Column {
                 id: titles
-                anchors {
-                    left: parent.left
-                    leftMargin: panel.side_padding
-                    right: actions.left
-                    rightMargin: Theme.rem(1)
-                    verticalCenter: parent.verticalCenter
-                }
+                x: panel.side_padding
+                y: header.stacked ? Theme.rem(0.875) : (header.height - height) / 2
+                width: header.stacked ? header.width - 2 * panel.side_padding
+                                      : header.width - 2 * panel.side_padding - actions.one_line_width - Theme.rem(1)
                 spacing: Theme.rem(0.125)
 
                 Row {
@@ -107,11 +107,15 @@ Item {
                         onActivated: index => shown_release.open_artist(index)
                     }
                 }
+                // Long facts are cut at the actions rather than run under them.
                 Row {
+                    width: parent.width
+                    clip: true
                     spacing: 4
                     LinkText {
                         objectName: "exp-label"
                         visible: shown_release.label.length > 0
+                        width: Math.min(implicitWidth, parent.width * 0.5)
                         text: shown_release.label
                         mono: true
                         size: 11.5
@@ -149,9 +153,23 @@ Item {
                 }
             }
 
-            Row {
+            Flow {
                 id: actions
-                anchors { right: parent.right; rightMargin: panel.side_padding; verticalCenter: parent.verticalCenter }
+                // The width of the buttons side by side; stacked, they wrap at the panel's edge.
+                readonly property real one_line_width: {
+                    let sum = 0
+                    let shown = 0
+                    for (let i = 0; i < children.length; ++i) {
+                        const child = children[i]
+                        if (!child.visible) continue
+                        sum += child.width
+                        ++shown
+                    }
+                    return sum + Math.max(0, shown - 1) * spacing
+                }
+                x: header.stacked ? panel.side_padding : header.width - panel.side_padding - width
+                y: header.stacked ? titles.y + titles.height + Theme.rem(1) : (header.height - height) / 2
+                width: header.stacked ? header.width - 2 * panel.side_padding : one_line_width
                 spacing: Theme.rem(0.375)
 
                 PlayButton {

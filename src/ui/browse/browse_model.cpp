@@ -251,30 +251,43 @@ QString BrowseModel::sort_label() const {
     return found != sort_menu.end() ? QString::fromLatin1(found->second) : QString();
 }
 
+std::string browse_chip_text(const BrowseFilter& filter, const Library* library, const ShelfSet* shelves) {
+    const auto name_in = [&](const auto& entries, std::string_view key) -> std::string {
+        if (shelves == nullptr) return std::string(key);
+        const auto found = std::ranges::find_if(entries, [&](const auto& entry) { return entry.key == key; });
+        return found != entries.end() ? found->name : std::string(key);
+    };
+    using Kind = BrowseFilter::Kind;
+    switch (filter.kind) {
+        case Kind::Label:
+            return fmt::format("label: {}",
+                               shelves ? name_in(shelves->label_groups, filter.key) : filter.key);
+        case Kind::ArtistScope: {
+            auto name = library ? library->artist_name(filter.key) : std::nullopt;
+            return fmt::format("artist: {}", name      ? *name
+                                             : shelves ? name_in(shelves->artists, filter.key)
+                                                       : filter.key);
+        }
+        case Kind::Genre:
+            return fmt::format("genre: {}",
+                               shelves ? name_in(shelves->genre_groups, filter.key) : filter.key);
+        case Kind::Decade: return fmt::format("decade: {}s", filter.decade);
+        case Kind::ReleaseType:
+            return fmt::format("type: {}",
+                               shelves ? name_in(shelves->release_type_groups, filter.key) : filter.key);
+        case Kind::Starred: return "favourites";
+        case Kind::Unplayed: return "unplayed";
+        case Kind::Played: return "played";
+        case Kind::NoLabel: return "no label";
+    }
+    return {};
+}
+
 QStringList BrowseModel::chips() const {
     QStringList texts;
+    const Library* library = library_ ? &library_->library : nullptr;
     const ShelfSet* shelves = library_ ? library_->shelves.get() : nullptr;
-    for (const BrowseFilter& chip : state_.filters) {
-        auto name_in = [&](const auto& entries, std::string_view key) -> std::string {
-            if (!shelves) return std::string(key);
-            const auto found =
-                std::ranges::find_if(entries, [&](const auto& entry) { return entry.key == key; });
-            return found != entries.end() ? found->name : std::string(key);
-        };
-        switch (chip.kind) {
-            case BrowseFilter::Kind::Label: texts << qt(name_in(shelves->labels, chip.key)); break;
-            case BrowseFilter::Kind::ArtistScope: texts << qt(name_in(shelves->artists, chip.key)); break;
-            case BrowseFilter::Kind::Genre: texts << qt(name_in(shelves->genre_groups, chip.key)); break;
-            case BrowseFilter::Kind::ReleaseType:
-                texts << qt(name_in(shelves->release_type_groups, chip.key));
-                break;
-            case BrowseFilter::Kind::Decade: texts << qt(fmt::format("{}s", chip.decade)); break;
-            case BrowseFilter::Kind::Starred: texts << QStringLiteral("Favourites"); break;
-            case BrowseFilter::Kind::Unplayed: texts << QStringLiteral("Unplayed"); break;
-            case BrowseFilter::Kind::Played: texts << QStringLiteral("Played"); break;
-            case BrowseFilter::Kind::NoLabel: texts << QStringLiteral("No label"); break;
-        }
-    }
+    for (const BrowseFilter& chip : state_.filters) texts << qt(browse_chip_text(chip, library, shelves));
     return texts;
 }
 

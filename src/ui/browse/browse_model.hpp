@@ -55,6 +55,10 @@ struct TileMeta {
 };
 TileMeta tile_meta(const Album& album, std::string_view scope_label, bool show_catno);
 
+/// A filter chip's text: "label: Warp", "decade: 1990s", "favourites"; a key that names nothing the
+/// library knows shows as itself.
+std::string browse_chip_text(const BrowseFilter& filter, const Library* library, const ShelfSet* shelves);
+
 /// The current Browse page as the grid draws it: the query's result, cut into rows for the width,
 /// with the toolbar's texts. The query runs only when the page's state, the library or the column
 /// count changes. Opening or closing an album in place inserts or removes its panel row and leaves

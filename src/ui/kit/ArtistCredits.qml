@@ -11,11 +11,40 @@ Item {
     property color hover_color: Theme.accent
     property color separator_color: Theme.muted
     property real size: Theme.rem(0.875)
+    property string family: Theme.text_family
     signal activated(int index)
 
     readonly property int count: names ? names.length : 0
-    // On one line the names share what the commas leave; each keeps its own width while all fit.
-    readonly property real share: count > 0 ? (width - Math.max(0, count - 1) * (comma.implicitWidth + 3.5)) / count : 0
+    // On one line the names share what the commas leave: a name narrower than its share keeps its
+    // own width and leaves the rest to the longer ones, and every name keeps at least 32 px.
+    property var natural_widths: []
+    readonly property var shares: fair_shares(natural_widths, count,
+                                              width - Math.max(0, count - 1) * (comma.implicitWidth + 3.5))
+    function fair_shares(naturals, n, room) {
+        const shares = []
+        const order = []
+        for (let i = 0; i < n; ++i) {
+            shares.push(0)
+            order.push(i)
+        }
+        order.sort((a, b) => (naturals[a] || 0) - (naturals[b] || 0))
+        let left = room
+        for (let k = 0; k < n; ++k) {
+            const i = order[k]
+            const share = left / (n - k)
+            const wanted = naturals[i] || 0
+            shares[i] = wanted <= share ? wanted : Math.max(n > 1 ? 32 : 0, share)
+            left -= shares[i]
+        }
+        return shares
+    }
+    function note_natural(index, natural) {
+        const widths = natural_widths.slice(0, count)
+        while (widths.length < count) widths.push(0)
+        if (widths[index] === natural) return
+        widths[index] = natural
+        natural_widths = widths
+    }
 
     implicitWidth: lines.childrenRect.width
     implicitHeight: lines.childrenRect.height
@@ -26,6 +55,7 @@ Item {
         visible: false
         text: ","
         size: credits.size
+        font.family: credits.family
     }
 
     // A cut name ends where its "…" does, so the comma after it follows at once.
@@ -52,6 +82,7 @@ Item {
                     visible: cell.index > 0
                     text: ","
                     size: credits.size
+                    font.family: credits.family
                     color: credits.separator_color
                     rightPadding: 3.5
                 }
@@ -59,11 +90,14 @@ Item {
                     objectName: credits.objectName + "-" + cell.index
                     text: cell.modelData
                     size: credits.size
+                    font.family: credits.family
                     rest_color: credits.rest_color
-                    readonly property real least: credits.count > 1 ? 32 : 0
-                    readonly property real room: Math.max(least, credits.share)
-                    width: credits.wrap || implicitWidth <= room ? implicitWidth
-                           : credits.count > 1 ? Math.max(least, credits.cut_width(text, room)) : room
+                    readonly property real share: credits.shares[cell.index] ?? 0
+                    width: credits.wrap ? Math.min(implicitWidth, credits.width)
+                           : implicitWidth <= share ? implicitWidth
+                           : credits.count > 1 ? Math.max(32, credits.cut_width(text, share)) : share
+                    onImplicitWidthChanged: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
+                    Component.onCompleted: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
                     onActivated: credits.activated(cell.index)
                 }
             }

@@ -10,6 +10,8 @@ Rectangle {
     /// A small icon before the words; -1 for none.
     property int icon: -1
     property color icon_color: Theme.text
+    /// The icon after the words instead.
+    property bool icon_last: false
     signal clicked
 
     readonly property bool hovered: area.containsMouse
@@ -21,6 +23,7 @@ Rectangle {
         id: content
         anchors.centerIn: parent
         spacing: 4
+        layoutDirection: button.icon_last ? Qt.RightToLeft : Qt.LeftToRight
 
         Loader {
             active: button.icon >= 0

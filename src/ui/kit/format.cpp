@@ -44,7 +44,9 @@ std::optional<std::string> format_audio_quality(std::optional<std::string_view> 
                                                 std::optional<std::uint32_t> bit_depth,
                                                 std::optional<std::uint32_t> sample_rate_hz) {
     const std::optional<std::string> name = codec ? std::optional(ascii_upper(*codec)) : std::nullopt;
-    if (!sample_rate_hz) return name;
+    if (!sample_rate_hz || *sample_rate_hz == 0) return name;
+    // The server writes a depth of 0 for lossy files, which have none.
+    if (bit_depth == 0U) bit_depth.reset();
     const std::uint32_t rate = *sample_rate_hz;
     // In single precision on purpose: 22050 Hz reads "22.0k", as the figure has always been shown.
     const std::string khz = rate % 1000 == 0 ? fmt::format("{}k", rate / 1000)

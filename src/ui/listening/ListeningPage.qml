@@ -25,21 +25,9 @@ Flickable {
         view: page.view
     }
 
-    property bool restoring: false
-    onContentYChanged: if (!restoring) navigator.note_scroll(contentY, 0)
-    onContentHeightChanged: apply_restore()
-    property real wanted_offset: -1
-    Component.onCompleted: {
-        wanted_offset = navigator.restore_offset
-        apply_restore()
-    }
-    function apply_restore() {
-        if (wanted_offset < 0) return
-        const room = Math.max(contentHeight - height, 0)
-        restoring = true
-        contentY = Math.min(wanted_offset, room)
-        restoring = false
-        if (room >= wanted_offset) wanted_offset = -1
+    FlickScrollKeeper {
+        page: page
+        navigator: page.navigator
     }
 
     Rectangle {
@@ -190,6 +178,7 @@ Flickable {
                             LinkText {
                                 objectName: "ls-album"
                                 visible: listening.has_album
+                                width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
                                 size: 12
                                 rest_color: Theme.muted
@@ -198,6 +187,7 @@ Flickable {
                             }
                             Label {
                                 visible: !listening.has_album
+                                width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
                                 size: 12
                                 color: Theme.muted
@@ -213,6 +203,7 @@ Flickable {
                             visible: links.has_label
                             LinkText {
                                 objectName: "ls-label"
+                                width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
                                 size: 12
                                 rest_color: Theme.muted

@@ -276,8 +276,7 @@ Rectangle {
                 mono: true
                 size: 10.5
                 color: Theme.muted
-                // A narrow sidebar still shows how far the run is.
-                elide: Text.ElideMiddle
+                elide: Text.ElideRight
                 text: offline_progress.line
             }
             Rectangle {

@@ -114,6 +114,17 @@ TEST_F(AlbumLayouts, TableHeadersSortAndASecondClickReverses) {
     EXPECT_EQ(state().sort.kind, BrowseSortKey::Kind::Plays);
     EXPECT_TRUE(state().descending);
     save_screenshots("album-table");
+
+    // Scrolled down, the table is there again after an album page and Back.
+    qml().find("table")->setProperty("contentY", 200.0);
+    qml().settle();
+    view().navigator().open_album(QString::fromStdString(shown_albums().front()));
+    qml().settle();
+    view().navigator().go_back();
+    qml().settle();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(qml().find("table")->property("contentY").toDouble() - 200) < 1; }, 2000))
+        << qml().find("table")->property("contentY").toDouble();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
@@ -197,10 +208,21 @@ TEST_F(AlbumLayouts, SplitPreselectsTheFirstAlbumAClickChangesOnlyTheInspectorAD
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sp-play"); }, 10000));
     save_screenshots("album-split");
 
+    // Scrolled down, the index opens an album, and Back brings it to the same place.
+    QQuickItem* index = qml().find("split-index");
+    index->setProperty("contentY", 150.0);
+    qml().settle();
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    double_click("sp-row-1-area");
+    double_click("sp-row-4-area");
     EXPECT_EQ(view().navigator().page(), 2) << "a double click opens the album's page";
-    EXPECT_EQ(view().navigator().page_id().toStdString(), albums[1]);
+    EXPECT_EQ(view().navigator().page_id().toStdString(), albums[4]);
+    view().navigator().go_back();
+    qml().settle();
+    index = qml().find("split-index");
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(index->property("contentY").toDouble() - 150) < 1; }, 2000))
+        << index->property("contentY").toDouble();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
@@ -291,9 +313,18 @@ TEST_F(AlbumLayouts, TheAlbumPageListsRelatedReleasesAndAnAltClickPreviewsARow) 
     qml().settle();
     const std::string related = sections.front().second.front();
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    const double scrolled = page->property("contentY").toDouble();
+    ASSERT_GT(scrolled, 0);
     qml().click("alb-rel-0-art");
     qml().settle();
     EXPECT_EQ(view().navigator().page_id().toStdString(), related);
+    // The related album's page begins at its top, and Back finds the first one where it was left.
+    EXPECT_EQ(qml().find("album-page")->property("contentY").toDouble(), 0);
+    view().navigator().go_back();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(qml().find("album-page")->property("contentY").toDouble() - scrolled) < 1; },
+        5000))
+        << qml().find("album-page")->property("contentY").toDouble();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 

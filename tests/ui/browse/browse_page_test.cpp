@@ -1,4 +1,6 @@
 #include "signed_in_window.hpp"
+#include "ui/kit/icons.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -76,6 +78,9 @@ TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
     navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Unplayed), {}, 0);
     navigator.add_browse_filter(static_cast<int>(BrowseFilter::Kind::Starred), {}, 0);
     navigator.remove_browse_filter(1);
+    qml().settle();
+    EXPECT_FALSE(shown("clear-filters")) << "one chip clears itself";
+    EXPECT_EQ(qml().find("chip-0")->property("visible").toBool(), true);
     const auto& albums = view().library().library()->library.albums;
     const auto dated =
         std::ranges::find_if(albums, [](const Album& album) { return album.year.has_value(); });
@@ -85,6 +90,7 @@ TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
     qml().settle();
     const BrowseState wanted = *navigator.browse_state();
     ASSERT_EQ(wanted.filters.size(), 2U);
+    EXPECT_TRUE(shown("clear-filters"));
     ASSERT_TRUE(grid()->isVisible());
     grid()->setProperty("contentY", 120.0);
     qml().settle();
@@ -189,17 +195,26 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     };
     qml().hover("track-row-0");
     click("track-row-0-star");
+    // A row's buttons are there while the pointer is over the row.
+    qml().hover("track-row-1");
     click("track-row-1-next");
+    qml().hover("track-row-3");
     click("track-row-3-add");
-    click("album-star");
+    // The hero's stars rate the album, and the star it shows clears it.
+    click("star-4");
+    EXPECT_EQ(view().edits().album_rating(album.id), 4);
+    EXPECT_EQ(qml().find("star-4")->property("icon").toInt(), static_cast<int>(ui::Icon::StarFilled));
+    EXPECT_EQ(qml().find("star-5")->property("icon").toInt(), static_cast<int>(ui::Icon::Star));
+    click("star-4");
+    EXPECT_EQ(view().edits().album_rating(album.id), 0);
     qml().settle();
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
     EXPECT_EQ(view().playback().queue().items.size(), 2U) << "the two row buttons each queued one track";
-    EXPECT_NE(view().edits().album_starred(album.id), album.starred);
 
-    // The album's menu rates it and plays nothing.
+    // The album's menu favourites and rates it and plays nothing.
     qml().click("album-more");
-    EXPECT_EQ(qml().find("album-menu-favourite-page")->property("label").toString(), "Remove favourite");
+    EXPECT_EQ(qml().find("album-menu-favourite-page")->property("label").toString(),
+              album.starred ? "Remove favourite" : "Favourite album");
     QObject* rate = qml().root().findChild<QObject*>("album-menu-rate");
     ASSERT_NE(rate, nullptr);
     QMetaObject::invokeMethod(rate, "open");
@@ -209,6 +224,10 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     EXPECT_EQ(view().edits().album_rating(album.id), 3);
     EXPECT_EQ(view().playback_clock().state(), static_cast<int>(PlaybackState::Stopped));
 
+    // The caption names the release type, and the album once the queue is on it.
+    const QString type =
+        album.release_type ? QString::fromStdString(*album.release_type).toUpper() : "RELEASE";
+    EXPECT_EQ(text_of("album-caption"), type);
     // A click on the third row plays the album from its third track.
     click("track-row-2-title");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
@@ -218,6 +237,22 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     const auto streams = server.requests_to("/rest/stream");
     ASSERT_FALSE(streams.empty());
     EXPECT_EQ(streams.front().param("id"), items->at(2).track_id);
+    qml().settle();
+    EXPECT_EQ(text_of("album-caption"), type + " · NOW PLAYING");
+    EXPECT_EQ(
+        qml().find("album-cover")->property("border").value<QObject*>()->property("color").value<QColor>(),
+        ui::Theme::instance().accent());
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(BrowsePage, AnAlbumThatIsGoneSaysSoAndAsksForNothing) {
+    sign_in();
+    view().navigator().open_album("no-such-album");
+    qml().settle();
+    EXPECT_TRUE(shown("album-missing"));
+    EXPECT_EQ(text_of("album-missing"), "Album not found");
+    EXPECT_FALSE(shown("album-play"));
+    EXPECT_TRUE(server.requests_to("/rest/getAlbum").empty());
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 

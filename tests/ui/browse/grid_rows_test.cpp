@@ -87,5 +87,43 @@ TEST(ReleaseRows, AnArtistColumnOnlyForTracksCreditedOtherwise) {
     EXPECT_TRUE(release_shows_artist(album, {same, featured}));
 }
 
+TEST(ReleaseRows, TheCountNamesTheLengthOnlyWhenItIsASecondOrMore) {
+    struct Case {
+        std::uint32_t songs;
+        float seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{12, 0.4F, "12 tracks"}, Case{12, 59.5F, "12 tracks · 1:00"},
+                          Case{12, 3599.6F, "12 tracks · 1:00:00"}, Case{12, 3725, "12 tracks · 1:02:05"},
+                          Case{1, 200, "1 tracks · 3:20"}, Case{0, 0, ""}}) {
+        Album album;
+        album.song_count = c.songs;
+        album.duration_secs = c.seconds;
+        EXPECT_EQ(album_count_text(album), c.text) << c.seconds;
+    }
+}
+
+TEST(BrowseChips, NameTheFilterAndFallBackToItsKey) {
+    ShelfSet shelves;
+    shelves.label_groups = {LabelGroup{.key = "warp", .name = "Warp Records"}};
+    shelves.genre_groups = {ShelfGroup{.key = "idm", .name = "IDM"}};
+    using K = BrowseFilter::Kind;
+    const auto chip = [](K kind, std::string key = {}, std::uint16_t decade = 0) {
+        BrowseFilter filter;
+        filter.kind = kind;
+        filter.key = std::move(key);
+        filter.decade = decade;
+        return filter;
+    };
+    EXPECT_EQ(browse_chip_text(chip(K::Label, "warp"), nullptr, &shelves), "label: Warp Records");
+    EXPECT_EQ(browse_chip_text(chip(K::Label, "gone"), nullptr, &shelves), "label: gone");
+    EXPECT_EQ(browse_chip_text(chip(K::Genre, "idm"), nullptr, &shelves), "genre: IDM");
+    EXPECT_EQ(browse_chip_text(chip(K::ArtistScope, "ar-1"), nullptr, nullptr), "artist: ar-1");
+    EXPECT_EQ(browse_chip_text(chip(K::Decade, {}, 1990), nullptr, &shelves), "decade: 1990s");
+    EXPECT_EQ(browse_chip_text(chip(K::ReleaseType, "ep"), nullptr, &shelves), "type: ep");
+    EXPECT_EQ(browse_chip_text(chip(K::Starred), nullptr, &shelves), "favourites");
+    EXPECT_EQ(browse_chip_text(chip(K::NoLabel), nullptr, &shelves), "no label");
+}
+
 }  // namespace
 }  // namespace vantor::ui

@@ -40,6 +40,9 @@ TEST(Format, AudioQuality) {
     using Q = std::optional<std::string>;
     EXPECT_EQ(format_audio_quality("flac", 24, 96000), Q("FLAC \u00b7 24/96k"));
     EXPECT_EQ(format_audio_quality("mp3", std::nullopt, 44100), Q("MP3 \u00b7 44.1k"));
+    EXPECT_EQ(format_audio_quality("mp3", 0, 44100), Q("MP3 \u00b7 44.1k"))
+        << "lossy files come with depth 0";
+    EXPECT_EQ(format_audio_quality("mp3", 0, 0), Q("MP3"));
     EXPECT_EQ(format_audio_quality("flac", 16, std::nullopt), Q("FLAC"));
     EXPECT_EQ(format_audio_quality(std::nullopt, 16, 44100), Q("16/44.1k"));
     EXPECT_EQ(format_audio_quality(std::nullopt, std::nullopt, 22050), Q("22.0k"));

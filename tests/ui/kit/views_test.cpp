@@ -283,6 +283,10 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
                 objectName: "sp-hero-art"; width: 110; wrap: true
                 names: ["Alexandra Longname", "Bartholomew Longname"]
             }
+            ArtistCredits {
+                objectName: "np-artist"; width: 190
+                names: ["Ab", "Bartholomew Longname"]
+            }
         }
     )");
     double right_edge = -1;
@@ -306,8 +310,13 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
     view.click("tr-art-2");
     EXPECT_EQ(view.root().property("picked").toInt(), 2);
 
+    // A short name leaves what it doesn't need to the long one beside it.
+    EXPECT_FALSE(view.find("np-artist-0")->property("truncated").toBool());
+    EXPECT_FALSE(view.find("np-artist-1")->property("truncated").toBool());
+
+    // Wrapped, each name takes a line of its own, and one wider than the line is cut to it.
     QQuickItem* second = view.find("sp-hero-art-1");
-    EXPECT_FALSE(second->property("truncated").toBool());
+    EXPECT_LE(second->width(), 110);
     EXPECT_GT(second->mapToScene({0, 0}).y(), view.find("sp-hero-art-0")->mapToScene({0, 0}).y());
 }
 

@@ -234,6 +234,31 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
                 ElementsAre(songs[0], songs[1], songs[0], songs[2]));
 }
 
+TEST_F(PlaylistsWindow, APlaylistScrolledDownIsThereAgainAfterBack) {
+    std::vector<std::string> long_list;
+    for (int i = 0; i < 8; ++i) long_list.insert(long_list.end(), songs.begin(), songs.end());
+    const std::string id = make_playlist("Long", long_list);
+    show();
+    view->navigator().navigate(PlaylistPage{id});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return shown("track-row-3");
+        },
+        10000));
+    const auto list = [&] { return window->find("playlist-table")->property("list").value<QQuickItem*>(); };
+    list()->setProperty("contentY", 300.0);
+    window->settle();
+    view->navigator().navigate(SectionKind::Labels);
+    window->settle();
+    view->navigator().go_back();
+    window->settle();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(list()->property("contentY").toDouble() - 300) < 1; }, 2000))
+        << list()->property("contentY").toDouble();
+    EXPECT_EQ(window->take_warnings(), QStringList());
+}
+
 TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer) {
     const std::string id = make_playlist("Order", {songs[0], songs[1], songs[2], songs[3]});
     show();

@@ -312,5 +312,107 @@ TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
     qml().key(Qt::Key_Escape);
 }
 
+TEST_F(Navigation, AnAlbumOfVeryLongNamesKeepsItsFactsInsideEveryViewOfIt) {
+    const std::string long_name(40, 'W');
+    Album album;
+    album.id = "al-long";
+    album.name = long_name + " " + long_name;
+    album.artist = long_name;
+    album.artist_id = "ar-long";
+    album.labels = {long_name + " " + long_name + " Recordings"};
+    album.catalog_num = "CAT-" + long_name;
+    album.song_count = 1;
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    Track track;
+    track.id = "tr-long";
+    track.title = long_name;
+    track.albumId = album.id;
+    track.artist = long_name;
+    ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {track}));
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    view().navigator().close_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 5000));
+    view().navigator().open_sidebar_entry(0);
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("tile-al-long"); }, 5000));
+    qml().click("tile-al-long", Qt::LeftButton, QPoint(30, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("exp-play"); }, 5000));
+
+    QQuickItem* facts = qml().find("exp-label")->parentItem();
+    const double facts_right = facts->mapToScene(QPointF(facts->width(), 0)).x();
+    EXPECT_TRUE(facts->clip());
+    EXPECT_LT(facts_right, qml().find("exp-play")->mapToScene(QPointF(0, 0)).x());
+    // In a narrow window the facts keep 240 px and the actions go below them.
+    qml().window().resize(700, 600);
+    qml().settle();
+    EXPECT_GE(qml().find("exp-label")->parentItem()->width(), 240);
+    EXPECT_GT(qml().find("exp-play")->mapToScene(QPointF(0, 0)).y(),
+              qml().find("exp-label")->mapToScene(QPointF(0, 0)).y());
+    QQuickItem* close = qml().find("exp-close");
+    QQuickItem* panel = qml().find("expanded-album");
+    EXPECT_LE(close->mapToItem(panel, QPointF(close->width(), 0)).x(), panel->width()) << "the buttons wrap";
+    qml().window().resize(1160, 760);
+    qml().settle();
+
+    // The split view's inspector cuts the label to its facts line.
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sp-label"); }, 5000));
+    QQuickItem* label = qml().find("sp-label");
+    EXPECT_LE(label->width(), label->parentItem()->width());
+
+    // On its page the hero grows downwards to hold the long title, and no name runs past the facts.
+    view().navigator().open_album(QString::fromStdString(album.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+    qml().settle();
+    QQuickItem* page = qml().find("album-page");
+    QQuickItem* title = qml().find("album-title");
+    EXPECT_GE(title->mapToItem(page, QPointF(0, 0)).y(), 0);
+    for (const char* name : {"alb-hero-art-0", "label-0"}) {
+        QQuickItem* link = qml().find(name);
+        EXPECT_LE(link->mapToScene(QPointF(link->width(), 0)).x(),
+                  title->mapToScene(QPointF(title->width(), 0)).x() + 1)
+            << name;
+    }
+
+    // The listening page cuts the album and the label to its facts line.
+    view().playback().play_album(album.id, 0, false);
+    view().navigator().navigate(ListeningPage{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("ls-label"); }, 5000));
+    for (const char* name : {"ls-album", "ls-label"}) {
+        QQuickItem* link = qml().find(name);
+        QQuickItem* line = link->parentItem()->parentItem();
+        EXPECT_LE(link->mapToItem(line, QPointF(link->width(), 0)).x(), line->width()) << name;
+    }
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(Navigation, TheAlbumTablesArtistColumnHoldsItsWidestName) {
+    Album album;
+    album.id = "al-wide";
+    album.name = "Wide";
+    album.artist = "Mmmw Wwmm Mwmw Wmwm";
+    album.artist_id = "ar-wide";
+    album.song_count = 1;
+    Album other = album;
+    other.id = "al-narrow";
+    other.artist = "Ii";
+    other.artist_id = "ar-narrow";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album, other}));
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    view().navigator().close_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 5000));
+    view().navigator().open_sidebar_entry(0);
+    view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+    qml().settle();
+    const auto& albums = view().library().library()->library.albums;
+    const auto wide = std::ranges::find(albums, std::string("al-wide"), &Album::id) - albums.begin();
+    const QString name = QStringLiteral("tbl-alb-%1-art-0").arg(wide);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(name); }, 5000));
+    EXPECT_FALSE(qml().find(name)->property("truncated").toBool());
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
 }  // namespace
 }  // namespace vantor::test
