@@ -190,12 +190,17 @@ std::vector<KeptPlaylist> Offline::kept_playlists_snapshot() const {
 
 void Offline::install_plan(OfflinePlan plan) {
     const bool kept_changed = plan.kept != plan_.kept;
+    const bool files_changed = plan.files != plan_.files;
     plan_ = std::move(plan);
     ++revision_;
-    std::unordered_map<std::string, Path> files;
-    files.reserve(plan_.files.size());
-    for (const auto& [id, path] : plan_.files) files.emplace(id, Path(path));
-    playback_.set_kept_files(std::move(files));
+    // Playback hears of the files only when they change: a run that found nothing new to fetch
+    // leaves it alone.
+    if (files_changed) {
+        std::unordered_map<std::string, Path> files;
+        files.reserve(plan_.files.size());
+        for (const auto& [id, path] : plan_.files) files.emplace(id, Path(path));
+        playback_.set_kept_files(std::move(files));
+    }
     emit plan_changed();
     if (kept_changed) emit this->kept_changed();
 }
@@ -502,7 +507,17 @@ void Offline::report_offline_plays() {
         });
 }
 
+void Offline::start_offline_sync_after_track_sync() {
+    run_when_tracks_shown_ = true;
+    if (library_.tracks_complete()) replan_after_library_change();
+}
+
 void Offline::replan_after_library_change() {
+    if (run_when_tracks_shown_ && library_.tracks_complete()) {
+        run_when_tracks_shown_ = false;
+        // The run plans with this library itself.
+        if (session_.subsonic_client()) return start_offline_sync(false);
+    }
     if (!store_ || (plan_.kept.empty() && plan_.files.empty())) return;
     if (replanning_) {
         replan_again_ = true;

@@ -122,6 +122,9 @@ class Offline : public QObject {
     /// Brings the store in line with what is kept: refreshes the kept playlists, deletes what nothing
     /// wants and downloads what is missing, one track after another. A running one stops.
     void start_offline_sync(bool announce);
+    /// The library's track sync ended: a run starts once the library built from those tracks is
+    /// shown, so that it plans with the releases the sync brought (a kept label's new one).
+    void start_offline_sync_after_track_sync();
     /// The user's cancel of a run that shows.
     Q_INVOKABLE void cancel_offline_sync();
     /// A connection was made: stops any run, forgets the old account's state and loads the
@@ -189,6 +192,8 @@ class Offline : public QObject {
     /// A plan after a library change is under way; another change asks for one more after it.
     bool replanning_ = false;
     bool replan_again_ = false;
+    /// A track sync ended and its library is still being built.
+    bool run_when_tracks_shown_ = false;
     /// Declared last, so destroyed first: they wait for the steps while everything they use is here.
     TaskRunner runner_{2};
     /// One thread, so that plays reach the log in the order they were made.

@@ -31,7 +31,8 @@ CacheFolders CacheFolders::standard(const Covers& covers) {
 std::vector<std::string> listed_device_names(const std::vector<OutputDevice>& devices) {
     std::vector<std::string> names;
     for (const OutputDevice& device : devices) {
-        if (trim(device.name).empty()) continue;
+        // The settings offer the system's default on a button of their own.
+        if (device.stands_for_system || trim(device.name).empty()) continue;
         if (std::find(names.begin(), names.end(), device.name) != names.end()) continue;
         names.push_back(device.name);
     }

@@ -38,8 +38,9 @@ struct SettingsRefresh {
     DirStats streams;
 };
 
-/// The names of the devices that can play, in the system's order: blank names and repeats left out,
-/// the first of a name kept, names kept as they are.
+/// The names of the devices that can play, in the system's order: blank names, repeats and the
+/// backend's stand-in for the system's default left out, the first of a name kept, names kept as
+/// they are.
 std::vector<std::string> listed_device_names(const std::vector<OutputDevice>& devices);
 
 /// "OK · 12 ms": whole milliseconds, the fraction dropped.

@@ -296,9 +296,7 @@ void VantorView::connect_offline() {
                    return plan.keeps({KeepKind::Label, fold_key(label)});
                });
     });
-    connect(&sync_, &Sync::tracks_synced, &offline_, [this] {
-        if (session_.subsonic_client()) offline_.start_offline_sync(false);
-    });
+    connect(&sync_, &Sync::tracks_synced, &offline_, &Offline::start_offline_sync_after_track_sync);
     connect(&sync_, &Sync::albums_synced, &offline_, &Offline::report_offline_plays);
     connect(&sync_, &Sync::server_switched, &offline_, &Offline::resume_offline_sync);
     connect(&sync_, &Sync::connected, &offline_, [this] {

@@ -1,8 +1,10 @@
 // Keeping music on this machine through the player: the question, the download run, playing with
 // no server, the plays that wait for it, and removing everything again.
 
+#include "app/queue_entry.hpp"
 #include "app/vantor_view.hpp"
 #include "library/cache_files.hpp"
+#include "library/fold_key.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
 #include "support/player/fake_audio.hpp"
@@ -10,6 +12,7 @@
 #include "support/temp_home.hpp"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -36,8 +39,9 @@ class OfflineKeeping : public testing::Test {
     }
 
     /// The stand-in on the port it had before, so that the account stays the same.
-    void serve() {
-        std::vector<std::string> arguments = {"--demo", *demo / "demo", "--demo-albums", "12"};
+    void serve(const std::string& library = {}) {
+        std::vector<std::string> arguments = {"--demo", library.empty() ? (*demo / "demo").string() : library,
+                                              "--demo-albums", "12"};
         if (port) arguments.insert(arguments.end(), {"--port", std::to_string(*port)});
         server = std::make_unique<test::StandIn>(arguments);
         port = std::stoi(server->url().substr(server->url().rfind(':') + 1));
@@ -365,6 +369,105 @@ TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->offline().playlist_kept(id); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().kept_bytes == 0; }, 10000));
     EXPECT_FALSE(view->offline().plan().playlists.contains(playlist.id));
+}
+
+TEST_F(OfflineKeeping, AnotherAccountSeesNoneOfTheFirstOnesKeepsAndTheFirstFindsThemAgain) {
+    start_signed_in();
+    const Album kept = album(0);
+    keep(kept);
+    const std::size_t count = files_of(kept);
+
+    // The same library on another server is another account, with nothing kept.
+    test::StandIn other({"--demo", *demo / "demo", "--demo-albums", "12"});
+    const auto switch_to = [&](const std::string& url) {
+        view->sync().submit_server_connect(Config{url, "demo"}, "demo");
+        return QTest::qWaitFor(
+            [&] {
+                return !view->sync().connecting() && view->session().config() &&
+                       view->session().config()->server_url == url && view->session().subsonic_client() &&
+                       !view->library().full_library()->tracks.tracks.empty() &&
+                       !view->sync().tracks_syncing() && view->offline().store_open() && run_idle();
+            },
+            30000);
+    };
+    ASSERT_TRUE(switch_to(other.url()));
+    Offline& offline = view->offline();
+    EXPECT_FALSE(offline.album_kept(QString::fromStdString(kept.id)));
+    EXPECT_TRUE(offline.plan().kept.empty());
+    EXPECT_TRUE(offline.plan().files.empty());
+    const auto library = view->library().full_library();
+    const auto positions = library->tracks.tracks_of_album(kept.id);
+    ASSERT_FALSE(positions.empty()) << "the other server has the same album";
+    const auto source = view->playback().source_for_item(
+        queue_item_from_entry(library->library, library->tracks.tracks[positions.front()]));
+    ASSERT_TRUE(source);
+    EXPECT_THAT(source->url, testing::Not(StartsWith("file://"))) << "the first account's file is not ours";
+    EXPECT_TRUE(other.requests_to("/rest/stream").empty()) << "and nothing was downloaded for it";
+
+    const std::size_t streamed = server->requests_to("/rest/stream").size();
+    ASSERT_TRUE(switch_to(server->url()));
+    EXPECT_TRUE(offline.album_kept(QString::fromStdString(kept.id)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run_idle() && files_of(kept) == count; }, 30000))
+        << "the first account's files are still there";
+    EXPECT_EQ(server->requests_to("/rest/stream").size(), streamed) << "and are not fetched again";
+}
+
+TEST_F(OfflineKeeping, AReleaseThatJoinsAKeptLabelDownloadsAfterTheNextSync) {
+    start_signed_in();
+    const Album late = album(0);
+    ASSERT_FALSE(late.labels.empty());
+    const std::string label = late.labels.front();
+    const auto on_label = [&] {
+        return std::ranges::count_if(view->library().full_library()->library.albums,
+                                     [&](const Album& shown) { return shown.labels == late.labels; });
+    };
+    ASSERT_GT(on_label(), 1) << "the label has other releases to keep first";
+    stop();
+
+    // The server as it was before the release came out: the same library without it.
+    const std::string before = (*demo / "before").string();
+    const std::string script = fmt::format(
+        "import json, os, sys\n"
+        "src, dst, gone = sys.argv[1:]\n"
+        "os.makedirs(dst, exist_ok=True)\n"
+        "for name in os.listdir(src):\n"
+        "    if name != 'manifest.json' and not os.path.exists(os.path.join(dst, name)):\n"
+        "        os.symlink(os.path.join(src, name), os.path.join(dst, name))\n"
+        "m = json.load(open(os.path.join(src, 'manifest.json')))\n"
+        "m['albums'] = [a for a in m['albums'] if a['id'] != gone]\n"
+        "m['songs'] = [s for s in m['songs'] if s['album_id'] != gone]\n"
+        "json.dump(m, open(os.path.join(dst, 'manifest.json'), 'w'))\n");
+    ASSERT_EQ(QProcess::execute("python3", {"-c", QString::fromStdString(script),
+                                            QString::fromStdString((*demo / "demo").string()),
+                                            QString::fromStdString(before), QString::fromStdString(late.id)}),
+              0);
+    server.reset();
+    serve(before);
+    start_signed_in();
+    // The cached library still has it until the sync with this server is in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view->library().full_library()->library.album_by_id(late.id) == nullptr &&
+                   !view->sync().tracks_syncing() && view->library().tracks_complete();
+        },
+        30000));
+    Offline& offline = view->offline();
+    offline.keep_label(QString::fromStdString(fold_key(label)), QString::fromStdString(label));
+    ASSERT_TRUE(offline.confirm());
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return offline.label_kept(QString::fromStdString(fold_key(label))) && run_idle(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offline.plan().files.empty() && run_idle(); }, 60000));
+
+    // The release comes out; the next sync finds it on the kept label and fetches it.
+    server.reset();
+    serve();
+    view->sync().resync_library();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->library().full_library()->library.album_by_id(late.id) != nullptr; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return run_idle() && tracks_of(late) > 0 && files_of(late) == tracks_of(late); }, 60000))
+        << files_of(late) << " of " << tracks_of(late);
 }
 
 TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {

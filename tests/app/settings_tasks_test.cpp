@@ -21,6 +21,9 @@ TEST(SettingsTexts, DeviceNamesLeaveOutBlanksAndRepeats) {
     std::vector<OutputDevice> devices;
     for (const char* name : {"Speakers", "  ", "", "Headphones", "Speakers", " Speakers"})
         devices.push_back(test::FakeAudio::device(name, false));
+    OutputDevice stand_in = test::FakeAudio::device("System default", true);
+    stand_in.stands_for_system = true;
+    devices.push_back(stand_in);
     EXPECT_THAT(listed_device_names(devices), testing::ElementsAre("Speakers", "Headphones", " Speakers"));
     EXPECT_EQ(ping_status_text(std::chrono::microseconds(400)), "OK · 0 ms");
     EXPECT_EQ(ping_status_text(std::chrono::microseconds(1999)), "OK · 1 ms");

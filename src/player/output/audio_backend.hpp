@@ -33,6 +33,9 @@ struct OutputDevice {
     /// The device's own current format, when it can be read.
     std::optional<DeviceFormat> default_format;
     bool is_default = false;
+    /// Not a device of its own: the backend's name for whatever the system plays to, when the
+    /// system lists no device.
+    bool stands_for_system = false;
     /// The backend's handle for it.
     std::uintptr_t id = 0;
 };

@@ -95,7 +95,9 @@ class CubebBackend final : public AudioBackend {
         // The system's default is always there, as the null device that follows it.
         const bool has_default =
             std::any_of(devices.begin(), devices.end(), [](const auto& d) { return d.is_default; });
-        if (!has_default) devices.push_back({.name = "System default", .is_default = true, .id = 0});
+        if (!has_default)
+            devices.push_back(
+                {.name = "System default", .is_default = true, .stands_for_system = true, .id = 0});
         return devices;
     }
 

@@ -58,6 +58,11 @@ Item {
         font.family: credits.family
     }
 
+    // A cut name ends where its "…" does, so the comma after it follows at once.
+    function cut_width(name, room) {
+        return Math.min(room, Math.ceil(Theme.cut_text_width(name, comma.font, room)) + 1)
+    }
+
     Flow {
         id: lines
         // Unwrapped, the line is long enough never to break; the credit clips it.
@@ -87,8 +92,10 @@ Item {
                     size: credits.size
                     font.family: credits.family
                     rest_color: credits.rest_color
+                    readonly property real share: credits.shares[cell.index] ?? 0
                     width: credits.wrap ? Math.min(implicitWidth, credits.width)
-                                        : Math.min(implicitWidth, credits.shares[cell.index] ?? 0)
+                           : implicitWidth <= share ? implicitWidth
+                           : credits.count > 1 ? Math.max(32, credits.cut_width(text, share)) : share
                     onImplicitWidthChanged: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
                     Component.onCompleted: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
                     onActivated: credits.activated(cell.index)

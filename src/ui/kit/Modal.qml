@@ -21,10 +21,13 @@ Rectangle {
     anchors.fill: parent
     color: Theme.overlay
 
+    // The page under the backdrop takes no pointer at all: no hover, no wheel.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton
+        hoverEnabled: true
         onPressed: modal.dismissed()
+        onWheel: wheel => wheel.accepted = true
     }
 
     Rectangle {

@@ -264,6 +264,7 @@ void CommandPaletteModel::run_action(const PaletteEntry& entry) {
             },
             [&](const ToggleQueue&) { navigator.toggle_queue(); },
             [&](const ToggleListening&) { navigator.toggle_listening(); },
+            [&](const ToggleMiniPlayer&) { view.mini_player().toggle(); },
             [&](const ToggleShuffle&) { playback.toggle_shuffle(); },
             [&](const CycleRepeat&) { playback.cycle_repeat(); },
             [&](const PlaySimilar&) {

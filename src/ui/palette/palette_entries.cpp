@@ -40,6 +40,7 @@ std::vector<Command> fixed_commands() {
     return {
         {"Settings", "Audio device, ReplayGain, themes, server, and storage", "⌘,", 106, ToggleSettings{}},
         {"Now Playing View", "Full-screen artwork, tracklist, and lyrics", "⌘L", 104, ToggleListening{}},
+        {"Mini Player", "A small player that stays above other windows", "⇧⌘M", 103, ToggleMiniPlayer{}},
         {"Unplayed Albums", "Browse albums with zero plays", std::nullopt, 101,
          Go{browse_of(Kind::Added, true, BrowseScope::of(Scope::Unplayed), ViewMode::Grid)}},
         {"Random Album", "Open a random album from the current view", "D", 99, RandomAlbum{false}},

@@ -55,6 +55,7 @@ struct SetViewMode {
 };
 struct ToggleQueue {};
 struct ToggleListening {};
+struct ToggleMiniPlayer {};
 struct ToggleShuffle {};
 struct CycleRepeat {};
 struct PlaySimilar {};
@@ -79,9 +80,10 @@ using PaletteAction =
                  palette::ToggleDynamicAccent, palette::CycleReplayGain, palette::OpenEqualizer,
                  palette::ToggleEqualizer, palette::FilterLibrary, palette::ResetSpeed, palette::RandomAlbum,
                  palette::ShowShortcuts, palette::ToggleSettings, palette::SetDensity, palette::SetViewMode,
-                 palette::ToggleQueue, palette::ToggleListening, palette::ToggleShuffle, palette::CycleRepeat,
-                 palette::PlaySimilar, palette::SleepTimer, palette::RatePlaying, palette::ServerConnection,
-                 palette::Resync, palette::NewPlaylist, palette::SaveQueueAsPlaylist>;
+                 palette::ToggleQueue, palette::ToggleListening, palette::ToggleMiniPlayer,
+                 palette::ToggleShuffle, palette::CycleRepeat, palette::PlaySimilar, palette::SleepTimer,
+                 palette::RatePlaying, palette::ServerConnection, palette::Resync, palette::NewPlaylist,
+                 palette::SaveQueueAsPlaylist>;
 
 /// One row of the palette.
 struct PaletteEntry {

@@ -32,6 +32,11 @@ PopupMenu {
         onTriggered: menu.model.menu_action("queue")
     }
     PopupMenuItem { objectName: "qmenu-similar"; label: "Play similar"; onTriggered: menu.model.menu_action("similar") }
+    PlaylistSubmenu {
+        objectName: "qmenu-playlists"
+        playlists: menu.shown.playlists || []
+        onPicked: index => menu.model.menu_action("playlist", index)
+    }
     MenuSeparator {}
     PopupMenuItem { objectName: "qmenu-edit"; label: "Edit metadata\u2026"; onTriggered: menu.model.menu_action("edit") }
     PopupMenuItem {

@@ -147,7 +147,10 @@ QVariantMap QueueDrawerModel::open_menu(bool history, int row) {
         copy.artist_targets.push_back(link.target);
     }
     menu_ = std::move(copy);
-    return {{"title", qt(item->title)}, {"album", !item->album_id.empty()}, {"artists", artists}};
+    return {{"title", qt(item->title)},
+            {"album", !item->album_id.empty()},
+            {"artists", artists},
+            {"playlists", view_->playlists().submenu_labels()}};
 }
 
 void QueueDrawerModel::menu_action(const QString& action, int value) {
@@ -163,6 +166,9 @@ void QueueDrawerModel::menu_action(const QString& action, int value) {
     if (action == QLatin1String("queue")) return playback.queue_track(copy.item);
     if (action == QLatin1String("similar"))
         return playback.play_similar(copy.item.track_id, copy.item.album_id);
+    if (action == QLatin1String("playlist")) {
+        return view_->playlists().add_from_submenu(value, {copy.item.track_id}, copy.item.title);
+    }
     if (action == QLatin1String("edit")) {
         return view_->open_metadata_editor_for_track(id, qt(copy.item.title), qt(copy.item.album_id));
     }

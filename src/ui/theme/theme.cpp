@@ -3,6 +3,7 @@
 #include "ui/theme/font_stacks.hpp"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -54,6 +55,11 @@ void Theme::apply(ColorScheme scheme, std::optional<Rgb> custom_accent,
 
 int Theme::font_px(double size) const {
     return std::isfinite(size) ? static_cast<int>(std::lround(std::max(size, 1.0))) : 1;
+}
+
+double Theme::cut_text_width(const QString& text, const QFont& font, double room) const {
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(metrics.elidedText(text, Qt::ElideRight, room));
 }
 
 QColor Theme::alpha(const QColor& colour, double fraction) const {

@@ -3,6 +3,7 @@
 #include "ui/theme/color_scheme.hpp"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -67,6 +68,9 @@ class Theme : public QObject {
     /// A font size in whole pixels: the one place where sizes are rounded, so that drawing and
     /// measuring agree.
     Q_INVOKABLE int font_px(double size) const;
+
+    /// The width `text` takes in `font` once cut with "…" to fit `room` px: where a cut text ends.
+    Q_INVOKABLE double cut_text_width(const QString& text, const QFont& font, double room) const;
 
     /// Colour with its alpha multiplied by `fraction`.
     Q_INVOKABLE QColor alpha(const QColor& colour, double fraction) const;

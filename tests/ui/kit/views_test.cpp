@@ -114,6 +114,36 @@ TEST(KitViews, OnlyAPlainTextButtonLightsUpOnHover) {
     EXPECT_EQ(pixel_at(view, "chip", {2, 2}), theme.text().rgb());
 }
 
+TEST(KitViews, AModalKeepsThePointerFromThePageBelow) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            width: 600
+            height: 400
+            property int wheels: 0
+            Rectangle {
+                objectName: "page"
+                anchors.fill: parent
+                property bool hovered: hover.hovered
+                HoverHandler { id: hover }
+                WheelHandler { onWheel: parent.parent.wheels += 1 }
+            }
+            Modal { objectName: "modal"; card_width: 200; Item { width: 10; height: 10 } }
+        }
+    )");
+    QQuickItem* page = view.find("page");
+    const QPoint corner = page->mapToScene({10, 380}).toPoint();
+    QTest::mouseMove(&view.window(), corner);
+    view.settle();
+    EXPECT_FALSE(page->property("hovered").toBool()) << "a tile under the backdrop shows no hover";
+    QWheelEvent wheel(corner, view.window().mapToGlobal(corner), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&view.window(), &wheel);
+    view.settle();
+    EXPECT_EQ(view.root().property("wheels").toInt(), 0) << "nor does the page scroll";
+}
+
 TEST(KitViews, MarkTheChosenOptionAndSidebarRowInTheAccent) {
     QmlView view(R"(
         import QtQuick
@@ -246,6 +276,10 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
                 onActivated: index => parent.picked = index
             }
             ArtistCredits {
+                objectName: "wide-art"; width: 220
+                names: ["MMMMMMMMMMMMMM", "WWWWWWWWWWWWWW", "MMMMMMMMMMMMMM"]
+            }
+            ArtistCredits {
                 objectName: "sp-hero-art"; width: 110; wrap: true
                 names: ["Alexandra Longname", "Bartholomew Longname"]
             }
@@ -266,6 +300,13 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
         right_edge = box.right();
     }
     EXPECT_LE(right_edge, 110 + 1);
+    // With more room than the least, a cut name ends where its "…" does, and the comma follows.
+    for (const char* name : {"wide-art-0", "wide-art-1"}) {
+        QQuickItem* link = view.find(name);
+        EXPECT_TRUE(link->property("truncated").toBool()) << name;
+        EXPECT_GT(link->width(), 40) << name;
+        EXPECT_LE(link->width(), link->property("contentWidth").toReal() + 2) << name;
+    }
     view.click("tr-art-2");
     EXPECT_EQ(view.root().property("picked").toInt(), 2);
 

@@ -60,15 +60,15 @@ class PaletteEntries : public testing::Test {
 
 TEST_F(PaletteEntries, AnEmptyQueryListsTheCommandsByRankThenTitle) {
     EXPECT_THAT(titles(""),
-                ElementsAre("Settings", "Now Playing View", "Unplayed Albums", "Random Album",
+                ElementsAre("Settings", "Now Playing View", "Mini Player", "Unplayed Albums", "Random Album",
                             "Play Random Album", "Play Similar Tracks", "Cycle ReplayGain Mode",
                             "New Playlist…", "Equalizer", "Save Queue as Playlist…", "Toggle Equalizer",
                             "Reset Playback Speed", "Toggle Light / Dark Mode", "Toggle Queue Drawer",
-                            "Toggle Dynamic Accent", "Keyboard Shortcuts", "View: Grid", "View: Contact"));
+                            "Toggle Dynamic Accent", "Keyboard Shortcuts", "View: Grid"));
     libraries.push_back({"Second", 2});
     const auto rows = titles("");
     EXPECT_THAT(rows, testing::Contains("Library: All libraries"));
-    EXPECT_THAT(rows, testing::Not(testing::Contains("View: Contact")));
+    EXPECT_THAT(rows, testing::Not(testing::Contains("View: Grid")));
     const auto all = build("all librar");
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0].description, "Active · show every music library");

@@ -143,6 +143,7 @@ TEST_F(PaletteWindow, EveryCommandDoesItsJob) {
     const std::vector<Case> cases{
         {"Settings", [&] { return on(SettingsPage{}); }},
         {"Now Playing View", [&] { return on(ListeningPage{}); }},
+        {"Mini Player", [&] { return view->mini_player().state() != MiniWindowState::Closed; }},
         {"Unplayed Albums",
          [&] {
              return on(BrowseState{}) &&

@@ -292,6 +292,21 @@ TEST_F(QueueDrawer, TheRowMenusOfferWhatEachKindOfRowCanDo) {
     window->click("qmenu-album");
     EXPECT_EQ(view->navigator().current(), NavTarget(AlbumPage{items[2].album_id}));
     open("queue-row-0");
+    QObject* playlists = window->root().findChild<QObject*>("qmenu-playlists");
+    ASSERT_NE(playlists, nullptr);
+    QMetaObject::invokeMethod(playlists, "open");
+    window->settle();
+    window->click("playlist-new");
+    window->settle();
+    ASSERT_TRUE(view->playlist_dialog().modal());
+    const auto* form = std::get_if<PlaylistModal::New>(&view->playlist_dialog().modal()->form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_THAT(form->track_ids, testing::ElementsAre(items[2].track_id));
+    EXPECT_EQ(form->label, items[2].title);
+    EXPECT_EQ(view->playlist_dialog().name().toStdString(), items[2].title) << "offered as the name";
+    view->playlist_dialog().close();
+    window->settle();
+    open("queue-row-0");
     window->click("qmenu-remove");
     EXPECT_THAT(queue_ids(), testing::ElementsAre(items[0].track_id, items[1].track_id));
 
