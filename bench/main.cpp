@@ -39,6 +39,19 @@ double anonymous_memory_mb(int pid) {
 
 namespace {
 
+std::vector<std::function<void()>>& cleanups() {
+    static std::vector<std::function<void()>> registered;
+    return registered;
+}
+
+}  // namespace
+
+void when_done(std::function<void()> cleanup) {
+    cleanups().push_back(std::move(cleanup));
+}
+
+namespace {
+
 class TargetReporter final : public benchmark::BenchmarkReporter {
   public:
     bool ReportContext(const Context&) override { return true; }
@@ -89,4 +102,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, arguments.data());
     vantor::bench::TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& cleanups = vantor::bench::cleanups();
+    for (auto cleanup = cleanups.rbegin(); cleanup != cleanups.rend(); ++cleanup) (*cleanup)();
 }

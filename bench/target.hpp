@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string_view>
 
 namespace vantor::bench {
@@ -15,6 +16,10 @@ void at_least(benchmark::State& state, double figure, double limit, std::string_
 
 /// Prints a further figure after the target, as "{what}: {figure}".
 void beside(benchmark::State& state, std::string_view what, double figure);
+
+/// Runs `cleanup` when the benchmarks are done, before the process exits: a fixture that a static
+/// would close at the exit could find the thread data of Qt's timers gone by then.
+void when_done(std::function<void()> cleanup);
 
 /// The anonymous memory that a process holds (Linux; 0 elsewhere). 0 names this process.
 double anonymous_memory_mb(int pid = 0);

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     // The widgets' application, for the status item's tray icon; every window is Qt Quick.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantor"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantor"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Vantor/assets/vantor.svg")));
 
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();

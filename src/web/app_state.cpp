@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/text.hpp"
+#include "web/http/blocking.hpp"
 
 #include <boost/asio/post.hpp>
 
@@ -48,10 +49,23 @@ AppState::~AppState() {
 
 std::shared_ptr<AppState> AppState::load(AppStateInputs inputs) {
     std::shared_ptr<AppState> state(new AppState(std::move(inputs)));
-    if (const auto reloaded = state->reload_config(); !reloaded) {
+    state->reload_config_or_report();
+    return state;
+}
+
+void AppState::reload_config_or_report() {
+    if (const auto reloaded = reload_config(); !reloaded) {
         log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
     }
-    return state;
+}
+
+asio::awaitable<void> reload_config_on_pool(AppState& state) {
+    auto reload = [&state] {
+        state.reload_config_or_report();
+        return 0;
+    };
+    const auto reloaded = co_await on_pool(state.blocking(), std::move(reload));
+    if (!reloaded) log_line("vantor-web", "config reload task failed");
 }
 
 Config AppState::config() const {
@@ -111,11 +125,7 @@ void AppState::reload_config_if_changed() {
         std::lock_guard lock(config_mtime_lock_);
         stale = mtime != config_mtime_;
     }
-    if (stale) {
-        if (const auto reloaded = reload_config(); !reloaded) {
-            log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
-        }
-    }
+    if (stale) reload_config_or_report();
 }
 
 bool AppState::store_auth_unless_switched(StoredAuth auth, std::uint64_t generation) {
@@ -174,9 +184,7 @@ std::shared_ptr<const LibrarySnapshot> AppState::library() {
 }
 
 void AppState::refresh_library() {
-    if (const auto reloaded = reload_config(); !reloaded) {
-        log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
-    }
+    reload_config_or_report();
     const auto base = current_snapshot();
     if (file_time(library_file) == base->library_mtime && file_time(tracks_file) == base->tracks_mtime)
         return;

@@ -2,12 +2,14 @@
 
 #include "library/config.hpp"
 #include "server/art/art_cache.hpp"
+#include "server/http/streaming_client.hpp"
 #include "server/nd_session.hpp"
 #include "web/api/track_orders.hpp"
 #include "web/auth/session_store.hpp"
 #include "web/auth/throttle.hpp"
 #include "web/library_snapshot.hpp"
 
+#include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -64,6 +66,10 @@ class AppState : public std::enable_shared_from_this<AppState> {
     const LoginFunction login;
     const ClientTrust trust;
     ArtCache art;
+    /// The audio relay's upstream transfers, all on one thread: no time-out, since a stream lasts as
+    /// long as it lasts, and no redirects.
+    http::StreamingClient streams{http::Settings{
+        .connect_timeout = std::chrono::seconds(10), .total_timeout = std::nullopt, .max_redirects = 0}};
 
     /// Every server call and file load runs here.
     asio::thread_pool& blocking() { return blocking_; }
@@ -75,6 +81,9 @@ class AppState : public std::enable_shared_from_this<AppState> {
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the
     /// server (sessions stay). Blocks.
     Result<bool> reload_config();
+    /// `reload_config` whose failure goes to standard error: serving goes on with the config in
+    /// force. Blocks.
+    void reload_config_or_report();
     /// Re-reads config.json when its time moved: one file-status query otherwise.
     void reload_config_if_changed();
     /// The credentials in use, after re-reading a changed config.json.
@@ -136,6 +145,9 @@ class AppState : public std::enable_shared_from_this<AppState> {
     std::mutex refresh_lock_;
     std::chrono::steady_clock::time_point last_refresh_check_;
 };
+
+/// `reload_config_or_report` on the blocking pool, for a handler that must see the config of now.
+asio::awaitable<void> reload_config_on_pool(AppState& state);
 
 /// Whether two server addresses are one: equal once every trailing "/" is gone.
 bool same_server(std::string_view a, std::string_view b);

@@ -2,8 +2,10 @@
 
 #include "web_fixture.hpp"
 
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <sstream>
 #include <thread>
 
 namespace vantor::web::test {
@@ -79,34 +81,61 @@ TEST_F(Media, NeverMakesABrokenUpstreamLookComplete) {
                                << " bytes";
 }
 
-/// The threads of this process; each relayed stream holds one for its upstream transfer.
 int thread_count() {
     const std::string status = vantor::test::file_bytes("/proc/self/status");
     const auto at = status.find("Threads:");
     return std::atoi(status.c_str() + at + 8);
 }
 
-TEST_F(Media, EndsTheUpstreamTransferWhenTheListenerLeaves) {
-    server.fault(fmt::format(R"({{"path": "/rest/stream", "action": "throttle", "rate": 20000, "body": "{}",
-                                 "type": "audio/flac"}})",
-                             std::string(400'000, 'x')));
-    const int before = thread_count();
+/// The open TCP connections to `port`: the relay's upstream transfers, in this test process.
+int connections_to(std::uint16_t port) {
+    int count = 0;
+    std::istringstream table(vantor::test::file_bytes("/proc/self/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto remote_port = std::stoul(remote.substr(remote.find(':') + 1), nullptr, 16);
+        if (remote_port == port && state == "01") ++count;
+    }
+    return count;
+}
+
+TEST_F(Media, RelaysManyStreamsWithoutAThreadEachAndEndsEachWhenItsListenerLeaves) {
+    server.fault(R"({"path": "/rest/stream", "action": "throttle", "rate": 20000, "size": 400000,
+                     "type": "audio/flac", "times": -1})");
+    const auto upstream =
+        static_cast<std::uint16_t>(std::stoul(server.url().substr(server.url().rfind(':') + 1)));
+    const int connections_before = connections_to(upstream);
+    const auto wait_for_connections = [&](int count) {
+        for (int i = 0; i < 300 && connections_to(upstream) != connections_before + count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return connections_to(upstream) - connections_before;
+    };
+    const int threads_before = thread_count();
+    constexpr int listeners = 8;
     {
         asio::io_context context;
-        asio::ip::tcp::socket socket(context);
-        socket.connect({asio::ip::make_address("127.0.0.1"), http_server->port()});
-        const std::string request =
-            fmt::format("GET /stream/t1 HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", session);
-        asio::write(socket, asio::buffer(request));
-        std::string some(4096, '\0');
-        socket.read_some(asio::buffer(some));
-        EXPECT_THAT(some, testing::StartsWith("HTTP/1.1 200"));
-        EXPECT_EQ(thread_count(), before + 1);
+        std::vector<asio::ip::tcp::socket> sockets;
+        for (int i = 0; i < listeners; ++i) {
+            auto& socket = sockets.emplace_back(context);
+            socket.connect({asio::ip::make_address("127.0.0.1"), http_server->port()});
+            const std::string request = fmt::format(
+                "GET /stream/t1 HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", session);
+            asio::write(socket, asio::buffer(request));
+        }
+        for (auto& socket : sockets) {
+            std::string some(64, '\0');
+            asio::read(socket, asio::buffer(some));
+            EXPECT_THAT(some, testing::StartsWith("HTTP/1.1 200"));
+        }
+        EXPECT_EQ(wait_for_connections(listeners), listeners);
+        EXPECT_LE(thread_count(), threads_before + 1) << "the streams run on one thread, not one each";
     }
-    // The whole body would take 20 s; the transfer ends as soon as its next piece finds no reader.
-    for (int i = 0; i < 200 && thread_count() > before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(thread_count(), before);
+    // Each whole body would take 20 s; a transfer ends as soon as its listener has gone.
+    EXPECT_EQ(wait_for_connections(0), 0);
 }
 
 TEST_F(Media, ServesCoversFromTheSharedCache) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the demo library into a folder: short tagged tracks, covers, lyrics and a manifest.
 
-    demo_library.py FOLDER [--albums 60] [--seed 7] [--jobs 4]
+    demo_library.py FOLDER [--albums 60] [--seed 7] [--jobs 4] [--long-names]
 
 Everything is made with ffmpeg from a seed, so two runs give the same library. The stand-in server
-serves the folder with --demo FOLDER.
+serves the folder with --demo FOLDER. With --long-names every artist, label, album, track and
+playlist has a name of a hundred characters or so, for looking at how the pages cut them.
 """
 
 import argparse
@@ -136,12 +137,21 @@ def run(arguments):
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y"] + arguments, check=True, stdin=subprocess.DEVNULL)
 
 
-def plan(rng, count):
+def lengthen(rng, name):
+    return "%s %s" % (name, title(rng, 12, 14))
+
+
+def plan(rng, count, long_names=False):
     artists = [[make_id(rng), name] for name in BANDS] + [[make_id(rng), person(rng)] for _ in range(14)]
+    labels = LABELS
+    if long_names:
+        artists = [[artist_id, lengthen(rng, name)] for artist_id, name in artists]
+        labels = [(lengthen(rng, label), prefix) for label, prefix in LABELS]
+    name_words = (12, 16) if long_names else (1, 4)
     albums, songs, jobs = [], [], []
     for index in range(count):
         artist = rng.choice(artists)
-        label, prefix = rng.choice(LABELS)
+        label, prefix = rng.choice(labels)
         release_type = rng.choice(TYPES)
         year = rng.randint(1968, 2025)
         month, day = rng.randint(1, 12), rng.randint(1, 28)
@@ -150,7 +160,7 @@ def plan(rng, count):
         fmt = rng.choice(FORMATS)
         album = {
             "id": make_id(rng),
-            "name": title(rng, 1, 4) + (" (Live)" if release_type == "live" else ""),
+            "name": title(rng, *name_words) + (" (Live)" if release_type == "live" else ""),
             "artist": "Various Artists" if release_type == "compilation" else artist[1],
             "artist_id": "" if release_type == "compilation" else artist[0],
             "artists": [] if release_type == "compilation" else [artist],
@@ -178,7 +188,7 @@ def plan(rng, count):
                 credits = [performer] + ([rng.choice(artists)] if rng.random() < 0.12 else [])
                 seconds = rng.randint(5, 12)
                 suffix, codec, bitrate, depth, rate = fmt
-                name = "%s%02d - %s.%s" % ("%d-" % disc if discs > 1 else "", number, title(rng, 1, 4), suffix)
+                name = "%s%02d - %s.%s" % ("%d-" % disc if discs > 1 else "", number, title(rng, *name_words), suffix)
                 song = {
                     "id": make_id(rng),
                     "album_id": album["id"],
@@ -214,10 +224,11 @@ def plan(rng, count):
                     song["lyrics_text"] = "\n".join(text for _, text in lyrics[0]["lines"])
                 songs.append(song)
                 jobs.append((song, codec, rate, waveform(rng, seconds), seconds, album, disc, discs, per_disc))
-    # A mistagged file: its tag value passes through the server unchecked.
-    songs[7]["bpm"] = 70_000
-    # A file that went missing from disk: listed by the server only without missing=false.
-    songs[-1]["missing"] = True
+    if len(songs) > 7:
+        # A mistagged file: its tag value passes through the server unchecked.
+        songs[7]["bpm"] = 70_000
+        # A file that went missing from disk: listed by the server only without missing=false.
+        songs[-1]["missing"] = True
     return albums, songs, jobs
 
 
@@ -263,13 +274,15 @@ def draw_cover(folder, rng_seed, album):
     run(["-f", "lavfi", "-i", cover_filter(rng, album["name"], album["artist"]), "-frames:v", "1", target])
 
 
-def playlists(rng, songs):
+def playlists(rng, songs, long_names=False):
+    if not songs:
+        return []
     present = [s for s in songs if not s.get("missing")]
 
     def pick(count):
         return [s["id"] for s in rng.sample(present, min(count, len(present)))]
 
-    return [
+    made = [
         {"id": make_id(rng), "name": "Late night", "comment": "Quiet things", "owner": "demo",
          "entries": pick(14)},
         {"id": make_id(rng), "name": "Road trip", "owner": "demo",
@@ -281,18 +294,22 @@ def playlists(rng, songs):
         {"id": make_id(rng), "name": "Guest mix", "owner": "guest", "public": True,
          "entries": pick(6)},
     ]
+    if long_names:
+        for playlist in made:
+            playlist["name"] = lengthen(rng, playlist["name"])
+    return made
 
 
-def generate(folder, albums=60, seed=7, jobs=4):
+def generate(folder, albums=60, seed=7, jobs=4, long_names=False):
     rng = random.Random(seed)
-    planned_albums, songs, encodings = plan(rng, albums)
+    planned_albums, songs, encodings = plan(rng, albums, long_names)
     with ThreadPoolExecutor(max_workers=jobs) as pool:
         work = [pool.submit(encode, folder, job) for job in encodings]
         work += [pool.submit(draw_cover, folder, seed * 1000 + i, album) for i, album in enumerate(planned_albums)]
         for done in work:
             done.result()
     manifest = {"libraries": {"1": "Music", "2": "Archive"}, "albums": planned_albums, "songs": songs,
-                "playlists": playlists(rng, songs)}
+                "playlists": playlists(rng, songs, long_names)}
     with open(os.path.join(folder, "manifest.json.tmp"), "w", encoding="utf-8") as out:
         json.dump(manifest, out, ensure_ascii=False, indent=1)
     os.replace(os.path.join(folder, "manifest.json.tmp"), os.path.join(folder, "manifest.json"))
@@ -304,9 +321,10 @@ def main():
     parser.add_argument("--albums", type=int, default=60)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--long-names", action="store_true")
     options = parser.parse_args()
     os.makedirs(options.folder, exist_ok=True)
-    generate(options.folder, options.albums, options.seed, options.jobs)
+    generate(options.folder, options.albums, options.seed, options.jobs, options.long_names)
     print("demo library written to %s" % options.folder)
 
 

@@ -263,6 +263,7 @@ def main():
     source.add_argument("--demo", metavar="FOLDER", help="a folder written by demo_library.py")
     source.add_argument("--reference", metavar="ALBUMS:SONGS:SEED", nargs="?", const="10000:100000:1")
     parser.add_argument("--demo-albums", type=int, default=60, help="albums in a demo library made now")
+    parser.add_argument("--demo-long-names", action="store_true", help="a demo library made now has long names")
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
     parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
                         help="an account (default demo:demo:admin and guest:guest)")
@@ -274,7 +275,7 @@ def main():
         if not os.path.exists(os.path.join(options.demo, "manifest.json")):
             import demo_library
             os.makedirs(options.demo, exist_ok=True)
-            demo_library.generate(options.demo, options.demo_albums)
+            demo_library.generate(options.demo, options.demo_albums, long_names=options.demo_long_names)
         catalog = DemoCatalog(options.demo)
     else:
         albums, songs, seed = (int(part) for part in options.reference.split(":"))

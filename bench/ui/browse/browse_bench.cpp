@@ -7,6 +7,7 @@
 #include "library/cache_files.hpp"
 #include "support/library/reference_library.hpp"
 #include "support/manual_clock.hpp"
+#include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
@@ -16,9 +17,12 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace vantor::bench {
 namespace {
@@ -61,9 +65,9 @@ struct Start {
     ui::ArtLru covers;
     std::unique_ptr<test::QmlView> window;
 
-    explicit Start(CachedHome& home) {
-        view = std::make_unique<VantorView>(
-            Platform{home.clock, std::make_shared<test::FakeAudio>(), home.keychain});
+    explicit Start(CachedHome& home,
+                   std::shared_ptr<test::FakeAudio> device = std::make_shared<test::FakeAudio>()) {
+        view = std::make_unique<VantorView>(Platform{home.clock, std::move(device), home.keychain});
         view->navigator().open_sidebar_entry(0);
         window = std::make_unique<test::QmlView>(
             page_qml,
@@ -100,6 +104,14 @@ void StartToTheFirstFrameWithAlbums(benchmark::State& state) {
 }
 BENCHMARK(StartToTheFirstFrameWithAlbums)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+/// Scrolls the grid down by 100 px and draws the frame, from the top again at its end.
+void scroll_a_frame(Start& start, QQuickItem& list, double& y) {
+    y += 100;
+    if (y > list.property("contentHeight").toDouble() - list.height()) y = 0;
+    list.setProperty("contentY", y);
+    start.draw();
+}
+
 /// A steady scroll of 100 px a frame down the grid, and the 99th percentile of the frames.
 void ScrollTheAlbumGrid(benchmark::State& state) {
     Start start(cached_home());
@@ -109,15 +121,69 @@ void ScrollTheAlbumGrid(benchmark::State& state) {
     double y = 0;
     for (auto _ : state) {
         frames.begin();
-        y += 100;
-        if (y > list->property("contentHeight").toDouble() - list->height()) y = 0;
-        list->setProperty("contentY", y);
-        start.draw();
+        scroll_a_frame(start, *list, y);
         state.SetIterationTime(frames.end() / 1000);
     }
     frames.report(state, 8);
 }
 BENCHMARK(ScrollTheAlbumGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+/// Counts the gaps in what a sound card hears: a run of 32 silent frames after the sound began.
+class GapCounter {
+  public:
+    void hear(const std::vector<float>& samples) {
+        for (const float sample : samples) {
+            if (sample != 0) {
+                heard_ = true;
+                silent_ = 0;
+            } else if (heard_ && ++silent_ == 64) {
+                ++gaps_;
+            }
+        }
+    }
+    int gaps() const { return gaps_; }
+
+  private:
+    bool heard_ = false;
+    int silent_ = 0;
+    int gaps_ = 0;
+};
+
+/// The same scroll while a long sine plays, with a sound card that takes 10 ms of it every 10 ms
+/// as the hardware does: every silence in the middle of the track is a dropout.
+void SoundWhileScrollingTheAlbumGrid(benchmark::State& state) {
+    CachedHome& home = cached_home();
+    auto device = std::make_shared<test::FakeAudio>();
+    Start start(home, device);
+    while (!start.shows_albums()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    auto* list = start.window->root().findChild<QQuickItem*>("browse-grid");
+    const Path file = home.home / "long.flac";
+    if (!std::filesystem::exists(file)) test::encode(test::sine(220, 120), file);
+    start.view->playback().set_kept_files({{"long", file}});
+    start.view->playback().play_items(
+        {QueueItem{.track_id = "long", .title = "A Long Track", .duration_secs = 120, .suffix = "flac"}}, 0,
+        false);
+    std::atomic<bool> stop{false};
+    std::mutex heard;
+    GapCounter gaps;
+    std::thread card([&] {
+        while (!stop) {
+            const std::vector<float> samples = device->render(441);
+            const std::lock_guard lock(heard);
+            gaps.hear(samples);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const bool playing = QTest::qWaitFor(
+        [&] { return start.view->playback().status().state == PlaybackState::Playing; }, 20000);
+    double y = 0;
+    for (auto _ : state) scroll_a_frame(start, *list, y);
+    stop = true;
+    card.join();
+    if (!playing) state.SkipWithError("not playing");
+    at_most(state, gaps.gaps(), 0, "dropouts");
+}
+BENCHMARK(SoundWhileScrollingTheAlbumGrid)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantor::bench

@@ -15,6 +15,17 @@ namespace {
 
 constexpr std::string_view big_playlist = "big";
 
+constexpr std::string_view page_window = R"(
+    import QtQuick
+    import Vantor
+    Item {
+        required property VantorView view
+        width: 1440
+        height: 900
+        PlaylistPage { objectName: "page"; anchors.fill: parent; view: parent.view }
+    }
+)";
+
 struct Window : ReferenceRoot {
     std::unique_ptr<test::QmlView> window;
     std::vector<Track> entries;
@@ -30,30 +41,32 @@ struct Window : ReferenceRoot {
                 {.id = fmt::format("p{}", i), .name = fmt::format("Playlist {}", i), .songCount = 12});
         view->playlists().install_summaries(std::move(summaries));
         view->navigator().navigate(PlaylistPage{std::string(big_playlist)});
-        window = std::make_unique<test::QmlView>(
-            R"(
-            import QtQuick
-            import Vantor
-            Item {
-                required property VantorView view
-                width: 1440
-                height: 900
-                PlaylistPage { objectName: "page"; anchors.fill: parent; view: parent.view }
-            }
-        )",
-            QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, QSize(1440, 900));
-        window->draw_frame();
+        window = open_page();
     }
 
     ~Window() { window.reset(); }
+
+    /// The playlist's page in a window of its own, drawn once.
+    std::unique_ptr<test::QmlView> open_page() {
+        auto made = std::make_unique<test::QmlView>(
+            QByteArray(page_window.data(), static_cast<qsizetype>(page_window.size())),
+            QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, QSize(1440, 900));
+        made->draw_frame();
+        return made;
+    }
 };
 
 Window& window() {
-    static Window made;
-    return made;
+    static Window* made = [] {
+        auto* window = new Window;
+        when_done([window] { delete window; });
+        return window;
+    }();
+    return *made;
 }
 
-/// The page load's list arrives: it is stored, the page takes it, and a frame shows the rows.
+/// The page load's list arrives: it is stored, the page takes it, and a frame shows the rows. The
+/// page had shown the list before, as when a sync dropped it, and has its rows to take it.
 void ShowAFiveThousandEntryPlaylist(benchmark::State& state) {
     Window& w = window();
     Playlists& playlists = w.view->playlists();
@@ -69,6 +82,26 @@ void ShowAFiveThousandEntryPlaylist(benchmark::State& state) {
     target_ms(state, 100);
 }
 BENCHMARK(ShowAFiveThousandEntryPlaylist)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+/// The same on a page just opened, which has no rows yet to take the entries.
+void ShowAFiveThousandEntryPlaylistOnANewPage(benchmark::State& state) {
+    Window& w = window();
+    Playlists& playlists = w.view->playlists();
+    for (auto _ : state) {
+        playlists.forget_loaded_tracks();
+        auto page = w.open_page();
+        std::vector<Track> reply = w.entries;
+        const auto started = std::chrono::steady_clock::now();
+        playlists.store_loaded(std::string(big_playlist), std::move(reply));
+        page->draw_frame();
+        state.SetIterationTime(milliseconds_since(started) / 1000);
+    }
+    target_ms(state, 100);
+}
+BENCHMARK(ShowAFiveThousandEntryPlaylistOnANewPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 /// A right click on an entry: the menu opens with its "Add to playlist" submenu of 500 playlists.
 void OpenTheAddToPlaylistMenu(benchmark::State& state) {

@@ -11,15 +11,13 @@ Label {
     color: area.containsMouse ? Theme.accent : rest_color
     font.underline: area.containsMouse
 
-    Clipboard { id: clipboard }
-
     MouseArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
-        onClicked: mouse => mouse.button === Qt.RightButton ? clipboard.copy(link.text) : link.activated()
+        onClicked: mouse => mouse.button === Qt.RightButton ? Clipboard.copy(link.text) : link.activated()
     }
 
     Accessible.role: Accessible.Link

@@ -27,6 +27,7 @@ class Spring : public QObject {
 class Clipboard : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
 
   public:
     using QObject::QObject;

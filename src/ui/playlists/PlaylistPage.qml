@@ -132,7 +132,10 @@ Rectangle {
         anchors.topMargin: Theme.rem(0.5)
         anchors.leftMargin: Theme.rem(0.625)
         anchors.rightMargin: Theme.rem(0.625)
-        visible: page_model.body === 3
+        // Hidden by its opacity, not its visibility: a hidden table would give up its header's
+        // cells and its pooled rows, and make them all again when the entries arrive.
+        opacity: page_model.body === 3 ? 1 : 0
+        enabled: page_model.body === 3
         view: page.view
         rows: page_model.rows
         sizes: page_model.sizes

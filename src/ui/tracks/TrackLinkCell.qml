@@ -22,7 +22,8 @@ Item {
         visible: cell.link
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, cell.width)
-        text: cell.text
+        // Only the text that shows is laid out.
+        text: cell.visible && cell.link ? cell.text : ""
         mono: cell.mono
         size: cell.size
         rest_color: Theme.muted
@@ -32,7 +33,7 @@ Item {
         visible: !cell.link
         anchors.verticalCenter: parent.verticalCenter
         width: cell.width
-        text: cell.text
+        text: cell.visible && !cell.link ? cell.text : ""
         mono: cell.mono
         size: cell.size
         color: Theme.muted

@@ -111,12 +111,14 @@ Rectangle {
             text: row.number
             color: Theme.muted
         }
-        IconImage {
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.current
-            icon: row.playback_state === 1 ? Icon.Waveform : Icon.Pause
-            size: 13
-            color: Theme.second_accent
+            active: row.current
+            sourceComponent: IconImage {
+                icon: row.playback_state === 1 ? Icon.Waveform : Icon.Pause
+                size: 13
+                color: Theme.second_accent
+            }
         }
     }
 
@@ -208,9 +210,9 @@ Rectangle {
         size: 11.5
         onActivated: row.rows.open_year(row.index)
     }
-    TrackTextCell { column: 5; row_item: row; text: row.bpm; size: 11; align_right: true }
-    TrackTextCell { column: 6; row_item: row; text: row.plays; align_right: true }
-    TrackTextCell { column: 7; row_item: row; text: row.last_played }
+    TrackTextCell { column: 5; row_item: row; value: row.bpm; size: 11; align_right: true }
+    TrackTextCell { column: 6; row_item: row; value: row.plays; align_right: true }
+    TrackTextCell { column: 7; row_item: row; value: row.last_played }
 
     Loader {
         active: row.shows(8) && row.rows.history
@@ -249,29 +251,30 @@ Rectangle {
         Accessible.name: row.starred ? "Remove favourite" : "Favourite track"
     }
 
-    Row {
-        visible: row.shows(11)
+    // The buttons are made only while the pointer is over the row, the only time they show.
+    Loader {
+        active: row.shows(11) && row.hovered
         x: row.cell_x(11) + row.cell_width(11) - width
         anchors.verticalCenter: parent.verticalCenter
-        spacing: Theme.rem(0.25)
-        RowButton {
-            objectName: row.objectName + "-next"
-            label: "Next"
-            shown: row.hovered
-            onClicked: row.rows.play_next(row.index)
-        }
-        RowButton {
-            objectName: row.objectName + "-add"
-            label: "Queue"
-            shown: row.hovered
-            onClicked: row.rows.add_to_queue(row.index)
+        sourceComponent: Row {
+            spacing: Theme.rem(0.25)
+            RowButton {
+                objectName: row.objectName + "-next"
+                label: "Next"
+                onClicked: row.rows.play_next(row.index)
+            }
+            RowButton {
+                objectName: row.objectName + "-add"
+                label: "Queue"
+                onClicked: row.rows.add_to_queue(row.index)
+            }
         }
     }
 
     TrackTextCell {
         column: 10
         row_item: row
-        text: row.time
+        value: row.time
         align_right: true
         color: row.current ? Theme.accent : Theme.text
     }

@@ -1,12 +1,15 @@
 import QtQuick
 import Vantor
 
-// A cell of plain text in the table's mono figures, where the row's layout puts its column.
+// A cell of plain text in the table's mono figures, where the row's layout puts its column. A
+// hidden column's text is not laid out.
 Label {
     required property int column
     required property Item row_item
+    property string value
     property bool align_right: false
 
+    text: visible ? value : ""
     visible: row_item.shows(column)
     x: row_item.cell_x(column)
     width: row_item.cell_width(column)

@@ -51,9 +51,7 @@ SyncJob run_sync(AppState& state, NdSession session, std::uint64_t generation) {
             if (!tracks) {
                 job.outcome = fail_with(tracks.error());
             } else {
-                if (const auto reloaded = state.reload_config(); !reloaded) {
-                    log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
-                }
+                state.reload_config_or_report();
                 std::lock_guard caches(library_cache_lock());
                 if (state.config_generation() != generation) {
                     job.switched = true;
@@ -128,14 +126,7 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
 }  // namespace
 
 asio::awaitable<Response> api_sync_start(AppState& state) {
-    auto reload = [&state] {
-        if (const auto outcome = state.reload_config(); !outcome) {
-            log_line("vantor-web", fmt::format("config reload failed: {}", outcome.error()));
-        }
-        return 0;
-    };
-    const auto reloaded = co_await on_pool(state.blocking(), std::move(reload));
-    if (!reloaded) log_line("vantor-web", "config reload task failed");
+    co_await reload_config_on_pool(state);
     const std::uint64_t generation = state.config_generation();
     std::optional<NdSession> session;
     {

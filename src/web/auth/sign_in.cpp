@@ -83,14 +83,7 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
     LoginForm login = std::get<LoginForm>(std::move(form));
 
     const std::string key = client_key(client_address(request, state.trust));
-    auto reload = [&state] {
-        if (const auto reloaded = state.reload_config(); !reloaded) {
-            log_line("vantor-web", fmt::format("config reload failed: {}", reloaded.error()));
-        }
-        return 0;
-    };
-    const auto attempt = co_await on_pool(state.blocking(), std::move(reload));
-    if (!attempt) log_line("vantor-web", "config reload task failed");
+    co_await reload_config_on_pool(state);
 
     switch (state.throttle.begin_attempt(key, unix_now())) {
         case LoginThrottle::Verdict::TooManyForClient: co_return redirect("/login?e=2");

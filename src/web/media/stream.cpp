@@ -1,4 +1,3 @@
-#include "base/cancel.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "base/unicode.hpp"
@@ -12,8 +11,7 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include <future>
-#include <thread>
+#include <atomic>
 
 namespace vantor::web {
 
@@ -34,43 +32,65 @@ struct Relayed {
 
 using Channel = asio::experimental::concurrent_channel<void(boost::system::error_code, Relayed)>;
 
-/// The upstream transfer runs on a thread of its own with libcurl; each piece waits until the
-/// connection has taken the one before, so a slow reader slows the download and memory stays flat.
-/// Closing the channel, or the cancel flag, ends the transfer.
-void start_upstream(std::shared_ptr<Channel> channel, http::Request request) {
-    std::thread([channel = std::move(channel), request = std::move(request)] {
-        // The handler runs on the connection's executor; asio's own futures would start a pool of
-        // threads for it.
-        const auto send = [&](Relayed message) {
-            std::promise<bool> taken;
-            channel->async_send(boost::system::error_code(), std::move(message),
-                                [&taken](boost::system::error_code error) { taken.set_value(!error); });
-            return taken.get_future().get();
-        };
-        static const http::Client client(http::Settings{
-            .connect_timeout = std::chrono::seconds(10), .total_timeout = std::nullopt, .max_redirects = 0});
-        const auto outcome = client.stream(
-            request,
-            [&](const http::Head& head) {
-                return send(Relayed{Relayed::Head, head.status, head.headers.items()}) ? http::Flow::Continue
-                                                                                       : http::Flow::Stop;
-            },
-            [&](std::string_view chunk) {
-                return send(Relayed{Relayed::Data, 0, {}, std::string(chunk)}) ? http::Flow::Continue
-                                                                               : http::Flow::Stop;
-            });
-        send(Relayed{outcome ? Relayed::End : Relayed::Broken});
-    }).detach();
+/// Feeds the channel from the shared streaming client. While a piece waits for the connection to take
+/// it, the transfer pauses, so a slow reader slows the download and memory stays flat. Closing the
+/// channel ends the transfer.
+http::StreamingClient::Id start_upstream(http::StreamingClient& client, std::shared_ptr<Channel> channel,
+                                         http::Request request) {
+    using Take = http::StreamingClient::Take;
+    const auto id = client.reserve();
+    // Set while a piece waits for room; the pieces after it are held back by libcurl meanwhile.
+    auto waiting = std::make_shared<std::atomic<bool>>(false);
+    auto hand_over = [&client, id, channel, waiting](Relayed message) {
+        if (channel->try_send(boost::system::error_code(), std::move(message))) return;
+        waiting->store(true);
+        // A refused try_send leaves the message as it was.
+        // NOLINTNEXTLINE(bugprone-use-after-move)
+        channel->async_send(boost::system::error_code(), std::move(message),
+                            [&client, id, waiting](boost::system::error_code error) {
+                                waiting->store(false);
+                                if (error) {
+                                    client.stop(id);
+                                } else {
+                                    client.resume(id);
+                                }
+                            });
+    };
+    client.start(id, std::move(request),
+                 http::StreamingClient::Callbacks{
+                     .on_head =
+                         [channel](const http::Head& head) {
+                             // The reader waits for the head first, so there is room for it unless the reader
+                             // left.
+                             return channel->try_send(
+                                        boost::system::error_code(),
+                                        Relayed{Relayed::Head, head.status, head.headers.items()})
+                                        ? http::Flow::Continue
+                                        : http::Flow::Stop;
+                         },
+                     .on_chunk =
+                         [channel, waiting, hand_over](std::string_view chunk) {
+                             if (!channel->is_open()) return Take::Stop;
+                             if (waiting->load()) return Take::Paused;
+                             hand_over(Relayed{Relayed::Data, 0, {}, std::string(chunk)});
+                             return Take::Taken;
+                         },
+                     .on_end =
+                         [channel, hand_over](http::Outcome<void> outcome) {
+                             if (channel->is_open())
+                                 hand_over(Relayed{outcome ? Relayed::End : Relayed::Broken});
+                         },
+                 });
+    return id;
 }
 
 class RelayStream final : public BodyStream {
   public:
-    RelayStream(std::shared_ptr<Channel> channel, CancelFlag cancel, std::string first)
-        : channel_(std::move(channel)), cancel_(std::move(cancel)), first_(std::move(first)) {}
+    RelayStream(std::shared_ptr<Channel> channel, http::StreamingClient& client, http::StreamingClient::Id id)
+        : channel_(std::move(channel)), client_(client), id_(id) {}
     ~RelayStream() override { stop(); }
 
     asio::awaitable<Piece> next() override {
-        if (!first_.empty()) co_return Piece{Piece::Data, std::exchange(first_, {})};
         auto [error, message] = co_await channel_->async_receive(as_tuple_awaitable);
         if (error) co_return Piece{Piece::Broken};
         switch (message.kind) {
@@ -81,14 +101,14 @@ class RelayStream final : public BodyStream {
     }
 
     void stop() override {
-        cancel_.cancel();
         channel_->close();
+        client_.stop(id_);
     }
 
   private:
     std::shared_ptr<Channel> channel_;
-    CancelFlag cancel_;
-    std::string first_;
+    http::StreamingClient& client_;
+    http::StreamingClient::Id id_;
 };
 
 const std::string* find_header(const std::vector<http::Header>& headers, std::string_view name) {
@@ -174,17 +194,16 @@ asio::awaitable<Response> stream_track(AppState& state, const Request& request, 
         pairs.emplace_back("format", "raw");
     }
     const SubsonicClient client{auth->base_url, auth->username, auth->salt, auth->token};
-    CancelFlag cancel;
-    http::Request upstream{.url = client.method_url("stream", pairs), .cancel = cancel};
+    http::Request upstream{.url = client.method_url("stream", pairs)};
     if (const auto range = request.header("range"))
         upstream.headers.push_back({"Range", std::string(*range)});
 
     const auto executor = co_await asio::this_coro::executor;
     auto channel = std::make_shared<Channel>(executor, 1);
-    start_upstream(channel, std::move(upstream));
+    const auto transfer = start_upstream(state.streams, channel, std::move(upstream));
     const auto abandon = [&] {
-        cancel.cancel();
         channel->close();
+        state.streams.stop(transfer);
     };
 
     asio::steady_timer deadline(executor, head_deadline);
@@ -240,7 +259,7 @@ asio::awaitable<Response> stream_track(AppState& state, const Request& request, 
             response.headers.emplace_back(std::string(name), *value);
         }
     }
-    response.stream = std::make_shared<RelayStream>(std::move(channel), std::move(cancel), std::string());
+    response.stream = std::make_shared<RelayStream>(std::move(channel), state.streams, transfer);
     co_return response;
 }
 

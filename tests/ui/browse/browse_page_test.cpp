@@ -189,7 +189,10 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     };
     qml().hover("track-row-0");
     click("track-row-0-star");
+    // A row's buttons are there while the pointer is over the row.
+    qml().hover("track-row-1");
     click("track-row-1-next");
+    qml().hover("track-row-3");
     click("track-row-3-add");
     click("album-star");
     qml().settle();

@@ -219,6 +219,25 @@ describe("the browser player", { timeout: 120_000 }, () => {
     await context.close();
   });
 
+  test("a small window keeps the whole sidebar above the bar, and the album readable beside the queue", async () => {
+    const page = await rig.page({ width: 960, height: 600 });
+    await rig.signIn(page);
+    await openAlbum(page, await firstAlbum(page));
+    await page.click(".album-head button.btn-box");
+    await page.waitForSelector(".np");
+    const sidebar = await page.evaluate(() => {
+      const side = document.getElementById("sidebar");
+      return { overflow: side.scrollHeight - side.clientHeight, foot: side.querySelector(".foot").getBoundingClientRect().bottom, bar: document.querySelector(".np").getBoundingClientRect().top };
+    });
+    assert.ok(sidebar.overflow <= 0, `the sidebar scrolls by ${sidebar.overflow} px`);
+    assert.ok(sidebar.foot <= sidebar.bar, "sign out sits under the now-playing bar");
+    await page.click(".np-opts >> text=/^queue/");
+    await page.waitForSelector("#queue .queue-list li");
+    const info = await page.evaluate(() => document.querySelector(".album-info").getBoundingClientRect().width);
+    assert.ok(info >= 200, `the album's title and buttons are squeezed to ${info} px beside the queue`);
+    await page.close();
+  });
+
   test("every view at 1280 and 400 px wide, dark and light", async () => {
     const shots = join(outDir, "shots");
     mkdirSync(shots, { recursive: true });
