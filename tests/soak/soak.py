@@ -270,8 +270,10 @@ class Soak:
             return
         if kind == "key":
             key = self.rng.choice(KEYS)
-            if key == "ctrl+q" and self.rng.random() < 0.7:
-                key = "Escape"  # a quit now and then, not every time it comes up
+            # A quit now and then, not every time it comes up, and never in the first life of the
+            # player, which is long so that a growth of memory can show.
+            if key in ("ctrl+q", "ctrl+w") and (len(self.lifetimes) == 1 or self.rng.random() < 0.7):
+                key = "Escape"
             self.note("key %s" % key)
             # Through the X server's test extension to whichever window has the focus, as a keyboard
             # does; an event sent to one window by name can leave keys held down when it fails.
