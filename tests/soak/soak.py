@@ -69,6 +69,8 @@ class Soak:
         self.restarts = 0
         self.kept = {}
         self.steps_taken = 0
+        self.watches = 0
+        self.playing_watches = 0
         self.server_events = 0
         self.state_checks = 0
         self.hang_limit = 20 if args.asan else 8
@@ -135,9 +137,12 @@ class Soak:
 
     def remote_answers(self):
         try:
-            return self.remote("status").returncode == 0
+            answer = self.remote("status")
         except subprocess.TimeoutExpired:
             return False
+        self.watches += 1
+        self.playing_watches += answer.stdout.strip() == "Playing"
+        return answer.returncode == 0
 
     # -- judging ---------------------------------------------------------------------------------
 
@@ -458,9 +463,9 @@ def main():
     for line, count in soak.warnings():
         print("the player printed %d times: %s" % (count, line[:300]))
     print("soak passed: %d random steps, %d server faults and restarts, %d kills, %d quits of its own, "
-          "%d starts, %d state checks, %d kept files intact"
+          "%d starts, %d state checks, %d kept files intact; playing at %d of %d looks"
           % (soak.steps_taken, soak.server_events, soak.kills, soak.quits, soak.restarts, soak.state_checks,
-             len(soak.kept)))
+             len(soak.kept), soak.playing_watches, soak.watches))
     return 0
 
 
