@@ -172,6 +172,9 @@ class Playback : public QObject {
     void navigate_wanted(const vantor::NavTarget& target);
 
   private:
+    /// Starts the status line of a failed play; the next start clears it.
+    static constexpr std::string_view playback_error_prefix = "Playback error:";
+
     void persist_queue();
     void refresh_prefetch();
     void refresh_status();
@@ -215,6 +218,8 @@ class Playback : public QObject {
     SleepTimer sleep_;
     void end_preview_silently() { preview_.reset(); }
     void run_album_action(const std::string& album_id, const PendingAlbumAction& action);
+    /// The album's tracks at the end of the queue, or after the current entry; loaded first if need be.
+    void add_album(const std::string& album_id, bool next);
 
     LibraryStore* library_ = nullptr;
     std::optional<PreviewState> preview_;

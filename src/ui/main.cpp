@@ -5,9 +5,11 @@
 #include "platform/media_session.hpp"
 #include "player/output/audio_backend.hpp"
 #include "ui/shell/main_window.hpp"
+#include "ui/shell/menu_bar.hpp"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMenuBar>
 
 int main(int argc, char** argv) {
     // The widgets' application, for the status item's tray icon; every window is Qt Quick.
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     platform.media_session = vantor::system_media_session();
     vantor::VantorView view(std::move(platform));
     vantor::ui::MainWindow window(view);
+    const std::unique_ptr<QMenuBar> menus = vantor::ui::make_menu_bar(window.dispatcher());
     window.show();
     return QGuiApplication::exec();
 }

@@ -55,15 +55,20 @@ class PlaybackTest : public testing::Test {
 
     /// Tracks of `seconds` each that are kept on disk, or a text file posing as one.
     std::vector<QueueItem> tracks(int count, double seconds, bool broken = false) {
+        return tracks(std::string(static_cast<std::size_t>(count), broken ? 'x' : 'o'), seconds);
+    }
+
+    /// One track for each letter: "o" plays for `seconds`, "x" is a text file posing as audio.
+    std::vector<QueueItem> tracks(std::string_view pattern, double seconds) {
         std::vector<QueueItem> items;
         std::unordered_map<std::string, Path> kept;
-        for (int i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
             const std::string id = fmt::format("t{}", i);
             const Path path = home / fmt::format("{}.flac", id);
-            if (broken) {
+            if (pattern[i] == 'x') {
                 test::put_file(path, "not audio at all");
             } else {
-                test::encode(test::sine(300 + 100 * i, seconds), path);
+                test::encode(test::sine(300 + 100 * static_cast<int>(i), seconds), path);
             }
             kept.emplace(id, path);
             items.push_back(QueueItem{.track_id = id, .title = fmt::format("Track {}", i)});
@@ -142,6 +147,16 @@ TEST_F(PlaybackTest, FailingTracksAreSkippedTwiceThenPlaybackStopsWithItsMessage
     EXPECT_EQ(playback.queue().current, 2U);
     EXPECT_THAT(*notices.server_status_text(), testing::StartsWith("Playback error: "));
     EXPECT_THAT(*notices.toast_text(), testing::StartsWith("Skipped \"Track 1\": "));
+}
+
+TEST_F(PlaybackTest, ATrackHeardForASecondStartsTheCountOfFailuresInARowAfresh) {
+    // Two failures, a track heard, then three more: only the third of those is one too many. Without
+    // the prefetch, so that each broken track fails once, as it starts.
+    preferences.update_prefs([](Prefs& prefs) { prefs.prefetch_enabled = false; });
+    playback.play_items(tracks("xxoxxxo", 1.5), 0, false);
+    tick_until([&] { return notices.server_status_text().has_value(); });
+    EXPECT_EQ(playback.queue().current, 5U);
+    EXPECT_THAT(heard_ids(), testing::Contains("t2"));
 }
 
 TEST_F(PlaybackTest, HalfATrackHeardSendsOneReportOfEachKind) {

@@ -38,3 +38,42 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
     done
     return 1
 }
+
+# desktop WIDTHxHEIGHT [DISPLAY]: a desktop for the player. Xvfb on that display number (a free one
+# when none is given) with openbox; PulseAudio whose default is the null sink "recorded"; one
+# session bus, exported, with an unlocked keyring that holds the demo account's password as the
+# player stores it.
+desktop() {
+    if [[ -n ${2:-} ]]; then
+        Xvfb ":$2" -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.log" &
+        pids+=($!)
+        DISPLAY=:$2
+        export DISPLAY
+        wait_for 20 xdpyinfo || fail "Xvfb did not start"
+    else
+        Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+        pids+=($!)
+        wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+        DISPLAY=:$(cat "$work/display")
+        export DISPLAY
+    fi
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+
+    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+        -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' \
+        -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
+    pactl set-default-sink recorded
+
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+    pids+=("$(cat "$work/bus.pid")")
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    echo unlock | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true"' ||
+        fail "no keyring"
+    printf demo | base64 | tr -d "\n" |
+        secret-tool store --label=vantor xdg:schema org.qt.keychain user demo server vantor type base64
+}

@@ -21,31 +21,7 @@ wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "t
 url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
 printf '{\n  "server_url": "%s",\n  "username": "demo"\n}' "$url" >"$HOME/Library/Application Support/vantor/config.json"
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
-    -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' \
-    -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
-pactl set-default-sink recorded
-
-# One session bus for the keyring, the player and the remote; its address goes to a file.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-pids+=("$(cat "$work/bus.pid")")
-DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-echo unlock | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q "boolean true"' ||
-    fail "no keyring"
-printf demo | base64 | tr -d "\n" |
-    secret-tool store --label=vantor xdg:schema org.qt.keychain user demo server vantor type base64
+desktop 1600x1000
 
 start_player() {
     QT_QUICK_BACKEND=software "$vantor" >>"$work/vantor.log" 2>&1 &

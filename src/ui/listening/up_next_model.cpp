@@ -1,12 +1,28 @@
 #include "ui/listening/up_next_model.hpp"
 
+#include <algorithm>
+
 namespace vantor::ui {
 
 void UpNextModel::set_rows(std::vector<UpNextRow> rows) {
     if (rows == rows_) return;
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    const auto same_entry = [](const UpNextRow& a, const UpNextRow& b) {
+        return a.index == b.index && a.track_id == b.track_id;
+    };
+    if (!std::ranges::equal(rows, rows_, same_entry)) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+        return;
+    }
+    // The same entries with newer details, such as a cover that arrived: the rows under the pointer
+    // stay, and a click in progress lands.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == rows_[i]) continue;
+        rows_[i] = std::move(rows[i]);
+        const QModelIndex changed = index(static_cast<int>(i));
+        emit dataChanged(changed, changed);
+    }
 }
 
 int UpNextModel::rowCount(const QModelIndex& parent) const {

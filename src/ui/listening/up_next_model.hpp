@@ -20,7 +20,8 @@ struct UpNextRow {
     bool operator==(const UpNextRow&) const = default;
 };
 
-/// The rows the page shows, at most 24; replaced whole, and only when they changed.
+/// The rows the page shows, at most 24; replaced whole when the entries change, row by row when only
+/// their details do.
 class UpNextModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

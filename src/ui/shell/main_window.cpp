@@ -37,9 +37,10 @@ MainWindow::MainWindow(VantorView& view) : view_(view) {
         const QString error = window_.errors().isEmpty() ? QString() : window_.errors().first().toString();
         qFatal("open window: %s", qPrintable(error));
     }
-    if (auto* keys = window_.rootObject()->property("dispatcher").value<QObject*>()) {
-        QObject::connect(keys, SIGNAL(quit_requested()), qApp, SLOT(quit()));
-    }
+    dispatcher_ =
+        qobject_cast<KeyDispatcher*>(window_.rootObject()->property("dispatcher").value<QObject*>());
+    if (dispatcher_ == nullptr) qFatal("open window: the window has no key dispatcher");
+    QObject::connect(dispatcher_, &KeyDispatcher::quit_requested, qApp, &QCoreApplication::quit);
     const QScreen* screen = QGuiApplication::primaryScreen();
     window_.setGeometry(
         main_window_bounds(screen != nullptr ? std::optional(screen->geometry()) : std::nullopt));

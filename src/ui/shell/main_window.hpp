@@ -3,6 +3,7 @@
 #include "app/vantor_view.hpp"
 #include "ui/kit/art_lru.hpp"
 #include "ui/mini/mini_window.hpp"
+#include "ui/shell/key_dispatcher.hpp"
 
 #include <QQuickView>
 #include <QRect>
@@ -24,6 +25,8 @@ class MainWindow {
 
     QQuickView& window() { return window_; }
     MiniWindow& mini_window() { return mini_window_; }
+    /// The window's one key dispatcher, which the menus run their actions through.
+    KeyDispatcher& dispatcher() { return *dispatcher_; }
     void show();
 
   private:
@@ -31,6 +34,7 @@ class MainWindow {
     /// Before the window, which draws from it until it goes.
     ArtLru covers_;
     QQuickView window_;
+    KeyDispatcher* dispatcher_ = nullptr;
     MiniWindow mini_window_{view_, window_};
 };
 

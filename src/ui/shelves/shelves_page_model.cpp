@@ -96,7 +96,7 @@ void ShelvesPageModel::choose_order(int order) {
     if (!view_ || order < 0 || order > static_cast<int>(vantor::ShelfOrder::Shuffle)) return;
     Navigator::ShelfChoice choice;
     choice.order = static_cast<vantor::ShelfOrder>(order);
-    choice.seed = shelf_order_seed(static_cast<ui::ShelfOrder>(order), view_->clock());
+    choice.seed = shelf_order_seed(choice.order, view_->clock());
     view_->navigator().set_shelf_choice(kind_, choice);
 }
 

@@ -435,5 +435,22 @@ TEST(KitViews, MoveADragGhostAcrossRowsAndShowWhereItWouldLand) {
     EXPECT_FALSE(view.find("q-line-1")->property("containsDrag").toBool());
 }
 
+TEST(KitViews, ADoubleClickOnABarZoomsTheWindowAndBack) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            WindowDragArea { objectName: "bar"; width: 300; height: 40 }
+        }
+    )");
+    const QPoint at = view.find("bar")->mapToScene(QPointF(150, 20)).toPoint();
+    QTest::mouseDClick(&view.window(), Qt::LeftButton, Qt::NoModifier, at);
+    view.settle();
+    EXPECT_EQ(view.window().visibility(), QWindow::Maximized);
+    QTest::mouseDClick(&view.window(), Qt::LeftButton, Qt::NoModifier, at);
+    view.settle();
+    EXPECT_NE(view.window().visibility(), QWindow::Maximized);
+}
+
 }  // namespace
 }  // namespace vantor::test

@@ -1,7 +1,9 @@
 #include "listening_fixture.hpp"
 #include "ui/listening/listening_texts.hpp"
+#include "ui/listening/up_next_model.hpp"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 namespace vantor::test {
 namespace {
@@ -49,6 +51,24 @@ TEST(ListeningTexts, CaptionLengthTempoAndChannels) {
     EXPECT_EQ(ui::channel_word(6), "PCM");
     EXPECT_EQ(ui::upcoming_start(4, 40), 5U);
     EXPECT_EQ(ui::upcoming_start(std::nullopt, 40), 0U);
+}
+
+TEST(UpNextRows, ANewCoverChangesItsRowAndKeepsTheOthers) {
+    ui::UpNextModel model;
+    std::vector<ui::UpNextRow> rows{{.index = 1, .track_id = "a"}, {.index = 2, .track_id = "b"}};
+    model.set_rows(rows);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    rows[1].cover_path = "/covers/b";
+    model.set_rows(rows);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(model.data(model.index(1), ui::UpNextModel::CoverPath).toString(), "/covers/b");
+    // Another entry at a place is another row.
+    rows[0].track_id = "c";
+    model.set_rows(rows);
+    EXPECT_EQ(resets.count(), 1);
 }
 
 class Page : public ListeningTest {};
