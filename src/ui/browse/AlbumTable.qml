@@ -49,6 +49,7 @@ Item {
 
         TrackHeader {
             id: header
+            objectName: "tbl-header"
             width: table.content_width
             implicitHeight: 32
             layout: album_cells

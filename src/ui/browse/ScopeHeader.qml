@@ -139,6 +139,7 @@ Rectangle {
                 text: "TOP TRACKS"
             }
             TrackTable {
+                row_name: "art-top-tr"
                 width: parent.width
                 height: implicitHeight
                 view: header.view

@@ -128,6 +128,7 @@ Rectangle {
     TrackTable {
         id: table
         objectName: "playlist-table"
+        row_name: "pl-track"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         anchors.topMargin: Theme.rem(0.5)
         anchors.leftMargin: Theme.rem(0.625)

@@ -217,6 +217,7 @@ Rectangle {
                     height: visible ? tracks.list.y + search.rows.count * tracks.row_height : 0
                     TrackTable {
                         id: tracks
+                        row_name: "sr-track"
                         readonly property real scrolled_past:
                             Math.max(0, scroller.contentY - content.y - tracks_group.y - tracks_area.y)
                         width: parent.width

@@ -44,7 +44,10 @@ Rectangle {
     function cell_width(column) { return layout.widths[column] }
     function shows(column) { return layout.xs[column] >= 0 }
 
-    objectName: "track-row-" + index
+    /// The name of the host's rows; a row is this name and its index.
+    property string row_name: "track-row"
+
+    objectName: row_name + "-" + index
     color: hovered ? Theme.list_hover : current ? Theme.accent_tint : "transparent"
 
     HoverHandler { id: hover }

@@ -13,6 +13,8 @@ Item {
     property bool sortable: true
     /// Off for a release's list, which shows its columns without a header.
     property bool show_header: true
+    /// What the rows are named, with their index: each host names its own.
+    property string row_name: "track-row"
     /// The list as tall as its rows, for a page that scrolls as a whole; else it scrolls itself.
     property bool fit_rows: false
     signal sort_requested(int column)
@@ -80,6 +82,7 @@ Item {
             width: ListView.view.width
             height: table.row_height
             rows: table.rows
+            row_name: table.row_name
             layout: cell_layout
             drag_ghost: library_ghost
             playback_state: table.view.playback_clock.state

@@ -214,7 +214,7 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             window->settle();
-            return shown("track-row-3");
+            return shown("pl-track-3");
         },
         10000));
     EXPECT_EQ(text_of("playlist-counts").left(8), "4 tracks");
@@ -224,7 +224,7 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
     const auto noted = QObject::connect(&view->playback(), &Playback::queue_changed, [&] {
         if (!first) first = view->playback().queue().current;
     });
-    click_shown("track-row-2");
+    click_shown("pl-track-2");
     QObject::disconnect(noted);
     EXPECT_EQ(first, 2U);
     // The queue may grow with similar tracks once it plays; the playlist comes first.
@@ -243,7 +243,7 @@ TEST_F(PlaylistsWindow, APlaylistScrolledDownIsThereAgainAfterBack) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             window->settle();
-            return shown("track-row-3");
+            return shown("pl-track-3");
         },
         10000));
     const auto list = [&] { return window->find("playlist-table")->property("list").value<QQuickItem*>(); };
@@ -266,13 +266,13 @@ TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             window->settle();
-            return shown("track-row-3");
+            return shown("pl-track-3");
         },
         10000));
     // By the first entry's number, which moves it; the rest of a row drags it to the queue.
-    auto* handle = window->find("track-row-0")->findChild<QQuickItem*>("reorder-handle");
+    auto* handle = window->find("pl-track-0")->findChild<QQuickItem*>("reorder-handle");
     ASSERT_NE(handle, nullptr);
-    window->drag(*handle, *window->find("track-row-3"));
+    window->drag(*handle, *window->find("pl-track-3"));
     window->settle();
     const auto screen = [&] {
         std::vector<std::string> ids;
@@ -310,7 +310,7 @@ TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     window->settle();
-                    return shown("track-row-0");
+                    return shown("pl-track-0");
                 },
                 10000));
             QTest::qWait(800);
