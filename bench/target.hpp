@@ -21,6 +21,17 @@ void beside(benchmark::State& state, std::string_view what, double figure);
 /// would close at the exit could find the thread data of Qt's timers gone by then.
 void when_done(std::function<void()> cleanup);
 
+/// One `Fixture` for the whole run: made on first use, closed when the benchmarks are done.
+template <class Fixture>
+Fixture& for_the_run() {
+    static Fixture* made = [] {
+        auto* fixture = new Fixture;
+        when_done([fixture] { delete fixture; });
+        return fixture;
+    }();
+    return *made;
+}
+
 /// The anonymous memory that a process holds (Linux; 0 elsewhere). 0 names this process.
 double anonymous_memory_mb(int pid = 0);
 

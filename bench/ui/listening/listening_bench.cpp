@@ -120,8 +120,7 @@ struct ListeningWindow {
 };
 
 ListeningWindow& listening_window() {
-    static ListeningWindow instance;
-    return instance;
+    return for_the_run<ListeningWindow>();
 }
 
 void BM_ListeningWithSyncedLyricsMainThreadCpu(benchmark::State& state) {

@@ -24,14 +24,15 @@ struct Window : ReferenceRoot {
                                                  QSize(1440, 900));
     }
 
-    ~Window() { window.reset(); }
+    // The window is left to the process's end: closing the whole main window after the benchmarks
+    // crashes in Qt's painted item, and nothing is left to do after them.
+    ~Window() { (void)window.release(); }
 
     void draw() { window->draw_frame(); }
 };
 
 Window& shown_window() {
-    static Window made;
-    return made;
+    return for_the_run<Window>();
 }
 
 /// Typing "deep hou" into the palette and taking it back, one key at a time: every key a new text,

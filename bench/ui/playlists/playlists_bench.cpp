@@ -57,12 +57,7 @@ struct Window : ReferenceRoot {
 };
 
 Window& window() {
-    static Window* made = [] {
-        auto* window = new Window;
-        when_done([window] { delete window; });
-        return window;
-    }();
-    return *made;
+    return for_the_run<Window>();
 }
 
 /// The page load's list arrives: it is stored, the page takes it, and a frame shows the rows. The

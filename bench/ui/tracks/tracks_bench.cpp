@@ -41,8 +41,7 @@ struct Page : ReferenceRoot {
 };
 
 Page& page() {
-    static Page made;
-    return made;
+    return for_the_run<Page>();
 }
 
 /// A steady scroll of about three rows a frame down the whole table, and the 99th percentile of

@@ -124,8 +124,7 @@ struct PlayingWindow {
 };
 
 PlayingWindow& playing_window() {
-    static PlayingWindow instance;
-    return instance;
+    return for_the_run<PlayingWindow>();
 }
 
 void BM_PlayingMainThreadCpu(benchmark::State& state) {
