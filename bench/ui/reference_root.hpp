@@ -44,7 +44,9 @@ struct ReferenceRoot {
             std::make_shared<const std::vector<Track>>(std::move(reference.tracks)));
         while (view->library().library()->tracks.tracks.size() < tracks) QCoreApplication::processEvents();
     }
-    ~ReferenceRoot() { view->flush_on_quit(); }
+    ~ReferenceRoot() {
+        if (view) view->flush_on_quit();
+    }
     ReferenceRoot(const ReferenceRoot&) = delete;
     ReferenceRoot& operator=(const ReferenceRoot&) = delete;
 };

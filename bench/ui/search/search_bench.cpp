@@ -37,7 +37,7 @@ struct Page : ReferenceRoot {
 
 /// Typing "deep hou" and taking it back down to its first letter, one key at a time.
 void TypeIntoTheSearchField(benchmark::State& state) {
-    static Page p;
+    Page& p = for_the_run<Page>();
     const QString typed = QStringLiteral("deep hou");
     const qsizetype longest = typed.size();
     std::size_t step = 0;

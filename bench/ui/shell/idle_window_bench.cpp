@@ -61,8 +61,7 @@ IdlePlayer& idle_player() {
         return new QGuiApplication(argc, argv);
     }();
     static_cast<void>(application);
-    static IdlePlayer player;
-    return player;
+    return for_the_run<IdlePlayer>();
 }
 
 constexpr int watched_ms = 4000;
