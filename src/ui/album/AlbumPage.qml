@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: a release's texts come from the server.
+import Vantor as Kit
 
 // The page of one release: its cover and facts, the album actions, then its tracks by disc.
 Flickable {
@@ -42,7 +44,7 @@ Flickable {
         width: page.width - 2 * page.side_padding
         spacing: Theme.rem(1.25)
 
-        Label {
+        Kit.Label {
             objectName: "album-missing"
             visible: shown_release.state === -1
             text: "Album not found"
@@ -85,7 +87,7 @@ Flickable {
                     text: shown_release.caption
                     color: Theme.second_accent
                 }
-                Label {
+                Kit.Label {
                     objectName: "album-title"
                     width: parent.width
                     text: shown_release.name
@@ -112,7 +114,7 @@ Flickable {
                     visible: shown_release.collaborators.length > 0
                     width: parent.width
                     height: visible ? collaborators.implicitHeight : 0
-                    Label {
+                    Kit.Label {
                         id: credits_caption
                         rightPadding: Theme.rem(0.375)
                         text: "CREDITS ·"
@@ -155,7 +157,7 @@ Flickable {
                         }
                     }
                     DotSeparator { visible: shown_release.labels.length > 0 && shown_release.catalog_number.length > 0 }
-                    Label {
+                    Kit.Label {
                         objectName: "album-catno"
                         visible: shown_release.catalog_number.length > 0
                         text: shown_release.catalog_number
@@ -212,7 +214,7 @@ Flickable {
                         visible: shown_release.count_text.length > 0
                                  && (facts.has_date || facts.has_type || shown_release.genres.length > 0)
                     }
-                    Label {
+                    Kit.Label {
                         objectName: "album-count"
                         visible: shown_release.count_text.length > 0
                         text: shown_release.count_text
@@ -221,7 +223,7 @@ Flickable {
                         color: Theme.muted
                     }
                     DotSeparator { visible: shown_release.quality.length > 0 }
-                    Label {
+                    Kit.Label {
                         objectName: "album-quality"
                         visible: shown_release.quality.length > 0
                         text: shown_release.quality
@@ -309,7 +311,7 @@ Flickable {
         Column {
             visible: shown_release.state === 0 || shown_release.state === 2 || shown_release.state === 3
             spacing: Theme.rem(0.5)
-            Label {
+            Kit.Label {
                 objectName: "album-status"
                 text: shown_release.status_text
                 mono: true
@@ -343,7 +345,7 @@ Flickable {
                     Item {
                         width: parent.width
                         height: caption.implicitHeight + Theme.rem(0.375) + 1
-                        Label {
+                        Kit.Label {
                             id: caption
                             objectName: "album-related-title-" + related_section.index
                             text: related_section.modelData.title

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: a release's texts come from the server.
+import Vantor as Kit
 
 // One release under an album: its cover, title, and artists with its date. A click that no
 // artist link takes opens the release.
@@ -46,7 +48,7 @@ Item {
         width: parent.width
         spacing: Theme.rem(0.125)
 
-        Label {
+        Kit.Label {
             width: parent.width
             topPadding: Theme.rem(0.25)
             text: card_item.card.name
@@ -64,7 +66,7 @@ Item {
             clip: true
             spacing: 0
             // The names' own width, which the credit cannot tell before it has one.
-            Label {
+            Kit.Label {
                 id: credits_width
                 visible: false
                 text: card_item.card.artists.join(", ")
@@ -78,7 +80,7 @@ Item {
                 size: 11.5
                 onActivated: index => card_item.artist_opened(index)
             }
-            Label {
+            Kit.Label {
                 id: date
                 visible: card_item.card.date.length > 0
                 anchors.verticalCenter: credits.verticalCenter

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: a release's texts come from the server.
+import Vantor as Kit
 
 // The Split layout: a narrow index of the page's albums, and beside it the selected album with its
 // facts, actions and tracks. A click on a row changes only the inspector; a double click opens
@@ -118,7 +120,7 @@ Item {
                         size: 11.5
                         color: Theme.accent
                     }
-                    Label {
+                    Kit.Label {
                         width: parent.width - (mark.visible ? mark.width + parent.spacing : 0)
                         text: row.name
                         size: 13
@@ -132,7 +134,7 @@ Item {
                     height: row_meta.implicitHeight
                     clip: true
                     // The names' own width, which the credit cannot tell before it has one.
-                    Label {
+                    Kit.Label {
                         id: credits_width
                         visible: false
                         text: row.artists.join(", ")
@@ -146,7 +148,7 @@ Item {
                         size: 11
                         onActivated: index => split_model.open_artist(row.index, index)
                     }
-                    Label {
+                    Kit.Label {
                         id: row_meta
                         x: row_credits.width
                         text: row.meta
@@ -211,7 +213,7 @@ Item {
                 anchors { left: hero_cover.right; leftMargin: Theme.rem(1.25); right: parent.right; rightMargin: Theme.rem(1.5); bottom: parent.bottom; bottomMargin: Theme.rem(1.5) }
                 spacing: Theme.rem(0.25)
 
-                Label {
+                Kit.Label {
                     objectName: "sp-type"
                     text: inspected.release_type.length > 0 ? inspected.release_type.toUpperCase() : "RELEASE"
                     mono: true
@@ -220,7 +222,7 @@ Item {
                     font.letterSpacing: 0.6
                     color: Theme.second_accent
                 }
-                Label {
+                Kit.Label {
                     objectName: "sp-title"
                     width: parent.width
                     text: inspected.name
@@ -254,7 +256,7 @@ Item {
                         onActivated: inspected.open_label()
                     }
                     DotSeparator { visible: facts_label.visible && facts_catno.visible }
-                    Label {
+                    Kit.Label {
                         id: facts_catno
                         visible: inspected.catalog_number.length > 0
                         text: inspected.catalog_number
@@ -295,7 +297,7 @@ Item {
                         visible: facts_length.visible && (facts_label.visible || facts_catno.visible || facts_date.visible
                                                           || inspected.genres.length > 0)
                     }
-                    Label {
+                    Kit.Label {
                         id: facts_length
                         visible: inspected.duration.length > 0
                         text: inspected.duration
@@ -384,7 +386,7 @@ Item {
                 fit_rows: true
                 sortable: false
             }
-            Label {
+            Kit.Label {
                 id: status
                 objectName: "sp-status"
                 visible: inspected.state !== 1
