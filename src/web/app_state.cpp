@@ -47,7 +47,7 @@ AppState::~AppState() {
     blocking_.join();
 }
 
-std::shared_ptr<AppState> AppState::load(AppStateInputs inputs) {
+std::shared_ptr<AppState> load_app_state(AppStateInputs inputs) {
     std::shared_ptr<AppState> state(new AppState(std::move(inputs)));
     state->reload_config_or_report();
     return state;
@@ -177,13 +177,13 @@ std::shared_ptr<const LibrarySnapshot> AppState::library() {
     }
     if (refresh) {
         asio::post(blocking_, [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) self->refresh_library();
+            if (const auto self = weak.lock()) self->refresh_library_task();
         });
     }
     return current_snapshot();
 }
 
-void AppState::refresh_library() {
+void AppState::refresh_library_task() {
     reload_config_or_report();
     const auto base = current_snapshot();
     if (file_time(library_file) == base->library_mtime && file_time(tracks_file) == base->tracks_mtime)

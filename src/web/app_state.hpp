@@ -52,8 +52,6 @@ struct AppStateInputs {
 /// while a server call or a file load runs.
 class AppState : public std::enable_shared_from_this<AppState> {
   public:
-    /// Loads the caches; blocks.
-    static std::shared_ptr<AppState> load(AppStateInputs inputs);
     ~AppState();
 
   private:
@@ -119,10 +117,11 @@ class AppState : public std::enable_shared_from_this<AppState> {
     SyncStatus sync_status;
 
     /// Runs the refresh that `library()` would start, now: for tests.
-    void refresh_library();
+    void refresh_library_task();
 
   private:
     explicit AppState(AppStateInputs inputs);
+    friend std::shared_ptr<AppState> load_app_state(AppStateInputs inputs);
 
     std::mutex reload_lock_;
     mutable std::shared_mutex config_lock_;
@@ -145,6 +144,9 @@ class AppState : public std::enable_shared_from_this<AppState> {
     std::mutex refresh_lock_;
     std::chrono::steady_clock::time_point last_refresh_check_;
 };
+
+/// The shared state, with the caches loaded; blocks.
+std::shared_ptr<AppState> load_app_state(AppStateInputs inputs);
 
 /// `reload_config_or_report` on the blocking pool, for a handler that must see the config of now.
 asio::awaitable<void> reload_config_on_pool(AppState& state);

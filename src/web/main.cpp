@@ -39,7 +39,7 @@ int run_server() {
 
     std::shared_ptr<AppState> state;
     try {
-        state = AppState::load(AppStateInputs{
+        state = load_app_state(AppStateInputs{
             .home = home,
             .config_file = config_file,
             .config = std::move(*config),
@@ -49,8 +49,8 @@ int run_server() {
             .tracks_file = home / "Library/Caches/vantor/tracks.json",
             .login = [](std::string_view url, std::string_view user,
                         std::string_view password) { return navidrome_login(url, user, password); },
-            .trust = {.cf_connecting_ip = trusted("VANTOR_WEB_TRUST_CF_IP"),
-                      .forwarded_for = trusted("VANTOR_WEB_TRUST_PROXY")},
+            .trust = {.trust_cf_ip = trusted("VANTOR_WEB_TRUST_CF_IP"),
+                      .trust_proxy = trusted("VANTOR_WEB_TRUST_PROXY")},
         });
     } catch (const std::exception& error) {
         std::cerr << "vantor-web: failed loading library: " << error.what() << "\n";
@@ -70,7 +70,7 @@ int run_server() {
                              bound.port())
               << std::flush;
 
-    HttpServer server(std::move(*listener), build_app(state));
+    HttpServer server(std::move(*listener), build_router(state));
     const unsigned threads = std::max(2U, std::thread::hardware_concurrency());
     server.start(threads - 1);
     server.run();

@@ -6,6 +6,8 @@
 #include "web/http/router.hpp"
 #include "web/media/media.hpp"
 
+#include <optional>
+
 namespace vantor::web {
 
 namespace {
@@ -22,12 +24,22 @@ void add_security_headers(Response& response) {
 }
 
 Response serve_asset(std::string_view path) {
-    const WebAsset* asset = find_web_asset(path);
+    const WebAsset* asset = find_asset(path);
     if (!asset) return empty_response(404);
     Response response{.status = 200, .body = std::string(asset->bytes)};
     response.set("content-type", std::string(asset->content_type));
     response.set("cache-control", "no-cache");
     return response;
+}
+
+Response serve_index() {
+    return serve_asset("index.html");
+}
+Response serve_login_page() {
+    return serve_asset("login.html");
+}
+Response serve_static(std::string_view path) {
+    return serve_asset(path);
 }
 
 bool has_valid_session(AppState& state, const Request& request) {
@@ -54,7 +66,7 @@ bool is_public(std::string_view path) {
     return path == "/login" || path.starts_with("/static/");
 }
 
-Router make_router(std::shared_ptr<AppState> state) {
+Router route_table(std::shared_ptr<AppState> state) {
     using bhttp::verb;
     Router router;
     AppState& s = *state;
@@ -63,15 +75,14 @@ Router make_router(std::shared_ptr<AppState> state) {
             co_return handle(request, captures);
         };
     };
-    router.add(verb::get, "/login",
-               sync([](Request&, const Captures&) { return serve_asset("login.html"); }));
+    router.add(verb::get, "/login", sync([](Request&, const Captures&) { return serve_login_page(); }));
     router.add(verb::post, "/login",
                [&s](Request& request, const Captures&) { return post_login(s, request); });
     router.add(verb::post, "/logout",
                sync([&s](Request& request, const Captures&) { return post_logout(s, request); }));
-    router.add(verb::get, "/", sync([](Request&, const Captures&) { return serve_asset("index.html"); }));
+    router.add(verb::get, "/", sync([](Request&, const Captures&) { return serve_index(); }));
     router.add(verb::get, "/static/{*path}",
-               sync([](Request&, const Captures& captures) { return serve_asset(captures[0]); }));
+               sync([](Request&, const Captures& captures) { return serve_static(captures[0]); }));
     router.add(verb::get, "/api/browse",
                sync([&s](Request& request, const Captures&) { return api_browse(s, request); }));
     router.add(verb::get, "/api/facets/{kind}",
@@ -104,17 +115,22 @@ Router make_router(std::shared_ptr<AppState> state) {
     return router;
 }
 
-asio::awaitable<Response> gated(AppState& state, const Router& router, Request& request) {
+/// The session layer: a page without a valid session goes to the sign-in page, an API call gets 401.
+std::optional<Response> require_session(AppState& state, const Request& request) {
     const std::string& path = request.path;
-    if (!is_public(path) && !has_valid_session(state, request)) {
-        const bool api =
-            path.starts_with("/api/") || path.starts_with("/stream/") || path.starts_with("/art/");
-        co_return api ? empty_response(401) : redirect("/login");
-    }
-    if (request.http.method() == bhttp::verb::post && !is_same_origin(request)) {
-        co_return error_response(403, "refused: the request didn't come from this page's address");
-    }
-    Router::Match match = router.match(request.http.method(), path);
+    if (is_public(path) || has_valid_session(state, request)) return std::nullopt;
+    const bool api = path.starts_with("/api/") || path.starts_with("/stream/") || path.starts_with("/art/");
+    return api ? empty_response(401) : redirect("/login");
+}
+
+/// The same-origin layer: a POST from another page's address is refused.
+std::optional<Response> require_same_origin(const Request& request) {
+    if (request.http.method() != bhttp::verb::post || is_same_origin(request)) return std::nullopt;
+    return error_response(403, "refused: the request didn't come from this page's address");
+}
+
+asio::awaitable<Response> route(const Router& router, Request& request) {
+    Router::Match match = router.match(request.http.method(), request.path);
     if (match.allow.empty()) co_return empty_response(404);
     if (!match.handler) {
         Response refused = empty_response(405);
@@ -140,10 +156,17 @@ bool is_same_origin(const Request& request) {
     return scheme_end != std::string_view::npos && origin->substr(scheme_end + 3) == *host;
 }
 
-App build_app(std::shared_ptr<AppState> state) {
-    auto router = std::make_shared<const Router>(make_router(state));
+App build_router(std::shared_ptr<AppState> state) {
+    auto router = std::make_shared<const Router>(route_table(state));
     return [state, router](Request& request) -> asio::awaitable<Response> {
-        Response response = co_await gated(*state, *router, request);
+        std::optional<Response> refusal = require_session(*state, request);
+        if (!refusal) refusal = require_same_origin(request);
+        Response response;
+        if (refusal) {
+            response = std::move(*refusal);
+        } else {
+            response = co_await route(*router, request);
+        }
         add_security_headers(response);
         co_return response;
     };

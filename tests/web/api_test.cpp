@@ -115,7 +115,7 @@ TEST_F(Api, ShowsAStarAtOnceAndKeepsItThroughAReloadOfTheCaches) {
     // The desktop rewrites the caches as they were, without the star: the override still holds.
     const auto tracks = load_tracks_cache(home / "Library/Caches/vantor/tracks.json").value();
     ASSERT_TRUE(write_tracks_cache(home / "Library/Caches/vantor/tracks.json", tracks));
-    state->refresh_library();
+    state->refresh_library_task();
     EXPECT_THAT(get_signed_in("/api/tracks?view=favourites").body, HasSubstr(first));
 
     ASSERT_EQ(

@@ -26,7 +26,7 @@ TEST(ClientKey, GroupsAnIpv6NetworkAndUnmapsIpv4) {
 }
 
 TEST(ClientAddress, TrustsATunnelHeaderOnlyWhenItIsAnAddress) {
-    const ClientTrust tunnel{.cf_connecting_ip = true};
+    const ClientTrust tunnel{.trust_cf_ip = true};
     EXPECT_EQ(client_address(request_with({{"CF-Connecting-IP", " 203.0.113.5 "}}), tunnel), "203.0.113.5");
     EXPECT_EQ(client_address(request_with({{"CF-Connecting-IP", "pick-me"}}), tunnel), "127.0.0.1");
     // The tunnel excludes the proxy header.

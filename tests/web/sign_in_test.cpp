@@ -58,7 +58,7 @@ TEST_F(SignIn, RefusesTheSixthBadPasswordWithoutAskingTheServer) {
 }
 
 TEST_F(SignIn, TakesTheForwardedAddressOnlyFromTheLastElementOfTheLastLine) {
-    start({.forwarded_for = true});
+    start({.trust_proxy = true});
     const auto from = [&](std::string value) {
         return attempt("wrong", {{"X-Forwarded-For", std::move(value)}});
     };

@@ -25,7 +25,7 @@ void WebServerTest::write_config(std::string_view user) const {
 
 void WebServerTest::start(ClientTrust trust) {
     stop();
-    state = AppState::load(AppStateInputs{
+    state = load_app_state(AppStateInputs{
         .home = home.path(),
         .config_file = home / "Library/Application Support/vantor/config.json",
         .config = load_config(home / "Library/Application Support/vantor/config.json").value(),
@@ -39,7 +39,7 @@ void WebServerTest::start(ClientTrust trust) {
     });
     asio::io_context binding;
     http_server =
-        std::make_unique<HttpServer>(bind_listener(binding, "127.0.0.1:0").value(), build_app(state));
+        std::make_unique<HttpServer>(bind_listener(binding, "127.0.0.1:0").value(), build_router(state));
     http_server->start(2);
 }
 

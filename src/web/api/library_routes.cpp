@@ -88,9 +88,9 @@ Members summarise(const Library& library, std::span<const AlbumIndex> members) {
     return summary;
 }
 
-void write_shelf_card(json::Writer& out, const Library& library, std::string_view key, std::string_view name,
-                      std::uint64_t count, const Members& members, std::span<const std::string> top_genres,
-                      std::optional<std::uint16_t> first_year, std::optional<std::uint16_t> last_year) {
+void shelf_card(json::Writer& out, const Library& library, std::string_view key, std::string_view name,
+                std::uint64_t count, const Members& members, std::span<const std::string> top_genres,
+                std::optional<std::uint16_t> first_year, std::optional<std::uint16_t> last_year) {
     out.begin_object();
     json::write_member(out, "key", key);
     json::write_member(out, "name", name);
@@ -234,7 +234,7 @@ Response api_browse(AppState& state, const Request& request) {
     out.reserve(1 << 16);
     out.begin_object();
     out.key("header");
-    header ? write_label_card(out, *header) : out.null();
+    header ? label_card(out, *header) : out.null();
     std::uint64_t total = 0;
     for (const auto& section : sections) total += section.albums.size();
     json::write_member(out, "total", total);
@@ -250,7 +250,7 @@ Response api_facets(AppState& state, std::string_view kind) {
     json::Writer out;
     out.begin_array();
     if (kind == "labels") {
-        for (const auto& group : snapshot->label_groups()) write_label_card(out, group);
+        for (const auto& group : snapshot->label_groups()) label_card(out, group);
     } else if (kind == "artists" || kind == "genres" || kind == "decades" || kind == "types") {
         const auto& shelves = *snapshot->shelves;
         const std::vector<ShelfGroup> types =
@@ -259,7 +259,7 @@ Response api_facets(AppState& state, std::string_view kind) {
                              : kind == "genres"  ? shelves.genre_groups
                              : kind == "decades" ? shelves.decade_groups
                                                  : types;
-        for (const auto& group : groups) write_facet_entry(out, group);
+        for (const auto& group : groups) facet_entry(out, group);
     } else {
         return error_response(404, "facet not found");
     }
@@ -289,8 +289,8 @@ Response api_shelves(AppState& state, std::string_view kind) {
                                                            ? std::span<const AlbumIndex>()
                                                            : std::span<const AlbumIndex>(found->second);
             const Members summary = summarise(library, albums);
-            write_shelf_card(out, library, group.key, group.name, group.count, summary,
-                             top_genres(library, albums), summary.first_year, summary.last_year);
+            shelf_card(out, library, group.key, group.name, group.count, summary, top_genres(library, albums),
+                       summary.first_year, summary.last_year);
         }
     } else if (kind == "labels") {
         for (const auto& group : snapshot->label_groups()) {
@@ -301,8 +301,8 @@ Response api_shelves(AppState& state, std::string_view kind) {
             } else if (found != library.by_label.end()) {
                 albums = found->second;
             }
-            write_shelf_card(out, library, group.key, group.name, group.releases, summarise(library, albums),
-                             group.genres, group.first_year, group.last_year);
+            shelf_card(out, library, group.key, group.name, group.releases, summarise(library, albums),
+                       group.genres, group.first_year, group.last_year);
         }
     } else if (kind == "genres" || kind == "decades") {
         StringMap<AlbumIndices> members;
@@ -320,8 +320,8 @@ Response api_shelves(AppState& state, std::string_view kind) {
                                                            ? std::span<const AlbumIndex>()
                                                            : std::span<const AlbumIndex>(found->second);
             const Members summary = summarise(library, albums);
-            write_shelf_card(out, library, group.key, group.name, group.count, summary, {},
-                             summary.first_year, summary.last_year);
+            shelf_card(out, library, group.key, group.name, group.count, summary, {}, summary.first_year,
+                       summary.last_year);
         }
     } else {
         return error_response(404, "shelf not found");
@@ -346,20 +346,20 @@ Response api_search(AppState& state, const Request& request) {
     out.end_array();
     out.key("labels");
     out.begin_array();
-    for (const auto& label : found.labels) write_label_card(out, label);
+    for (const auto& label : found.labels) label_card(out, label);
     out.end_array();
     out.key("artists");
     out.begin_array();
-    for (const auto& artist : found.artists) write_facet_entry(out, artist);
+    for (const auto& artist : found.artists) facet_entry(out, artist);
     out.end_array();
     out.key("albums");
     out.begin_array();
-    for (const auto& album : found.albums) write_album_card(out, *snapshot->library, album);
+    for (const auto& album : found.albums) album_card(out, *snapshot->library, album);
     out.end_array();
     out.key("tracks");
     out.begin_array();
     for (const TrackPos position : found.tracks)
-        write_track_row(out, *snapshot, snapshot->tracks->tracks[position]);
+        track_row(out, *snapshot, snapshot->tracks->tracks[position]);
     out.end_array();
     out.end_object();
     return written(std::move(out));
@@ -390,8 +390,8 @@ asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
     const std::uint64_t from = std::get<0>(offset).value_or(0);
     const std::uint64_t count = std::min<std::uint64_t>(std::get<0>(limit).value_or(200), 500);
 
-    auto build_page = [&state, snapshot = state.library(), pairs = std::move(pairs), sort, descending,
-                       favourites, from, count] {
+    auto tracks_task = [&state, snapshot = state.library(), pairs = std::move(pairs), sort, descending,
+                        favourites, from, count] {
         const std::string words_text(first_value(pairs, "q").value_or(""));
         const std::string key =
             fmt::format("{}\n{}\n{}\n{}", favourites, static_cast<int>(sort), descending, words_text);
@@ -416,13 +416,13 @@ asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
         out.key("items");
         out.begin_array();
         for (std::uint64_t i = from; i < order->size() && i - from < count; ++i) {
-            write_track_row(out, *snapshot, snapshot->tracks->tracks[(*order)[i]]);
+            track_row(out, *snapshot, snapshot->tracks->tracks[(*order)[i]]);
         }
         out.end_array();
         out.end_object();
         return std::move(out).text();
     };
-    auto page = co_await on_pool(state.blocking(), std::move(build_page));
+    auto page = co_await on_pool(state.blocking(), std::move(tracks_task));
     if (!page) co_return background_failed();
     co_return json_response(std::move(*page));
 }
@@ -440,8 +440,8 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
     if (tracks.empty()) {
         if (const auto auth = state.subsonic_auth()) {
             const SubsonicClient client{auth->base_url, auth->username, auth->salt, auth->token};
-            auto fetch_album = [client, id] { return client.get_album(id); };
-            auto fetched = co_await on_pool(state.blocking(), std::move(fetch_album));
+            auto album_tracks_task = [client, id] { return client.get_album(id); };
+            auto fetched = co_await on_pool(state.blocking(), std::move(album_tracks_task));
             if (!fetched) co_return background_failed();
             if (*fetched) {
                 tracks = std::move(**fetched);
@@ -454,10 +454,10 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
     json::Writer out;
     out.begin_object();
     out.key("album");
-    write_album_card(out, library, *album);
+    album_card(out, library, *album);
     out.key("tracks");
     out.begin_array();
-    for (const Track& track : tracks) write_track_row(out, *snapshot, track);
+    for (const Track& track : tracks) track_row(out, *snapshot, track);
     out.end_array();
     json::write_member(out, "disc_titles", album->disc_titles);
     out.key("rails");
@@ -482,7 +482,7 @@ Response api_mix(AppState& state, const Request& request) {
         for (const TrackPos position :
              similar_tracks(*snapshot->tracks, *snapshot->library, *snapshot->album_keys,
                             snapshot->track_keys->albums(), seed)) {
-            write_track_row(out, *snapshot, snapshot->tracks->tracks[position]);
+            track_row(out, *snapshot, snapshot->tracks->tracks[position]);
         }
     }
     out.end_array();

@@ -46,14 +46,14 @@ void write_number_or_null(json::Writer& out, std::string_view key, std::optional
 
 }  // namespace
 
-void write_named_text(json::Writer& out, std::string_view text) {
+void named_ref(json::Writer& out, std::string_view text) {
     out.begin_object();
     json::write_member(out, "key", fold_key(text));
     json::write_member(out, "name", trim_white_space(text));
     out.end_object();
 }
 
-void write_named_artist(json::Writer& out, const ArtistRef& artist) {
+void named_ref(json::Writer& out, const ArtistRef& artist) {
     out.begin_object();
     json::write_member(out, "key", artist.id.empty() ? fold_key(artist.name) : artist.id);
     json::write_member(out, "name", artist.name);
@@ -66,24 +66,24 @@ std::uint32_t whole_seconds(float seconds) {
     return rounded >= 4294967295.0 ? UINT32_MAX : static_cast<std::uint32_t>(rounded);
 }
 
-void write_album_card(json::Writer& out, const Library& library, const Album& album) {
+void album_card(json::Writer& out, const Library& library, const Album& album) {
     out.begin_object();
     json::write_member(out, "id", album.id);
     json::write_member(out, "name", album.name);
     out.key("artists");
     out.begin_array();
-    for (const ArtistRef& artist : library.album_artist_refs(album)) write_named_artist(out, artist);
+    for (const ArtistRef& artist : library.album_artist_refs(album)) named_ref(out, artist);
     out.end_array();
     out.key("labels");
     out.begin_array();
-    for (const auto& label : album.labels) write_named_text(out, label);
+    for (const auto& label : album.labels) named_ref(out, label);
     out.end_array();
     write_optional(out, "catno", album.catalog_num);
     out.key("type");
-    album.release_type ? write_named_text(out, *album.release_type) : out.null();
+    album.release_type ? named_ref(out, *album.release_type) : out.null();
     out.key("genres");
     out.begin_array();
-    for (const auto& genre : album.genres) write_named_text(out, genre);
+    for (const auto& genre : album.genres) named_ref(out, genre);
     out.end_array();
     write_optional(out, "year", album.year);
     write_optional(out, "date", album.date);
@@ -95,13 +95,13 @@ void write_album_card(json::Writer& out, const Library& library, const Album& al
     out.end_object();
 }
 
-void write_album_cards(json::Writer& out, const Library& library, std::span<const AlbumIndex> albums) {
+void album_cards(json::Writer& out, const Library& library, std::span<const AlbumIndex> albums) {
     out.begin_array();
-    for (const AlbumIndex index : albums) write_album_card(out, library, library.albums[index]);
+    for (const AlbumIndex index : albums) album_card(out, library, library.albums[index]);
     out.end_array();
 }
 
-void write_track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& track) {
+void track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& track) {
     const Library& library = *snapshot.library;
     const Album* album = track.albumId ? library.album_by_id(*track.albumId) : nullptr;
     out.begin_object();
@@ -110,7 +110,7 @@ void write_track_row(json::Writer& out, const LibrarySnapshot& snapshot, const T
     out.key("artists");
     out.begin_array();
     for (const ArtistRef& artist : library.expand_artist_refs(track.artists, track.artist)) {
-        write_named_artist(out, artist);
+        named_ref(out, artist);
     }
     out.end_array();
     json::write_member(out, "artist", track.artist);
@@ -126,7 +126,7 @@ void write_track_row(json::Writer& out, const LibrarySnapshot& snapshot, const T
     write_optional(out, "sample_rate", track.samplingRate);
     json::write_member(out, "plays", track.playCount);
     out.key("label");
-    album && !album->labels.empty() ? write_named_text(out, album->labels.front()) : out.null();
+    album && !album->labels.empty() ? named_ref(out, album->labels.front()) : out.null();
     write_optional(out, "catno", album ? album->catalog_num : std::nullopt);
     write_optional(out, "year", album ? album->year : std::nullopt);
     out.key("rg");
@@ -139,7 +139,7 @@ void write_track_row(json::Writer& out, const LibrarySnapshot& snapshot, const T
     out.end_object();
 }
 
-void write_label_card(json::Writer& out, const LabelGroup& group) {
+void label_card(json::Writer& out, const LabelGroup& group) {
     out.begin_object();
     json::write_member(out, "key", group.key);
     json::write_member(out, "name", group.name);
@@ -150,7 +150,7 @@ void write_label_card(json::Writer& out, const LabelGroup& group) {
     out.end_object();
 }
 
-void write_facet_entry(json::Writer& out, const ShelfGroup& group) {
+void facet_entry(json::Writer& out, const ShelfGroup& group) {
     out.begin_object();
     json::write_member(out, "key", group.key);
     json::write_member(out, "name", group.name);
@@ -158,7 +158,7 @@ void write_facet_entry(json::Writer& out, const ShelfGroup& group) {
     out.end_object();
 }
 
-void write_playlist_card(json::Writer& out, const PlaylistSummary& playlist) {
+void playlist_card(json::Writer& out, const PlaylistSummary& playlist) {
     out.begin_object();
     json::write_member(out, "id", playlist.id);
     json::write_member(out, "name", playlist.name);

@@ -8,17 +8,17 @@
 #include <span>
 
 // The records that the API's routes share, written straight into one JSON text with their keys in a
-// fixed order and every absent value as null.
+// fixed order and every absent value as null. Each builder writes its record into `out`.
 
 namespace vantor::web {
 
 /// {"key", "name"} of a label, genre or release type: its fold key and its trimmed text.
-void write_named_text(json::Writer& out, std::string_view text);
+void named_ref(json::Writer& out, std::string_view text);
 /// {"key", "name"} of an artist: its id, else the fold key of its name.
-void write_named_artist(json::Writer& out, const ArtistRef& artist);
+void named_ref(json::Writer& out, const ArtistRef& artist);
 
-void write_album_card(json::Writer& out, const Library& library, const Album& album);
-void write_album_cards(json::Writer& out, const Library& library, std::span<const AlbumIndex> albums);
+void album_card(json::Writer& out, const Library& library, const Album& album);
+void album_cards(json::Writer& out, const Library& library, std::span<const AlbumIndex> albums);
 
 /// An array of {"title", "albums"} objects, one per section (browse groups, related rows).
 template <class Sections>
@@ -28,15 +28,15 @@ void write_album_sections(json::Writer& out, const Library& library, const Secti
         out.begin_object();
         json::write_member(out, "title", section.title);
         out.key("albums");
-        write_album_cards(out, library, section.albums);
+        album_cards(out, library, section.albums);
         out.end_object();
     }
     out.end_array();
 }
-void write_track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& track);
-void write_label_card(json::Writer& out, const LabelGroup& group);
-void write_facet_entry(json::Writer& out, const ShelfGroup& group);
-void write_playlist_card(json::Writer& out, const PlaylistSummary& playlist);
+void track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& track);
+void label_card(json::Writer& out, const LabelGroup& group);
+void facet_entry(json::Writer& out, const ShelfGroup& group);
+void playlist_card(json::Writer& out, const PlaylistSummary& playlist);
 
 /// A failed Subsonic call: 503 "sign in again" when the credentials were refused, else 502.
 Response subsonic_error_response(const ServerError& error);

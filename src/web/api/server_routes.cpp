@@ -64,13 +64,13 @@ std::variant<T, Response> read_json_body(const Request& request) {
 asio::awaitable<Response> api_playlists(AppState& state) {
     const auto auth = state.subsonic_auth();
     if (!auth) co_return sign_in_again();
-    auto list = [client = client_of(*auth)] { return client.get_playlists(); };
-    auto listed = co_await on_pool(state.blocking(), std::move(list));
+    auto playlists_on_server = [client = client_of(*auth)] { return client.get_playlists(); };
+    auto listed = co_await on_pool(state.blocking(), std::move(playlists_on_server));
     if (!listed) co_return background_failed();
     if (!*listed) co_return subsonic_error_response(listed->error());
     json::Writer out;
     out.begin_array();
-    for (const auto& playlist : **listed) write_playlist_card(out, playlist);
+    for (const auto& playlist : **listed) playlist_card(out, playlist);
     out.end_array();
     co_return json_response(std::move(out).text());
 }
@@ -83,15 +83,16 @@ asio::awaitable<Response> api_playlist(AppState& state, std::string id) {
     // Both calls run at once; the request lasts as long as the slower one.
     auto entries_started = std::make_shared<std::promise<std::optional<ServerResult<std::vector<Track>>>>>();
     auto entries_future = entries_started->get_future();
-    asio::post(state.blocking(), [client, id, entries_started] {
+    auto playlist_on_server = [client, id, entries_started] {
         try {
             entries_started->set_value(client.get_playlist(id));
         } catch (...) {
             entries_started->set_value(std::nullopt);
         }
-    });
-    auto list = [client] { return client.get_playlists(); };
-    auto listed = co_await on_pool(state.blocking(), std::move(list));
+    };
+    asio::post(state.blocking(), std::move(playlist_on_server));
+    auto playlists_on_server = [client] { return client.get_playlists(); };
+    auto listed = co_await on_pool(state.blocking(), std::move(playlists_on_server));
     auto wait_for_entries = [future = std::move(entries_future)]() mutable { return future.get(); };
     auto entries = co_await on_pool(state.blocking(), std::move(wait_for_entries));
     if (!listed) co_return background_failed();
@@ -105,10 +106,10 @@ asio::awaitable<Response> api_playlist(AppState& state, std::string id) {
     json::Writer out;
     out.begin_object();
     out.key("playlist");
-    write_playlist_card(out, *summary);
+    playlist_card(out, *summary);
     out.key("tracks");
     out.begin_array();
-    for (const Track& track : ***entries) write_track_row(out, *snapshot, track);
+    for (const Track& track : ***entries) track_row(out, *snapshot, track);
     out.end_array();
     out.end_object();
     co_return json_response(std::move(out).text());
@@ -125,7 +126,7 @@ asio::awaitable<Response> api_star(AppState& state, const Request& request) {
     const bool album = body.kind == "album";
     // The change is recorded inside the job that made the call, so a star whose client has gone
     // still reaches the library that the next request reads.
-    auto star = [&state, client = client_of(*auth), body, album]() -> ServerResult<void> {
+    auto star_on_server = [&state, client = client_of(*auth), body, album]() -> ServerResult<void> {
         auto called = client.call(body.starred ? "star" : "unstar", {{album ? "albumId" : "id", body.id}});
         if (!called) return called;
         const auto kind = album ? StarOverrides::Kind::Album : StarOverrides::Kind::Track;
@@ -136,7 +137,7 @@ asio::awaitable<Response> api_star(AppState& state, const Request& request) {
         });
         return {};
     };
-    auto done = co_await on_pool(state.blocking(), std::move(star));
+    auto done = co_await on_pool(state.blocking(), std::move(star_on_server));
     if (!done) co_return error_response(502, "Navidrome request failed");
     if (!*done) co_return subsonic_error_response(done->error());
     co_return ok();
@@ -148,10 +149,10 @@ asio::awaitable<Response> api_scrobble(AppState& state, const Request& request) 
     ScrobbleBody body = std::get<ScrobbleBody>(std::move(read));
     const auto auth = state.subsonic_auth();
     if (!auth) co_return sign_in_again();
-    auto scrobble = [client = client_of(*auth), body] {
+    auto scrobble_on_server = [client = client_of(*auth), body] {
         return client.call("scrobble", {{"id", body.id}, {"submission", body.submission ? "true" : "false"}});
     };
-    auto done = co_await on_pool(state.blocking(), std::move(scrobble));
+    auto done = co_await on_pool(state.blocking(), std::move(scrobble_on_server));
     if (!done) co_return error_response(502, "Navidrome request failed");
     if (!*done) co_return subsonic_error_response(done->error());
     co_return ok();

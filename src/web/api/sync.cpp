@@ -13,7 +13,7 @@ namespace vantor::web {
 
 namespace {
 
-std::string status_text(const SyncStatus& status, bool sign_in) {
+std::string write_sync_status(const SyncStatus& status, bool sign_in) {
     json::Writer out;
     out.begin_object();
     json::write_member(out, "running", status.running);
@@ -39,7 +39,7 @@ struct SyncJob {
 
 /// Fetches both listings, then, only while the server is still the one the sync began with, writes
 /// the caches and builds the library from them: a sync outlived by a server switch writes nothing.
-SyncJob run_sync(AppState& state, NdSession session, std::uint64_t generation) {
+SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t generation) {
     SyncJob job;
     try {
         const CancelFlag never;
@@ -85,7 +85,7 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
     const std::int64_t started = unix_now();
     // The state is held by this coroutine, so the job never drops the last reference on the pool.
     auto run = [self = state.get(), session = std::move(session), generation]() mutable {
-        return run_sync(*self, std::move(session), generation);
+        return sync_library_for_web(*self, std::move(session), generation);
     };
     auto job = co_await on_pool(state->blocking(), std::move(run));
     std::string failure;
@@ -141,13 +141,13 @@ asio::awaitable<Response> api_sync_start(AppState& state) {
     asio::co_spawn(executor, sync_task(state.shared_from_this(), std::move(*session), generation),
                    asio::detached);
     std::lock_guard lock(state.sync_status_lock);
-    co_return json_response(status_text(state.sync_status, false), 202);
+    co_return json_response(write_sync_status(state.sync_status, false), 202);
 }
 
 Response api_sync_status(AppState& state) {
     std::lock_guard lock(state.sync_status_lock);
     const bool sign_in = !state.sync_status.running && !state.has_sync_session();
-    return json_response(status_text(state.sync_status, sign_in));
+    return json_response(write_sync_status(state.sync_status, sign_in));
 }
 
 }  // namespace vantor::web

@@ -17,7 +17,7 @@ struct WebAsset {
 std::span<const WebAsset> web_assets();
 
 /// The file at exactly this path: no case folding, no normalising, so "../" never matches.
-inline const WebAsset* find_web_asset(std::string_view path) {
+inline const WebAsset* find_asset(std::string_view path) {
     for (const WebAsset& asset : web_assets()) {
         if (asset.path == path) return &asset;
     }

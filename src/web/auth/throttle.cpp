@@ -52,12 +52,12 @@ std::string client_address(const Request& request, ClientTrust trust) {
     if (!request.peer) return "unknown";
     // A tunnel that sets CF-Connecting-IP runs beside us, so the header counts only from a loopback
     // or private peer, and only when it is an address: a client can't pick its own throttle key.
-    if (trust.cf_connecting_ip) {
+    if (trust.trust_cf_ip) {
         const auto value = request.header("cf-connecting-ip");
         if (value && is_private_or_loopback(*request.peer)) {
             if (const auto address = parse_address(trim(*value))) return address_text(*address);
         }
-    } else if (trust.forwarded_for && is_loopback(*request.peer)) {
+    } else if (trust.trust_proxy && is_loopback(*request.peer)) {
         // The proxy appends the address it saw to the last line; what comes before is the client's to write.
         const auto lines = request.headers("x-forwarded-for");
         if (!lines.empty() && is_header_text(lines.back())) {
@@ -99,7 +99,7 @@ LoginThrottle::Verdict LoginThrottle::begin_attempt(const std::string& key, std:
     std::lock_guard lock(failures_lock_);
     std::size_t total = 0;
     for (auto entry = failures_.begin(); entry != failures_.end();) {
-        std::erase_if(entry->second, [&](std::int64_t at) { return at <= now - window_secs; });
+        std::erase_if(entry->second, [&](std::int64_t at) { return at <= now - throttle_window_secs; });
         total += entry->second.size();
         entry = entry->second.empty() ? failures_.erase(entry) : std::next(entry);
     }

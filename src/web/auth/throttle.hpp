@@ -12,8 +12,8 @@ namespace vantor::web {
 
 /// Who is trying to sign in. Forwarding headers count only where the settings trust them.
 struct ClientTrust {
-    bool cf_connecting_ip = false;
-    bool forwarded_for = false;
+    bool trust_cf_ip = false;
+    bool trust_proxy = false;
 };
 
 /// The address that identifies the other end: the peer's, or a forwarding header's where it is
@@ -30,7 +30,7 @@ std::string_view secure_cookie_attr(const Request& request);
 /// The sign-in rate limit, in memory only. Safe from any thread.
 class LoginThrottle {
   public:
-    static constexpr std::int64_t window_secs = 900;
+    static constexpr std::int64_t throttle_window_secs = 900;
     static constexpr std::size_t max_client_failures = 5;
     static constexpr std::size_t max_total_failures = 20;
     static constexpr std::int64_t known_client_ttl_secs = 7'776'000;

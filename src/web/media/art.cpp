@@ -41,7 +41,7 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
     const std::uint32_t size = snap_cover_size(requested.value_or(300));
     const auto auth = state.subsonic_auth();
     if (!auth && !state.art.cached_file(id, size)) co_return sign_in_again();
-    auto load_cover = [&state, auth, id, size]() -> std::optional<std::string> {
+    auto fetch_cover_art = [&state, auth, id, size]() -> std::optional<std::string> {
         if (!auth) {
             const auto path = state.art.cached_file(id, size);
             if (!path) return std::nullopt;
@@ -51,7 +51,7 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
         return state.art.fetch(SubsonicClient{auth->base_url, auth->username, auth->salt, auth->token}, id,
                                size);
     };
-    auto bytes = co_await on_pool(state.blocking(), std::move(load_cover));
+    auto bytes = co_await on_pool(state.blocking(), std::move(fetch_cover_art));
     if (!bytes || !*bytes) co_return error_response(404, "no cover art");
     const auto type = image_type(**bytes);
     if (!type) co_return error_response(404, "no cover art");
