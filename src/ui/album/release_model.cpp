@@ -5,6 +5,7 @@
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/format.hpp"
+#include "ui/kit/pending_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -139,6 +140,7 @@ void ReleaseModel::set_whole_library(bool whole) {
 }
 
 void ReleaseModel::reload() {
+    finish_pending_rows(*this);
     beginResetModel();
     library_ = !view_           ? nullptr
                : whole_library_ ? view_->library().full_library()

@@ -1,6 +1,7 @@
 #include "ui/browse/album_split_model.hpp"
 
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/pending_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -68,6 +69,7 @@ void AlbumSplitModel::rebuild() {
         albums.insert(albums.end(), section.albums.begin(), section.albums.end());
     const auto library = browse_->result_library();
     if (albums != albums_ || library != library_) {
+        finish_pending_rows(*this);
         beginResetModel();
         albums_ = std::move(albums);
         library_ = library;

@@ -4,6 +4,7 @@
 #include "library/fold_key.hpp"
 #include "library/query/browse.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/pending_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -202,6 +203,7 @@ void BrowseModel::refresh() {
     if (same_list && rows == rows_) {
         if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
     } else {
+        finish_pending_rows(*this);
         beginResetModel();
         rows_ = std::move(rows);
         endResetModel();

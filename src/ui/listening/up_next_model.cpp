@@ -1,5 +1,7 @@
 #include "ui/listening/up_next_model.hpp"
 
+#include "ui/kit/pending_rows.hpp"
+
 #include <algorithm>
 
 namespace vantor::ui {
@@ -10,6 +12,7 @@ void UpNextModel::set_rows(std::vector<UpNextRow> rows) {
         return a.index == b.index && a.track_id == b.track_id;
     };
     if (!std::ranges::equal(rows, rows_, same_entry)) {
+        finish_pending_rows(*this);
         beginResetModel();
         rows_ = std::move(rows);
         endResetModel();

@@ -2,6 +2,7 @@
 
 #include "base/text.hpp"
 #include "player/queue/play_queue.hpp"
+#include "ui/kit/pending_rows.hpp"
 
 namespace vantor::ui {
 
@@ -69,6 +70,7 @@ void PlaylistsIndexModel::rebuild() {
     std::vector<PlaylistSummary> rows =
         playlist_index_rows(view_->playlists().index_source(), choice.filter,
                             static_cast<PlaylistOrder>(choice.order), choice.seed);
+    finish_pending_rows(*this);
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();

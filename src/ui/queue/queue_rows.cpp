@@ -1,6 +1,7 @@
 #include "ui/queue/queue_rows.hpp"
 
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/pending_rows.hpp"
 
 #include <QStringList>
 
@@ -73,6 +74,7 @@ void QueueRows::follow() {
         endInsertRows();
         if (current != current_ && before > 0) emit dataChanged(index(0), index(before - 1), {Current});
     } else {
+        finish_pending_rows(*this);
         beginResetModel();
         ids_ = std::move(now);
         endResetModel();

@@ -1,5 +1,7 @@
 #include "ui/shell/release_type_model.hpp"
 
+#include "ui/kit/pending_rows.hpp"
+
 namespace vantor::ui {
 
 ReleaseTypeModel::ReleaseTypeModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -17,6 +19,7 @@ void ReleaseTypeModel::set_library(LibraryStore* library) {
 void ReleaseTypeModel::take_shelves() {
     auto shelves = library_ != nullptr ? library_->library()->shelves : nullptr;
     if (shelves == shelves_) return;
+    finish_pending_rows(*this);
     beginResetModel();
     shelves_ = std::move(shelves);
     endResetModel();

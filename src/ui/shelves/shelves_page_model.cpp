@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/kit/order_seed.hpp"
+#include "ui/kit/pending_rows.hpp"
 
 #include <fmt/format.h>
 
@@ -133,6 +134,7 @@ void ShelvesPageModel::rebuild() {
     Key key{kind_, choice.order, choice.seed, view_->navigator().shelf_filter(), library->shelves.get()};
     if (built_ == key) return;
     built_ = std::move(key);
+    finish_pending_rows(*this);
     beginResetModel();
     library_ = library;
     rows_ = shelf_rows(entries(), built_->filter.toStdString(), choice.order, choice.seed);
