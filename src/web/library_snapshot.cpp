@@ -44,7 +44,7 @@ LibrarySnapshot build_library_snapshot(std::vector<Album> albums, std::vector<Tr
 }
 
 void StarOverrides::record(Kind kind, const std::string& id, bool starred, std::int64_t now) {
-    (kind == Kind::Album ? albums : tracks)[id] = Entry{starred, now};
+    (kind == Kind::Album ? albums : tracks)[id] = StarOverride{starred, now};
 }
 
 void StarOverrides::drop_recorded_before(std::int64_t time) {

@@ -42,16 +42,18 @@ LibrarySnapshot load_library_caches(const Path& library_file, const Path& tracks
 /// From lists in memory; both times absent.
 LibrarySnapshot build_library_snapshot(std::vector<Album> albums, std::vector<Track> tracks);
 
+/// A star or unstar made through the API, and when.
+struct StarOverride {
+    bool starred = false;
+    std::int64_t at = 0;
+};
+
 /// Stars and unstars made through the API that the caches may not show yet. Guarded by the owner.
 struct StarOverrides {
-    struct Entry {
-        bool starred = false;
-        std::int64_t at = 0;
-    };
     enum class Kind { Album, Track };
 
-    StringMap<Entry> albums;
-    StringMap<Entry> tracks;
+    StringMap<StarOverride> albums;
+    StringMap<StarOverride> tracks;
 
     void record(Kind kind, const std::string& id, bool starred, std::int64_t now);
     /// Drops what a sync that started at `time` has seen already.
