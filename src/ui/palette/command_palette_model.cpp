@@ -3,6 +3,7 @@
 #include "app/queue_entry.hpp"
 #include "base/overloaded.hpp"
 #include "offline/offline_lookups.hpp"
+#include "ui/kit/pending_rows.hpp"
 #include "ui/shell/actions.hpp"
 #include "ui/theme/color_scheme.hpp"
 
@@ -84,6 +85,7 @@ void CommandPaletteModel::rebuild() {
     const int before = count();
     const int after = static_cast<int>(rows.size());
     if (after < before) {
+        if (after == 0) finish_pending_rows(*this);
         beginRemoveRows({}, after, before - 1);
         entries_.resize(rows.size());
         endRemoveRows();

@@ -21,13 +21,31 @@ class Numbers : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int) const override { return rows_.value(index.row()); }
     QHash<int, QByteArray> roleNames() const override { return {{Qt::DisplayRole, "display"}}; }
 
-    void show(int count, const QString& prefix) {
+    /// Resets to `count` rows, or, when `by_rows`, removes and inserts rows as a list that keeps its
+    /// rows in place does.
+    void show(int count, const QString& prefix, bool by_rows = false) {
         QStringList rows;
         for (int i = 0; i < count; ++i) rows << prefix + QString::number(i);
-        ui::finish_pending_rows(*this);
-        beginResetModel();
+        if (!by_rows) {
+            ui::finish_pending_rows(*this);
+            beginResetModel();
+            rows_ = std::move(rows);
+            endResetModel();
+            return;
+        }
+        const int before = rows_.size();
+        if (count < before) {
+            if (count == 0) ui::finish_pending_rows(*this);
+            beginRemoveRows({}, count, before - 1);
+            rows_ = rows;
+            endRemoveRows();
+        } else if (count > before) {
+            beginInsertRows({}, before, count - 1);
+            rows_ = rows;
+            endInsertRows();
+        }
         rows_ = std::move(rows);
-        endResetModel();
+        if (const int kept = std::min(before, count); kept > 0) emit dataChanged(index(0), index(kept - 1));
     }
     QString at(int row) const { return rows_.value(row); }
 
@@ -35,7 +53,10 @@ class Numbers : public QAbstractListModel {
     QStringList rows_;
 };
 
-TEST(PendingRows, AResetWhileTheViewMakesItsBufferLeavesNoRowBehind) {
+class PendingRows : public testing::TestWithParam<bool> {};
+
+TEST_P(PendingRows, AResetOrTheLastRowsRemovedWhileTheViewMakesItsBufferLeaveNoRowBehind) {
+    const bool by_rows = GetParam();
     ensure_gui_application();
     Numbers numbers;
     numbers.show(200, "a");
@@ -64,18 +85,21 @@ TEST(PendingRows, AResetWhileTheViewMakesItsBufferLeavesNoRowBehind) {
     // Without the rows finished first, a reset in the middle of the view's background work warned
     // here within a few dozen rounds.
     QRandomGenerator random(7);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 600; ++round) {
         list->setProperty("contentY", random.bounded(3000));
         QTest::qWait(static_cast<int>(random.bounded(12)));
         const int count = std::array{0, 1, 5, 200}[random.bounded(4)];
-        numbers.show(count, QString::number(round) + "-");
+        numbers.show(count, QString::number(round) + "-", by_rows);
         ASSERT_EQ(list->property("count").toInt(), count);
     }
-    numbers.show(3, "end-");
+    numbers.show(3, "end-", by_rows);
     view.draw_frame();
     EXPECT_EQ(numbers.at(2), "end-2");
     EXPECT_THAT(view.take_warnings(), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, PendingRows, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByRows" : "Reset"; });
 
 }  // namespace
 }  // namespace vantor::test
