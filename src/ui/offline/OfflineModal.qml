@@ -22,6 +22,7 @@ Loader {
         id: modal
         objectName: "offline-modal-backdrop"
         card_name: "offline-modal-card"
+        card_color: Theme.card
         card_width: 450
         card_max_share: 0.92
         card_top: 116
@@ -82,7 +83,7 @@ Loader {
                 anchors.right: parent.right
                 width: 24
                 height: 24
-                color: close_area.containsMouse ? Theme.hover : "transparent"
+                color: close_area.containsMouse ? Theme.surface : "transparent"
 
                 IconImage {
                     anchors.centerIn: parent
