@@ -225,7 +225,6 @@ class Navigator : public QObject {
     void set_overlay(bool& flag, bool open);
     /// A scheme shown for a moment gives way to the chosen one.
     void end_scheme_preview();
-    void abandon_server_connect();
     void connected();
     void refuse_server_setup(std::string message);
     void sync_search_field();
