@@ -29,6 +29,7 @@ Loader {
         onDismissed: frame.offline.close_offline_confirm()
 
         FadeIn {
+            objectName: "offline-modal-anim"
             panel: modal.card
             from_opacity: 0.2
         }
