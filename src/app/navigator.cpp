@@ -545,7 +545,8 @@ void Navigator::connected() {
     server_error_.clear();
     emit server_form_changed();
     refill_server_form();
-    set_overlay(server_setup_open_, false);
+    // An attempt started from the settings page leaves a dialog opened since alone.
+    if (connect_from_dialog_) set_overlay(server_setup_open_, false);
 }
 
 void Navigator::refuse_server_setup(std::string message) {
@@ -567,6 +568,7 @@ void Navigator::submit_server_setup(const QString& url, const QString& user, con
     }
     server_error_.clear();
     connect_failed_ = false;
+    connect_from_dialog_ = server_setup_open_;
     emit server_form_changed();
     sync_.submit_server_connect(std::move(config),
                                 typed.empty() ? std::nullopt : std::optional<std::string>(std::move(typed)));

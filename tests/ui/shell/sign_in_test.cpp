@@ -95,6 +95,14 @@ TEST_F(SignIn, AConnectionGoesOnWhenItsFormIsLeftBehind) {
     ASSERT_TRUE(config);
     EXPECT_EQ(config->username, "demo");
     EXPECT_FALSE(shown("server-modal-backdrop"));
+
+    // Saved from the settings page, the connection leaves a dialog opened meanwhile alone.
+    view().navigator().submit_server_setup(QString::fromStdString(server.url()), "demo", "demo");
+    ASSERT_TRUE(view().navigator().server_connecting());
+    view().navigator().open_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown("server-modal-backdrop"));
     close();
 }
 
