@@ -204,10 +204,7 @@ void Navigator::restore_scroll() {
 }
 
 void Navigator::leaving_page() {
-    if (std::holds_alternative<SettingsPage>(current())) {
-        abandon_server_connect();
-        refill_server_form();
-    }
+    if (std::holds_alternative<SettingsPage>(current())) refill_server_form();
 }
 
 void Navigator::moved(NavMove move) {
@@ -235,20 +232,14 @@ void Navigator::navigate(NavTarget target) {
 void Navigator::go_back() {
     const bool from_settings = std::holds_alternative<SettingsPage>(current());
     const NavMove move = history_.back(live_scroll_);
-    if (move == NavMove::Moved && from_settings) {
-        abandon_server_connect();
-        refill_server_form();
-    }
+    if (move == NavMove::Moved && from_settings) refill_server_form();
     moved(move);
 }
 
 void Navigator::go_forward() {
     const bool from_settings = std::holds_alternative<SettingsPage>(current());
     const NavMove move = history_.forward(live_scroll_);
-    if (move == NavMove::Moved && from_settings) {
-        abandon_server_connect();
-        refill_server_form();
-    }
+    if (move == NavMove::Moved && from_settings) refill_server_form();
     moved(move);
 }
 
@@ -351,7 +342,6 @@ void Navigator::toggle_settings() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
     end_scheme_preview();
-    abandon_server_connect();
     if (std::holds_alternative<SettingsPage>(current())) {
         refill_server_form();
         if (can_go_back()) {
@@ -530,12 +520,6 @@ void Navigator::set_browse_view_mode(int mode) {
     emit overlays_changed();
 }
 
-void Navigator::abandon_server_connect() {
-    // An attempt given up went nowhere: its end closes nothing.
-    connect_failed_ = true;
-    sync_.close_server_setup();
-}
-
 void Navigator::refill_server_form() {
     const auto& config = session_.config();
     emit server_form_filled(QString::fromUtf8(config ? config->server_url : std::string(local_server_url)),
@@ -546,13 +530,12 @@ void Navigator::open_server_setup() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
     end_scheme_preview();
-    abandon_server_connect();
     refill_server_form();
     set_overlay(server_setup_open_, true);
 }
 
+// A connection under way goes on: it ends with its own toast.
 void Navigator::close_server_setup() {
-    abandon_server_connect();
     refill_server_form();
     set_overlay(server_setup_open_, false);
     emit root_focus_requested();
@@ -562,7 +545,8 @@ void Navigator::connected() {
     server_error_.clear();
     emit server_form_changed();
     refill_server_form();
-    set_overlay(server_setup_open_, false);
+    // An attempt started from the settings page leaves a dialog opened since alone.
+    if (connect_from_dialog_) set_overlay(server_setup_open_, false);
 }
 
 void Navigator::refuse_server_setup(std::string message) {
@@ -584,6 +568,7 @@ void Navigator::submit_server_setup(const QString& url, const QString& user, con
     }
     server_error_.clear();
     connect_failed_ = false;
+    connect_from_dialog_ = server_setup_open_;
     emit server_form_changed();
     sync_.submit_server_connect(std::move(config),
                                 typed.empty() ? std::nullopt : std::optional<std::string>(std::move(typed)));

@@ -225,7 +225,6 @@ class Navigator : public QObject {
     void set_overlay(bool& flag, bool open);
     /// A scheme shown for a moment gives way to the chosen one.
     void end_scheme_preview();
-    void abandon_server_connect();
     void connected();
     void refuse_server_setup(std::string message);
     void sync_search_field();
@@ -246,8 +245,10 @@ class Navigator : public QObject {
     bool queue_open_ = false;
     bool server_setup_open_ = false;
     std::string server_error_;
-    /// The attempt under way failed or was given up, so its end is no success.
+    /// The attempt under way failed, so its end is no success.
     bool connect_failed_ = false;
+    /// The attempt under way was started from the dialog, which its success closes.
+    bool connect_from_dialog_ = false;
     bool search_show_all_ = false;
     std::array<ShelfChoice, 4> shelf_choices_{{{}, {}, {}, {ShelfOrder::Newest, 0}}};
     QString shelf_filter_;

@@ -153,11 +153,6 @@ void Sync::submit_server_connect(Config config, std::optional<std::string> passw
         });
 }
 
-void Sync::close_server_setup() {
-    connect_cancel_.cancel_and_renew();
-    set_connecting(false);
-}
-
 void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
     auto* saved = std::get_if<SaveOutcome::Saved>(&outcome.value);
     // An abandoned attempt changes nothing, unless it got as far as storing its account.

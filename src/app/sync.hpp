@@ -36,9 +36,8 @@ class Sync : public QObject {
     void cancel_library_sync();
 
     /// Signs in with the form's values in the background, then stores them and syncs; a newer
-    /// attempt or `close_server_setup` abandons this one.
+    /// attempt abandons this one.
     void submit_server_connect(Config config, std::optional<std::string> password);
-    void close_server_setup();
     bool connecting() const { return connecting_; }
     /// The end of a connect: a failure is shown, the same account syncs again, another server
     /// first forgets everything of the old one.

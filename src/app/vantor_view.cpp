@@ -60,6 +60,7 @@ VantorView::VantorView(Platform platform, QObject* parent)
     connect(&tag_editor_, &TagEditor::opened, &navigator_, [this] {
         navigator_.close_palette();
         navigator_.close_shortcuts();
+        playlist_dialog_.close();
         if (navigator_.server_setup_open()) navigator_.close_server_setup();
     });
     // Downloads that a previous run left half done are of no use to this one.

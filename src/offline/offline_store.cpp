@@ -58,14 +58,6 @@ Path offline_root() {
     return support_folder() / "offline";
 }
 
-std::string index_text(const Index& index) {
-    return json::to_text(index, json::Layout::Pretty);
-}
-
-std::string plays_text(const std::vector<Play>& plays) {
-    return json::to_text(plays, json::Layout::Pretty);
-}
-
 bool is_plain_file_name(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && !contains(name, "/") &&
            !contains(name, std::string_view("\0", 1));
@@ -81,11 +73,11 @@ OfflineStore OfflineStore::open(std::string_view account_key) {
 }
 
 Result<void> OfflineStore::save_index() {
-    return replace_stored(dir, "index.json", index_file, index_text(index));
+    return replace_stored(dir, "index.json", index_file, json::to_text(index, json::Layout::Pretty));
 }
 
 Result<void> OfflineStore::save_plays() {
-    return replace_stored(dir, "plays.json", plays_file, plays_text(plays));
+    return replace_stored(dir, "plays.json", plays_file, json::to_text(plays, json::Layout::Pretty));
 }
 
 std::optional<Path> OfflineStore::file_path(const KeptFile& file) const {

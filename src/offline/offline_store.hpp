@@ -75,10 +75,6 @@ class KeptFolder {
 /// `Library/Application Support/vantor/offline`.
 Path offline_root();
 
-/// Rendered as the files hold them.
-std::string index_text(const Index& index);
-std::string plays_text(const std::vector<Play>& plays);
-
 /// A name that stays inside its folder: not empty, no "/", not "." or "..".
 bool is_plain_file_name(std::string_view name);
 

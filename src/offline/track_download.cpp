@@ -63,6 +63,20 @@ DownloadOutcome stopped(std::string text) {
     return {DownloadOutcome::Stopped, std::move(text)};
 }
 
+/// The Subsonic error code in an error reply: from its JSON, else from a "code='…'" attribute.
+std::optional<std::uint32_t> error_reply_code(std::string_view body) {
+    const auto envelope = read_envelope(body, "", [](json::Value) {});
+    if (envelope) return envelope->error ? envelope->error->code : std::nullopt;
+    const std::string lower = ascii_lower(body);
+    const auto at = lower.find("code=");
+    if (at == std::string::npos || at + 6 > lower.size()) return std::nullopt;
+    const char quote = lower[at + 5];
+    if (quote != '\'' && quote != '"') return std::nullopt;
+    std::size_t end = at + 6;
+    while (end < lower.size() && is_ascii_digit(lower[end])) ++end;
+    return parse_integer<std::uint32_t>(std::string_view(lower).substr(at + 6, end - at - 6));
+}
+
 DownloadOutcome judge_error_reply(std::string_view body) {
     const auto code = error_reply_code(body);
     if (!code) return {DownloadOutcome::Skipped, "unexpected non-audio response"};
@@ -185,19 +199,6 @@ const http::Client& shared_download_client() {
                                                     .total_timeout = std::nullopt,
                                                     .stall_timeout = std::chrono::seconds(15)});
     return client;
-}
-
-std::optional<std::uint32_t> error_reply_code(std::string_view body) {
-    const auto envelope = read_envelope(body, "", [](json::Value) {});
-    if (envelope) return envelope->error ? envelope->error->code : std::nullopt;
-    const std::string lower = ascii_lower(body);
-    const auto at = lower.find("code=");
-    if (at == std::string::npos || at + 6 > lower.size()) return std::nullopt;
-    const char quote = lower[at + 5];
-    if (quote != '\'' && quote != '"') return std::nullopt;
-    std::size_t end = at + 6;
-    while (end < lower.size() && is_ascii_digit(lower[end])) ++end;
-    return parse_integer<std::uint32_t>(std::string_view(lower).substr(at + 6, end - at - 6));
 }
 
 TrackDownload download_kept_track(SharedOfflineStore& shared, const SubsonicClient& client,

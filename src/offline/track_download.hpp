@@ -43,7 +43,4 @@ const http::Client& shared_download_client();
 TrackDownload download_kept_track(SharedOfflineStore& shared, const SubsonicClient& client,
                                   const Track& track, const CancelFlag& cancel);
 
-/// The Subsonic error code in an error reply: from its JSON, else from a "code='…'" attribute.
-std::optional<std::uint32_t> error_reply_code(std::string_view body);
-
 }  // namespace vantor

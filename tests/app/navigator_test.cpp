@@ -208,10 +208,9 @@ TEST_F(NavigatorTest, AnEmptyPasswordKeepsTheStoredOneForTheSameAccount) {
     // A second Enter while the first attempt runs starts nothing.
     form.submit_server_setup("http://127.0.0.1:9", "", "");
     EXPECT_EQ(form.server_error(), "");
-    // Opening the dialog gives up the attempt, which then closes nothing.
+    // Opening the dialog again gives nothing up.
     form.open_server_setup();
-    EXPECT_FALSE(form.server_connecting());
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.server_connecting());
     EXPECT_TRUE(form.server_setup_open());
 }
 

@@ -24,13 +24,7 @@ struct Window : ReferenceRoot {
                                                  QSize(1440, 900));
     }
 
-    // The window and the view it shows are left to the process's end: closing the whole main
-    // window after the benchmarks crashes in Qt's painted item, and nothing is left to do.
-    ~Window() {
-        view->flush_on_quit();
-        (void)window.release();
-        (void)view.release();
-    }
+    ~Window() { window.reset(); }
 
     void draw() { window->draw_frame(); }
 };

@@ -49,16 +49,6 @@ struct IdlePlayer {
         // Let the first frames and the start's background work settle.
         run_for_ms(1500);
     }
-
-    // The window and its view are left to the process's end, as the palette's are: closing the
-    // whole main window after the benchmarks crashes in Qt's painted item.
-    ~IdlePlayer() {
-        view->flush_on_quit();
-        (void)window.release();
-        (void)view.release();
-    }
-    IdlePlayer(const IdlePlayer&) = delete;
-    IdlePlayer& operator=(const IdlePlayer&) = delete;
 };
 
 IdlePlayer& idle_player() {

@@ -40,7 +40,7 @@ Column {
         height: 32
         placeholder: field.shown.field_placeholder(field.key)
         background: Rectangle {
-            color: Theme.raised
+            color: Theme.surface
             border.width: 1
             border.color: input.activeFocus ? Theme.accent : Theme.border
         }

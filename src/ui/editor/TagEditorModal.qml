@@ -47,6 +47,8 @@ FocusScope {
         id: modal
         objectName: "metadata-modal-backdrop"
         card_name: "metadata-modal-card"
+        card_color: Theme.card
+        color: Theme.alpha(Theme.overlay, 0.55)
         card_width: 620
         card_top: 44
         card_padding: dialog.card_padding
@@ -103,7 +105,7 @@ FocusScope {
                 anchors.right: parent.right
                 width: 24
                 height: 24
-                color: close_area.containsMouse ? Theme.hover : "transparent"
+                color: close_area.containsMouse ? Theme.surface : "transparent"
 
                 IconImage {
                     anchors.centerIn: parent

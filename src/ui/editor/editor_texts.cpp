@@ -35,7 +35,7 @@ std::string cover_caption(const EditorForm& form) {
     const bool keep = std::holds_alternative<KeepCover>(form.cover_change);
     if (form.cover_from_folder && keep) return "Album folder art";
     if (const auto& preview = form.cover_preview) {
-        const CoverImage& image = preview->image;
+        const vantor::CoverImage& image = preview->image;
         const std::string_view word = format_word(image.mime_type);
         std::string text = image.width != 0 && image.height != 0
                                ? fmt::format("{}×{} · {}", image.width, image.height, word)

@@ -19,7 +19,7 @@ QString text(const std::string& value) {
 /// three device pixels each.
 constexpr int preview_px = 300;
 
-QImage decode_preview(const CoverImage& image) {
+QImage decode_preview(const vantor::CoverImage& image) {
     QByteArray bytes =
         QByteArray::fromRawData(image.bytes.data(), static_cast<qsizetype>(image.bytes.size()));
     QBuffer buffer(&bytes);
@@ -122,7 +122,7 @@ QString TagEditorModel::local_path(const QUrl& url) const {
 
 void TagEditorModel::update_cover() {
     const EditorForm* shown = form();
-    const std::optional<CoverImage> wanted =
+    const std::optional<vantor::CoverImage> wanted =
         shown && shown->cover_preview ? std::optional(shown->cover_preview->image) : std::nullopt;
     if (wanted == decoded_) return;
     decoded_ = wanted;

@@ -68,8 +68,10 @@ class TagEditorModel : public QObject {
 
     QPointer<TagEditor> editor_;
     QImage cover_;
-    /// What `cover_` was decoded from.
-    std::optional<CoverImage> decoded_;
+    /// What `cover_` was decoded from. Named in full: inside this namespace the bare name is the
+    /// kit's painted cover item wherever its header comes first, as in the type registrations, and
+    /// the two layouts of this class would then destroy each other's members.
+    std::optional<vantor::CoverImage> decoded_;
 };
 
 /// An image that covers its whole box, the overflow cropped.

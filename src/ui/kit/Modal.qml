@@ -16,6 +16,7 @@ Rectangle {
     property real card_top: 76
     property real card_padding: Theme.rem(1.25)
     property real card_spacing: Theme.rem(0.875)
+    property color card_color: Theme.surface
     signal dismissed
 
     anchors.fill: parent
@@ -46,7 +47,7 @@ Rectangle {
         y: modal.card_top
         width: Math.min(modal.card_width, modal.width * modal.card_max_share)
         height: body.implicitHeight + 2 * modal.card_padding
-        color: Theme.surface
+        color: modal.card_color
         border.width: 1
         border.color: Theme.border
 

@@ -22,12 +22,14 @@ Loader {
         id: modal
         objectName: "offline-modal-backdrop"
         card_name: "offline-modal-card"
+        card_color: Theme.card
         card_width: 450
         card_max_share: 0.92
         card_top: 116
         onDismissed: frame.offline.close_offline_confirm()
 
         FadeIn {
+            objectName: "offline-modal-anim"
             panel: modal.card
             from_opacity: 0.2
         }
@@ -82,7 +84,7 @@ Loader {
                 anchors.right: parent.right
                 width: 24
                 height: 24
-                color: close_area.containsMouse ? Theme.hover : "transparent"
+                color: close_area.containsMouse ? Theme.surface : "transparent"
 
                 IconImage {
                     anchors.centerIn: parent

@@ -35,6 +35,7 @@ Item {
     Modal {
         objectName: "server-modal-backdrop"
         card_name: "server-modal-card"
+        card_color: Theme.card
         card_width: 460
         card_top: 96
         card_max_share: 0.92
@@ -64,7 +65,7 @@ Item {
                 anchors { right: parent.right; top: parent.top }
                 width: 24
                 height: 24
-                color: close_area.containsMouse ? Theme.hover : "transparent"
+                color: close_area.containsMouse ? Theme.surface : "transparent"
                 IconImage {
                     anchors.centerIn: parent
                     icon: Icon.Close

@@ -365,8 +365,10 @@ TEST_F(TagEditorModal, InTheMainWindowItTakesEveryKeyAndGivesTheFocusBack) {
         std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
                                   QVariantMap{{"view", QVariant::fromValue(view.get())}}, QSize(1160, 760));
     view->navigator().toggle_palette();
+    view->playlist_dialog().open_new_playlist();
     view->open_metadata_editor_for_album("al1", "Night Works");
     EXPECT_FALSE(view->navigator().palette_open()) << "the editor stands alone";
+    EXPECT_FALSE(view->playlist_dialog().is_open());
     wait_until_read();
     EXPECT_TRUE(shows("metadata-modal-card"));
 

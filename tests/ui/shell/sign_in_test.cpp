@@ -71,5 +71,40 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     EXPECT_THAT(all_file_bytes(home.path()), testing::Not(testing::HasSubstr(secret)));
 }
 
+// Closing the dialog, or leaving the settings page, while a connection runs gives nothing up: the
+// connection ends as it would have, with its toast.
+TEST_F(SignIn, AConnectionGoesOnWhenItsFormIsLeftBehind) {
+    const StandIn server;
+    server.fault(R"({"path": "/auth/login", "action": "stall", "seconds": 1})");
+    open();
+    ASSERT_TRUE(shown("server-modal-backdrop"));
+    qml().find("server-url-input")->setProperty("text", QString::fromStdString(server.url()));
+    qml().find("server-user-input")->setProperty("text", "demo");
+    qml().find("server-password-input")->setProperty("text", "demo");
+    qml().click("srv-connect");
+    ASSERT_TRUE(view().navigator().server_connecting());
+    qml().key(Qt::Key_Escape);
+    EXPECT_FALSE(shown("server-modal-backdrop"));
+    view().navigator().toggle_settings();
+    view().navigator().toggle_settings();
+    EXPECT_TRUE(view().navigator().server_connecting()) << "submits wait for it";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    EXPECT_EQ(view().notices().toast_text(), "Connected — syncing library…");
+    const auto config = load_config(config_path());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->username, "demo");
+    EXPECT_FALSE(shown("server-modal-backdrop"));
+
+    // Saved from the settings page, the connection leaves a dialog opened meanwhile alone.
+    view().navigator().submit_server_setup(QString::fromStdString(server.url()), "demo", "demo");
+    ASSERT_TRUE(view().navigator().server_connecting());
+    view().navigator().open_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown("server-modal-backdrop"));
+    close();
+}
+
 }  // namespace
 }  // namespace vantor::test
