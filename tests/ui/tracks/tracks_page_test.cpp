@@ -214,6 +214,26 @@ TEST_F(TracksPage, AResyncWithTheSameCountShowsTheNewRows) {
                 testing::StartsWith("Renamed "));
 }
 
+TEST_F(TracksPage, TheWidestArtistFitsTheColumnFittedToIt) {
+    // A name long enough that another family's few px more would cut it, yet within the cap.
+    const std::string name = "Wilhelmina Montgomery Fairweather";
+    std::vector<Track> tracks = view->library().library()->tracks.tracks;
+    tracks.front().artist = name;
+    tracks.front().artists = {{.id = "long", .name = name}};
+    const std::string id = tracks.front().id;
+    QSignalSpy swapped(&view->library(), &LibraryStore::library_changed);
+    view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
+    ASSERT_TRUE(swapped.wait(10000));
+    page->click("tracks-filter");
+    page->type_text("Montgomery Fairweather");
+    page->settle();
+    ASSERT_EQ(rows().count(), 1);
+    ASSERT_EQ(row_track(0), id);
+    const QQuickItem* shown = page->find("track-row-0-tr-art-0");
+    EXPECT_EQ(shown->property("text").toString().toStdString(), name);
+    EXPECT_FALSE(shown->property("truncated").toBool()) << "cut in a column fitted to it";
+}
+
 TEST_F(TracksPage, FilteringAndTheOrderButtonsChangeTheRows) {
     const std::string summary = shown_text("tracks-summary").toStdString();
     EXPECT_THAT(summary, testing::MatchesRegex("[0-9]+ tracks · [0-9:]+"));
