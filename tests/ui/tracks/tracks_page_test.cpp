@@ -117,6 +117,24 @@ TEST_F(TracksPage, StarsRatingsLinksAndRowButtonsActWithoutPlayingTheRow) {
     }
 }
 
+TEST_F(TracksPage, APreviewMarksItsOwnRowInPlaceOfTheQueuesEntry) {
+    const auto current_rows = [&] {
+        std::vector<int> marked;
+        for (int row = 0; row < 6; ++row) {
+            if (rows().data(rows().index(row), TrackRows::Current).toBool()) marked.push_back(row);
+        }
+        return marked;
+    };
+    rows().activate(4);
+    ASSERT_THAT(current_rows(), testing::ElementsAre(4));
+    rows().preview(1);
+    EXPECT_TRUE(rows().previewing());
+    EXPECT_THAT(current_rows(), testing::ElementsAre(1));
+    view->playback().end_preview(false);
+    EXPECT_FALSE(rows().previewing());
+    EXPECT_THAT(current_rows(), testing::ElementsAre(4));
+}
+
 TEST_F(TracksPage, StarringKeepsTheScrollPosition) {
     QQuickItem* list = page->find("tracks");
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 60), Q_ARG(int, 0));
