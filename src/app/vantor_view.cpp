@@ -307,6 +307,7 @@ void VantorView::connect_offline() {
 void VantorView::send_play_report(const QString& track_id, bool submission) {
     if (!preferences_.prefs().scrobble_enabled) return;
     const std::int64_t at_ms = std::max<std::int64_t>(platform_.clock.unix_ms(), 0);
+    if (submission) library_.count_play(track_id.toStdString(), at_ms / 1000);
     const auto& client = session_.subsonic_client();
     if (!client) {
         if (submission && offline_.store_open()) offline_.record_offline_play(track_id.toStdString(), at_ms);
