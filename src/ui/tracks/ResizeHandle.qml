@@ -13,7 +13,7 @@ Item {
     property int table: 0
     property int title_column: 0
     property int picker_column: 11
-    property var defaults: [0, 160, 180, 140, 78, 44, 52, 104, 84, 24, 46, 96]
+    required property var defaults
 
     readonly property int title_at: {
         for (let i = 0; i < cells.length; ++i) if (cells[i].column === title_column) return i
