@@ -135,6 +135,7 @@ void VantorView::wire_playlists() {
         &sync_, &Sync::playlists_fetched, &playlists_,
         [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
     connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
+    connect(&sync_, &Sync::server_switched, &playlist_dialog_, &PlaylistDialog::close);
     // Lists read before a sync or a tag save may be old; pages shown read them again.
     for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
         connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
