@@ -2,6 +2,7 @@
 
 #include "app/queue_entry.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/tracks/track_order.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -169,8 +170,7 @@ QVariant TrackRows::data(const QModelIndex& index, int role) const {
         case Number:
             if (release_) return track->track ? text(fmt::format("{:02}", *track->track)) : QString();
             if (!host_.numbered) return QString();
-            return text(host_.unpadded ? fmt::format("{}", index.row() + 1)
-                                       : fmt::format("{:02}", index.row() + 1));
+            return text(row_number_text(static_cast<std::size_t>(index.row())));
         case Disc:
             return release_ && !release_->discs.empty()
                        ? release_->discs[static_cast<std::size_t>(index.row())]

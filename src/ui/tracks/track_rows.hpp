@@ -61,8 +61,6 @@ class TrackRows : public QAbstractListModel {
     struct Host {
         /// "01", "02", … in front of each row; else nothing.
         bool numbered = true;
-        /// "1", "2", … in place of "01", "02".
-        bool unpadded = false;
         bool history = false;
         /// Plays from the row at this position.
         std::function<void(std::size_t row)> activate;
