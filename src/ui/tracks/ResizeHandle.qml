@@ -50,7 +50,8 @@ Item {
         onPressed: mouse => {
             anchor_x = mapToItem(null, mouse.x, mouse.y).x
             const cell = handle.cells[handle.resized]
-            start_width = cell.fixed ? cell.width : handle.defaults[handle.column]
+            // From the width the column asks for: one cut by a narrow window would jump at the first move.
+            start_width = cell.fixed ? cell.asked : handle.defaults[handle.column]
         }
         onPositionChanged: mouse => {
             if (!pressed) return

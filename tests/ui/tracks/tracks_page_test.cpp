@@ -219,6 +219,25 @@ TEST_F(TracksPage, ResizedMovedAndHiddenColumnsSurviveARestart) {
     EXPECT_EQ(shown_text("colh-1"), "BPM");
 }
 
+TEST_F(TracksPage, AResizeInAWindowTooNarrowForTheWidthsStartsFromTheWidthAskedFor) {
+    using enum TrackColumn;
+    for (const TrackColumn column : {Artist, Album, Label})
+        view->columns().set_column_width(0, static_cast<int>(column), 400);
+    view->columns().end_edit();
+    page->settle();
+    ASSERT_LT(page->find("colc-1")->width(), 390) << "the title's room comes out of the wide columns";
+    QQuickItem* handle = page->find("colrs-0");
+    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(&page->window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(&page->window(), from + QPoint(5 * step, 0));
+    QTest::mouseRelease(&page->window(), Qt::LeftButton, {}, from + QPoint(20, 0));
+    page->settle();
+    const auto& cols = view->columns().prefs().tracks.cols;
+    const auto artist = std::ranges::find(cols, Artist, &ColState<TrackColumn>::id)->width;
+    ASSERT_TRUE(artist);
+    EXPECT_NEAR(*artist, 380, 1.0) << "20 px narrower than it asked, not than it was cut to";
+}
+
 TEST_F(TracksPage, AResyncWithTheSameCountShowsTheNewRows) {
     const auto before = view->library().library();
     std::vector<Track> renamed = before->tracks.tracks;
