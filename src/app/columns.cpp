@@ -78,6 +78,60 @@ QVariantList picker_entries(const ColumnSet<Id>& set) {
 
 }  // namespace
 
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// One entry per column code of the table, and for the album table one more for its picker's cell.
+template <class Entry, class List>
+List per_column(int table, Entry (*track)(TrackColumn), Entry (*album)(AlbumColumn), Entry picker_cell) {
+    List list;
+    if (table == static_cast<int>(ColumnTable::Albums)) {
+        for (std::size_t code = 0; code < album_column_count; ++code)
+            list.push_back(album(static_cast<AlbumColumn>(code)));
+        list.push_back(picker_cell);
+    } else {
+        for (std::size_t code = 0; code < track_column_count; ++code)
+            list.push_back(track(static_cast<TrackColumn>(code)));
+    }
+    return list;
+}
+
+QString track_header(TrackColumn column) {
+    return qt(header_label(column));
+}
+QString album_header(AlbumColumn column) {
+    return qt(header_label(column));
+}
+QString track_name(TrackColumn column) {
+    return qt(picker_label(column));
+}
+QString album_name(AlbumColumn column) {
+    return qt(picker_label(column));
+}
+QVariant track_width(TrackColumn column) {
+    return default_column_width(column);
+}
+QVariant album_width(AlbumColumn column) {
+    return album_default_column_width(column);
+}
+
+}  // namespace
+
+QStringList Columns::header_labels(int table) const {
+    return per_column<QString, QStringList>(table, track_header, album_header, QString());
+}
+
+QStringList Columns::column_names(int table) const {
+    return per_column<QString, QStringList>(table, track_name, album_name, QString());
+}
+
+QVariantList Columns::resize_start_widths(int table) const {
+    return per_column<QVariant, QVariantList>(table, track_width, album_width, QVariant(0.0));
+}
+
 QVariantList Columns::track_picker() const {
     return picker_entries(prefs_.tracks);
 }

@@ -3,6 +3,7 @@
 #include "app/column_prefs.hpp"
 
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 
 namespace vantor {
@@ -32,6 +33,13 @@ class Columns : public QObject {
     Q_INVOKABLE void set_column_width(int table, int column, double width);
     /// Writes the layouts when anything changed since the last write.
     Q_INVOKABLE void end_edit();
+
+    /// By column code of `table`: the header cell's label, the column's name in the picker and
+    /// on a dragged header, and the width a resize starts from when the column has none of its
+    /// own. The album table's lists end with an empty entry for the cell of its picker.
+    Q_INVOKABLE QStringList header_labels(int table) const;
+    Q_INVOKABLE QStringList column_names(int table) const;
+    Q_INVOKABLE QVariantList resize_start_widths(int table) const;
 
   signals:
     void changed();

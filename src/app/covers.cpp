@@ -6,7 +6,11 @@ namespace vantor {
 
 Covers::Covers(const Clock& clock, Session& session, const Path& home, QObject* parent)
     : QObject(parent), clock_(clock), session_(session), cache_(home, clock) {
-    connect(&session_, &Session::connection_changed, this, [this] { forget_all(); });
+    // Another server's pictures are not this one's, on disk either.
+    connect(&session_, &Session::connection_changed, this, [this] {
+        forget_all();
+        cache_.clear();
+    });
 }
 
 Covers::~Covers() {

@@ -173,6 +173,23 @@ void LibraryStore::merge_tracks(std::vector<Track> tracks) {
         selected_, false);
 }
 
+void LibraryStore::count_play(std::string track_id, std::int64_t now_secs) {
+    rebuild(
+        [track_id = std::move(track_id),
+         now_secs](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+            const Track* known = from.tracks.track_by_id(track_id);
+            if (known == nullptr) return std::nullopt;
+            std::vector<Track> tracks = from.tracks.tracks;
+            Track& played = tracks[static_cast<std::size_t>(known - from.tracks.tracks.data())];
+            ++played.playCount;
+            played.lastPlayed = now_secs;
+            Library library = from.library;
+            if (played.albumId) library.record_album_play(*played.albumId, now_secs);
+            return index_library(std::move(library), std::move(tracks));
+        },
+        selected_, false);
+}
+
 void LibraryStore::remember_choice(std::optional<std::uint32_t> chosen) {
     if (!session_.config()) return;
     const std::string key = session_.config()->account_key();

@@ -94,6 +94,11 @@ class LibraryStore : public QObject {
     /// rebuilt when they name no one new.
     void merge_tracks(std::vector<Track> tracks);
 
+    /// A play heard far enough to count, counted here as the server will count it: the track's
+    /// play count grows by one, and its play time and its album's become `now_secs`. Nothing
+    /// changes for a track that the library lacks.
+    void count_play(std::string track_id, std::int64_t now_secs);
+
     /// The full track list is the server's whole list, from its cache or a sync. Until it is, a
     /// track missing from it proves nothing.
     bool tracks_complete() const {

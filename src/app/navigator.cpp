@@ -150,6 +150,16 @@ Navigator::Navigator(Session& session, Preferences& preferences, Playback& playb
         server_error_ = text.toStdString();
         emit server_form_changed();
     });
+    // The pages of another server's library mean nothing here: the history starts again, on
+    // Settings when that is where the switch was made.
+    connect(&sync_, &Sync::server_switched, this, [this] {
+        const bool on_settings = std::holds_alternative<SettingsPage>(current());
+        history_ = NavHistory(on_settings ? NavTarget(SettingsPage{}) : start_page(preferences_.prefs()));
+        expanded_album_.clear();
+        restore_scroll();
+        emit page_changed();
+        emit overlays_changed();
+    });
 }
 
 int Navigator::section_kind() const {

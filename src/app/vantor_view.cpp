@@ -136,6 +136,7 @@ void VantorView::wire_playlists() {
         &sync_, &Sync::playlists_fetched, &playlists_,
         [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
     connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
+    connect(&sync_, &Sync::server_switched, &playlist_dialog_, &PlaylistDialog::close);
     // Lists read before a sync or a tag save may be old; pages shown read them again.
     for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
         connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
@@ -308,6 +309,7 @@ void VantorView::connect_offline() {
 void VantorView::send_play_report(const QString& track_id, bool submission) {
     if (!preferences_.prefs().scrobble_enabled) return;
     const std::int64_t at_ms = std::max<std::int64_t>(platform_.clock.unix_ms(), 0);
+    if (submission) library_.count_play(track_id.toStdString(), at_ms / 1000);
     const auto& client = session_.subsonic_client();
     if (!client) {
         if (submission && offline_.store_open()) offline_.record_offline_play(track_id.toStdString(), at_ms);

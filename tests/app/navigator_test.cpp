@@ -1,6 +1,7 @@
 #include "app/navigator.hpp"
 
 #include "shell_fixture.hpp"
+#include "support/server/standin.hpp"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -238,6 +239,27 @@ TEST_F(NavigatorTest, TheLayoutKeysChangeOnlyABrowsePage) {
     EXPECT_EQ(nav.browse_view_mode(), static_cast<int>(ViewMode::Table));
     EXPECT_EQ(nav.expanded_album(), "");
     EXPECT_EQ(nav.history().size(), 2U);
+}
+
+TEST_F(NavigatorTest, AnotherServerStartsTheHistoryAgainOnTheStartPageOrOnSettingsAndClosesTheDialog) {
+    const auto connect_to = [&](const test::StandIn& server) {
+        view->sync().submit_server_connect(Config{server.url(), "demo"}, std::string("demo"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->sync().connecting(); }, 10000));
+    };
+    const test::StandIn first;
+    connect_to(first);
+    for (const bool on_settings : {false, true}) {
+        nav.navigate(albums_by_artist());
+        nav.navigate(SectionKind::Artists);
+        if (on_settings) nav.navigate(SettingsPage{});
+        view->playlist_dialog().open_new_playlist();
+        const test::StandIn other;
+        connect_to(other);
+        EXPECT_FALSE(view->playlist_dialog().is_open()) << "no dialog of the old server stays";
+        ASSERT_EQ(view->notices().toast_text(), "Switched server — syncing library…");
+        EXPECT_EQ(nav.history().size(), 1U) << on_settings;
+        EXPECT_EQ(nav.current(), on_settings ? NavTarget(SettingsPage{}) : start_page(Prefs{}));
+    }
 }
 
 TEST(PageRoutes, SendEverySectionButTheShelvesAndPlaylistsToTheReleaseTypes) {

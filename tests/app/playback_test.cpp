@@ -77,6 +77,13 @@ class PlaybackTest : public testing::Test {
         return items;
     }
 
+    /// The items with their files' length: a preview starts inside what is heard, where one of a
+    /// track thought longer than its file would land in its last moment and be over at once.
+    static std::vector<QueueItem> with_durations(std::vector<QueueItem> items, std::uint32_t secs) {
+        for (QueueItem& item : items) item.duration_secs = secs;
+        return items;
+    }
+
     /// Ticks `ticked` as the window would, until `done` or ten seconds of real time. Only one
     /// controller may tick: each tick takes the engine's events, which the other would then miss.
     void tick_until(const std::function<bool()>& done, Playback* ticked = nullptr) {
@@ -410,7 +417,7 @@ TEST(PreviewStart, APreviewStartsInsideTheTrackAndNeverInItsLastSeconds) {
 }
 
 TEST_F(PlaybackTest, APreviewIsHeardWithoutReportsAndReturnsToWhereTheFirstOneBegan) {
-    auto items = tracks(3, 30);
+    auto items = with_durations(tracks(3, 30), 30);
     const QueueItem first_preview = items[1];
     const QueueItem second_preview = items[2];
     items.resize(1);
@@ -434,7 +441,7 @@ TEST_F(PlaybackTest, APreviewIsHeardWithoutReportsAndReturnsToWhereTheFirstOneBe
 }
 
 TEST_F(PlaybackTest, APreviewThatRunsOutWaitsAndReturningToNothingStops) {
-    const auto items = tracks(1, 4);
+    const auto items = with_durations(tracks(1, 4), 4);
     playback.start_preview(items[0]);
     // Stopped before it starts, too: first see it play.
     tick_until([&] { return playback.status().state == PlaybackState::Playing; });
@@ -451,7 +458,7 @@ TEST_F(PlaybackTest, APreviewThatRunsOutWaitsAndReturningToNothingStops) {
 }
 
 TEST_F(PlaybackTest, AKeptPreviewBecomesTheCurrentEntryAndIsReported) {
-    auto items = tracks(2, 30);
+    auto items = with_durations(tracks(2, 30), 30);
     // A queue whose last track ended: entries, and nothing current.
     PlayQueue finished;
     finished.items = {items[0]};

@@ -390,6 +390,11 @@ TEST_F(SyncTest, ACoverIsFetchedOnceAndAFailureWaitsTenMinutes) {
 TEST_F(SyncTest, ASwitchLeavesNoCoverOfTheOldServer) {
     synced();
     Covers covers{clock, session, home.path()};
+    const std::string fetched = album_id(1);
+    cover_image();
+    EXPECT_EQ(covers.cover_art(fetched, 120), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return covers.cover_art(fetched, 120).has_value(); }, 10000));
+    const Path file = *covers.cover_art(fetched, 120);
     const std::string cover = album_id(0);
     server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "seconds": 1})");
     EXPECT_EQ(covers.cover_art(cover, 120), std::nullopt);
@@ -398,6 +403,8 @@ TEST_F(SyncTest, ASwitchLeavesNoCoverOfTheOldServer) {
     covers.wait_for_idle();
     QCoreApplication::processEvents();
     EXPECT_EQ(ready.count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "gone from the disk too";
+    // A fetch still under way at the switch may land its file afterwards.
     std::filesystem::remove_all(covers.cache().folder());
     EXPECT_EQ(covers.cover_art(cover, 120), std::nullopt);
 }

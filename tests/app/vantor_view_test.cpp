@@ -122,7 +122,7 @@ TEST_F(StartTest, RatingWithNothingPlayingSaysSo) {
 }
 
 /// The demo account's password.
-TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
+TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlayAndCountsItHere) {
     const test::StandIn server;
     ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
     test::Keychain demo{"demo"};
@@ -151,6 +151,17 @@ TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlay) {
                        view.playback().status().state == PlaybackState::Stopped;
             },
             20000));
+        // The lists show the play at once, as the server will count it.
+        const auto counted = [&]() -> const Track* {
+            const Track* now = view.library().library()->tracks.track_by_id(track.id);
+            return now != nullptr && now->playCount == track.playCount + 1 ? now : nullptr;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counted() != nullptr; }, 10000));
+        EXPECT_EQ(counted()->lastPlayed, clock.unix_secs());
+        ASSERT_TRUE(track.albumId);
+        const Album* album = view.library().library()->library.album_by_id(*track.albumId);
+        ASSERT_NE(album, nullptr);
+        EXPECT_EQ(album->last_played, clock.unix_secs());
         view.flush_on_quit();
     }
     const auto reports = server.requests_to("/rest/scrobble");

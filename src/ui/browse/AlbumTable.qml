@@ -60,9 +60,6 @@ Item {
             right_aligned: [7]
             lead_text: ""
             padding: table.side_padding
-            labels: ["CAT NO", "ARTIST", "TITLE", "LABEL", "DATE", "TYPE", "GENRE", "PLAYS", "LAST PLAYED", "RATING", ""]
-            names: ["Cat no", "Artist", "Title", "Label", "Date", "Type", "Genre", "Plays", "Last played", "Rating", ""]
-            default_widths: [104, 164, 0, 156, 84, 68, 108, 52, 104, 84, 26]
             sorted_column: lines_model.sorted_column
             descending: table.browse.descending
             onSort_requested: column => table.view.navigator.sort_browse_by_column(column)

@@ -6,8 +6,8 @@
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/table_columns.hpp"
 #include "ui/theme/theme.hpp"
+#include "ui/tracks/column_fit.hpp"
 #include "ui/tracks/track_cells.hpp"
-#include "ui/tracks/tracks_page_model.hpp"
 
 #include <fmt/format.h>
 

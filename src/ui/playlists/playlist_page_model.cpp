@@ -2,10 +2,7 @@
 
 #include "app/queue_entry.hpp"
 #include "ui/playlists/playlist_order.hpp"
-#include "ui/theme/theme.hpp"
-
-#include <QFont>
-#include <QFontMetricsF>
+#include "ui/tracks/column_fit.hpp"
 
 #include <fmt/format.h>
 
@@ -18,12 +15,6 @@ QString qt(std::string_view text) {
 }
 
 constexpr int playlist_pin = 2;
-
-float measure_text(std::string_view family, std::string_view text, float size_px) {
-    QFont font(qt(family));
-    font.setPixelSize(Theme::instance().font_px(size_px));
-    return static_cast<float>(QFontMetricsF(font).horizontalAdvance(qt(text)));
-}
 
 }  // namespace
 
@@ -84,6 +75,7 @@ void PlaylistPageModel::refresh() {
     Playlists& playlists = view_->playlists();
     playlists.ensure_playlist_tracks(id_);
     summary_ = playlists.summary(id_);
+    rows_->set_editable(summary_ && !summary_->readonly);
     const PlaylistTracks tracks = playlists.playlist_tracks(id_);
     failure_.clear();
     if (const auto* entries = tracks.entries()) {
@@ -122,6 +114,9 @@ void PlaylistPageModel::fit_columns() {
     std::vector<CountedText> artists;
     std::vector<CountedText> albums;
     std::vector<CountedText> labels;
+    artists.reserve(shown_->size());
+    albums.reserve(shown_->size());
+    labels.reserve(shown_->size());
     for (const Track& track : *shown_) {
         const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
         artists.emplace_back(track.artist);
@@ -130,22 +125,15 @@ void PlaylistPageModel::fit_columns() {
                                 ? std::string_view(album->labels.front())
                                 : std::string_view());
     }
-    const Theme& theme = Theme::instance();
-    fitted_ = autofit_track_columns(measure_text,
-                                    {theme.display_family().toStdString(), theme.text_family().toStdString(),
-                                     theme.mono_family().toStdString()},
-                                    artists, albums, labels);
-    resize_columns();
+    // An unchanged playlist keeps its widths, so a reply that brings the same entries again, or a
+    // sync that leaves their texts alone, measures nothing.
+    if (fitted_.fit(id_, measure_text_px, theme_fit_fonts(), artists, albums, labels)) resize_columns();
 }
 
 void PlaylistPageModel::resize_columns() {
     if (view_ == nullptr) return;
-    QVariantList sizes;
-    for (const ColumnSize& size : track_column_sizes(view_->columns().prefs().tracks, fitted_)) {
-        sizes.push_back(QVariantMap{{QStringLiteral("column"), static_cast<int>(size.column)},
-                                    {QStringLiteral("fixed"), size.fixed},
-                                    {QStringLiteral("value"), size.value}});
-    }
+    QVariantList sizes =
+        track_size_list(track_column_sizes(view_->columns().prefs().tracks, fitted_.widths()));
     if (sizes == sizes_) return;
     sizes_ = std::move(sizes);
     emit sizes_changed();

@@ -86,7 +86,7 @@ class PlaylistPageModel : public QObject {
     /// The list `shown_` was made from, to tell when it changed.
     std::vector<Track> source_;
     std::uint32_t total_secs_ = 0;
-    AutofitWidths fitted_{};
+    FittedColumns fitted_;
     QVariantList sizes_;
 };
 

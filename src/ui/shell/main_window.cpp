@@ -30,6 +30,8 @@ MainWindow::MainWindow(VantorView& view) : view_(view) {
     window_.setTitle(QStringLiteral("vantor"));
     window_.setResizeMode(QQuickView::SizeRootObjectToView);
     covers_.attach(window_);
+    // The pictures of another server's library are not this one's.
+    QObject::connect(&view_.sync(), &Sync::server_switched, &covers_, &ArtLru::clear);
     window_.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view_)},
                                   {QStringLiteral("art_cache"), QVariant::fromValue(&covers_)}});
     window_.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantor/shell/Main.qml")));

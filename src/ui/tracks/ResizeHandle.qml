@@ -13,7 +13,7 @@ Item {
     property int table: 0
     property int title_column: 0
     property int picker_column: 11
-    property var defaults: [0, 160, 180, 140, 78, 44, 52, 104, 84, 24, 46, 96]
+    required property var defaults
 
     readonly property int title_at: {
         for (let i = 0; i < cells.length; ++i) if (cells[i].column === title_column) return i
@@ -50,7 +50,8 @@ Item {
         onPressed: mouse => {
             anchor_x = mapToItem(null, mouse.x, mouse.y).x
             const cell = handle.cells[handle.resized]
-            start_width = cell.fixed ? cell.width : handle.defaults[handle.column]
+            // From the width the column asks for: one cut by a narrow window would jump at the first move.
+            start_width = cell.fixed ? cell.asked : handle.defaults[handle.column]
         }
         onPositionChanged: mouse => {
             if (!pressed) return

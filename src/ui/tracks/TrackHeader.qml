@@ -24,12 +24,10 @@ Item {
     property var right_aligned: [5, 6, 10]
     property string lead_text: "#"
     property real padding: Theme.rem(0.625)
-    property var labels: ["TITLE", "ARTIST", "ALBUM", "LABEL", "DATE", "BPM", "PLAYS", "LAST PLAYED",
-                          "RATING", "", "TIME", ""]
-    property var names: ["Title", "Artist", "Album", "Label", "Date", "BPM", "Plays", "Last played",
-                         "Rating", "Favourite", "Time", ""]
+    readonly property var labels: columns.header_labels(table)
+    readonly property var names: columns.column_names(table)
     /// Where a resize starts for a column without a width of its own.
-    property var default_widths: [0, 160, 180, 140, 78, 44, 52, 104, 84, 24, 46, 96]
+    readonly property var default_widths: columns.resize_start_widths(table)
     property int dragged_column: -1
     property int drop_column: -1
 

@@ -25,7 +25,6 @@ PopupMenu {
         playlists: menu.shown.playlists || []
         onPicked: index => menu.rows.menu_action("playlist", index)
     }
-    MenuSeparator { visible: menu.shown.playlist_row === true; height: visible ? implicitHeight : 0 }
     PopupMenuItem {
         objectName: "menu-remove-from-playlist"
         visible: menu.shown.playlist_row === true
@@ -35,7 +34,7 @@ PopupMenu {
     }
     PopupMenuItem {
         objectName: "menu-move-to-top"
-        visible: menu.shown.playlist_row === true
+        visible: menu.shown.move_to_top === true
         height: visible ? implicitHeight : 0
         label: "Move to top"
         onTriggered: menu.rows.menu_action("move_to_top")

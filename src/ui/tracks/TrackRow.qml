@@ -118,7 +118,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             active: row.current
             sourceComponent: IconImage {
-                icon: row.playback_state === 1 ? Icon.Waveform : Icon.Pause
+                icon: row.rows.previewing ? Icon.Turntable : row.playback_state === 1 ? Icon.Waveform : Icon.Pause
                 size: 13
                 color: Theme.second_accent
             }

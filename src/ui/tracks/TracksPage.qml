@@ -79,6 +79,8 @@ Rectangle {
                 TextButton {
                     objectName: "tracks-shuffle"
                     label: "Shuffle"
+                    icon: Icon.Shuffle
+                    icon_color: hovered ? Theme.text : Theme.muted
                     row_height: 28
                     onClicked: model.shuffle()
                 }

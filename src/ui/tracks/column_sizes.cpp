@@ -96,4 +96,41 @@ AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& 
     return widths;
 }
 
+namespace {
+
+/// FNV-1a over 64 bits: stable within a run, which is all the cache asks of it.
+struct TextHash {
+    std::uint64_t value = 0xcbf29ce484222325U;
+
+    void byte(unsigned char c) {
+        value ^= c;
+        value *= 0x100000001b3U;
+    }
+    /// The text, then 0xff, which no UTF-8 text holds, so texts never run into each other.
+    void text(std::string_view text) {
+        for (const char c : text) byte(static_cast<unsigned char>(c));
+        byte(0xff);
+    }
+};
+
+}  // namespace
+
+bool FittedColumns::fit(std::string_view list, const MeasureText& measure, const FitFonts& fonts,
+                        std::span<const CountedText> artists, std::span<const CountedText> albums,
+                        std::span<const CountedText> labels) {
+    TextHash hash;
+    const std::size_t rows = std::max({artists.size(), albums.size(), labels.size()});
+    for (std::size_t row = 0; row < rows; ++row) {
+        hash.text(row < artists.size() ? artists[row].text : std::string_view());
+        hash.text(row < albums.size() ? albums[row].text : std::string_view());
+        const std::string_view label = row < labels.size() ? labels[row].text : std::string_view();
+        hash.byte(label.empty() ? 0 : 1);
+        if (!label.empty()) hash.text(label);
+    }
+    if (fitted_for_ && fitted_for_->first == list && fitted_for_->second == hash.value) return false;
+    fitted_for_.emplace(std::string(list), hash.value);
+    widths_ = autofit_track_columns(measure, fonts, artists, albums, labels);
+    return true;
+}
+
 }  // namespace vantor::ui

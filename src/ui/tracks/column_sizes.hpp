@@ -3,11 +3,13 @@
 #include "app/column_prefs.hpp"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // How wide each column of a track table is: the width the user dragged, else one fitted to the
@@ -66,5 +68,23 @@ struct FitFonts {
 AutofitWidths autofit_track_columns(const MeasureText& measure, const FitFonts& fonts,
                                     std::span<const CountedText> artists, std::span<const CountedText> albums,
                                     std::span<const CountedText> labels);
+
+/// The fitted widths of the list a table showed last, kept while neither the list nor the texts of
+/// its rows change: shaping text costs, a hash of the texts in row order does not. An empty label
+/// stands for a row without one.
+class FittedColumns {
+  public:
+    /// Fits `artists`, `albums` and `labels` (one of each per row) unless they are those of the
+    /// last fit of the same `list`. Returns whether it fitted.
+    bool fit(std::string_view list, const MeasureText& measure, const FitFonts& fonts,
+             std::span<const CountedText> artists, std::span<const CountedText> albums,
+             std::span<const CountedText> labels);
+    /// Empty before the first fit.
+    const AutofitWidths& widths() const { return widths_; }
+
+  private:
+    std::optional<std::pair<std::string, std::uint64_t>> fitted_for_;
+    AutofitWidths widths_{};
+};
 
 }  // namespace vantor::ui

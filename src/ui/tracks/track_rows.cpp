@@ -2,6 +2,7 @@
 
 #include "app/queue_entry.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/tracks/track_order.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -169,8 +170,7 @@ QVariant TrackRows::data(const QModelIndex& index, int role) const {
         case Number:
             if (release_) return track->track ? text(fmt::format("{:02}", *track->track)) : QString();
             if (!host_.numbered) return QString();
-            return text(host_.unpadded ? fmt::format("{}", index.row() + 1)
-                                       : fmt::format("{:02}", index.row() + 1));
+            return text(row_number_text(static_cast<std::size_t>(index.row())));
         case Disc:
             return release_ && !release_->discs.empty()
                        ? release_->discs[static_cast<std::size_t>(index.row())]
@@ -303,6 +303,8 @@ QVariantMap TrackRows::open_menu(int row) {
         {QStringLiteral("label"), copy.label ? text(fmt::format("Go to {}", *copy.label)) : QString()},
         {QStringLiteral("playlists"), playlists},
         {QStringLiteral("playlist_row"), playlist()},
+        // The first entry is at the top already.
+        {QStringLiteral("move_to_top"), playlist() && row != 0},
         {QStringLiteral("preview"),
          text(fmt::format("Preview at {}%", view_.preferences().prefs().preview_start_pct))},
     };
@@ -341,19 +343,25 @@ void TrackRows::menu_action(const QString& action, int value) {
     } else if (action == QLatin1String("playlist")) {
         view_.playlists().add_from_submenu(value, {item.track_id}, item.title);
     } else if (action == QLatin1String("remove_from_playlist")) {
-        if (host_.remove_entry) host_.remove_entry(menu.row, item.track_id);
+        if (playlist()) host_.remove_entry(menu.row, item.track_id);
     } else if (action == QLatin1String("move_to_top")) {
-        if (host_.move_to_top) host_.move_to_top(menu.row, item.track_id);
+        if (playlist() && host_.move_to_top && menu.row != 0) host_.move_to_top(menu.row, item.track_id);
     } else if (action == QLatin1String("copy")) {
         QGuiApplication::clipboard()->setText(text(track_info_text(item)));
         view_.notices().show_toast("Copied track info");
     }
 }
 
+void TrackRows::set_editable(bool editable) {
+    if (editable == editable_) return;
+    editable_ = editable;
+    emit playlist_changed();
+}
+
 void TrackRows::drop_row(int row, int onto) {
     const Track* moved = track_at(row);
     const Track* target = track_at(onto);
-    if (!host_.move_onto || moved == nullptr || target == nullptr || row == onto) return;
+    if (!playlist() || !host_.move_onto || moved == nullptr || target == nullptr || row == onto) return;
     // Copies: the move replaces the list the rows show.
     const std::string moved_id = moved->id;
     const std::string target_id = target->id;
@@ -370,10 +378,13 @@ void TrackRows::changed_rows_of(std::string_view track_id, const QList<int>& rol
 }
 
 void TrackRows::follow_current() {
-    const PlayQueue& queue = view_.playback().queue();
-    std::string now = queue.current && *queue.current < queue.items.size()
-                          ? queue.items[*queue.current].track_id
-                          : std::string();
+    // While a preview plays, its track is the current one and the queue's entry is not marked.
+    const std::optional<QueueItem> playing = view_.playback().playing_item();
+    std::string now = playing ? playing->track_id : std::string();
+    if (const bool previewing = view_.playback().previewing(); previewing != previewing_) {
+        previewing_ = previewing;
+        emit previewing_changed();
+    }
     if (now == current_id_) return;
     const std::string before = std::exchange(current_id_, std::move(now));
     changed_rows_of(before, {Current});

@@ -28,8 +28,10 @@ class TrackRows : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY count_changed)
     /// Rows that carry play counts, play times and ratings.
     Q_PROPERTY(bool history READ history CONSTANT)
-    /// Rows of a playlist, which can be removed and moved.
-    Q_PROPERTY(bool playlist READ playlist CONSTANT)
+    /// Rows of a playlist the user may edit, which can be removed and moved.
+    Q_PROPERTY(bool playlist READ playlist NOTIFY playlist_changed)
+    /// A preview plays: its track's row is the current one, in place of the queue's.
+    Q_PROPERTY(bool previewing READ previewing NOTIFY previewing_changed)
 
   public:
     enum Role {
@@ -59,8 +61,6 @@ class TrackRows : public QAbstractListModel {
     struct Host {
         /// "01", "02", … in front of each row; else nothing.
         bool numbered = true;
-        /// "1", "2", … in place of "01", "02".
-        bool unpadded = false;
         bool history = false;
         /// Plays from the row at this position.
         std::function<void(std::size_t row)> activate;
@@ -93,7 +93,10 @@ class TrackRows : public QAbstractListModel {
 
     int count() const { return static_cast<int>(rows_.size()); }
     bool history() const { return host_.history; }
-    bool playlist() const { return static_cast<bool>(host_.remove_entry); }
+    bool playlist() const { return host_.remove_entry && editable_; }
+    /// Whether the playlist shown may be edited now: a read-only one's rows neither move nor go.
+    void set_editable(bool editable);
+    bool previewing() const { return previewing_; }
     /// A playlist row dropped onto another.
     Q_INVOKABLE void drop_row(int row, int onto);
 
@@ -124,6 +127,8 @@ class TrackRows : public QAbstractListModel {
 
   signals:
     void count_changed();
+    void previewing_changed();
+    void playlist_changed();
     /// A link asks for another page.
     void navigate_requested(const vantor::NavTarget& target);
 
@@ -161,6 +166,8 @@ class TrackRows : public QAbstractListModel {
     /// Set while the list is one release's tracks.
     std::optional<Release> release_;
     std::string current_id_;
+    bool previewing_ = false;
+    bool editable_ = true;
     std::optional<MenuCopy> menu_;
     bool show_catno_ = true;
     /// The rows formatted lately; the list asks for a row's roles one after another.

@@ -62,6 +62,8 @@ void TrackTableLayout::lay_out() {
                                                                        : ColumnSizing::fraction(value));
         columns.push_back(size.value(QStringLiteral("column")).toInt());
     }
+    // What each column asks for, before a narrow window takes some of it back.
+    const std::vector<ColumnSizing> asked = sizings;
     const auto gap = static_cast<float>(table_cell_gap_rem * Theme::rem_size_px);
     make_room_for_flexible(sizings, static_cast<float>(width_), gap);
     const std::vector<float> widths = column_widths(sizings, static_cast<float>(width_), gap);
@@ -81,7 +83,8 @@ void TrackTableLayout::lay_out() {
             QVariantMap{{QStringLiteral("column"), column},
                         {QStringLiteral("x"), x},
                         {QStringLiteral("width"), width},
-                        {QStringLiteral("fixed"), sizings[i + 1].kind == ColumnSizing::Kind::Pixels}});
+                        {QStringLiteral("fixed"), sizings[i + 1].kind == ColumnSizing::Kind::Pixels},
+                        {QStringLiteral("asked"), asked[i + 1].value}});
         x += width + gap;
     }
     xs_ = std::move(xs);

@@ -30,7 +30,8 @@ class TrackTableLayout : public QObject {
     /// By column code: the cell's x, or -1 for a hidden column.
     Q_PROPERTY(QVariantList xs READ xs NOTIFY changed)
     Q_PROPERTY(QVariantList widths READ widths NOTIFY changed)
-    /// The visible columns in order: `column`, `x`, `width`, `fixed`.
+    /// The visible columns in order: `column`, `x`, `width`, `fixed`, and `asked`: the width its
+    /// size asks for, which a narrow window may have cut.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
 
   public:

@@ -2,26 +2,9 @@
 
 #include "player/queue/play_queue.hpp"
 #include "ui/kit/icons.hpp"
-#include "ui/theme/theme.hpp"
 #include "ui/tracks/track_order.hpp"
 
-#include <QFont>
-#include <QFontMetricsF>
-
 namespace vantor::ui {
-
-float measure_text_px(std::string_view family, std::string_view text, float size_px) {
-    QFont font(QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size())));
-    font.setPixelSize(Theme::instance().font_px(size_px));
-    return static_cast<float>(QFontMetricsF(font).horizontalAdvance(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
-}
-
-FitFonts theme_fit_fonts() {
-    const Theme& theme = Theme::instance();
-    return {theme.display_family().toStdString(), theme.text_family().toStdString(),
-            theme.mono_family().toStdString()};
-}
 
 TracksPageModel::TracksPageModel(QObject* parent) : QObject(parent) {}
 
@@ -153,12 +136,7 @@ void TracksPageModel::refit() {
 
 void TracksPageModel::resize_columns() {
     if (!view_) return;
-    QVariantList sizes;
-    for (const ColumnSize& size : track_column_sizes(view_->columns().prefs().tracks, fitted_)) {
-        sizes.push_back(QVariantMap{{QStringLiteral("column"), static_cast<int>(size.column)},
-                                    {QStringLiteral("fixed"), size.fixed},
-                                    {QStringLiteral("value"), size.value}});
-    }
+    QVariantList sizes = track_size_list(track_column_sizes(view_->columns().prefs().tracks, fitted_));
     if (sizes == sizes_) return;
     sizes_ = std::move(sizes);
     emit sizes_changed();

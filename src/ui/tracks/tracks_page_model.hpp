@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/tracks/column_sizes.hpp"
+#include "ui/tracks/column_fit.hpp"
 #include "ui/tracks/track_rows.hpp"
 
 #include <QObject>
@@ -8,11 +8,6 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace vantor::ui {
-
-/// The width of one line in a family at a size, as the window draws it.
-float measure_text_px(std::string_view family, std::string_view text, float size_px);
-/// The theme's families, for fitting columns to their texts.
-FitFonts theme_fit_fonts();
 
 /// The Tracks page: every track of the library, or the favourites, filtered by the page's words
 /// and in the page's order. The order is made again only when one of its inputs changes: the

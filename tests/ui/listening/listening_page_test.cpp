@@ -83,7 +83,10 @@ TEST_F(Page, APreviewShowsItsBannerBackResumesAndKeepGoesOnWithoutABreak) {
     ASSERT_TRUE(wait_for([&] { return playback.status().position_secs >= 12; }));
     show();
     EXPECT_FALSE(window->find("ls-aud-ret")->isVisible());
-    playback.start_preview(item_of(tracks[1]));
+    // As long as its file, so that the preview starts inside what is heard, not in its last moment.
+    QueueItem preview = item_of(tracks[1]);
+    preview.duration_secs = 30;
+    playback.start_preview(preview);
     window->settle();
     EXPECT_TRUE(window->find("ls-aud-ret")->isVisible());
     EXPECT_TRUE(window->find("ls-aud-keep")->isVisible());
@@ -99,7 +102,7 @@ TEST_F(Page, APreviewShowsItsBannerBackResumesAndKeepGoesOnWithoutABreak) {
     EXPECT_FALSE(window->find("ls-aud-ret")->isVisible());
     EXPECT_EQ(text_of("ls-title").toStdString(), tracks[0].title);
 
-    playback.start_preview(item_of(tracks[1]));
+    playback.start_preview(preview);
     ASSERT_TRUE(wait_for([&] { return playback.status().track_id == tracks[1].id; }));
     const std::uint64_t request = playback.last_request_id();
     window->settle();

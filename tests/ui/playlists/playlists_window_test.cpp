@@ -8,6 +8,7 @@
 #include "ui/shell/key_dispatcher.hpp"
 #include "ui/shell/theme_follower.hpp"
 #include "ui/theme/color_scheme.hpp"
+#include "ui/tracks/track_rows.hpp"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -289,6 +290,39 @@ TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer
     ASSERT_TRUE(read);
     for (const Track& entry : *read) on_server.push_back(entry.id);
     EXPECT_EQ(on_server, screen());
+}
+
+TEST_F(PlaylistsWindow, OnlyAnEditablePlaylistsEntriesMoveAndGoAndTheFirstIsAtTheTopAlready) {
+    const std::string id = make_playlist("Mine", {songs[0], songs[1]});
+    show();
+    view->navigator().navigate(PlaylistPage{id});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return shown("pl-track-1");
+        },
+        10000));
+    auto* rows = window->find("playlist-table")->property("rows").value<ui::TrackRows*>();
+    ASSERT_NE(rows, nullptr);
+    const auto offers = [&](int row) {
+        const QVariantMap menu = rows->open_menu(row);
+        return std::pair(menu.value("playlist_row").toBool(), menu.value("move_to_top").toBool());
+    };
+    const auto handle = [&] {
+        return window->find("pl-track-1")->findChild<QQuickItem*>("reorder-handle")->isVisible();
+    };
+    EXPECT_EQ(offers(0), std::pair(true, false)) << "removed, but not moved to where it is";
+    EXPECT_EQ(offers(1), std::pair(true, true));
+    EXPECT_TRUE(handle());
+
+    std::vector<PlaylistSummary> summaries = client.get_playlists().value();
+    for (PlaylistSummary& summary : summaries) summary.readonly = summary.id == id;
+    view->playlists().install_summaries(std::move(summaries));
+    window->settle();
+    EXPECT_EQ(offers(1), std::pair(false, false)) << "a read-only playlist";
+    EXPECT_FALSE(handle());
+    rows->drop_row(1, 0);
+    EXPECT_FALSE(view->playlists().edit_pending(id));
 }
 
 TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {

@@ -202,5 +202,49 @@ TEST(ColumnSizes, FitTheLongestTextsWithinTheirCaps) {
     EXPECT_THAT(kept, testing::Not(testing::Contains("WW")));
 }
 
+TEST(ColumnSizes, FitAgainOnlyWhenTheListOrTheTextsOfItsRowsChange) {
+    int measured = 0;
+    const MeasureText measure = [&measured](std::string_view, std::string_view text, float) {
+        ++measured;
+        return 5.0F * static_cast<float>(text.size());
+    };
+    struct Rows {
+        std::string list;
+        std::vector<std::string> artists;
+        std::vector<std::string> labels;
+    };
+    const Rows first{"p1", {"Ann", "Bo"}, {"Warp", ""}};
+    FittedColumns fitted;
+    const auto fit = [&](const Rows& rows) {
+        const std::vector<CountedText> artists(rows.artists.begin(), rows.artists.end());
+        const std::vector<CountedText> albums(rows.artists.size(), CountedText("Rooms"));
+        const std::vector<CountedText> labels(rows.labels.begin(), rows.labels.end());
+        measured = 0;
+        const bool fitted_again = fitted.fit(rows.list, measure, {"d", "t", "m"}, artists, albums, labels);
+        EXPECT_EQ(fitted_again, measured > 0);
+        return fitted_again;
+    };
+    ASSERT_TRUE(fit(first));
+    EXPECT_EQ(fitted.widths()[static_cast<std::size_t>(Artist)], 53)
+        << "the header is wider than three letters";
+
+    const struct {
+        const char* what;
+        Rows rows;
+        bool fits;
+    } cases[] = {
+        {"the same rows again", first, false},
+        {"an artist renamed", {"p1", {"Ann", "Bob"}, {"Warp", ""}}, true},
+        {"two rows swapped", {"p1", {"Bo", "Ann"}, {"", "Warp"}}, true},
+        {"a label gained", {"p1", {"Ann", "Bo"}, {"Warp", "Warp"}}, true},
+        {"a text moved across a row's fields", {"p1", {"AnnW", "Bo"}, {"arp", ""}}, true},
+        {"another playlist with the same rows", {"p2", {"Ann", "Bo"}, {"Warp", ""}}, true},
+    };
+    for (const auto& c : cases) {
+        fit(first);
+        EXPECT_EQ(fit(c.rows), c.fits) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace vantor::ui

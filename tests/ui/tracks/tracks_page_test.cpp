@@ -117,6 +117,24 @@ TEST_F(TracksPage, StarsRatingsLinksAndRowButtonsActWithoutPlayingTheRow) {
     }
 }
 
+TEST_F(TracksPage, APreviewMarksItsOwnRowInPlaceOfTheQueuesEntry) {
+    const auto current_rows = [&] {
+        std::vector<int> marked;
+        for (int row = 0; row < 6; ++row) {
+            if (rows().data(rows().index(row), TrackRows::Current).toBool()) marked.push_back(row);
+        }
+        return marked;
+    };
+    rows().activate(4);
+    ASSERT_THAT(current_rows(), testing::ElementsAre(4));
+    rows().preview(1);
+    EXPECT_TRUE(rows().previewing());
+    EXPECT_THAT(current_rows(), testing::ElementsAre(1));
+    view->playback().end_preview(false);
+    EXPECT_FALSE(rows().previewing());
+    EXPECT_THAT(current_rows(), testing::ElementsAre(4));
+}
+
 TEST_F(TracksPage, StarringKeepsTheScrollPosition) {
     QQuickItem* list = page->find("tracks");
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 60), Q_ARG(int, 0));
@@ -201,6 +219,25 @@ TEST_F(TracksPage, ResizedMovedAndHiddenColumnsSurviveARestart) {
     EXPECT_EQ(shown_text("colh-1"), "BPM");
 }
 
+TEST_F(TracksPage, AResizeInAWindowTooNarrowForTheWidthsStartsFromTheWidthAskedFor) {
+    using enum TrackColumn;
+    for (const TrackColumn column : {Artist, Album, Label})
+        view->columns().set_column_width(0, static_cast<int>(column), 400);
+    view->columns().end_edit();
+    page->settle();
+    ASSERT_LT(page->find("colc-1")->width(), 390) << "the title's room comes out of the wide columns";
+    QQuickItem* handle = page->find("colrs-0");
+    const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(&page->window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(&page->window(), from + QPoint(5 * step, 0));
+    QTest::mouseRelease(&page->window(), Qt::LeftButton, {}, from + QPoint(20, 0));
+    page->settle();
+    const auto& cols = view->columns().prefs().tracks.cols;
+    const auto artist = std::ranges::find(cols, Artist, &ColState<TrackColumn>::id)->width;
+    ASSERT_TRUE(artist);
+    EXPECT_NEAR(*artist, 380, 1.0) << "20 px narrower than it asked, not than it was cut to";
+}
+
 TEST_F(TracksPage, AResyncWithTheSameCountShowsTheNewRows) {
     const auto before = view->library().library();
     std::vector<Track> renamed = before->tracks.tracks;
@@ -212,6 +249,26 @@ TEST_F(TracksPage, AResyncWithTheSameCountShowsTheNewRows) {
     EXPECT_EQ(rows().count(), static_cast<int>(before->tracks.tracks.size()));
     EXPECT_THAT(rows().data(rows().index(0), TrackRows::Title).toString().toStdString(),
                 testing::StartsWith("Renamed "));
+}
+
+TEST_F(TracksPage, TheWidestArtistFitsTheColumnFittedToIt) {
+    // A name long enough that another family's few px more would cut it, yet within the cap.
+    const std::string name = "Wilhelmina Montgomery Fairweather";
+    std::vector<Track> tracks = view->library().library()->tracks.tracks;
+    tracks.front().artist = name;
+    tracks.front().artists = {{.id = "long", .name = name}};
+    const std::string id = tracks.front().id;
+    QSignalSpy swapped(&view->library(), &LibraryStore::library_changed);
+    view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
+    ASSERT_TRUE(swapped.wait(10000));
+    page->click("tracks-filter");
+    page->type_text("Montgomery Fairweather");
+    page->settle();
+    ASSERT_EQ(rows().count(), 1);
+    ASSERT_EQ(row_track(0), id);
+    const QQuickItem* shown = page->find("track-row-0-tr-art-0");
+    EXPECT_EQ(shown->property("text").toString().toStdString(), name);
+    EXPECT_FALSE(shown->property("truncated").toBool()) << "cut in a column fitted to it";
 }
 
 TEST_F(TracksPage, FilteringAndTheOrderButtonsChangeTheRows) {

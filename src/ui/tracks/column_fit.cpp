@@ -1,0 +1,42 @@
+#include "ui/tracks/column_fit.hpp"
+
+#include "ui/theme/theme.hpp"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QVariantMap>
+
+namespace vantor::ui {
+
+namespace {
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+float measure_text_px(std::string_view family, std::string_view text, float size_px) {
+    QFont font(qt(family));
+    font.setPixelSize(Theme::instance().font_px(size_px));
+    return static_cast<float>(QFontMetricsF(font).horizontalAdvance(qt(text)));
+}
+
+FitFonts theme_fit_fonts() {
+    const Theme& theme = Theme::instance();
+    return {theme.display_family().toStdString(), theme.text_family().toStdString(),
+            theme.mono_family().toStdString()};
+}
+
+QVariantList track_size_list(std::span<const ColumnSize> sizes) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(sizes.size()));
+    for (const ColumnSize& size : sizes) {
+        list.push_back(QVariantMap{{QStringLiteral("column"), static_cast<int>(size.column)},
+                                   {QStringLiteral("fixed"), size.fixed},
+                                   {QStringLiteral("value"), size.value}});
+    }
+    return list;
+}
+
+}  // namespace vantor::ui
