@@ -77,7 +77,9 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
                 EXPECT_EQ(view->playback().queue().items.size(), 0U) << path_text(broken) << " " << kind;
                 view->flush_on_quit();
             }
-            const bool backup_due = broken == prefs_path() && kind != "missing";
+            // The files that the next save replaces are kept beside it first.
+            const bool backup_due =
+                (broken == prefs_path() || broken == queue_json_path()) && kind != "missing";
             EXPECT_EQ(std::filesystem::exists(Path(broken) += ".bak"), backup_due)
                 << path_text(broken) << " " << kind;
         }

@@ -93,6 +93,16 @@ TEST(SavedQueue, AFileThatBreaksARuleGivesTheDefaultQueue) {
         EXPECT_EQ(queue.volume, 1.0F) << text;
     }
 
+    // The queue that the next save would replace stays readable beside it.
+    const test::TempHome home;
+    test::put_file(queue_json_path(), file_with(R"(,"repeat":"Sometimes")"));
+    EXPECT_TRUE(load_queue(queue_json_path(), 1).items.empty());
+    EXPECT_EQ(test::file_bytes(Path(queue_json_path()) += ".bak"), file_with(R"(,"repeat":"Sometimes")"));
+    test::put_file(queue_json_path(), file_with(""));
+    std::filesystem::remove(Path(queue_json_path()) += ".bak");
+    EXPECT_EQ(load_queue(queue_json_path(), 1).items.size(), 5U);
+    EXPECT_FALSE(std::filesystem::exists(Path(queue_json_path()) += ".bak"));
+
     std::string history;
     for (int i = 0; i < 60; ++i) history += fmt::format("{}{}", i ? "," : "", item_json);
     EXPECT_EQ(queue_from_file_text(file_with(fmt::format(R"(,"history":[{}])", history))).history.size(),

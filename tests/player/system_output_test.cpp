@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace vantor {
@@ -18,6 +19,10 @@ namespace {
 /// A private sound server with one null sink, "recorded", whose monitor a `parec` writes to a file.
 class RecordedSink {
   public:
+    // Without rewinds: when a stream catches up after the server has waited for it, PulseAudio would
+    // rewrite what the sink had already mixed, which a sound card plays but whose first version the
+    // monitor has already passed on, so the recording would lose music that the listener hears. The
+    // recorder asks for a short latency so that its file keeps up with the monitor.
     explicit RecordedSink(const test::TempHome& home)
         : runtime_(home / "runtime"), recording_(home / "heard.raw") {
         std::filesystem::create_directories(runtime_);
@@ -25,10 +30,11 @@ class RecordedSink {
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         started_ =
             run("pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr "
-                "-L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' "
+                "-L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2 norewinds=1' "
                 "-L module-native-protocol-unix 2>/dev/null") &&
             run("pactl set-default-sink recorded") &&
             run(fmt::format("parec -d recorded.monitor --format=float32le --rate=44100 --channels=2 --raw "
+                            "--latency-msec=20 "
                             "'{}' & echo $! > '{}'",
                             recording_.string(), (home / "parec.pid").string()));
         pid_file_ = home / "parec.pid";
@@ -51,8 +57,19 @@ class RecordedSink {
         return false;
     }
 
+    /// What the recorder wrote, once it has written all that reached it and ended.
     std::vector<float> heard() const {
-        run(fmt::format("kill -INT $(cat '{}') 2>/dev/null; sleep 0.3", pid_file_.string()));
+        // The monitor goes on in silence after the music; a quarter of a second of that behind the
+        // music means the last of the music has reached the recorder. On a busy machine the recorder
+        // may then take a while to write out what it holds, so it is waited for to end.
+        const std::uintmax_t quarter_second = 44100 * 2 * sizeof(float) / 4;
+        const std::uintmax_t at_end = recorded_bytes();
+        for (int wait = 0; wait < 1000 && recorded_bytes() < at_end + quarter_second; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string pid = test::file_bytes(pid_file_);
+        run(fmt::format("kill -INT {} 2>/dev/null", pid));
+        for (int wait = 0; wait < 1000 && recorder_runs(std::stoi(pid)); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::string bytes = test::file_bytes(recording_);
         std::vector<float> samples(bytes.size() / sizeof(float));
         std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
@@ -61,6 +78,21 @@ class RecordedSink {
 
   private:
     static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+    std::uintmax_t recorded_bytes() const {
+        std::error_code none;
+        const std::uintmax_t size = std::filesystem::file_size(recording_, none);
+        return none ? 0 : size;
+    }
+
+    /// Whether the recorder has yet to end. It is not our child, so an ended one that nobody has
+    /// reaped yet counts as ended.
+    static bool recorder_runs(int pid) {
+        std::ifstream file(fmt::format("/proc/{}/stat", pid));
+        const std::string stat(std::istreambuf_iterator<char>(file), {});
+        const std::size_t state = stat.rfind(") ");
+        return state != std::string::npos && stat.at(state + 2) != 'Z';
+    }
 
     Path runtime_;
     Path recording_;

@@ -202,11 +202,12 @@ std::span<const AlbumIndex> AlbumKeyTable::in_decade(std::uint16_t first_year) c
     return found == by_decade_.end() ? std::span<const AlbumIndex>() : std::span(found->second);
 }
 
-std::span<const std::uint32_t> AlbumKeyTable::ranks(const Library& library, Ranking ranking,
-                                                    bool descending) const {
+const AlbumKeyTable::Ranks& AlbumKeyTable::made_ranks(const Library& library, Ranking ranking,
+                                                      bool descending) const {
     Ranks& slot = ranks_[static_cast<std::size_t>(ranking) * 2 + (descending ? 1 : 0)];
     std::call_once(slot.made, [&] {
-        std::vector<AlbumIndex> order(keys_.size());
+        std::vector<AlbumIndex>& order = slot.ranked;
+        order.resize(keys_.size());
         std::iota(order.begin(), order.end(), AlbumIndex{0});
         std::ranges::stable_sort(order, [&](AlbumIndex a, AlbumIndex b) {
             return std::is_lt(
@@ -216,7 +217,17 @@ std::span<const std::uint32_t> AlbumKeyTable::ranks(const Library& library, Rank
         for (std::size_t place = 0; place < order.size(); ++place)
             slot.ranks[order[place]] = static_cast<std::uint32_t>(place);
     });
-    return slot.ranks;
+    return slot;
+}
+
+std::span<const std::uint32_t> AlbumKeyTable::ranks(const Library& library, Ranking ranking,
+                                                    bool descending) const {
+    return made_ranks(library, ranking, descending).ranks;
+}
+
+std::span<const AlbumIndex> AlbumKeyTable::ranked(const Library& library, Ranking ranking,
+                                                  bool descending) const {
+    return made_ranks(library, ranking, descending).ranked;
 }
 
 }  // namespace vantor

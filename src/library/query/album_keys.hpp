@@ -70,12 +70,16 @@ class AlbumKeyTable {
         TitleOnly
     };
     std::span<const std::uint32_t> ranks(const Library& library, Ranking ranking, bool descending) const;
+    /// Every album in the order of `ranks`: the album whose rank is `i` is at `i`.
+    std::span<const AlbumIndex> ranked(const Library& library, Ranking ranking, bool descending) const;
 
   private:
     struct Ranks {
         std::once_flag made;
         std::vector<std::uint32_t> ranks;
+        std::vector<AlbumIndex> ranked;
     };
+    const Ranks& made_ranks(const Library& library, Ranking ranking, bool descending) const;
 
     std::vector<AlbumKeys> keys_;
     StringMap<AlbumIndices> by_genre_;

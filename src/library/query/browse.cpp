@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
 
 namespace vantor {
 namespace {
@@ -45,17 +46,30 @@ std::optional<std::span<const AlbumIndex>> allowed_by(const Library& library, co
     }
 }
 
-/// Into the order of the ranks; over much of the library, walking it in that order beats sorting.
-void order_by_ranks(AlbumIndices& kept, std::span<const std::uint32_t> ranks) {
-    if (kept.size() * 16 < ranks.size()) {
+/// Whether `kept` holds much of the library, where walking all of it beats sorting or chasing albums.
+bool much_of(const AlbumIndices& kept, const Library& library) {
+    return kept.size() * 16 >= library.albums.size();
+}
+
+/// Into the order of one ranking. A few albums are sorted by their ranks; over much of the library,
+/// walking the ranked albums and keeping those marked beats sorting, and reads memory in order.
+void order_by_ranks(AlbumIndices& kept, const Library& library, const AlbumKeyTable& keys, Ranking ranking,
+                    bool descending) {
+    if (!much_of(kept, library)) {
+        const auto ranks = keys.ranks(library, ranking, descending);
         std::ranges::sort(kept, {}, [&](AlbumIndex album) { return ranks[album]; });
         return;
     }
-    std::vector<AlbumIndex> at_place(ranks.size(), no_album);
-    for (const AlbumIndex album : kept) at_place[ranks[album]] = album;
+    const auto ranked = keys.ranked(library, ranking, descending);
+    if (kept.size() == ranked.size()) {
+        kept.assign(ranked.begin(), ranked.end());
+        return;
+    }
+    std::vector<bool> marked(ranked.size());
+    for (const AlbumIndex album : kept) marked[album] = true;
     kept.clear();
-    for (const AlbumIndex album : at_place) {
-        if (album != no_album) kept.push_back(album);
+    for (const AlbumIndex album : ranked) {
+        if (marked[album]) kept.push_back(album);
     }
 }
 
@@ -83,8 +97,6 @@ void radix_sort(AlbumIndices& kept, std::vector<std::uint64_t>& primary) {
 /// albums are put in the order that breaks their ties, then sorted stably by the value itself.
 void order_by_counts(AlbumIndices& kept, const Library& library, const AlbumKeyTable& keys, Kind kind,
                      bool descending) {
-    order_by_ranks(kept, kind == Kind::Plays ? keys.ranks(library, Ranking::Added, true)
-                                             : keys.ranks(library, Ranking::TitleOnly, false));
     const auto primary = [&](const Album& album) -> std::uint64_t {
         switch (kind) {
             case Kind::Plays: return descending ? UINT32_MAX - album.play_count : album.play_count;
@@ -96,30 +108,67 @@ void order_by_counts(AlbumIndices& kept, const Library& library, const AlbumKeyT
                                   : static_cast<std::uint64_t>(album.last_played);
         }
     };
+    const auto order_ties = [&] {
+        if (kind == Kind::Plays) {
+            order_by_ranks(kept, library, keys, Ranking::Added, true);
+        } else {
+            order_by_ranks(kept, library, keys, Ranking::TitleOnly, false);
+        }
+    };
     std::vector<std::uint64_t> values;
     values.reserve(kept.size());
-    for (const AlbumIndex album : kept) values.push_back(primary(library.albums[album]));
+    if (much_of(kept, library)) {
+        // The kept albums come in library order: reading their values now walks memory forward,
+        // where reading them in the order of the ties would jump across all of it.
+        std::vector<std::uint64_t> value_of(library.albums.size());
+        for (const AlbumIndex album : kept) value_of[album] = primary(library.albums[album]);
+        order_ties();
+        for (const AlbumIndex album : kept) values.push_back(value_of[album]);
+    } else {
+        order_ties();
+        for (const AlbumIndex album : kept) values.push_back(primary(library.albums[album]));
+    }
     radix_sort(kept, values);
+}
+
+/// Titles each section by its first album's credit as written. The first albums lie anywhere in a
+/// library that may be larger than the processor's caches: each is asked for a few sections ahead,
+/// and its credit a few after that, so that the reads overlap rather than wait in turn.
+void title_by_first_credit(std::vector<BrowseSection>& sections, const Library& library) {
+    constexpr std::size_t ahead = 8;
+    const auto credit = [&](std::size_t section) -> const std::string& {
+        return library.albums[sections[section].albums.front()].artist;
+    };
+    for (std::size_t section = 0; section < sections.size(); ++section) {
+        if (section + 2 * ahead < sections.size()) __builtin_prefetch(&credit(section + 2 * ahead));
+        if (section + ahead < sections.size()) __builtin_prefetch(credit(section + ahead).data());
+        sections[section].title = credit(section);
+    }
 }
 
 /// Sections in the order of their folded artist, each named by its first album's credit as written.
 std::vector<BrowseSection> by_artist(const Library& library, const AlbumKeyTable& keys,
                                      const AlbumIndices& order) {
-    // A counting sort by artist, which keeps the order within each section: first the albums of
-    // each artist are counted, then each count becomes the place of that artist's section.
-    std::vector<std::uint32_t> section_of(keys.artist_count(), 0);
-    for (const AlbumIndex album : order) ++section_of[keys.artist_rank(album)];
+    // A counting sort by artist, which keeps the order within each section. The albums are put in
+    // place in one list, of which each section then takes its run: adding them to the sections' own
+    // lists one by one would jump across memory for every album.
+    std::vector<std::uint32_t> run_end(std::size_t{keys.artist_count()} + 1, 0);
+    for (const AlbumIndex album : order) ++run_end[keys.artist_rank(album) + 1];
+    const auto artists = std::ranges::count_if(run_end, [](std::uint32_t count) { return count > 0; });
+    std::partial_sum(run_end.begin(), run_end.end(), run_end.begin());
+    AlbumIndices placed(order.size());
+    for (const AlbumIndex album : order) placed[run_end[keys.artist_rank(album)]++] = album;
+    // Each run now ends where the next begins.
     std::vector<BrowseSection> sections;
-    for (std::uint32_t& slot : section_of) {
-        if (slot == 0) continue;
-        sections.emplace_back().albums.reserve(slot);
-        slot = static_cast<std::uint32_t>(sections.size() - 1);
+    sections.reserve(static_cast<std::size_t>(artists));
+    std::uint32_t begin = 0;
+    for (std::size_t rank = 0; rank + 1 < run_end.size(); ++rank) {
+        const std::uint32_t end = run_end[rank];
+        if (end == begin) continue;
+        sections.push_back({{}, AlbumIndices(placed.begin() + begin, placed.begin() + end)});
+        begin = end;
     }
-    for (const AlbumIndex album : order) {
-        BrowseSection& section = sections[section_of[keys.artist_rank(album)]];
-        if (section.albums.empty()) section.title = library.albums[album].artist;
-        section.albums.push_back(album);
-    }
+    title_by_first_credit(sections, library);
     return sections;
 }
 
@@ -183,6 +232,7 @@ std::vector<BrowseSection> browse_albums(const Library& library, const AlbumKeyT
     if (narrowest) {
         std::ranges::copy_if(*allowed[*narrowest], std::back_inserter(kept), passes);
     } else {
+        kept.reserve(library.albums.size());
         for (AlbumIndex position = 0; position < library.albums.size(); ++position) {
             if (passes(position)) kept.push_back(position);
         }
@@ -192,7 +242,7 @@ std::vector<BrowseSection> browse_albums(const Library& library, const AlbumKeyT
         Xorshift(sort.seed).shuffle(kept);
     } else if (kept.size() > 1) {
         if (const auto ranking = ranking_of(sort.kind)) {
-            order_by_ranks(kept, keys.ranks(library, *ranking, descending));
+            order_by_ranks(kept, library, keys, *ranking, descending);
         } else {
             order_by_counts(kept, library, keys, sort.kind, descending);
         }

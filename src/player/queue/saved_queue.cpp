@@ -23,9 +23,12 @@ std::string queue_file_text(const PlayQueue& queue) {
     return json::to_text(saved);
 }
 
-PlayQueue queue_from_file_text(std::string_view text) {
+namespace {
+
+/// None for a file that can't be used.
+std::optional<PlayQueue> queue_in(std::string_view text) {
     auto parsed = json::parse<SavedQueueIn>(text);
-    if (!parsed || parsed->version != 1) return {};
+    if (!parsed || parsed->version != 1) return std::nullopt;
     SavedQueueIn& saved = *parsed;
 
     PlayQueue queue;
@@ -43,13 +46,22 @@ PlayQueue queue_from_file_text(std::string_view text) {
     return queue;
 }
 
+}  // namespace
+
+PlayQueue queue_from_file_text(std::string_view text) {
+    return queue_in(text).value_or(PlayQueue{});
+}
+
 Result<void> save_queue(const Path& path, const PlayQueue& queue) {
     return save_file(path, queue_file_text(queue));
 }
 
 PlayQueue load_queue(const Path& path, std::uint64_t seed) {
     const auto text = read_file(path);
-    PlayQueue queue = text ? queue_from_file_text(*text) : PlayQueue{};
+    std::optional<PlayQueue> read = text ? queue_in(*text) : std::nullopt;
+    // The next save replaces a file that can't be used: what it held is kept beside it.
+    if (text && !read) backup_unreadable_file(path);
+    PlayQueue queue = std::move(read).value_or(PlayQueue{});
     queue.reshuffle(seed);
     return queue;
 }

@@ -43,7 +43,8 @@ PlayQueue queue_from_file_text(std::string_view text);
 /// Writes the file whole, creating its folder. The old file stays when this fails.
 [[nodiscard]] Result<void> save_queue(const Path& path, const PlayQueue& queue);
 
-/// Reads the file, or gives the default queue, and rebuilds the shuffle order with `seed`.
+/// Reads the file, or gives the default queue, and rebuilds the shuffle order with `seed`. A file
+/// that can't be used is first copied to "queue.json.bak".
 PlayQueue load_queue(const Path& path, std::uint64_t seed);
 
 }  // namespace vantor

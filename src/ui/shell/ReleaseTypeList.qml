@@ -19,34 +19,9 @@ ListView {
         library: list.view.library
     }
 
-    // The offset still to take back, until the rows have laid out far enough; -1 for none.
-    property real wanted_offset: -1
-    property bool restoring: false
-    onContentYChanged: {
-        if (restoring) return
-        wanted_offset = -1
-        navigator.note_scroll(contentY - originY, Math.max(indexAt(0, contentY), 0))
-    }
-    onContentHeightChanged: apply_restore()
-    onHeightChanged: apply_restore()
-    Component.onCompleted: restore()
-
-    function restore() {
-        wanted_offset = navigator.restore_offset
-        apply_restore()
-    }
-    function apply_restore() {
-        if (wanted_offset < 0) return
-        const room = Math.max(contentHeight - height, 0)
-        restoring = true
-        contentY = originY + Math.min(wanted_offset, room)
-        restoring = false
-        if (room >= wanted_offset) wanted_offset = -1
-    }
-
-    Connections {
-        target: list.navigator
-        function onScroll_restore_requested(offset) { list.restore() }
+    ListScrollKeeper {
+        list: list
+        navigator: list.navigator
     }
 
     delegate: Rectangle {

@@ -157,6 +157,21 @@ std::string_view action_name(Action action) {
     return full.at(static_cast<std::size_t>(action));
 }
 
+bool runs_over_modals(Action action) {
+    switch (action) {
+        case Quit:
+        case CloseWindow:
+        case Back:
+        case Forward:
+        case ToggleMiniPlayer:
+        case NextTrack:
+        case PrevTrack:
+        case VolUp:
+        case VolDown: return true;
+        default: return false;
+    }
+}
+
 std::optional<QKeyCombination> parse_keystroke(std::string_view keystroke) {
     Qt::KeyboardModifiers modifiers;
     std::string_view rest = keystroke;

@@ -84,6 +84,10 @@ std::optional<QKeyCombination> parse_keystroke(std::string_view keystroke);
 /// the field then keeps its own editing keys.
 std::optional<Action> match_key(QKeyCombination pressed, bool in_input);
 
+/// Whether the action works while the tag editor or a dialog holds the keys: the window, history,
+/// track and volume commands, which no field or modal takes for itself.
+bool runs_over_modals(Action action);
+
 /// A key hint written with the command, option and shift symbols, in this system's words:
 /// "⇧⌘M" is "Ctrl+Shift+M" off macOS.
 QString platform_key_hint(std::string_view hint);

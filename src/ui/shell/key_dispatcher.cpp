@@ -65,14 +65,16 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::ForwardButton) return view_->navigator().go_forward(), true;
         return false;
     }
-    // An open menu keeps its keys: the arrows, Enter and Escape are its own; so do the tag editor
-    // and the playlist dialog, whose fields and keys stand for every key action while they are open.
-    if (event->type() != QEvent::KeyPress || popup_has_focus() || view_->tag_editor().is_open() ||
-        view_->playlist_dialog().is_open()) {
-        return false;
-    }
+    // An open menu keeps its keys: the arrows, Enter and Escape are its own.
+    if (event->type() != QEvent::KeyPress || popup_has_focus()) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     const bool in_input = text_input_has_focus();
+    // The tag editor and the playlist dialog keep every key but the window, history, track and
+    // volume commands while they are open.
+    if (view_->tag_editor().is_open() || view_->playlist_dialog().is_open()) {
+        const auto action = match_key(press->keyCombination(), in_input);
+        return action && runs_over_modals(*action) && run(static_cast<int>(*action));
+    }
     if (in_input && press->key() == Qt::Key_Escape && press->modifiers() == Qt::NoModifier) {
         QQuickItem* field = window_->activeFocusItem();
         const QString name = field_name(field);

@@ -123,6 +123,31 @@ TEST_F(Actions, TypingInAFieldTriggersNone) {
     EXPECT_EQ(view().navigator().search_query().toStdString(), typed);
 }
 
+TEST_F(Actions, AnOpenDialogKeepsItsKeysButNotTheWindowAndVolumeCommands) {
+    open();
+    view().navigator().close_server_setup();
+    view().playback().set_volume(0.5F);
+    view().playlist_dialog().open_new_playlist();
+    QSignalSpy fired(&dispatcher(), &ui::KeyDispatcher::triggered);
+    // Escape is the dialog's own, and closes it.
+    for (const Press& each : single_keys) {
+        if (each.key != Qt::Key_Escape) qml().key(each.key, each.modifiers);
+    }
+    qml().key(Qt::Key_F, cmd);
+    qml().key(Qt::Key_K, cmd);
+    EXPECT_EQ(fired.count(), 0);
+    EXPECT_TRUE(view().playlist_dialog().is_open());
+
+    qml().key(Qt::Key_Up, cmd);
+    EXPECT_FLOAT_EQ(view().playback().volume(), 0.55F);
+    qml().key(Qt::Key_Down, cmd);
+    EXPECT_FLOAT_EQ(view().playback().volume(), 0.5F);
+    // In the dialog's name field, Ctrl with an arrow still moves by words.
+    qml().key(Qt::Key_Right, cmd);
+    EXPECT_EQ(fired.count(), 2);
+    EXPECT_TRUE(view().playlist_dialog().is_open());
+}
+
 TEST_F(Actions, TheVolumeAndThemeKeysSayWhatTheyDid) {
     open();
     view().navigator().close_server_setup();
