@@ -57,8 +57,9 @@ class Appearance : public QObject {
 
     /// Starts or drops the cover accent for what plays now.
     void update_dynamic_accent();
-    /// The derivation of `wanted` ended: the accent shows if it is still the one wanted.
-    void set_cover_accent(const std::string& album_id, ColorScheme scheme, std::optional<CoverAccent> accent);
+    /// The derivation of `wanted` ended: the accent shows if it is still the one wanted, and the
+    /// answer says whether it was.
+    bool set_cover_accent(const std::string& album_id, ColorScheme scheme, std::optional<CoverAccent> accent);
     const std::optional<CoverAccent>& cover_accent() const { return cover_accent_; }
     /// The album's cover changed: an accent taken from it is taken again.
     void cover_changed(const std::string& album_id);
