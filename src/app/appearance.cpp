@@ -66,6 +66,10 @@ void Appearance::preview_scheme(int scheme) {
     apply_theme();
 }
 
+void Appearance::end_preview_of(int scheme) {
+    if (scheme_preview() == scheme) preview_scheme(-1);
+}
+
 void Appearance::update_dynamic_accent() {
     const Prefs& prefs = preferences_.prefs();
     if (!prefs.sleeve_ink || !follows_covers(prefs.scheme)) {

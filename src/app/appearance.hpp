@@ -52,6 +52,9 @@ class Appearance : public QObject {
 
     /// Shows `scheme` without storing it; -1 ends the preview, which brings back the chosen one.
     Q_INVOKABLE void preview_scheme(int scheme);
+    /// Ends the preview when it shows `scheme`: the pointer left its card, and the next card may
+    /// have begun a preview of its own already.
+    Q_INVOKABLE void end_preview_of(int scheme);
     /// -1 while none is shown.
     int scheme_preview() const { return preview_ ? static_cast<int>(*preview_) : -1; }
 
