@@ -66,6 +66,10 @@ void Appearance::preview_scheme(int scheme) {
     apply_theme();
 }
 
+void Appearance::end_preview_of(int scheme) {
+    if (scheme_preview() == scheme) preview_scheme(-1);
+}
+
 void Appearance::update_dynamic_accent() {
     const Prefs& prefs = preferences_.prefs();
     if (!prefs.sleeve_ink || !follows_covers(prefs.scheme)) {
@@ -100,12 +104,13 @@ void Appearance::forget_cover_accent() {
     if (!preview_) apply_theme();
 }
 
-void Appearance::set_cover_accent(const std::string& album_id, ColorScheme scheme,
+bool Appearance::set_cover_accent(const std::string& album_id, ColorScheme scheme,
                                   std::optional<CoverAccent> accent) {
-    if (!accent_key_ || accent_key_->first != album_id || accent_key_->second != scheme) return;
-    if (!accent && !cover_accent_) return;
+    if (!accent_key_ || accent_key_->first != album_id || accent_key_->second != scheme) return false;
+    if (!accent && !cover_accent_) return true;
     cover_accent_ = accent;
     if (!preview_) apply_theme();
+    return true;
 }
 
 }  // namespace vantor

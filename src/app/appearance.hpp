@@ -52,13 +52,17 @@ class Appearance : public QObject {
 
     /// Shows `scheme` without storing it; -1 ends the preview, which brings back the chosen one.
     Q_INVOKABLE void preview_scheme(int scheme);
+    /// Ends the preview when it shows `scheme`: the pointer left its card, and the next card may
+    /// have begun a preview of its own already.
+    Q_INVOKABLE void end_preview_of(int scheme);
     /// -1 while none is shown.
     int scheme_preview() const { return preview_ ? static_cast<int>(*preview_) : -1; }
 
     /// Starts or drops the cover accent for what plays now.
     void update_dynamic_accent();
-    /// The derivation of `wanted` ended: the accent shows if it is still the one wanted.
-    void set_cover_accent(const std::string& album_id, ColorScheme scheme, std::optional<CoverAccent> accent);
+    /// The derivation of `wanted` ended: the accent shows if it is still the one wanted, and the
+    /// answer says whether it was.
+    bool set_cover_accent(const std::string& album_id, ColorScheme scheme, std::optional<CoverAccent> accent);
     const std::optional<CoverAccent>& cover_accent() const { return cover_accent_; }
     /// The album's cover changed: an accent taken from it is taken again.
     void cover_changed(const std::string& album_id);

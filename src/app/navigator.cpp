@@ -32,15 +32,6 @@ std::uint64_t shuffle_seed(WallTime now) {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
 }
 
-BrowseState browse_of(BrowseSortKey::Kind sort, bool descending, BrowseScope scope, ViewMode mode) {
-    BrowseState state;
-    state.sort.kind = sort;
-    state.descending = descending;
-    state.scope = std::move(scope);
-    state.view_mode = mode;
-    return state;
-}
-
 /// The address that the connection form offers before any server was configured.
 constexpr std::string_view local_server_url = "http://127.0.0.1:4533";
 

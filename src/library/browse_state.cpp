@@ -37,4 +37,13 @@ std::vector<BrowseFilter> BrowseState::query_filters() const {
     return filters_of_page;
 }
 
+BrowseState browse_of(BrowseSortKey::Kind sort, bool descending, BrowseScope scope, ViewMode mode) {
+    BrowseState state;
+    state.sort.kind = sort;
+    state.descending = descending;
+    state.scope = std::move(scope);
+    state.view_mode = mode;
+    return state;
+}
+
 }  // namespace vantor

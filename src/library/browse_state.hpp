@@ -121,4 +121,7 @@ struct BrowseState {
     friend bool operator==(const BrowseState&, const BrowseState&) = default;
 };
 
+/// A browse page with that order, scope and layout, no chips and no grouping.
+BrowseState browse_of(BrowseSortKey::Kind sort, bool descending, BrowseScope scope, ViewMode mode);
+
 }  // namespace vantor

@@ -32,7 +32,13 @@ T.Menu {
         model: menu.contentModel
         interactive: Window.window ? contentHeight + menu.topPadding + menu.bottomPadding > menu.height : false
         clip: true
-        currentIndex: menu.currentIndex
+        // The menu's current item, followed once the event that moved it has ended: items inserted
+        // under a still pointer move the hovered one, and the menu, told at once, would write back
+        // into this list while it is still taking the first value.
+        Binding on currentIndex {
+            value: menu.currentIndex
+            delayed: true
+        }
         T.ScrollIndicator.vertical: T.ScrollIndicator {}
     }
 
@@ -48,6 +54,15 @@ T.Menu {
             height: parent.height
             color: Theme.shadow
         }
+    }
+
+    /// Puts `item`, entry `index` of a block of entries made by an Instantiator, into its place in
+    /// the block that follows the fixed item `before`.
+    function insert_after(before, index, item) {
+        for (let i = 0; i < count; ++i) {
+            if (itemAt(i) === before) return insertItem(i + 1 + index, item)
+        }
+        insertItem(count, item)
     }
 
     T.Overlay.modal: Rectangle { color: "transparent" }

@@ -7,6 +7,7 @@ Rectangle {
     property string label
     property bool emphasised: false
     property real row_height: 26
+    property real side_padding: Theme.rem(0.625)
     /// A small icon before the words; -1 for none.
     property int icon: -1
     property color icon_color: Theme.text
@@ -15,14 +16,14 @@ Rectangle {
     signal clicked
 
     readonly property bool hovered: area.containsMouse
-    implicitWidth: content.implicitWidth + 2 * Theme.rem(0.625)
+    implicitWidth: content.implicitWidth + 2 * side_padding
     implicitHeight: row_height
     color: emphasised ? Theme.text : hovered ? Theme.hover : "transparent"
 
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 4
+        spacing: Theme.rem(0.25)
         layoutDirection: button.icon_last ? Qt.RightToLeft : Qt.LeftToRight
 
         Loader {

@@ -25,15 +25,6 @@ struct Command {
     PaletteAction action;
 };
 
-BrowseState browse_of(BrowseSortKey::Kind sort, bool descending, BrowseScope scope, ViewMode mode) {
-    BrowseState state;
-    state.sort.kind = sort;
-    state.descending = descending;
-    state.scope = std::move(scope);
-    state.view_mode = mode;
-    return state;
-}
-
 std::vector<Command> fixed_commands() {
     using Kind = BrowseSortKey::Kind;
     using Scope = BrowseScope::Kind;

@@ -84,6 +84,7 @@ Rectangle {
                     visible: drawer.on_queue && drawer.count > 0
                     label: "Save"
                     row_height: 24
+                    side_padding: Theme.rem(0.5)
                     onClicked: drawer_model.save_queue()
                 }
                 TextButton {
@@ -91,6 +92,7 @@ Rectangle {
                     visible: drawer.on_queue && drawer.count > 0
                     label: "Clear"
                     row_height: 24
+                    side_padding: Theme.rem(0.5)
                     onClicked: drawer_model.clear_queue()
                 }
                 TextButton {
@@ -98,6 +100,7 @@ Rectangle {
                     visible: !drawer.on_queue && drawer.count > 0
                     label: "Clear"
                     row_height: 24
+                    side_padding: Theme.rem(0.5)
                     onClicked: drawer_model.clear_history()
                 }
                 Item {

@@ -56,11 +56,10 @@ PopupMenu {
             label: modelData
             onTriggered: menu.model.menu_action("artist", index)
         }
-        onObjectAdded: (index, item) => menu.insertItem(menu.artists_at() + index, item)
+        onObjectAdded: (index, item) => menu.insert_after(open_album, index, item)
         onObjectRemoved: (index, item) => menu.removeItem(item)
     }
     MenuSeparator {
-        id: remove_separator
         visible: !menu.history
         height: visible ? implicitHeight : 0
     }
@@ -70,10 +69,5 @@ PopupMenu {
         visible: !menu.history
         height: visible ? implicitHeight : 0
         onTriggered: menu.model.menu_action("remove")
-    }
-
-    function artists_at() {
-        for (let i = 0; i < count; ++i) if (itemAt(i) === remove_separator) return i
-        return count
     }
 }

@@ -39,10 +39,7 @@ Column {
                     saved: group.model.scheme
                     previewed: group.model.scheme_preview
                     onHover_began: index => group.appearance.preview_scheme(index)
-                    // A leave ends only its own preview: the next card may have begun one already.
-                    onHover_ended: index => {
-                        if (group.appearance.scheme_preview === index) group.appearance.preview_scheme(-1)
-                    }
+                    onHover_ended: index => group.appearance.end_preview_of(index)
                     onChosen: index => group.preferences.set_scheme(index)
                 }
             }

@@ -35,7 +35,7 @@ Column {
                         mono: true
                         size: 10.5
                         color: Theme.muted
-                        text: (Qt.platform.os === "osx" ? "CoreAudio" : "Audio") + " hardware target; switches live during playback"
+                        text: section.model.output_description
                     }
                 }
                 BorderedButton {
@@ -168,7 +168,7 @@ Column {
     SettingsRow {
         width: parent.width
         label: "Preview Start Position"
-        description: "Track position where " + (Qt.platform.os === "osx" ? "⌥" : "Alt") + "-Click audition drops in"
+        description: section.model.preview_description
         OptionRow {
             prefix: "set-prev"
             name_by_position: true

@@ -48,7 +48,7 @@ Column {
 
     SettingsRow {
         width: parent.width
-        label: Qt.platform.os === "osx" ? "macOS Menu Bar Controller" : "Menu Bar Controller"
+        label: section.model.menubar_label
         description: "Show compact track readout and play/skip controls in the menu bar"
         SettingsToggle {
             objectName: "set-menubar"

@@ -119,7 +119,7 @@ Column {
                     }
                 }
                 FieldBox {
-                    caption: Qt.platform.os === "osx" ? "PASSWORD (KEYCHAIN)" : "PASSWORD (KEYRING)"
+                    caption: section.model.password_caption
                     InputField {
                         id: password
                         objectName: "set-srv-password"

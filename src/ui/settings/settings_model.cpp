@@ -88,6 +88,30 @@ QString SettingsModel::caption() const {
     return qs(settings_caption(static_cast<ColorScheme>(shown_scheme())));
 }
 
+#ifdef __APPLE__
+constexpr bool on_macos = true;
+#else
+constexpr bool on_macos = false;
+#endif
+
+QString SettingsModel::output_description() {
+    return on_macos ? QStringLiteral("CoreAudio hardware target; switches live during playback")
+                    : QStringLiteral("Audio hardware target; switches live during playback");
+}
+
+QString SettingsModel::preview_description() {
+    return on_macos ? QStringLiteral("Track position where ⌥-Click audition drops in")
+                    : QStringLiteral("Track position where Alt-Click audition drops in");
+}
+
+QString SettingsModel::password_caption() {
+    return on_macos ? QStringLiteral("PASSWORD (KEYCHAIN)") : QStringLiteral("PASSWORD (KEYRING)");
+}
+
+QString SettingsModel::menubar_label() {
+    return on_macos ? QStringLiteral("macOS Menu Bar Controller") : QStringLiteral("Menu Bar Controller");
+}
+
 QString SettingsModel::output_device() const {
     return qs(prefs().output_device.value_or(""));
 }

@@ -85,6 +85,13 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString wave_stats READ wave_stats NOTIFY changed)
     Q_PROPERTY(QString stream_stats READ stream_stats NOTIFY changed)
 
+    // The texts that name what this system calls its sound output, its password store, its menu
+    // bar and its option key.
+    Q_PROPERTY(QString output_description READ output_description CONSTANT)
+    Q_PROPERTY(QString preview_description READ preview_description CONSTANT)
+    Q_PROPERTY(QString password_caption READ password_caption CONSTANT)
+    Q_PROPERTY(QString menubar_label READ menubar_label CONSTANT)
+
   public:
     using QObject::QObject;
 
@@ -93,6 +100,11 @@ class SettingsModel : public QObject {
 
     QString caption() const;
     int shown_scheme() const;
+
+    static QString output_description();
+    static QString preview_description();
+    static QString password_caption();
+    static QString menubar_label();
 
     QString output_device() const;
     bool output_default() const { return !prefs().output_device.has_value(); }

@@ -1,9 +1,9 @@
 #include "ui/theme/cover_accent.hpp"
 
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -134,25 +134,33 @@ std::optional<CoverAccent> derive_cover_accent(const Path& cover_file, Rgb backg
 }
 
 CoverAccent mixed_accent(const CoverAccent& from, const CoverAccent& to, float t) {
-    return {oklch_mix(from.accent, to.accent, t), t < 0.5F ? from.on_accent : to.on_accent,
-            oklch_mix(from.second_accent, to.second_accent, t), oklch_mix(from.tint, to.tint, t),
-            oklch_mix(from.second_tint, to.second_tint, t)};
+    if (!(t > 0)) return from;
+    if (t >= 1) return to;
+    const Rgb accent = oklch_mix(from.accent, to.accent, t);
+    return {accent, text_on(accent), oklch_mix(from.second_accent, to.second_accent, t),
+            oklch_mix(from.tint, to.tint, t), oklch_mix(from.second_tint, to.second_tint, t)};
+}
+
+float accent_fade_step(int step) {
+    const float rest = 1 - static_cast<float>(step) / accent_fade_steps;
+    return std::clamp(1 - rest * rest * rest, 0.0F, 1.0F);
 }
 
 namespace {
 
-constexpr int accent_fade_ms = 420;
+constexpr int accent_fade_step_ms = 24;
 
 /// One fade of the shown accent, stepped by a timer of its own rather than by the window's
-/// animations, so that it runs the same with and without a window.
+/// animations, so that it runs the same with and without a window. It stops as soon as the accent
+/// is no longer wanted for this cover and scheme.
 class AccentFade : public QObject {
   public:
     AccentFade(Appearance& appearance, AccentWanted wanted, CoverAccent to)
         : QObject(&appearance), appearance_(appearance), wanted_(std::move(wanted)), to_(to) {
         setObjectName(QStringLiteral("cover-accent-fade"));
         connect(&timer_, &QTimer::timeout, this, &AccentFade::step);
-        timer_.start(16);
-        clock_.start();
+        timer_.start(accent_fade_step_ms);
+        step();
     }
 
     /// Ends at the new set at once.
@@ -165,19 +173,22 @@ class AccentFade : public QObject {
 
   private:
     void step() {
-        const float t = std::min(1.0F, static_cast<float>(clock_.elapsed()) / accent_fade_ms);
-        if (t >= 1) return finish();
-        // Eased in and out.
-        const float eased = t < 0.5F ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        appearance_.set_cover_accent(wanted_.album_id, wanted_.scheme,
-                                     mixed_accent(wanted_.start, to_, eased));
+        ++steps_;
+        if (steps_ >= accent_fade_steps) return finish();
+        const bool wanted = appearance_.set_cover_accent(
+            wanted_.album_id, wanted_.scheme, mixed_accent(wanted_.start, to_, accent_fade_step(steps_)));
+        if (!wanted) {
+            timer_.stop();
+            setObjectName({});
+            deleteLater();
+        }
     }
 
     Appearance& appearance_;
     AccentWanted wanted_;
     CoverAccent to_;
     QTimer timer_;
-    QElapsedTimer clock_;
+    int steps_ = 0;
 };
 
 /// Moves the shown accent from the one shown to `to`; a fade still running for an earlier cover
@@ -186,7 +197,10 @@ void fade_accent(Appearance& appearance, const AccentWanted& wanted, std::option
     const QString name = QStringLiteral("cover-accent-fade");
     if (auto* running = appearance.findChild<AccentFade*>(name, Qt::FindDirectChildrenOnly))
         running->finish();
-    if (!to) return appearance.set_cover_accent(wanted.album_id, wanted.scheme, std::nullopt);
+    if (!to) {
+        appearance.set_cover_accent(wanted.album_id, wanted.scheme, std::nullopt);
+        return;
+    }
     new AccentFade(appearance, wanted, *to);
 }
 

@@ -22,8 +22,14 @@ std::optional<CoverAccent> cover_accent_of(const QImage& cover, Rgb background, 
 std::optional<CoverAccent> derive_cover_accent(const Path& cover_file, Rgb background, bool dark);
 
 /// The set `t` of the way from `from` to `to` (0..1), each colour mixed in OKLCH; the text on the
-/// accent switches halfway.
+/// accent is whichever of white and near-black reads better on the mixed accent.
 CoverAccent mixed_accent(const CoverAccent& from, const CoverAccent& to, float t);
+
+/// A new accent fades in over this many steps, 24 ms apart.
+inline constexpr int accent_fade_steps = 10;
+
+/// How far a fade has come at `step` (1 to `accent_fade_steps`): eased out, so it starts fast.
+float accent_fade_step(int step);
 
 /// Answers every cover accent that `appearance` asks for, in the background through `session`, so
 /// that an answer for another server is dropped. The new accent fades in from the one shown.

@@ -73,11 +73,10 @@ PopupMenu {
             label: modelData
             onTriggered: menu.rows.menu_action("artist", index)
         }
-        onObjectAdded: (index, item) => menu.insertItem(menu.artists_at() + index, item)
+        onObjectAdded: (index, item) => menu.insert_after(open_album, index, item)
         onObjectRemoved: (index, item) => menu.removeItem(item)
     }
     PopupMenuItem {
-        id: go_label
         objectName: "menu-label"
         label: menu.shown.label || ""
         visible: label.length > 0
@@ -86,9 +85,4 @@ PopupMenu {
     }
     MenuSeparator {}
     PopupMenuItem { objectName: "menu-copy"; label: "Copy track info"; onTriggered: menu.rows.menu_action("copy") }
-
-    function artists_at() {
-        for (let i = 0; i < count; ++i) if (itemAt(i) === go_label) return i
-        return count
-    }
 }

@@ -63,7 +63,14 @@ TEST(CoverAccent, TheFadeRunsFromTheShownSetToTheNewOne) {
     const CoverAccent half = ui::mixed_accent(from, to, 0.5F);
     EXPECT_NE(half.accent, from.accent);
     EXPECT_NE(half.accent, to.accent);
-    EXPECT_EQ(half.on_accent, to.on_accent);
+    EXPECT_EQ(half.on_accent, ui::text_on(half.accent)) << "the text reads on the accent of the moment";
+
+    // Ten steps, eased out: most of the way is covered at once, and the last step arrives.
+    const std::vector<std::pair<int, float>> steps{
+        {1, 0.271F}, {2, 0.488F}, {5, 0.875F}, {9, 0.999F}, {10, 1.0F}};
+    for (const auto& [step, expected] : steps)
+        EXPECT_NEAR(ui::accent_fade_step(step), expected, 1e-4) << step;
+    EXPECT_EQ(ui::accent_fade_steps, 10);
 }
 
 TEST(CoverAccent, GreyTinyAndBrokenCoversDoNoHarm) {
