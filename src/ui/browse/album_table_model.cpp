@@ -4,6 +4,7 @@
 #include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/pending_rows.hpp"
 #include "ui/kit/table_columns.hpp"
 #include "ui/theme/theme.hpp"
 #include "ui/tracks/column_fit.hpp"
@@ -113,6 +114,7 @@ std::optional<std::string> AlbumTableModel::expanded_id() const {
 
 void AlbumTableModel::rebuild() {
     if (!browse_ || !view_) return;
+    if (browse_->sections().empty() && !rows_.empty()) finish_pending_rows(*this);
     const auto library = browse_->result_library();
     const bool new_library = library != library_;
     library_ = library;

@@ -6,7 +6,9 @@
 namespace vantor::ui {
 
 void finish_pending_rows(const QObject& model) {
-    const QQmlEngine* engine = qmlEngine(&model);
+    // A model that a QML-made object owns shares that object's engine.
+    const QQmlEngine* engine = nullptr;
+    for (const QObject* at = &model; at && !engine; at = at->parent()) engine = qmlEngine(at);
     QQmlIncubationController* controller = engine ? engine->incubationController() : nullptr;
     if (!controller) return;
     // A finished row lets its view start the next one of its buffer, which is bounded.

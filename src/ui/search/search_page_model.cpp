@@ -61,9 +61,10 @@ void SearchPageModel::set_view(VantorView* view) {
     if (view == view_ || !view) return;
     view_ = view;
     rows_ = std::make_unique<TrackRows>(
-        *view_, TrackRows::Host{.numbered = false, .history = false, .activate = [this](std::size_t row) {
-                                    play_from(row);
-                                }});
+        *view_,
+        TrackRows::Host{
+            .numbered = false, .history = false, .activate = [this](std::size_t row) { play_from(row); }},
+        this);
     Navigator& navigator = view_->navigator();
     connect(rows_.get(), &TrackRows::navigate_requested, &navigator, &Navigator::navigate);
     connect(&navigator, &Navigator::page_changed, this, &SearchPageModel::evaluate);

@@ -2,6 +2,7 @@
 
 #include "app/queue_entry.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/pending_rows.hpp"
 #include "ui/tracks/track_order.hpp"
 
 #include <QClipboard>
@@ -99,6 +100,7 @@ void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vect
     }
     // Otherwise the rows at the top are told that they changed and the end grows or shrinks: the
     // list keeps its place and its delegates, which a reset would throw away.
+    if (rows.empty() && old_count > 0) finish_pending_rows(*this);
     library_ = std::move(library);
     const auto new_count = static_cast<int>(rows.size());
     const auto before = static_cast<int>(old_count);

@@ -12,9 +12,11 @@ void TracksPageModel::set_view(VantorView* view) {
     if (view == view_ || !view) return;
     view_ = view;
     rows_ = std::make_unique<TrackRows>(
-        *view_, TrackRows::Host{.numbered = true, .history = true, .activate = [this](std::size_t row) {
-                                    play_from_row(static_cast<int>(row));
-                                }});
+        *view_,
+        TrackRows::Host{.numbered = true,
+                        .history = true,
+                        .activate = [this](std::size_t row) { play_from_row(static_cast<int>(row)); }},
+        this);
     connect(rows_.get(), &TrackRows::navigate_requested, this, &TracksPageModel::navigate_requested);
     // A new snapshot holds new tracks even when it holds as many: the order is made again.
     connect(&view_->library(), &LibraryStore::library_changed, this, &TracksPageModel::rebuild);
