@@ -15,6 +15,8 @@ namespace vantor {
 class Notices : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString toast READ toast NOTIFY toast_changed)
+    /// Whether a toast is up: an empty text still shows the pill with its dot.
+    Q_PROPERTY(bool toast_shown READ toast_shown NOTIFY toast_changed)
     Q_PROPERTY(QString server_status READ server_status NOTIFY server_status_changed)
 
   public:
@@ -28,6 +30,7 @@ class Notices : public QObject {
     void expire_toast();
 
     QString toast() const;
+    bool toast_shown() const { return toast_.has_value(); }
     const std::optional<std::string>& toast_text() const { return toast_; }
 
     void set_server_status(std::optional<std::string> text);

@@ -12,7 +12,7 @@ Item {
     Rectangle {
         id: pill
         objectName: "toast-pill"
-        visible: toast.notices.toast.length > 0
+        visible: toast.notices.toast_shown
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 16; bottomMargin: 102 }
         // Padding on both sides, the dot and the gap after it; the pill is at most 560 px wide.
         readonly property real chrome: 2 * Theme.rem(0.875) + 5 + Theme.rem(0.5)

@@ -173,6 +173,10 @@ TEST_F(Navigation, AHostileNameShowsLiterallyInAToastAndFetchesNothing) {
     view().tick();
     qml().settle();
     EXPECT_FALSE(shown("toast-pill"));
+    // An empty message still shows the pill with its dot.
+    view().notices().show_toast("");
+    qml().settle();
+    EXPECT_TRUE(shown("toast-pill"));
     EXPECT_EQ(connections, 0);
 }
 
