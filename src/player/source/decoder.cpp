@@ -373,6 +373,9 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     }
     avcodec_flush_buffers(in.codec);
     in.draining = false;
+    // Where the seek went, until the first frame's timestamp says exactly: a track that had played
+    // to its stated end must not look ended still.
+    in.frames_out = static_cast<std::uint64_t>(from);
     in.discard_until = target;
     in.position_from_timestamp = true;
     return target;
