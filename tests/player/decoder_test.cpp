@@ -75,8 +75,9 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
             !std::string_view(name).ends_with("mp3") && std::string_view(name) != "track.m4a";
         std::vector<float> ignored;
         ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        // Forward into the track, then, once it has been decoded to its end, back near its start.
-        for (const std::uint64_t frame : {72000U, 4800U}) {
+        // Forward into the track, then, once it has been decoded to its end, back near its start,
+        // and to the start itself, which sounds as it did when the track was first played.
+        for (const std::uint64_t frame : {72000U, 4800U, 0U}) {
             const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
             ASSERT_TRUE(landed) << name << ": " << landed.error();
             EXPECT_EQ(*landed, frame);

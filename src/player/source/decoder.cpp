@@ -364,6 +364,12 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     const AVCodecDescriptor* codec = avcodec_descriptor_get(in.stream->codecpar->codec_id);
     const bool lossless = codec != nullptr && (codec->props & AV_CODEC_PROP_LOSSLESS) != 0;
     const std::uint64_t preroll = lossless ? 0 : sample_rate_ / 4;
+    if (target <= preroll && !lossless) {
+        // Near the start, only a fresh open drops the encoder's delay the way the first play did.
+        if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+        in.discard_until = target;
+        return target;
+    }
     const int rate = static_cast<int>(sample_rate_);
     const auto from = static_cast<std::int64_t>(target > preroll ? target - preroll : 0);
     const std::int64_t timestamp = in.origin_pts + av_rescale_q(from, {1, rate}, in.stream->time_base);
