@@ -227,7 +227,10 @@ Result<void> OpenedDecoder::reopen() {
     in_->io_error.clear();
     in_->position = 0;
     if (const auto moved = in_->source->seek(0); !moved) return fail_with(moved.error());
-    return in_->open_format();
+    auto opened = in_->open_format();
+    // Half an opening is none: the next seek opens again, and decoding reports the loss.
+    if (!opened) in_->close();
+    return opened;
 }
 
 namespace {
@@ -348,9 +351,9 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     if (!std::isfinite(seconds)) return fail("invalid seek position");
     const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate_));
 
-    if (!in.source->complete() && in.format != nullptr) {
+    if (!in.source->complete()) {
         // Finding a frame by time would read the end of the file, so walk from what was seen.
-        if (target < in.frames_out || in.draining) {
+        if (in.format == nullptr || target < in.frames_out || in.draining) {
             if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
         }
         in.discard_until = target;
