@@ -199,9 +199,12 @@ Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteS
 
     const AVCodecParameters& params = *in.stream->codecpar;
     if (params.sample_rate <= 0) return fail("audio track missing sample rate");
-    if (params.ch_layout.nb_channels <= 0) return fail("audio track missing channel count");
+    // A container that states no channels leaves them to the decoder.
+    const int channels =
+        params.ch_layout.nb_channels > 0 ? params.ch_layout.nb_channels : in.codec->ch_layout.nb_channels;
+    if (channels <= 0) return fail("audio track missing channel count");
     decoder->sample_rate_ = static_cast<std::uint32_t>(params.sample_rate);
-    decoder->channels_ = static_cast<std::uint32_t>(params.ch_layout.nb_channels);
+    decoder->channels_ = static_cast<std::uint32_t>(channels);
 
     // A length guessed from the bit rate is no length.
     const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
