@@ -71,22 +71,27 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
         test::encode(source, path);
         const auto decoder = open_file(path);
         ASSERT_TRUE(decoder) << name;
-        std::vector<float> ignored;
-        ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        const auto landed = decoder->seek(1.5);
-        ASSERT_TRUE(landed) << name << ": " << landed.error();
-        EXPECT_EQ(*landed, 72000U);
-        const std::vector<float> after = decode_all(*decoder);
         const bool lossless =
             !std::string_view(name).ends_with("mp3") && std::string_view(name) != "track.m4a";
-        ASSERT_EQ(after.size(), source.samples.size() - 72000) << name;
-        if (lossless) {
-            EXPECT_TRUE(std::equal(after.begin(), after.end(), source.samples.begin() + 72000)) << name;
-        } else {
-            double error = 0;
-            for (std::size_t i = 0; i < 4800; ++i)
-                error = std::max<double>(error, std::abs(after[i] - source.samples[72000 + i]));
-            EXPECT_LT(error, 0.05) << name;
+        std::vector<float> ignored;
+        ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
+        // Forward into the track, then, once it has been decoded to its end, back near its start,
+        // and to the start itself, which sounds as it did when the track was first played.
+        for (const std::uint64_t frame : {72000U, 4800U, 0U}) {
+            const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
+            ASSERT_TRUE(landed) << name << ": " << landed.error();
+            EXPECT_EQ(*landed, frame);
+            const std::vector<float> after = decode_all(*decoder);
+            ASSERT_EQ(after.size(), source.samples.size() - frame) << name << " " << frame;
+            if (lossless) {
+                EXPECT_TRUE(std::equal(after.begin(), after.end(), source.samples.begin() + frame))
+                    << name << " " << frame;
+            } else {
+                double error = 0;
+                for (std::size_t i = 0; i < 4800; ++i)
+                    error = std::max<double>(error, std::abs(after[i] - source.samples[frame + i]));
+                EXPECT_LT(error, 0.05) << name << " " << frame;
+            }
         }
     }
 }

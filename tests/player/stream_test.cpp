@@ -158,18 +158,30 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
 
 TEST_F(Stream, DownloadsAWholeBodyForKeeping) {
     test::put_file(served / "kept.bin", std::string(300'000, 'k'));
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
+    struct Case {
+        std::string shape;
+        std::optional<std::string> failure;
+        std::uint16_t status = 200;
+    };
+    const Case cases[] = {
         {"rate=2000000", std::nullopt},
         {"rate=2000000&chunked=1", std::nullopt},
         {"cut_after=100000", "stream read error"},
+        // A refused answer is the server's word, not a broken transfer, and nothing of it is kept.
+        {"status=404", std::nullopt, 404},
     };
-    for (const auto& [shape, failure] : cases) {
+    for (const auto& [shape, failure, expected] : cases) {
         auto file = create_stream_file(rig.home / "keep" / stream_file_name("k"), std::nullopt,
                                        std::chrono::seconds(15));
         ASSERT_TRUE(file);
         const http::Client client;
         const auto status =
             download_body(client, http::Request{.url = server.url("kept.bin", shape)}, file->writer);
+        if (expected != 200) {
+            EXPECT_EQ(status, expected) << shape;
+            EXPECT_FALSE(file->reader.complete()) << shape;
+            continue;
+        }
         std::string got(400'000, '\0');
         std::size_t total = 0;
         Result<std::size_t> count = 0;

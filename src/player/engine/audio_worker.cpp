@@ -16,6 +16,21 @@ DeviceFormat wanted_format(const OpenedDecoder& decoder) {
     return {decoder.sample_rate(), decoder.channels() < 3 ? 2 : decoder.channels()};
 }
 
+/// What the status shows once the listener reaches a joined track.
+TrackInfo heard_from(const PendingBoundary& boundary, std::uint64_t counter_base,
+                     std::uint64_t start_offset) {
+    return TrackInfo{
+        .track_id = boundary.track_id,
+        .source_rate = boundary.source_rate,
+        .source_bits = boundary.source_bits,
+        .source_channels = boundary.source_channels,
+        .replay_gain = boundary.replay_gain,
+        .duration_secs = boundary.duration_secs,
+        .counter_base = counter_base,
+        .start_offset = start_offset,
+    };
+}
+
 double duration_of(const OpenedDecoder& decoder, const PlaySource& source) {
     if (const auto secs = decoder.duration_secs()) return *secs;
     return source.duration_secs ? *source.duration_secs : 0.0;
@@ -289,16 +304,8 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
     if (joined) {
         PendingBoundary newest = std::move(info_.pending_boundaries.back());
-        info_ = TrackInfo{
-            .track_id = newest.track_id,
-            .source_rate = newest.source_rate,
-            .source_bits = newest.source_bits,
-            .source_channels = newest.source_channels,
-            .replay_gain = newest.replay_gain,
-            .duration_secs = newest.duration_secs,
-            .start_offset = start_offset,
-        };
-        send(event::TrackStarted{newest.track_id, request_id_, true});
+        info_ = heard_from(newest, 0, start_offset);
+        send(event::TrackStarted{std::move(newest.track_id), request_id_, true});
     } else {
         info_from_track(0, start_offset, true);
     }
@@ -319,14 +326,9 @@ void AudioWorker::hand_over() {
     while (!info_.pending_boundaries.empty() && info_.pending_boundaries.front().start_frame <= played) {
         PendingBoundary boundary = std::move(info_.pending_boundaries.front());
         info_.pending_boundaries.pop_front();
-        info_.track_id = boundary.track_id;
-        info_.source_rate = boundary.source_rate;
-        info_.source_bits = boundary.source_bits;
-        info_.source_channels = boundary.source_channels;
-        info_.replay_gain = boundary.replay_gain;
-        info_.duration_secs = boundary.duration_secs;
-        info_.counter_base = boundary.start_frame;
-        info_.start_offset = 0;
+        TrackInfo heard = heard_from(boundary, boundary.start_frame, 0);
+        heard.pending_boundaries = std::move(info_.pending_boundaries);
+        info_ = std::move(heard);
         send(event::TrackStarted{std::move(boundary.track_id), request_id_, true});
     }
 }

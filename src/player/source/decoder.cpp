@@ -199,9 +199,12 @@ Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteS
 
     const AVCodecParameters& params = *in.stream->codecpar;
     if (params.sample_rate <= 0) return fail("audio track missing sample rate");
-    if (params.ch_layout.nb_channels <= 0) return fail("audio track missing channel count");
+    // A container that states no channels leaves them to the decoder.
+    const int channels =
+        params.ch_layout.nb_channels > 0 ? params.ch_layout.nb_channels : in.codec->ch_layout.nb_channels;
+    if (channels <= 0) return fail("audio track missing channel count");
     decoder->sample_rate_ = static_cast<std::uint32_t>(params.sample_rate);
-    decoder->channels_ = static_cast<std::uint32_t>(params.ch_layout.nb_channels);
+    decoder->channels_ = static_cast<std::uint32_t>(channels);
 
     // A length guessed from the bit rate is no length.
     const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
@@ -227,7 +230,10 @@ Result<void> OpenedDecoder::reopen() {
     in_->io_error.clear();
     in_->position = 0;
     if (const auto moved = in_->source->seek(0); !moved) return fail_with(moved.error());
-    return in_->open_format();
+    auto opened = in_->open_format();
+    // Half an opening is none: the next seek opens again, and decoding reports the loss.
+    if (!opened) in_->close();
+    return opened;
 }
 
 namespace {
@@ -348,9 +354,9 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     if (!std::isfinite(seconds)) return fail("invalid seek position");
     const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate_));
 
-    if (!in.source->complete() && in.format != nullptr) {
+    if (!in.source->complete()) {
         // Finding a frame by time would read the end of the file, so walk from what was seen.
-        if (target < in.frames_out || in.draining) {
+        if (in.format == nullptr || target < in.frames_out || in.draining) {
             if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
         }
         in.discard_until = target;
@@ -364,6 +370,12 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     const AVCodecDescriptor* codec = avcodec_descriptor_get(in.stream->codecpar->codec_id);
     const bool lossless = codec != nullptr && (codec->props & AV_CODEC_PROP_LOSSLESS) != 0;
     const std::uint64_t preroll = lossless ? 0 : sample_rate_ / 4;
+    if (target <= preroll && !lossless) {
+        // Near the start, only a fresh open drops the encoder's delay the way the first play did.
+        if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+        in.discard_until = target;
+        return target;
+    }
     const int rate = static_cast<int>(sample_rate_);
     const auto from = static_cast<std::int64_t>(target > preroll ? target - preroll : 0);
     const std::int64_t timestamp = in.origin_pts + av_rescale_q(from, {1, rate}, in.stream->time_base);
@@ -373,6 +385,9 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     }
     avcodec_flush_buffers(in.codec);
     in.draining = false;
+    // Where the seek went, until the first frame's timestamp says exactly: a track that had played
+    // to its stated end must not look ended still.
+    in.frames_out = static_cast<std::uint64_t>(from);
     in.discard_until = target;
     in.position_from_timestamp = true;
     return target;

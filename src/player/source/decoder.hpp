@@ -33,8 +33,8 @@ class OpenedDecoder {
     /// skipped; only a failure of the bytes themselves or of the decoder ends the track early.
     DecodeOutcome decode_next(std::vector<float>& out);
 
-    /// Moves so that the next frame given is the one at `seconds`, clamped to the track; gives its
-    /// index. Inside the bytes that have arrived it never waits for the rest of a download.
+    /// Moves so that the next frame given is the one at `seconds` (a negative time is the start);
+    /// gives its index. Inside the bytes that have arrived it never waits for the rest of a download.
     [[nodiscard]] Result<std::uint64_t> seek(double seconds);
 
     std::uint32_t sample_rate() const { return sample_rate_; }

@@ -1,7 +1,7 @@
 #include "player/source/stream_file.hpp"
 
 #include "base/paths.hpp"
-#include "base/text.hpp"
+#include "server/art/art_cache.hpp"
 
 #include <fcntl.h>
 
@@ -141,11 +141,7 @@ Path stream_cache_dir() {
 
 std::string stream_file_name(std::string_view track_id) {
     static std::atomic<std::uint64_t> sequence{0};
-    std::string name;
-    for (const char c : track_id) {
-        if (is_ascii_alphanumeric(c) || c == '-' || c == '_') name += c;
-    }
-    return fmt::format("{}-{}.tmp", name, sequence.fetch_add(1));
+    return fmt::format("{}-{}.tmp", sanitize_cache_key(track_id), sequence.fetch_add(1));
 }
 
 }  // namespace vantor

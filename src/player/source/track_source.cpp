@@ -63,6 +63,8 @@ Result<bool> copy_body(const http::Client& client, const http::Request& request,
             }
             return http::Flow::Continue;
         });
+    // Refusing an answer that is not a 2xx stops the transfer, which is not its failure.
+    if (!outcome && !wanted && outcome.error().kind == http::Failure::Stopped) return false;
     if (!outcome) {
         const bool cancelled = outcome.error().kind == http::Failure::Cancelled ||
                                (request.cancel && request.cancel->cancelled());

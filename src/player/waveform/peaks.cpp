@@ -1,9 +1,9 @@
 #include "player/waveform/peaks.hpp"
 
 #include "base/paths.hpp"
-#include "base/text.hpp"
 #include "player/engine/background.hpp"
 #include "player/source/decoder.hpp"
+#include "server/art/art_cache.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +11,6 @@
 
 namespace vantor {
 namespace {
-
-std::string cache_key(std::string_view track_id) {
-    std::string key;
-    for (const char c : track_id) {
-        if (is_ascii_alphanumeric(c) || c == '-' || c == '_') key += c;
-    }
-    return key;
-}
 
 std::uint8_t round_byte(float value) {
     return static_cast<std::uint8_t>(std::min(std::round(value), 255.0F));
@@ -74,7 +66,7 @@ Path peaks_cache_dir() {
 }
 
 Path peaks_file_path(std::string_view track_id) {
-    return peaks_cache_dir() / (cache_key(track_id) + ".s3peaks");
+    return peaks_cache_dir() / (sanitize_cache_key(track_id) + ".s3peaks");
 }
 
 bool has_current_peaks_file(std::string_view track_id) {
@@ -94,7 +86,7 @@ std::optional<PeaksRecord> find_cached_peaks(std::string_view track_id) {
         }
         return record;
     }
-    const auto legacy = read_file(peaks_cache_dir() / (cache_key(track_id) + ".peaks"));
+    const auto legacy = read_file(peaks_cache_dir() / (sanitize_cache_key(track_id) + ".peaks"));
     if (!legacy || legacy->empty()) return std::nullopt;
     PeaksRecord record;
     for (const char c : *legacy) {
