@@ -112,8 +112,9 @@ VantorView::VantorView(Platform platform, QObject* parent)
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
-    // The restored entry's cover may already be on disk.
+    // The restored entry's cover may already be on disk, and the system shows the entry at once.
     appearance_.update_dynamic_accent();
+    update_now_playing_info();
     // Nothing to show and no server to ask: the first thing is the connection dialog. A cache that
     // turns out to hold no album is known only once it is read.
     if (signed_out && no_cache) navigator_.open_server_setup();
