@@ -105,16 +105,28 @@ VantorView::VantorView(Platform platform, QObject* parent)
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
-    const bool first_run = !session_.config() && !std::filesystem::exists(library_cache_path());
+    const bool signed_out = !session_.config();
+    const bool no_cache = !std::filesystem::exists(library_cache_path());
     if (startup_config_.error) notices_.set_server_status(startup_config_.error);
     library_.load_caches(library_cache_path(), tracks_cache_path());
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
-    // The restored entry's cover may already be on disk.
+    // The restored entry's cover may already be on disk, and the system shows the entry at once.
     appearance_.update_dynamic_accent();
-    // Nothing to show and no server to ask: the first thing is the connection dialog.
-    if (first_run) navigator_.open_server_setup();
+    update_now_playing_info();
+    // Nothing to show and no server to ask: the first thing is the connection dialog. A cache that
+    // turns out to hold no album is known only once it is read.
+    if (signed_out && no_cache) navigator_.open_server_setup();
+    if (signed_out && !no_cache) {
+        connect(
+            &library_, &LibraryStore::library_changed, &navigator_,
+            [this] {
+                if (!session_.config() && library_.library()->library.albums.empty())
+                    navigator_.open_server_setup();
+            },
+            Qt::SingleShotConnection);
+    }
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();

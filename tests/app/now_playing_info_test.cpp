@@ -64,7 +64,8 @@ TEST_F(NowPlayingInfoTest, TheSystemHearsWhatPlaysAndTheStatusItemFollowsItsPref
     VantorView& view = *player;
     ASSERT_NE(session->remote, nullptr);
     EXPECT_EQ(session->status_item, true);
-    view.tick();
+    // The restored entry is told as the player starts, before its first tick.
+    ASSERT_FALSE(session->published.empty());
     const auto& info = session->published.back();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->track_id, "t1");

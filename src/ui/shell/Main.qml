@@ -108,37 +108,30 @@ Rectangle {
         onPressed: root.view.playback_clock.close_signal_panel()
     }
 
+    // The overlays stack in this order whatever their own files say, so that two open at once
+    // always meet the same way: the palette lowest, the offline question highest, the toast above all.
     CommandPalette {
+        z: 10
         view: root.view
         dispatcher: keys
         art_cache: root.art_cache
     }
 
     ShortcutsModal {
+        z: 20
         visible: root.navigator.shortcuts_open
         navigator: root.navigator
         shell: shell
     }
 
     EqualizerModal {
+        z: 30
         navigator: root.navigator
         view: root.view
     }
 
-    ServerDialog {
-        view: root.view
-    }
-
-    TagEditorModal {
-        editor: root.view.tag_editor
-    }
-
-    Connections {
-        target: root.view.tag_editor
-        function onClosed() { root.forceActiveFocus() }
-    }
-
     PlaylistModal {
+        z: 40
         dialog: root.view.playlist_dialog
     }
 
@@ -147,7 +140,23 @@ Rectangle {
         function onFocus_requested(name_field) { if (!root.view.playlist_dialog.open) root.forceActiveFocus() }
     }
 
+    ServerDialog {
+        z: 50
+        view: root.view
+    }
+
+    TagEditorModal {
+        z: 60
+        editor: root.view.tag_editor
+    }
+
+    Connections {
+        target: root.view.tag_editor
+        function onClosed() { root.forceActiveFocus() }
+    }
+
     OfflineModal {
+        z: 70
         view: root.view
     }
 
@@ -159,6 +168,7 @@ Rectangle {
     }
 
     ToastPill {
+        z: 100
         notices: root.view.notices
     }
 }
