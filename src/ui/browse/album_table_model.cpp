@@ -114,7 +114,8 @@ std::optional<std::string> AlbumTableModel::expanded_id() const {
 
 void AlbumTableModel::rebuild() {
     if (!browse_ || !view_) return;
-    if (browse_->sections().empty() && !rows_.empty()) finish_pending_rows(*this);
+    // Before the library changes under the rows that a view may still be making.
+    finish_pending_rows(*this);
     const auto library = browse_->result_library();
     const bool new_library = library != library_;
     library_ = library;

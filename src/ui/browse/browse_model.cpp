@@ -219,6 +219,7 @@ void BrowseModel::splice_expanded(std::vector<GridRow> rows) {
         return;
     }
     // The rows differ only by panels: take the old ones out from the back, put the new ones in.
+    finish_pending_rows(*this);
     for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
         if (rows_[static_cast<std::size_t>(i)].kind != GridRow::Kind::Expanded) continue;
         beginRemoveRows({}, i, i);

@@ -85,7 +85,7 @@ void CommandPaletteModel::rebuild() {
     const int before = count();
     const int after = static_cast<int>(rows.size());
     if (after < before) {
-        if (after == 0) finish_pending_rows(*this);
+        finish_pending_rows(*this);
         beginRemoveRows({}, after, before - 1);
         entries_.resize(rows.size());
         endRemoveRows();

@@ -64,6 +64,7 @@ void QueueRows::follow() {
         if (!ids_.empty()) emit dataChanged(index(0), index(count() - 1));
     } else if (const auto removed = single_removal(ids_, now)) {
         const int row = static_cast<int>(*removed);
+        finish_pending_rows(*this);
         beginRemoveRows({}, row, row);
         ids_ = std::move(now);
         endRemoveRows();

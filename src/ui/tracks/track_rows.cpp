@@ -71,6 +71,7 @@ void TrackRows::set_release(std::shared_ptr<const LoadedLibrary> library, const 
 void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vector<TrackPos> rows) {
     const bool same_library = library == library_;
     if (same_library && rows == rows_) return;
+    if (rows.size() < rows_.size()) finish_pending_rows(*this);
     cells_.clear();
     menu_.reset();
     const auto old_count = rows_.size();
@@ -100,7 +101,6 @@ void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vect
     }
     // Otherwise the rows at the top are told that they changed and the end grows or shrinks: the
     // list keeps its place and its delegates, which a reset would throw away.
-    if (rows.empty() && old_count > 0) finish_pending_rows(*this);
     library_ = std::move(library);
     const auto new_count = static_cast<int>(rows.size());
     const auto before = static_cast<int>(old_count);

@@ -35,7 +35,7 @@ class Numbers : public QAbstractListModel {
         }
         const int before = rows_.size();
         if (count < before) {
-            if (count == 0) ui::finish_pending_rows(*this);
+            ui::finish_pending_rows(*this);
             beginRemoveRows({}, count, before - 1);
             rows_ = rows;
             endRemoveRows();
@@ -55,7 +55,7 @@ class Numbers : public QAbstractListModel {
 
 class PendingRows : public testing::TestWithParam<bool> {};
 
-TEST_P(PendingRows, AResetOrTheLastRowsRemovedWhileTheViewMakesItsBufferLeaveNoRowBehind) {
+TEST_P(PendingRows, ResetsAndRemovalsWhileTheViewMakesItsBufferLeaveNoRowBehind) {
     const bool by_rows = GetParam();
     ensure_gui_application();
     Numbers numbers;
