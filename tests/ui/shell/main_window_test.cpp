@@ -65,10 +65,18 @@ TEST(MainWindow, WithAnEmptyHomeOpensOnTheServerDialog) {
 
 TEST(MainWindow, ClosingItOrQuittingEndsTheProgramAndSaves) {
     ensure_gui_application();
-    const std::pair<const char*, std::function<void(QQuickWindow&)>> endings[] = {
-        {"close", [](QQuickWindow& window) { window.close(); }},
-        {"ctrl-w", [](QQuickWindow& window) { QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier); }},
-        {"ctrl-q", [](QQuickWindow& window) { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); }},
+    const std::pair<const char*, std::function<void(ui::MainWindow&)>> endings[] = {
+        {"close", [](ui::MainWindow& window) { window.window().close(); }},
+        {"close with the mini player open",
+         [](ui::MainWindow& window) {
+             QTest::keyClick(&window.window(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return window.mini_window().window() != nullptr; }));
+             window.window().close();
+         }},
+        {"ctrl-w",
+         [](ui::MainWindow& window) { QTest::keyClick(&window.window(), Qt::Key_W, Qt::ControlModifier); }},
+        {"ctrl-q",
+         [](ui::MainWindow& window) { QTest::keyClick(&window.window(), Qt::Key_Q, Qt::ControlModifier); }},
     };
     for (const auto& [name, end] : endings) {
         TempHome home;
@@ -81,7 +89,7 @@ TEST(MainWindow, ClosingItOrQuittingEndsTheProgramAndSaves) {
             window.show();
             view.preferences().set_density(static_cast<int>(Density::Spacious));
             view.playback().set_volume(0.25F);
-            QTimer::singleShot(100, [&window, &end] { end(window.window()); });
+            QTimer::singleShot(100, [&window, &end] { end(window); });
             QGuiApplication::exec();
         }
         QGuiApplication::setQuitOnLastWindowClosed(false);
