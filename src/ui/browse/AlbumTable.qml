@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The Table layout: the track table's header over a line per album, with the album opened in
 // place as its header line, disc headings and track rows, each one line tall.
@@ -100,7 +102,7 @@ Item {
                             x: table.side_padding
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: Theme.rem(0.5)
-                            Label {
+                            Kit.Label {
                                 visible: table_line.model.artists.length === 0
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: table_line.model.section_title
@@ -117,7 +119,7 @@ Item {
                                 rest_color: Theme.text
                                 onActivated: index => lines_model.open_group_artist(table_line.index, index)
                             }
-                            Label {
+                            Kit.Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: table_line.model.section_count
                                 mono: true
@@ -204,7 +206,7 @@ Item {
                                                     : "tbl-exp-status-" + table_line.index
                         left_padding: Theme.rem(2)
                         border_alpha: table_line.kind === 3 ? 0.5 : 0.45
-                        Label {
+                        Kit.Label {
                             x: Theme.rem(2)
                             width: parent.width - x - Theme.rem(1.25)
                             anchors.verticalCenter: parent.verticalCenter

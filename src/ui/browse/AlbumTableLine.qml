@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One album of the table: its cover, then a cell per visible column where the header puts it. A
 // click opens the album in place (on the open album, its page); the links and stars take their
@@ -75,7 +77,7 @@ Rectangle {
         }
     }
 
-    Label {
+    Kit.Label {
         visible: album_line.shows(0)
         x: album_line.cell_x(0)
         width: album_line.cell_width(0)
@@ -116,7 +118,7 @@ Rectangle {
             size: 12
             color: Theme.accent
         }
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width - (playing_mark.visible ? playing_mark.width + parent.spacing : 0))
             text: album_line.model_row.title
@@ -184,7 +186,7 @@ Rectangle {
         onActivated: album_line.table_model.open_genre(album_line.line.index)
     }
 
-    Label {
+    Kit.Label {
         visible: album_line.shows(7)
         x: album_line.cell_x(7)
         width: album_line.cell_width(7)
@@ -196,7 +198,7 @@ Rectangle {
         color: Theme.muted
     }
 
-    Label {
+    Kit.Label {
         visible: album_line.shows(8)
         x: album_line.cell_x(8)
         width: album_line.cell_width(8)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One album card: in the grid a cover with the title, credit and meta line under it; on the
 // contact sheet a bare cover that shows its title while hovered, open or playing. A click opens
@@ -87,7 +89,7 @@ Item {
                 x: Theme.rem(0.5)
                 y: Theme.rem(0.375)
                 width: parent.width - 2 * Theme.rem(0.5)
-                Label {
+                Kit.Label {
                     width: parent.width
                     text: tile.card.name
                     size: 11.5
@@ -95,7 +97,7 @@ Item {
                     elide: Text.ElideRight
                     color: tile.marked ? Theme.accent : Theme.text
                 }
-                Label {
+                Kit.Label {
                     width: parent.width
                     text: tile.card.artists.join(", ")
                     size: 10.5

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A Browse page: its toolbar over the albums as rows of cards, with the album opened in place in
 // a row of its own. The page holds nothing: the navigator's entry says what it shows.
@@ -112,13 +114,13 @@ Item {
                             x: Theme.rem(1.25)
                             y: Theme.rem(1.5)
                             spacing: Theme.rem(0.5)
-                            Label {
+                            Kit.Label {
                                 id: group_title
                                 text: row.section_title
                                 size: Theme.rem(1.125)
                                 font.weight: Font.Bold
                             }
-                            Label {
+                            Kit.Label {
                                 anchors.baseline: group_title.baseline
                                 text: row.section_count
                                 mono: true
@@ -145,7 +147,7 @@ Item {
                         height: row.kind === 1 ? grid_model.gap + (grid_model.contact ? grid_model.card_width : tile_height.height) : 0
 
                         // The height of a tile with its three lines of text.
-                        Label {
+                        Kit.Label {
                             id: tile_height
                             visible: false
                             height: 2.5 + Theme.rem(0.375) + 3 * 2.5 + 13.5 * 1.25 + 12.5 * 1.25 + 10.5 * 1.25 + grid_model.card_width
@@ -210,13 +212,13 @@ Item {
                 visible: grid_model.total === 0 && grid_model.active
                 anchors.centerIn: parent
                 spacing: Theme.rem(0.75)
-                Label {
+                Kit.Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "No releases match these filters"
                     size: 22
                     font.weight: Font.Bold
                 }
-                Label {
+                Kit.Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Try removing a filter."
                     size: 13.5

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The strip over the albums: the sort and its direction, the grouping, the layout, the chips with
 // the "+ Filter" menu, and how many releases the page lists. Every control edits the page in place.
@@ -104,7 +106,7 @@ Rectangle {
                     x: Theme.rem(0.5)
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Theme.rem(0.375)
-                    Label {
+                    Kit.Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData
                         mono: true
@@ -153,7 +155,7 @@ Rectangle {
         }
     }
 
-    Label {
+    Kit.Label {
         id: count
         objectName: "browse-count"
         anchors { right: parent.right; rightMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }

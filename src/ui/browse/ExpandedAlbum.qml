@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The album opened in place under its row of cards: its facts and actions over its tracks, with a
 // notch that points up at the card.
@@ -123,7 +125,7 @@ Item {
                         onActivated: shown_release.open_label()
                     }
                     DotSeparator { visible: shown_release.label.length > 0 && shown_release.catalog_number.length > 0 }
-                    Label {
+                    Kit.Label {
                         visible: shown_release.catalog_number.length > 0
                         text: shown_release.catalog_number
                         mono: true
@@ -143,7 +145,7 @@ Item {
                         onActivated: if (shown_release.has_year) shown_release.open_decade()
                     }
                     DotSeparator { visible: shown_release.duration.length > 0 }
-                    Label {
+                    Kit.Label {
                         visible: shown_release.duration.length > 0
                         text: shown_release.duration
                         mono: true
@@ -268,7 +270,7 @@ Item {
                 fit_rows: true
                 sortable: false
             }
-            Label {
+            Kit.Label {
                 id: status
                 objectName: "exp-status"
                 visible: shown_release.state !== 1

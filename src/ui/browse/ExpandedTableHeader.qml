@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The header line of the album opened in the table: its actions while its tracks are there, its
 // star, its count and length, the way to its page, and the close button.
@@ -59,7 +61,7 @@ ExpandedLine {
         }
     }
 
-    Label {
+    Kit.Label {
         objectName: "tbl-exp-summary"
         anchors { left: actions.right; leftMargin: Theme.rem(0.375); right: open_page.left; rightMargin: Theme.rem(0.375); verticalCenter: parent.verticalCenter }
         horizontalAlignment: Text.AlignRight

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The head of a label's, artist's, genre's, decade's, release type's or the unplayed page: what it
 // is, its name and facts, the buttons that play its albums, and an artist's top tracks.
@@ -34,7 +36,7 @@ Rectangle {
                     text: header.scope.caption
                     color: Theme.second_accent
                 }
-                Label {
+                Kit.Label {
                     objectName: "scope-title"
                     width: parent.width
                     text: header.scope.title
@@ -47,7 +49,7 @@ Rectangle {
                     width: parent.width
                     topPadding: Theme.rem(0.125)
                     gap: 0
-                    Label {
+                    Kit.Label {
                         objectName: "scope-facts-text"
                         text: header.scope.facts
                         mono: true
@@ -94,7 +96,7 @@ Rectangle {
                         id: shuffle_content
                         anchors.centerIn: parent
                         spacing: Theme.rem(0.375)
-                        Label {
+                        Kit.Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Shuffle"
                             size: Theme.rem(0.75)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The fields of the tag editor and the cover beside them: the album's fields in an album edit,
 // every field of the track in a track edit.
@@ -57,7 +59,7 @@ Column {
                     color: Theme.alpha(Theme.muted, 0.45)
                 }
             }
-            Label {
+            Kit.Label {
                 objectName: "meta-cover-caption"
                 width: cover.width
                 mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One labelled input of the tag editor, with the MIXED badge while the files disagree on it. The
 // input starts with the form's text and tells the editor each change.
@@ -21,7 +23,7 @@ Column {
             anchors { left: parent.left; right: badge.visible ? badge.left : parent.right; verticalCenter: parent.verticalCenter }
             text: field.label
         }
-        Label {
+        Kit.Label {
             id: badge
             objectName: "meta-mixed-" + field.key
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }

@@ -3,6 +3,8 @@ import QtQuick.Window
 import QtQuick.Dialogs
 import QtQuick.Templates as T
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The tag editor over the main window: the tags and cover of an album's or a track's files, while
 // they are read, when they could not be, and as a form. Nothing shows while no editor is open.
@@ -80,14 +82,14 @@ FocusScope {
                         color: Theme.second_accent
                     }
                 }
-                Label {
+                Kit.Label {
                     objectName: "meta-title"
                     width: parent.width
                     text: dialog.editor.title
                     size: 21
                     font.weight: Font.Bold
                 }
-                Label {
+                Kit.Label {
                     objectName: "meta-path"
                     width: parent.width
                     visible: view_model.has_files
@@ -136,7 +138,7 @@ FocusScope {
             border.width: 1
             border.color: Theme.alpha(Theme.accent, 0.4)
 
-            Label {
+            Kit.Label {
                 id: message
                 x: Theme.rem(0.75)
                 y: Theme.rem(0.5)
@@ -221,7 +223,7 @@ FocusScope {
 
         Item {
             implicitHeight: reading_text.implicitHeight + 2 * Theme.rem(2.5)
-            Label {
+            Kit.Label {
                 id: reading_text
                 objectName: "meta-reading"
                 anchors.centerIn: parent
@@ -250,7 +252,7 @@ FocusScope {
                 text: "COULDN'T OPEN AUDIO FILES"
                 color: Theme.accent
             }
-            Label {
+            Kit.Label {
                 id: failure
                 objectName: "meta-failure"
                 x: Theme.rem(1)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One vertical gain slider: its value above, the track, its label below. A press sets the gain
 // under the pointer and drags on from there, anywhere in the window; a double press zeroes it.
@@ -21,7 +23,7 @@ Column {
 
     spacing: Theme.rem(0.375)
 
-    Label {
+    Kit.Label {
         anchors.horizontalCenter: parent.horizontalCenter
         mono: true
         size: 9.5
@@ -90,7 +92,7 @@ Column {
         Accessible.name: slider.label
     }
 
-    Label {
+    Kit.Label {
         anchors.horizontalCenter: parent.horizontalCenter
         mono: true
         size: 10

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // What the equaliser shows under its heading: the switch and its status, Reset Flat, the presets,
 // the pre-amplification and the ten bands, and a line on how to use them.
@@ -35,7 +37,7 @@ Column {
                 on_text: "ON"
                 onToggled: body.preferences.toggle_eq()
             }
-            Label {
+            Kit.Label {
                 objectName: "eq-modal-status"
                 anchors.verticalCenter: parent.verticalCenter
                 mono: true
@@ -96,7 +98,7 @@ Column {
                     height: parent.height
                     Repeater {
                         model: [["+12", 0], ["0", 66], ["-12", 132]]
-                        Label {
+                        Kit.Label {
                             required property var modelData
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.rem(0.25)
@@ -158,7 +160,7 @@ Column {
         }
     }
 
-    Label {
+    Kit.Label {
         width: parent.width
         mono: true
         size: 9.5

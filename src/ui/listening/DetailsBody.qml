@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The Details tab: the release's facts in cells, then the releases related to it.
 Column {
@@ -141,7 +143,7 @@ Column {
                                     onClicked: details.model.open_release(card.modelData.album_id)
                                 }
                             }
-                            Label {
+                            Kit.Label {
                                 width: card.width
                                 topPadding: 4
                                 size: 12
@@ -159,7 +161,7 @@ Column {
                                     size: 10.5
                                     onActivated: artist => details.model.open_release_artist(card.modelData.album_id, artist)
                                 }
-                                Label {
+                                Kit.Label {
                                     id: date
                                     visible: card.modelData.date.length > 0
                                     mono: true

@@ -1,8 +1,10 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The value of a fact cell in words.
-Label {
+Kit.Label {
     width: parent ? parent.width : implicitWidth
     mono: true
     size: 12

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The page of what plays: a large cover with the track, its release and the waveform scrubber,
 // then the side tabs (the release's tracks, what comes next, the lyrics, the details).
@@ -50,14 +52,14 @@ Flickable {
             size: 32
             color: Theme.alpha(Theme.muted, 0.45)
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Theme.display_family
             size: 24
             font.weight: Font.Bold
             text: "Nothing playing"
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Theme.display_family
             size: 13
@@ -130,7 +132,7 @@ Flickable {
                             color: Theme.second_accent
                             text: listening.caption
                         }
-                        Label {
+                        Kit.Label {
                             id: position
                             objectName: "ls-position"
                             anchors.right: parent.right
@@ -140,7 +142,7 @@ Flickable {
                             text: listening.position_text
                         }
                     }
-                    Label {
+                    Kit.Label {
                         objectName: "ls-title"
                         width: text_column.width
                         font.family: Theme.display_family
@@ -185,7 +187,7 @@ Flickable {
                                 text: listening.album_name
                                 onActivated: listening.open_album()
                             }
-                            Label {
+                            Kit.Label {
                                 visible: !listening.has_album
                                 width: Math.min(implicitWidth, links.width - 16)
                                 mono: true
@@ -239,7 +241,7 @@ Flickable {
                         }
                         Row {
                             visible: links.has_length
-                            Label {
+                            Kit.Label {
                                 mono: true
                                 size: 12
                                 color: Theme.muted
@@ -251,7 +253,7 @@ Flickable {
                                 size: 12
                             }
                         }
-                        Label {
+                        Kit.Label {
                             objectName: "ls-bpm"
                             visible: links.has_bpm
                             mono: true
@@ -359,7 +361,7 @@ Flickable {
                 }
             }
 
-            Label {
+            Kit.Label {
                 objectName: "ls-release-message"
                 visible: listening.tab === 0 && listening.release_message.length > 0
                 topPadding: 16

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The page's large seek control: the playing track's waveform, 68 px high, with the time under
 // the pointer above it, then the elapsed time and the total (or remaining) time. A press seeks
@@ -53,7 +55,7 @@ Column {
                 color: Theme.shadow
             }
 
-            Label {
+            Kit.Label {
                 anchors.centerIn: parent
                 mono: true
                 size: 10
@@ -67,7 +69,7 @@ Column {
         width: scrubber.width
         height: elapsed.implicitHeight
 
-        Label {
+        Kit.Label {
             id: elapsed
             objectName: "ls-elapsed"
             mono: true

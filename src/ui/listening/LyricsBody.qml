@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The playing track's lyrics. Synced lines light as they are sung and a click on a timed one
 // goes there; plain lines read as a poem. Without lyrics the track's notes stand in, if any.
@@ -13,7 +15,7 @@ Item {
         id: content
         width: body.width
 
-        Label {
+        Kit.Label {
             objectName: "ls-lyrics-loading"
             visible: body.model.lyrics_state === 0
             topPadding: 24
@@ -41,7 +43,7 @@ Item {
                 SectionLabel {
                     text: "NOTES"
                 }
-                Label {
+                Kit.Label {
                     objectName: "ls-notes-text"
                     width: parent.width
                     font.family: Theme.serif_family
@@ -67,7 +69,7 @@ Item {
                 size: 22
                 color: Theme.alpha(Theme.muted, 0.45)
             }
-            Label {
+            Kit.Label {
                 size: 14
                 font.weight: Font.Medium
                 color: Theme.muted
@@ -105,7 +107,7 @@ Item {
                         color: Theme.accent
                     }
 
-                    Label {
+                    Kit.Label {
                         id: text
                         objectName: "ls-lyr-text-" + line.index
                         x: line.synced ? 10 : 0

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The entries after the one playing, in the queue's stored order: a click plays one, the cross
 // that shows on hover removes it.
@@ -10,7 +12,7 @@ Column {
 
     spacing: 2
 
-    Label {
+    Kit.Label {
         objectName: "ls-upnext-empty"
         visible: list.model.upcoming_count === 0
         topPadding: 24
@@ -50,7 +52,7 @@ Column {
                 anchors { fill: parent; leftMargin: 10; rightMargin: 10 }
                 spacing: 12
 
-                Label {
+                Kit.Label {
                     width: 24
                     anchors.verticalCenter: parent.verticalCenter
                     mono: true
@@ -73,7 +75,7 @@ Column {
                         source: row.cover_path
                     }
                 }
-                Label {
+                Kit.Label {
                     width: Math.max(0, parent.width - 24 - 28 - artist_box.width - 22 - 42 - 5 * 12)
                     anchors.verticalCenter: parent.verticalCenter
                     size: 13.5
@@ -116,7 +118,7 @@ Column {
                         onClicked: list.model.remove_queue_item(row.queue_index, row.track_id)
                     }
                 }
-                Label {
+                Kit.Label {
                     width: 42
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignRight

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The mini player: the cover, what plays, a seek bar with the elapsed time, and close, previous,
 // play and next. A press anywhere that is not a control moves the window.
@@ -61,14 +63,14 @@ Rectangle {
                 width: side.width - 20 - Theme.rem(0.5)
                 spacing: Theme.rem(0.125)
 
-                Label {
+                Kit.Label {
                     objectName: "mini-nothing"
                     visible: !mini.model.has_item
                     size: 12
                     color: Theme.muted
                     text: "Nothing playing"
                 }
-                Label {
+                Kit.Label {
                     objectName: "mini-title"
                     visible: mini.model.has_item
                     width: Math.min(implicitWidth, text_column.width)
@@ -85,7 +87,7 @@ Rectangle {
                         onClicked: mini.model.open_album()
                     }
                 }
-                Label {
+                Kit.Label {
                     objectName: "mini-artist"
                     visible: mini.model.has_item
                     width: text_column.width
@@ -109,7 +111,7 @@ Rectangle {
                         text: mini.model.label
                         onActivated: mini.model.open_label()
                     }
-                    Label {
+                    Kit.Label {
                         id: catalog
                         objectName: "mini-catno"
                         visible: mini.model.catalog_text.length > 0
@@ -194,7 +196,7 @@ Rectangle {
                         height: parent.height
                         color: Theme.shadow
                     }
-                    Label {
+                    Kit.Label {
                         anchors.centerIn: parent
                         mono: true
                         size: 10
@@ -204,7 +206,7 @@ Rectangle {
                 }
             }
 
-            Label {
+            Kit.Label {
                 objectName: "mini-time"
                 width: 38
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The question before anything is downloaded or deleted: keeping an album, a label or a playlist on
 // this machine with the size of its download, or removing everything the account keeps. Nothing
@@ -48,7 +50,7 @@ Loader {
                     text: texts.caption
                     color: texts.danger ? Theme.accent : Theme.second_accent
                 }
-                Label {
+                Kit.Label {
                     objectName: "offline-modal-title"
                     width: parent.width
                     text: texts.title
@@ -56,7 +58,7 @@ Loader {
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
-                Label {
+                Kit.Label {
                     objectName: "offline-modal-summary"
                     width: parent.width
                     visible: texts.summary.length > 0
@@ -65,7 +67,7 @@ Loader {
                     size: Theme.rem(0.75)
                     font.weight: Font.DemiBold
                 }
-                Label {
+                Kit.Label {
                     objectName: "offline-modal-description"
                     width: parent.width
                     topPadding: Theme.rem(0.125)
@@ -140,7 +142,7 @@ Loader {
                             size: 12.5
                             color: confirm.ink
                         }
-                        Label {
+                        Kit.Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: texts.confirm_label
                             size: Theme.rem(0.75)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The command palette over the window: what was typed, the rows it finds, and the keys that run
 // them. Shown while the navigator says so; every way of closing goes through the navigator.
@@ -108,7 +110,7 @@ Modal {
             visible: rows_model.count === 0
             width: parent.width
             padding: Theme.rem(2)
-            Label {
+            Kit.Label {
                 objectName: "palette-empty"
                 width: parent.width - 2 * parent.padding
                 horizontalAlignment: Text.AlignHCenter
@@ -129,7 +131,7 @@ Modal {
             height: 1
             color: Theme.border
         }
-        Label {
+        Kit.Label {
             anchors { left: parent.left; leftMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }
             width: parent.width - 2 * Theme.rem(1) - count_label.implicitWidth - Theme.rem(1)
             mono: true
@@ -137,7 +139,7 @@ Modal {
             text: rows_model.footer_hint
             color: Theme.muted
         }
-        Label {
+        Kit.Label {
             id: count_label
             objectName: "palette-count"
             anchors { right: parent.right; rightMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }

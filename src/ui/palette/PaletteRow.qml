@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One row of the palette: its kind, a cover or a scheme's colours, the title and description, and
 // the key that runs it. A click runs it; ⌘ plays an album, ⌥ queues it next or previews a track.
@@ -46,7 +48,7 @@ Rectangle {
         height: parent.height
         spacing: Theme.rem(0.75)
 
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             width: 58
             mono: true
@@ -80,7 +82,7 @@ Rectangle {
                    - (stripes.visible ? stripes.width + parent.spacing : 0)
                    - (key.visible ? key.width + parent.spacing : 0)
             spacing: Theme.rem(0.5)
-            Label {
+            Kit.Label {
                 id: title_text
                 anchors.baseline: description_text.baseline
                 width: Math.min(implicitWidth, texts.width)
@@ -88,7 +90,7 @@ Rectangle {
                 font.weight: row.selected ? Font.DemiBold : Font.Medium
                 text: row.title
             }
-            Label {
+            Kit.Label {
                 id: description_text
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, texts.width - title_text.width - texts.spacing)

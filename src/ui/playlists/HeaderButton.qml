@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A button of the playlist header: the kit's text button with an icon after its label.
 Rectangle {
@@ -19,7 +21,7 @@ Rectangle {
         id: content
         anchors.centerIn: parent
         spacing: Theme.rem(0.375)
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
             size: Theme.rem(0.75)

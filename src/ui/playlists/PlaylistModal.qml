@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The playlist dialog over the main window: a name for a new playlist or a new name, or the
 // confirmation of a delete. While it is open it keeps every key: a space is typed, Enter in the
@@ -58,7 +60,7 @@ FocusScope {
                         text: frame.dialog.kicker
                         color: Theme.accent
                     }
-                    Label {
+                    Kit.Label {
                         objectName: "pl-modal-heading"
                         width: parent.width
                         text: frame.dialog.heading
@@ -66,7 +68,7 @@ FocusScope {
                         font.family: "Helvetica Neue"
                         font.weight: Font.Bold
                     }
-                    Label {
+                    Kit.Label {
                         objectName: "pl-modal-description"
                         width: parent.width
                         visible: text.length > 0
@@ -167,7 +169,7 @@ FocusScope {
                             size: 12.5
                             color: frame.dialog.deletes ? Theme.on_accent : Theme.background
                         }
-                        Label {
+                        Kit.Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: frame.dialog.submit_label
                             size: Theme.rem(0.75)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One playlist: its cover, name and counts with the buttons that act on it, then its entries in
 // the one track table, or why there are none to show.
@@ -54,7 +56,7 @@ Rectangle {
                 font.family: "Helvetica Neue"
                 elide: Text.ElideRight
             }
-            Label {
+            Kit.Label {
                 objectName: "playlist-counts"
                 text: page_model.meta
                 mono: true
@@ -147,7 +149,7 @@ Rectangle {
         navigator: page.view.navigator
     }
 
-    Label {
+    Kit.Label {
         objectName: "playlist-loading"
         visible: page_model.body === 0
         anchors { left: parent.left; top: header.bottom; margins: Theme.rem(2) }
@@ -157,7 +159,7 @@ Rectangle {
         color: Theme.muted
     }
 
-    Label {
+    Kit.Label {
         objectName: "playlist-failure"
         visible: page_model.body === 1
         anchors { left: parent.left; right: parent.right; top: header.bottom; margins: Theme.rem(1.5) }
@@ -178,14 +180,14 @@ Rectangle {
             size: 28
             color: Theme.alpha(Theme.muted, 0.45)
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Playlist is empty"
             size: 20
             font.family: "Helvetica Neue"
             font.weight: Font.Bold
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Right-click any track or album to add it to this playlist."
             size: 13

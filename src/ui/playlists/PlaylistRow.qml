@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One playlist of the index: its cover, name and counts, and a play button while the pointer is
 // over the row. A click opens the playlist; the button plays it without leaving the index.
@@ -50,7 +52,7 @@ Rectangle {
             verticalCenter: parent.verticalCenter
         }
         spacing: Theme.rem(0.125)
-        Label {
+        Kit.Label {
             objectName: "playlist-name"
             width: parent.width
             text: row.name
@@ -59,7 +61,7 @@ Rectangle {
             font.weight: Font.Bold
             elide: Text.ElideRight
         }
-        Label {
+        Kit.Label {
             objectName: "playlist-meta"
             text: row.meta
             mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The account's playlists: a filter box, the choice of order and "New Playlist", then one row per
 // playlist, or what to do when there is none.
@@ -108,7 +110,7 @@ Rectangle {
                     size: 12.5
                     color: Theme.background
                 }
-                Label {
+                Kit.Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "New Playlist"
                     size: Theme.rem(0.75)
@@ -177,7 +179,7 @@ Rectangle {
             size: 32
             color: Theme.alpha(Theme.muted, 0.45)
         }
-        Label {
+        Kit.Label {
             objectName: "playlists-empty-title"
             anchors.horizontalCenter: parent.horizontalCenter
             text: index_model.empty_title
@@ -185,7 +187,7 @@ Rectangle {
             font.family: "Helvetica Neue"
             font.weight: Font.Bold
         }
-        Label {
+        Kit.Label {
             objectName: "playlists-empty-message"
             anchors.horizontalCenter: parent.horizontalCenter
             text: index_model.empty_message

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One recently played track: a click makes it the whole queue and plays it; with ⌥ held it is
 // only previewed.
@@ -55,7 +57,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 34 - 36 - 2 * parent.spacing
             spacing: Theme.rem(0.25)
-            Label {
+            Kit.Label {
                 width: parent.width
                 size: 13
                 text: row.title
@@ -70,7 +72,7 @@ Rectangle {
             }
         }
 
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             horizontalAlignment: Text.AlignRight

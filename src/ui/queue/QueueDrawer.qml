@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The queue drawer at the right of the window: the queue or the recently played, their header
 // buttons, and the rows. Library tracks and albums dropped on it join the end of the queue.
@@ -137,14 +139,14 @@ Rectangle {
                 height: 1
                 color: Theme.alpha(Theme.border, 0.6)
             }
-            Label {
+            Kit.Label {
                 anchors { left: parent.left; leftMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }
                 mono: true
                 size: 10
                 text: drawer_model.queue_rows.count + " tracks"
                 color: Theme.muted
             }
-            Label {
+            Kit.Label {
                 objectName: "queue-total"
                 anchors { right: parent.right; rightMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }
                 mono: true
@@ -208,7 +210,7 @@ Rectangle {
                     size: 24
                     color: Theme.alpha(Theme.muted, 0.45)
                 }
-                Label {
+                Kit.Label {
                     objectName: "queue-empty-title"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -217,7 +219,7 @@ Rectangle {
                     font.weight: Font.Bold
                     text: drawer.on_queue ? "Queue is empty" : "No history yet"
                 }
-                Label {
+                Kit.Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.display_family

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One entry of the queue: cover, title and credits, length, and a remove button on hover. A click
 // plays it; dragged onto another row it lands above that one. The current entry is marked.
@@ -99,7 +101,7 @@ Rectangle {
                     size: 11.5
                     color: Theme.accent
                 }
-                Label {
+                Kit.Label {
                     objectName: row.objectName + "-title"
                     width: parent.width - (row.current ? 11.5 + parent.spacing : 0)
                     size: 13
@@ -118,7 +120,7 @@ Rectangle {
             }
         }
 
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             horizontalAlignment: Text.AlignRight

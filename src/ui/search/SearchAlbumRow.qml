@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One album a search found: cover, title, artist, label and date; a click opens its page.
 Rectangle {
@@ -59,7 +61,7 @@ Rectangle {
                 source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.modelData.album_id, 300) : ""
             }
         }
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
             size: 13.5
@@ -74,7 +76,7 @@ Rectangle {
             size: 13
             onActivated: index => row.artist_opened(row.index, index)
         }
-        Label {
+        Kit.Label {
             objectName: "sr-album-label"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
@@ -83,7 +85,7 @@ Rectangle {
             color: Theme.muted
             text: row.modelData.label
         }
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             width: 78
             mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // What one search-language query finds: its terms as chips, the quick filters, a button that keeps
 // the query, and the labels, artists, albums and tracks found.
@@ -57,7 +59,7 @@ Rectangle {
                             border.width: 1
                             border.color: active ? Theme.accent : Theme.border
                             color: lens_area.containsMouse ? Theme.hover : active ? Theme.selection : Theme.card
-                            Label {
+                            Kit.Label {
                                 id: lens_caption
                                 anchors.centerIn: parent
                                 mono: true
@@ -96,7 +98,7 @@ Rectangle {
                             color: Theme.selection
                             border.width: 1
                             border.color: Theme.alpha(Theme.accent, 0.45)
-                            Label {
+                            Kit.Label {
                                 id: chip_caption
                                 anchors.centerIn: parent
                                 mono: true
@@ -118,7 +120,7 @@ Rectangle {
                     border.width: 1
                     border.color: Theme.border
                     color: save_area.containsMouse && !search.saved ? Theme.hover : Theme.card
-                    Label {
+                    Kit.Label {
                         id: save_caption
                         objectName: "save-search-caption"
                         anchors.centerIn: parent
@@ -244,7 +246,7 @@ Rectangle {
                         size: 12
                         color: Theme.muted
                     }
-                    Label {
+                    Kit.Label {
                         mono: true
                         size: Theme.rem(0.75)
                         color: Theme.muted

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // 02 APPEARANCE: the colour schemes with their preview, the custom accent, density, catalogue
 // numbers and the accent taken from the playing cover.
@@ -59,13 +61,13 @@ Column {
             Item {
                 width: parent.width
                 height: title.implicitHeight
-                Label {
+                Kit.Label {
                     id: title
                     size: 13
                     font.weight: Font.DemiBold
                     text: "Colour Scheme"
                 }
-                Label {
+                Kit.Label {
                     anchors { right: parent.right; baseline: title.baseline }
                     mono: true
                     size: 10

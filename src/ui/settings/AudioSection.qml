@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // 01 AUDIO & PLAYBACK: the output device, loudness, the equaliser, prefetch, the queue's end, the
 // seek step and where an audition starts.
@@ -29,8 +31,8 @@ Column {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     spacing: Theme.rem(0.125)
-                    Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: "Output Device" }
-                    Label {
+                    Kit.Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: "Output Device" }
+                    Kit.Label {
                         width: parent.width
                         mono: true
                         size: 10.5

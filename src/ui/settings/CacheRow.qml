@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One cache folder: what it is, how much it holds, and the button that empties it.
 Item {
@@ -22,10 +24,10 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             spacing: Theme.rem(0.125)
-            Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: row.label }
-            Label { width: parent.width; mono: true; size: 10.5; color: Theme.muted; text: row.detail }
+            Kit.Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: row.label }
+            Kit.Label { width: parent.width; mono: true; size: 10.5; color: Theme.muted; text: row.detail }
         }
-        Label {
+        Kit.Label {
             objectName: row.button_name + "-stats"
             mono: true
             size: 11

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A bordered choice in monospace: filled in the text colour when it is the current one.
 Rectangle {
@@ -16,7 +18,7 @@ Rectangle {
     border.width: 1
     border.color: current ? Theme.text : Theme.border
 
-    Label {
+    Kit.Label {
         id: caption
         anchors.centerIn: parent
         mono: true

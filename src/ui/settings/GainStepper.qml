@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // − value + for a whole-decibel setting; the value in the middle resets it to 0.
 Rectangle {
@@ -25,7 +27,7 @@ Rectangle {
         signal clicked
         height: 26
         color: cell_area.containsMouse ? Theme.hover : "transparent"
-        Label {
+        Kit.Label {
             anchors.centerIn: parent
             mono: true
             size: 11

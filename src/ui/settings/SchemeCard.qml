@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One colour scheme: its swatches, name and description. Resting on it shows the scheme for a
 // moment; a click keeps it.
@@ -49,14 +51,14 @@ Rectangle {
             Item {
                 width: parent.width
                 height: name.implicitHeight
-                Label {
+                Kit.Label {
                     id: name
                     width: parent.width - (mark.visible ? mark.implicitWidth + Theme.rem(0.25) : 0)
                     size: Theme.rem(0.75)
                     font.weight: card.active ? Font.Bold : Font.DemiBold
                     text: card.scheme.name
                 }
-                Label {
+                Kit.Label {
                     id: mark
                     visible: card.active
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
@@ -67,7 +69,7 @@ Rectangle {
                     text: "ACTIVE"
                 }
             }
-            Label {
+            Kit.Label {
                 width: parent.width
                 mono: true
                 size: 9.5

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // 04 SERVER & SYNC: the connection and the library's counts, the three connection fields, and
 // saving, testing, resyncing and rescanning.
@@ -72,7 +74,7 @@ Column {
                         size: 13
                         color: section.model.signed_in ? Theme.accent : Theme.muted
                     }
-                    Label {
+                    Kit.Label {
                         objectName: "set-srv-status"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 13 - parent.spacing
@@ -82,7 +84,7 @@ Column {
                         text: section.model.server_status
                     }
                 }
-                Label {
+                Kit.Label {
                     objectName: "set-srv-test-status"
                     visible: text.length > 0
                     mono: true
@@ -132,7 +134,7 @@ Column {
                 }
             }
 
-            Label {
+            Kit.Label {
                 objectName: "set-srv-error"
                 visible: text.length > 0
                 width: parent.width
@@ -165,7 +167,7 @@ Column {
                             size: 12
                             color: Theme.background
                         }
-                        Label {
+                        Kit.Label {
                             anchors.verticalCenter: parent.verticalCenter
                             mono: true
                             size: 10.5

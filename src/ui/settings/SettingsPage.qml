@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The Settings page: its header and the five numbered sections, scrolled as one column that never
 // grows wider than 820 px.
@@ -45,7 +47,7 @@ Flickable {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
                     spacing: Theme.rem(0.25)
-                    Label {
+                    Kit.Label {
                         objectName: "settings-caption"
                         mono: true
                         size: 10
@@ -53,7 +55,7 @@ Flickable {
                         color: Theme.accent
                         text: settings.caption
                     }
-                    Label {
+                    Kit.Label {
                         size: 32
                         font.family: Theme.display_family
                         font.weight: Font.Bold

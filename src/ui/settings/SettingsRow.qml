@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One setting: its name and a line about it on the left, its control on the right, ruled below.
 Item {
@@ -20,13 +22,13 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             spacing: Theme.rem(0.125)
-            Label {
+            Kit.Label {
                 width: parent.width
                 size: 13
                 font.weight: Font.DemiBold
                 text: row.label
             }
-            Label {
+            Kit.Label {
                 width: parent.width
                 visible: text.length > 0
                 mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A numbered heading over a section's rows, ruled below.
 Item {
@@ -13,14 +15,14 @@ Item {
         id: group
         y: Theme.rem(1.5)
         spacing: Theme.rem(0.5)
-        Label {
+        Kit.Label {
             mono: true
             size: 11
             font.weight: Font.Bold
             color: Theme.accent
             text: header.number
         }
-        Label {
+        Kit.Label {
             mono: true
             size: 11
             font.weight: Font.Bold

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The OFF/ON pill of a setting; the owner flips the value on a click.
 Rectangle {
@@ -25,7 +27,7 @@ Rectangle {
             width: off_label.implicitWidth + 2 * Theme.rem(0.625)
             height: parent.height
             color: toggle.value ? "transparent" : Theme.text
-            Label {
+            Kit.Label {
                 id: off_label
                 anchors.centerIn: parent
                 mono: true
@@ -39,7 +41,7 @@ Rectangle {
             width: on_label.implicitWidth + 2 * Theme.rem(0.625)
             height: parent.height
             color: toggle.value ? Theme.accent : "transparent"
-            Label {
+            Kit.Label {
                 id: on_label
                 anchors.centerIn: parent
                 mono: true

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // 05 STORAGE & CACHE: the audio kept offline, and the three cache folders with their sizes.
 Column {
@@ -23,8 +25,8 @@ Column {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 spacing: Theme.rem(0.125)
-                Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: "Offline Audio" }
-                Label {
+                Kit.Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: "Offline Audio" }
+                Kit.Label {
                     objectName: "set-offline-summary"
                     width: parent.width
                     mono: true
@@ -33,7 +35,7 @@ Column {
                     text: section.model.offline_summary
                 }
             }
-            Label {
+            Kit.Label {
                 mono: true
                 size: 11
                 color: Theme.muted
@@ -84,7 +86,7 @@ Column {
                 size: 12
                 color: Theme.accent
             }
-            Label {
+            Kit.Label {
                 id: progress_text
                 objectName: "set-offline-progress-line"
                 anchors {

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The frame of the equaliser: its heading and close button over the body that the equaliser's own
 // view gives (`body`), fading in each time it opens.
@@ -41,7 +43,7 @@ Loader {
                     text: "10-BAND GRAPHIC EQUALIZER"
                     color: Theme.accent
                 }
-                Label {
+                Kit.Label {
                     text: "Equalizer"
                     size: 21
                     font.family: Theme.display_family

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The strip above the page: back and forward, the crumbs and title of the page, and the search field.
 // Its empty middle moves the window.
@@ -77,14 +79,14 @@ Rectangle {
                             id: crumb
                             required property int index
                             required property string modelData
-                            Label {
+                            Kit.Label {
                                 visible: crumb.index > 0
                                 text: ","
                                 size: 13.5
                                 color: Theme.muted
                                 rightPadding: 3.5
                             }
-                            Label {
+                            Kit.Label {
                                 objectName: "top-crumb-parent-" + crumb.index
                                 text: crumb.modelData
                                 size: 13.5
@@ -106,7 +108,7 @@ Rectangle {
                 }
             }
 
-            Label {
+            Kit.Label {
                 visible: trail.visible
                 anchors.verticalCenter: parent.verticalCenter
                 mono: true
@@ -115,7 +117,7 @@ Rectangle {
                 color: Theme.alpha(Theme.muted, 0.5)
             }
 
-            Label {
+            Kit.Label {
                 objectName: "page-title"
                 visible: bar.shell.title_visible && text.length > 0
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The release types of the library with their album counts; a row opens the albums of its type.
 ListView {
@@ -42,7 +44,7 @@ ListView {
             color: Theme.border
         }
 
-        Label {
+        Kit.Label {
             anchors {
                 left: parent.left
                 right: count_label.left
@@ -55,7 +57,7 @@ ListView {
             font.weight: Font.Medium
         }
 
-        Label {
+        Kit.Label {
             id: count_label
             anchors { right: parent.right; rightMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
             mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One column of the keyboard reference: its heading, then a row per key.
 Column {
@@ -31,7 +33,7 @@ Column {
             width: section.width
             height: 26
 
-            Label {
+            Kit.Label {
                 anchors { left: parent.left; right: key.left; rightMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }
                 size: Theme.rem(0.75)
                 text: modelData[1]

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The keyboard reference: the main keys in two columns, which stack when the card is narrow.
 Item {
@@ -49,7 +51,7 @@ Item {
                 id: heading
                 spacing: Theme.rem(0.125)
                 SectionLabel { text: "KEYBOARD REFERENCE" }
-                Label {
+                Kit.Label {
                     text: "Shortcuts & Controls"
                     size: 19
                     font.family: Theme.display_family

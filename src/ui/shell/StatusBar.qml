@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The lasting message of the window, along its bottom edge, with the way to the server dialog.
 Rectangle {
@@ -18,7 +20,7 @@ Rectangle {
         color: Theme.border
     }
 
-    Label {
+    Kit.Label {
         id: text
         objectName: "status-text"
         anchors {
@@ -44,7 +46,7 @@ Rectangle {
         color: Theme.background
         opacity: area.containsMouse ? 0.9 : 1
 
-        Label {
+        Kit.Label {
             id: caption
             anchors.centerIn: parent
             mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The short message of the window, in the lower right corner above every dialog.
 Item {
@@ -44,7 +46,7 @@ Item {
             height: 5
             color: Theme.accent
         }
-        Label {
+        Kit.Label {
             id: message
             objectName: "toast-text"
             x: dot.x + dot.width + Theme.rem(0.5)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One shelf: its name, a line of counts, years and top names, and the covers of its newest
 // releases. A click opens the shelf; a cover opens its album, or plays it with ⌘ or ⇧ held.
@@ -45,7 +47,7 @@ Rectangle {
         anchors { left: parent.left; leftMargin: Theme.rem(1.25); right: tiles.left; rightMargin: Theme.rem(1) }
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.rem(0.25)
-        Label {
+        Kit.Label {
             objectName: "shelf-name"
             width: parent.width
             font.family: Theme.display_family
@@ -53,7 +55,7 @@ Rectangle {
             font.weight: Font.Bold
             text: row.name
         }
-        Label {
+        Kit.Label {
             objectName: "shelf-summary"
             width: parent.width
             mono: true

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The artists, labels, genres or decades of the library: a filter box, the choice of order, the
 // number of rows shown, and one row per shelf.
@@ -96,7 +98,7 @@ Rectangle {
             }
         }
 
-        Label {
+        Kit.Label {
             id: count
             objectName: "shelves-count"
             anchors { right: parent.right; rightMargin: Theme.rem(1.25); top: bar.top }
@@ -158,7 +160,7 @@ Rectangle {
             size: 28
             color: Theme.alpha(Theme.muted, 0.45)
         }
-        Label {
+        Kit.Label {
             objectName: "shelves-empty-title"
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Theme.display_family
@@ -166,7 +168,7 @@ Rectangle {
             font.weight: Font.Bold
             text: shelf_model.empty_title
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Theme.display_family
             size: 13

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The column along the left edge: a strip that moves the window, the fixed entries, the pins of the
 // account and the saved searches, and a footer that says what the player is busy with.
@@ -67,7 +69,7 @@ Rectangle {
                 height: 5
                 color: Theme.accent
             }
-            Label {
+            Kit.Label {
                 objectName: "sidebar-lib-label"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - caret.width - (sidebar.shell.library_chosen ? 5 : 0) - 2 * parent.spacing
@@ -75,7 +77,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 text: sidebar.shell.library_label
             }
-            Label {
+            Kit.Label {
                 id: caret
                 anchors.verticalCenter: parent.verticalCenter
                 mono: true
@@ -263,7 +265,7 @@ Rectangle {
                 size: 11
                 color: Theme.accent
             }
-            Label {
+            Kit.Label {
                 id: offline_line
                 objectName: "sidebar-offline-line"
                 anchors {
@@ -321,7 +323,7 @@ Rectangle {
                 height: 5
                 color: sidebar.shell.footer_accent ? Theme.accent : Theme.muted
             }
-            Label {
+            Kit.Label {
                 id: status
                 objectName: "sidebar-status"
                 anchors {

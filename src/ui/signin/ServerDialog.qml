@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The dialog that names the server, the user and the password. Enter in any field connects; the
 // password is never kept in the form after the dialog closes.
@@ -52,7 +54,7 @@ Item {
                     text: "NAVIDROME"
                     color: Theme.second_accent
                 }
-                Label {
+                Kit.Label {
                     text: "Connect Server"
                     size: 22
                     font.family: Theme.display_family
@@ -121,7 +123,7 @@ Item {
             }
         }
 
-        Label {
+        Kit.Label {
             width: parent.width
             size: 12.5
             color: Theme.muted
@@ -129,7 +131,7 @@ Item {
                                            : "Password is stored in your system keyring."
         }
 
-        Label {
+        Kit.Label {
             objectName: "srv-error"
             visible: text.length > 0
             width: parent.width
@@ -171,7 +173,7 @@ Item {
                         size: 13
                         color: Theme.background
                     }
-                    Label {
+                    Kit.Label {
                         anchors.verticalCenter: parent.verticalCenter
                         mono: true
                         size: Theme.rem(0.75)

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A small chip of a row that shows while the row is hovered, and keeps its place while it doesn't.
 Rectangle {
@@ -15,7 +17,7 @@ Rectangle {
     border.width: 1
     border.color: area.containsMouse ? Theme.accent : Theme.border
 
-    Label {
+    Kit.Label {
         id: caption
         anchors.centerIn: parent
         size: 10

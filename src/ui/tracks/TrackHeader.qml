@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The header line of a track table: "#", then a cell per visible column with its label, the
 // order's arrow, a handle to resize at each boundary, and the picker of columns in the buttons'
@@ -40,7 +42,7 @@ Item {
         color: Theme.border
     }
 
-    Label {
+    Kit.Label {
         x: header.padding
         anchors.verticalCenter: parent.verticalCenter
         mono: true
@@ -81,7 +83,7 @@ Item {
                 border.color: Theme.accent
             }
 
-            Label {
+            Kit.Label {
                 id: caption
                 objectName: "colh-" + cell.index
                 visible: !cell.actions

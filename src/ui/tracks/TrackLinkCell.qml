@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A cell that is a link when its text leads somewhere, and plain text otherwise.
 Item {
@@ -29,7 +31,7 @@ Item {
         rest_color: Theme.muted
         onActivated: cell.activated()
     }
-    Label {
+    Kit.Label {
         visible: !cell.link
         anchors.verticalCenter: parent.verticalCenter
         width: cell.width

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One track of a list: the number, or the playing mark, then a cell per visible column, each
 // where the table's layout puts it. A click on the row plays from it; the links, stars and
@@ -106,7 +108,7 @@ Rectangle {
             onReleased: if (drag.active) row.entry_ghost.Drag.drop()
             onClicked: mouse => (mouse.modifiers & Qt.AltModifier) ? row.rows.preview(row.index) : row.rows.activate(row.index)
         }
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             visible: !row.current
             mono: true
@@ -131,7 +133,7 @@ Rectangle {
         width: row.cell_width(0)
         height: row.height
         spacing: Theme.rem(0.375)
-        Label {
+        Kit.Label {
             id: title_text
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width - (dot.visible ? dot.width + parent.spacing : 0)
@@ -159,7 +161,7 @@ Rectangle {
             color: Theme.surface
             border.width: 1
             border.color: Theme.border
-            Label {
+            Kit.Label {
                 id: pill_text
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - Theme.rem(0.5))

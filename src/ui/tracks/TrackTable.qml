@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The one table of tracks: a header line and a list that makes only the rows in view. The hosting
 // page gives the rows, their sizes and what the header may do.
@@ -61,7 +63,7 @@ Item {
             required property string section
             width: ListView.view.width
             height: section.length > 0 ? disc_label.implicitHeight + 22 : 0
-            Label {
+            Kit.Label {
                 id: disc_label
                 objectName: "disc-heading"
                 anchors { left: parent.left; leftMargin: Theme.rem(0.625); bottom: parent.bottom; bottomMargin: 6 }

@@ -1,9 +1,11 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A cell of plain text in the table's mono figures, where the row's layout puts its column. A
 // hidden column's text is not laid out.
-Label {
+Kit.Label {
     required property int column
     required property Item row_item
     property string value

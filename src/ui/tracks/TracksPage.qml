@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // Every track of the library, or the favourite ones, in one filtered and sorted table.
 Rectangle {
@@ -115,7 +117,7 @@ Rectangle {
             }
         }
 
-        Label {
+        Kit.Label {
             objectName: "tracks-summary"
             mono: true
             size: 11.5
@@ -150,13 +152,13 @@ Rectangle {
             size: 28
             color: Theme.alpha(Theme.muted, 0.45)
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             size: 21
             font.weight: Font.Bold
             text: model.empty_title
         }
-        Label {
+        Kit.Label {
             anchors.horizontalCenter: parent.horizontalCenter
             font.family: Theme.display_family
             size: 13

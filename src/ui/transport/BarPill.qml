@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // A pill of the bar's right end: what runs beside the music, and a click that ends it.
 Rectangle {
@@ -25,7 +27,7 @@ Rectangle {
             size: 11.5
             color: Theme.accent
         }
-        Label {
+        Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
             mono: true
             size: 10

@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The right of the bar: the sleep and speed pills, the signal button, mute with the level, the
 // volume fader and the queue toggle, packed to the right end.
@@ -42,14 +44,14 @@ Item {
             Row {
                 id: signal_row
                 anchors.centerIn: parent
-                Label {
+                Kit.Label {
                     anchors.verticalCenter: parent.verticalCenter
                     mono: true
                     size: 10
                     text: cluster.model.quality_text
                     color: cluster.model.signal_open || signal_area.containsMouse ? Theme.text : Theme.second_accent
                 }
-                Label {
+                Kit.Label {
                     visible: cluster.model.eq_active
                     anchors.verticalCenter: parent.verticalCenter
                     leftPadding: Theme.rem(0.375)
@@ -95,7 +97,7 @@ Item {
                     size: 13.5
                     color: mute.tint
                 }
-                Label {
+                Kit.Label {
                     objectName: "np-volume-text"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 32
@@ -143,7 +145,7 @@ Item {
                     size: 13
                     color: queue_toggle.tint
                 }
-                Label {
+                Kit.Label {
                     objectName: "np-queue-length"
                     anchors.verticalCenter: parent.verticalCenter
                     mono: true

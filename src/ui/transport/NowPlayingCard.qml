@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The left of the bar: the playing track's cover, title, credits, label and catalogue number, or
 // "Nothing playing". A right press on the card opens its menu; on the title or the label it
@@ -35,7 +37,7 @@ Item {
                 color: Theme.alpha(Theme.muted, 0.45)
             }
         }
-        Label {
+        Kit.Label {
             objectName: "np-nothing"
             anchors.verticalCenter: parent.verticalCenter
             text: "Nothing playing"
@@ -113,7 +115,7 @@ Item {
                 width: parent.width
                 spacing: Theme.rem(0.25)
 
-                Label {
+                Kit.Label {
                     id: title
                     objectName: "np-title"
                     anchors.verticalCenter: parent.verticalCenter
@@ -156,7 +158,7 @@ Item {
                 height: 18
                 spacing: Theme.rem(0.25)
 
-                Label {
+                Kit.Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "PREVIEW"
                     mono: true
@@ -164,7 +166,7 @@ Item {
                     font.weight: Font.DemiBold
                     color: Theme.accent
                 }
-                Label {
+                Kit.Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u00b7"
                     size: 11.5
@@ -178,7 +180,7 @@ Item {
                     color: Theme.background
                     border.width: 1
                     border.color: back_area.containsMouse ? Theme.accent : Theme.border
-                    Label {
+                    Kit.Label {
                         id: back
                         anchors.centerIn: parent
                         text: "Back"
@@ -200,7 +202,7 @@ Item {
                     height: keep.implicitHeight + 2 * Theme.rem(0.125)
                     color: Theme.accent
                     opacity: keep_area.containsMouse ? 0.88 : 1
-                    Label {
+                    Kit.Label {
                         id: keep
                         anchors.centerIn: parent
                         text: "Keep"
@@ -229,7 +231,7 @@ Item {
                 readonly property bool show_number: card.wide && card.model.catalog_number.length > 0
 
                 // What the credit would take on one line, so that it keeps no more and gives up what it must.
-                Label {
+                Kit.Label {
                     id: natural
                     visible: false
                     text: card.model.artist_names.join(", ")
@@ -246,7 +248,7 @@ Item {
                     size: 11.5
                     onActivated: index => card.navigate(card.model.artist_target(index))
                 }
-                Label {
+                Kit.Label {
                     id: label_dot
                     visible: meta.show_label
                     anchors.verticalCenter: parent.verticalCenter
@@ -254,7 +256,7 @@ Item {
                     size: 11.5
                     color: Theme.muted
                 }
-                Label {
+                Kit.Label {
                     id: label
                     objectName: "np-label"
                     visible: meta.show_label
@@ -278,7 +280,7 @@ Item {
                         }
                     }
                 }
-                Label {
+                Kit.Label {
                     id: number_dot
                     visible: meta.show_number
                     anchors.verticalCenter: parent.verticalCenter
@@ -286,7 +288,7 @@ Item {
                     size: 11.5
                     color: Theme.muted
                 }
-                Label {
+                Kit.Label {
                     id: number
                     objectName: "np-catno"
                     visible: meta.show_number

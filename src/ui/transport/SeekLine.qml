@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The bar's seek line: the playing track's waveform, or a plain line until it is known. A press
 // seeks where it lands and the drag follows the pointer anywhere; the release seeks once.
@@ -49,7 +51,7 @@ Item {
             color: Theme.shadow
         }
 
-        Label {
+        Kit.Label {
             anchors.centerIn: parent
             mono: true
             size: 10

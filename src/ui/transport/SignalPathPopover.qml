@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // What is heard and how: the source's format and gain, and the sleep timer, the equaliser, the
 // ReplayGain mode and the speed at hand. A press inside it stays inside it.
@@ -41,7 +43,7 @@ Rectangle {
         Item {
             width: parent.width
             height: 20 + Theme.rem(0.375) + 1
-            Label {
+            Kit.Label {
                 anchors { left: parent.left; top: parent.top; topMargin: 1 }
                 height: 20
                 text: "Audio"
@@ -155,9 +157,9 @@ Rectangle {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Theme.rem(0.375)
-                    Label { mono: true; size: 10; text: "SPEED"; color: Theme.muted }
-                    Label { visible: panel.model.bpm_text.length > 0; mono: true; size: 10; text: "\u00b7"; color: Theme.muted }
-                    Label {
+                    Kit.Label { mono: true; size: 10; text: "SPEED"; color: Theme.muted }
+                    Kit.Label { visible: panel.model.bpm_text.length > 0; mono: true; size: 10; text: "\u00b7"; color: Theme.muted }
+                    Kit.Label {
                         objectName: "sig-bpm"
                         visible: panel.model.bpm_text.length > 0
                         mono: true
@@ -172,7 +174,7 @@ Rectangle {
                     width: readout_text.implicitWidth + 2 * Theme.rem(0.375)
                     height: readout_text.implicitHeight + 2 * Theme.rem(0.125)
                     color: readout_area.containsMouse ? Theme.hover : "transparent"
-                    Label {
+                    Kit.Label {
                         id: readout_text
                         anchors.centerIn: parent
                         mono: true

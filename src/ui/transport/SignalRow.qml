@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // One fact of the signal panel: its key at the left, its value at the right.
 Item {
@@ -10,7 +12,7 @@ Item {
 
     implicitHeight: Math.max(key_label.implicitHeight, value_label.implicitHeight)
 
-    Label {
+    Kit.Label {
         id: key_label
         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
         mono: true
@@ -18,7 +20,7 @@ Item {
         text: row.key
         color: Theme.muted
     }
-    Label {
+    Kit.Label {
         id: value_label
         objectName: row.objectName + "-value"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }

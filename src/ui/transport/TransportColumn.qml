@@ -1,5 +1,7 @@
 import QtQuick
 import Vantor
+// The kit's plain-text label, named as such: texts here may come from the server.
+import Vantor as Kit
 
 // The centre of the bar: shuffle, previous, play, next and repeat above the elapsed time, the
 // seek line and the total or remaining time.
@@ -68,7 +70,7 @@ Column {
         width: Math.min(parent.width, 580)
         spacing: Theme.rem(0.5)
 
-        Label {
+        Kit.Label {
             objectName: "np-elapsed"
             anchors.verticalCenter: parent.verticalCenter
             width: 40
@@ -86,7 +88,7 @@ Column {
             height: 28
             model: column.model
         }
-        Label {
+        Kit.Label {
             objectName: "np-dur-toggle"
             anchors.verticalCenter: parent.verticalCenter
             width: 44
