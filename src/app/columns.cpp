@@ -1,5 +1,7 @@
 #include "app/columns.hpp"
 
+#include "app/qt_text.hpp"
+
 namespace vantor {
 
 Columns::Columns(Path path, QObject* parent)
@@ -79,10 +81,6 @@ QVariantList picker_entries(const ColumnSet<Id>& set) {
 }  // namespace
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 /// One entry per column code of the table, and for the album table one more for its picker's cell.
 template <class Entry, class List>

@@ -1,5 +1,6 @@
 #include "app/playlist_dialog.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/overloaded.hpp"
 #include "base/text.hpp"
 
@@ -8,10 +9,6 @@
 namespace vantor {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string new_description(const PlaylistModal::New& form) {
     if (form.track_ids.empty()) return "Create a new playlist on Navidrome.";

@@ -1,5 +1,6 @@
 #include "app/playlists.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "base/unicode.hpp"
 
@@ -10,10 +11,6 @@
 namespace vantor {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr std::size_t cover_tiles = 4;
 constexpr std::uint32_t cover_size = 300;

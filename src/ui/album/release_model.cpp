@@ -1,5 +1,6 @@
 #include "release_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/unicode.hpp"
 #include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
@@ -16,10 +17,6 @@ namespace vantor::ui {
 namespace {
 
 constexpr std::size_t max_collaborators = 8;
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::uint32_t disc_of(const Track& track) {
     return track.discNumber.value_or(1);

@@ -1,5 +1,6 @@
 #include "album_actions.hpp"
 
+#include "app/qt_text.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/format.hpp"
@@ -10,14 +11,6 @@
 #include <fmt/format.h>
 
 namespace vantor::ui {
-
-namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 AlbumActions::AlbumActions(QObject* parent) : QObject(parent) {}
 

@@ -1,5 +1,6 @@
 #include "ui/browse/album_split_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/pending_rows.hpp"
 
@@ -8,14 +9,6 @@
 #include <algorithm>
 
 namespace vantor::ui {
-
-namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 AlbumSplitModel::AlbumSplitModel(QObject* parent) : QAbstractListModel(parent) {}
 

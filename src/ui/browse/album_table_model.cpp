@@ -1,5 +1,6 @@
 #include "ui/browse/album_table_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/date.hpp"
 #include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
@@ -18,10 +19,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 /// A browse page without filters and groups, in a layout and an order of its own.
 BrowseState scope_page(BrowseScope scope, BrowseSortKey::Kind sort, ViewMode mode) {

@@ -1,5 +1,6 @@
 #include "browse_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "browse_scope.hpp"
 #include "library/fold_key.hpp"
 #include "library/query/browse.hpp"
@@ -15,10 +16,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr std::array<std::pair<BrowseSortKey::Kind, const char*>, 11> sort_menu{{
     {BrowseSortKey::Kind::CatNo, "Cat no"},

@@ -1,20 +1,13 @@
 #include "ui/browse/scope_header_model.hpp"
 
 #include "app/pins.hpp"
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "player/queue/play_queue.hpp"
 #include "ui/browse/browse_scope.hpp"
 #include "ui/tracks/track_cells.hpp"
 
 namespace vantor::ui {
-
-namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 ScopeHeaderModel::ScopeHeaderModel(QObject* parent) : QObject(parent) {}
 

@@ -1,5 +1,6 @@
 #include "ui/listening/listening_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/text.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/format.hpp"
@@ -17,10 +18,6 @@ constexpr int hero_cover_px = 600;
 constexpr int small_cover_px = 300;
 constexpr std::size_t up_next_rows = 24;
 constexpr std::size_t genre_links = 3;
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QStringList names_of(const std::vector<ArtistLink>& links) {
     QStringList names;

@@ -1,5 +1,6 @@
 #include "ui/mini/mini_player_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "library/fold_key.hpp"
 #include "ui/transport/transport_texts.hpp"
 
@@ -9,10 +10,6 @@ namespace vantor::ui {
 namespace {
 
 constexpr int cover_px = 300;
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

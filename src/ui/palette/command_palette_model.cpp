@@ -1,5 +1,6 @@
 #include "ui/palette/command_palette_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "base/overloaded.hpp"
 #include "offline/offline_lookups.hpp"
@@ -14,10 +15,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr int cover_size_px = 300;
 

@@ -1,5 +1,6 @@
 #include "ui/playlists/playlist_page_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "ui/playlists/playlist_order.hpp"
 #include "ui/tracks/column_fit.hpp"
@@ -9,10 +10,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr int playlist_pin = 2;
 

@@ -1,5 +1,6 @@
 #include "ui/playlists/playlists_index_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/text.hpp"
 #include "player/queue/play_queue.hpp"
 #include "ui/kit/pending_rows.hpp"
@@ -7,10 +8,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr int playlist_pin = 2;
 

@@ -1,5 +1,6 @@
 #include "ui/queue/queue_drawer_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "offline/offline_lookups.hpp"
 #include "ui/kit/artist_links.hpp"
@@ -8,14 +9,6 @@
 #include <fmt/format.h>
 
 namespace vantor::ui {
-
-namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 std::string queue_total_text(const std::vector<QueueItem>& items) {
     std::uint64_t seconds = 0;

@@ -1,5 +1,6 @@
 #include "ui/queue/queue_rows.hpp"
 
+#include "app/qt_text.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/pending_rows.hpp"
 
@@ -12,10 +13,6 @@ namespace vantor::ui {
 namespace {
 
 constexpr int cover_size_px = 300;
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::vector<std::string> ids_of(const std::vector<QueueItem>& items) {
     std::vector<std::string> ids;

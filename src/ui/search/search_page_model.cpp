@@ -1,5 +1,6 @@
 #include "ui/search/search_page_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "base/text.hpp"
 #include "library/fold_key.hpp"
@@ -13,10 +14,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 /// Albums listed before "Show all".
 constexpr std::size_t albums_at_first = 10;

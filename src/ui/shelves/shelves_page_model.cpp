@@ -1,5 +1,6 @@
 #include "ui/shelves/shelves_page_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/text.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/kit/order_seed.hpp"
@@ -10,10 +11,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string_view shelf_noun(int kind) {
     switch (kind) {

@@ -1,5 +1,6 @@
 #include "ui/tracks/column_fit.hpp"
 
+#include "app/qt_text.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <QFont>
@@ -7,14 +8,6 @@
 #include <QVariantMap>
 
 namespace vantor::ui {
-
-namespace {
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 float measure_text_px(std::string_view family, std::string_view text, float size_px) {
     QFont font(qt(family));

@@ -1,6 +1,7 @@
 #include "ui/transport/now_playing_model.hpp"
 
 #include "app/eq_presets.hpp"
+#include "app/qt_text.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/transport/transport_texts.hpp"
@@ -16,10 +17,6 @@ namespace vantor::ui {
 namespace {
 
 constexpr int cover_size_px = 300;
-
-QString qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
