@@ -12,7 +12,6 @@ Loader {
     readonly property Offline offline: view.offline
 
     anchors.fill: parent
-    z: 45
     active: texts.open
 
     OfflineModalModel {

@@ -16,7 +16,6 @@ Loader {
     }
 
     anchors.fill: parent
-    z: 40
     active: navigator.eq_open
 
     sourceComponent: Modal {

@@ -10,7 +10,6 @@ Item {
     required property ShellState shell
 
     anchors.fill: parent
-    z: 40
 
     readonly property var navigation_rows: [
         ["⌘K", "Command palette"],

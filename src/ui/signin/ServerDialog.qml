@@ -12,7 +12,6 @@ Item {
 
     anchors.fill: parent
     visible: navigator.server_setup_open
-    z: 50
 
     onVisibleChanged: if (visible) url.forceActiveFocus()
     Component.onCompleted: {
