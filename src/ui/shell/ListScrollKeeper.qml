@@ -14,6 +14,15 @@ QtObject {
     property bool restoring: false
 
     function restore(offset, item) {
+        // The top, where a list of new rows stands anyway: nothing waits for them, so a move made
+        // as they arrive is not undone once they are laid out.
+        if (item <= 0 && offset <= 0) {
+            wanted_item = -1
+            restoring = true
+            if (list.count > 0) list.positionViewAtBeginning()
+            restoring = false
+            return
+        }
         wanted_item = item
         wanted_offset = offset
         Qt.callLater(apply_restore)

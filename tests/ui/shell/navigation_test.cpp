@@ -82,6 +82,37 @@ TEST_F(Navigation, BackAndForwardByKeyAndMouseRestorePageScrollAndQuery) {
     EXPECT_EQ(view().navigator().section_kind(), 6);
 }
 
+TEST_F(Navigation, AListMovedAsItsFirstRowsArriveStaysWhereItWasMoved) {
+    open();
+    // A page new to the history, whose rows come later, as a playlist's entries do.
+    QmlView list_page(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            id: root
+            required property Navigator navigator
+            function arrive_and_move() {
+                for (let i = 0; i < 60; ++i) rows.append({})
+                list.forceLayout()
+                list.contentY = 300
+            }
+            ListView {
+                id: list
+                objectName: "list"
+                anchors.fill: parent
+                model: ListModel { id: rows }
+                delegate: Rectangle { width: ListView.view.width; height: 30 }
+            }
+            ListScrollKeeper { list: list; navigator: root.navigator }
+        }
+    )",
+                      QVariantMap{{"navigator", QVariant::fromValue(&view().navigator())}});
+    list_page.settle();
+    QMetaObject::invokeMethod(&list_page.root(), "arrive_and_move");
+    list_page.settle();
+    EXPECT_DOUBLE_EQ(list_page.find("list")->property("contentY").toDouble(), 300);
+}
+
 TEST_F(Navigation, EscapeClosesStackedOverlaysOneByOne) {
     open();
     ASSERT_TRUE(shown("server-modal-backdrop"));
