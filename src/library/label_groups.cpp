@@ -27,67 +27,132 @@ struct Spellings {
     }
 };
 
-}  // namespace
+/// An album's genres with their fold keys, folded once for every group the album is in.
+struct FoldedGenres {
+    std::span<const std::string> texts;
+    std::vector<std::string> folds;
 
-LabelGroup LabelGroup::collect(std::span<const Album> albums, std::string_view key,
-                               std::span<const AlbumIndex> indices) {
-    LabelGroup group{.key = std::string(key), .releases = indices.size()};
+    void fold(const Album& album) {
+        texts = album.genres;
+        folds.resize(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) folds[i] = fold_key(texts[i]);
+    }
+};
 
-    Spellings names;
+/// What one group's albums add up to, taken album by album in library order.
+class Tally {
+  public:
+    /// Counts `album` once, at the next position of the group.
+    void add_album(AlbumIndex index, const Album& album, const FoldedGenres& genres) {
+        last_album_ = index;
+        position_ = releases_++;
+        for (std::size_t i = 0; i < genres.folds.size(); ++i) {
+            const std::string& fold = genres.folds[i];
+            auto genre = std::ranges::find(genres_, fold, &Genre::fold);
+            if (genre == genres_.end()) genre = genres_.insert(genres_.end(), Genre{fold});
+            genre->spellings.add(genres.texts[i], position_);
+            // Two spellings of one genre on an album count the album once.
+            if (genre->counted_at != position_ || genre->albums == 0) ++genre->albums;
+            genre->counted_at = position_;
+        }
+        if (album.year) {
+            first_year_ = std::min(first_year_.value_or(*album.year), *album.year);
+            last_year_ = std::max(last_year_.value_or(*album.year), *album.year);
+        }
+    }
+    bool has_album(AlbumIndex index) const { return releases_ > 0 && last_album_ == index; }
+
+    /// A spelling of the group's name on the album counted last.
+    void add_name(std::string_view spelling) { names_.add(spelling, position_); }
+
+    LabelGroup group(std::string key) && {
+        LabelGroup group{.key = std::move(key), .releases = releases_};
+        const auto most_met = std::ranges::min_element(names_.seen, [](const auto& a, const auto& b) {
+            return a.count != b.count ? a.count > b.count : a.first_seen < b.first_seen;
+        });
+        if (most_met != names_.seen.end()) group.name = std::move(most_met->text);
+        for (Genre& genre : genres_) {
+            genre.shown =
+                std::move(std::ranges::min_element(genre.spellings.seen, [](const auto& a, const auto& b) {
+                              return a.count != b.count ? a.count > b.count : a.text < b.text;
+                          })->text);
+        }
+        std::ranges::sort(genres_, [](const Genre& a, const Genre& b) {
+            return a.albums != b.albums ? a.albums > b.albums : a.shown < b.shown;
+        });
+        for (std::size_t i = 0; i < std::min(shown_genres, genres_.size()); ++i) {
+            group.genres.push_back(std::move(genres_[i].shown));
+        }
+        group.first_year = first_year_;
+        group.last_year = last_year_;
+        return group;
+    }
+
+  private:
     struct Genre {
         std::string fold;
         Spellings spellings;
         std::size_t albums = 0;
+        std::size_t counted_at = 0;
         std::string shown;
     };
-    std::vector<Genre> genres;
 
-    for (std::size_t position = 0; position < indices.size(); ++position) {
-        const Album& album = albums[indices[position]];
+    Spellings names_;
+    std::vector<Genre> genres_;
+    std::uint64_t releases_ = 0;
+    std::size_t position_ = 0;
+    AlbumIndex last_album_ = 0;
+    std::optional<std::uint16_t> first_year_;
+    std::optional<std::uint16_t> last_year_;
+};
+
+}  // namespace
+
+LabelGroup LabelGroup::collect(std::span<const Album> albums, std::string_view key,
+                               std::span<const AlbumIndex> indices) {
+    Tally tally;
+    FoldedGenres genres;
+    for (const AlbumIndex index : indices) {
+        const Album& album = albums[index];
+        genres.fold(album);
+        tally.add_album(index, album, genres);
         for (const std::string& label : album.labels) {
-            if (fold_key(label) == key) names.add(trim(label), position);
-        }
-        std::vector<std::size_t> counted;
-        for (const std::string& text : album.genres) {
-            std::string fold = fold_key(text);
-            auto genre = std::ranges::find(genres, fold, &Genre::fold);
-            if (genre == genres.end()) genre = genres.insert(genres.end(), Genre{std::move(fold)});
-            genre->spellings.add(text, position);
-            const std::size_t at = genre - genres.begin();
-            if (std::ranges::find(counted, at) == counted.end()) {
-                counted.push_back(at);
-                ++genre->albums;
-            }
-        }
-        if (album.year) {
-            group.first_year = std::min(group.first_year.value_or(*album.year), *album.year);
-            group.last_year = std::max(group.last_year.value_or(*album.year), *album.year);
+            if (fold_key(label) == key) tally.add_name(trim(label));
         }
     }
-
-    const auto most_met = std::ranges::min_element(names.seen, [](const auto& a, const auto& b) {
-        return a.count != b.count ? a.count > b.count : a.first_seen < b.first_seen;
-    });
-    if (most_met != names.seen.end()) group.name = most_met->text;
-
-    for (Genre& genre : genres) {
-        genre.shown = std::ranges::min_element(genre.spellings.seen, [](const auto& a, const auto& b) {
-                          return a.count != b.count ? a.count > b.count : a.text < b.text;
-                      })->text;
-    }
-    std::ranges::sort(genres, [](const Genre& a, const Genre& b) {
-        return a.albums != b.albums ? a.albums > b.albums : a.shown < b.shown;
-    });
-    for (std::size_t i = 0; i < std::min(shown_genres, genres.size()); ++i) {
-        group.genres.push_back(std::move(genres[i].shown));
-    }
-    return group;
+    return std::move(tally).group(std::string(key));
 }
 
 std::vector<LabelGroup> Library::label_groups() const {
+    // One pass over the albums in library order, each group's tally fed as its albums come: read in
+    // the order of the groups, a large library's albums would leave the processor's cache each time.
+    StringMap<std::size_t> slots;
+    slots.reserve(by_label.size());
+    std::vector<std::string_view> keys;
+    keys.reserve(by_label.size());
+    for (const auto& filed : by_label) {
+        slots.emplace(filed.first, keys.size());
+        keys.push_back(filed.first);
+    }
+    std::vector<Tally> tallies(keys.size());
+    FoldedGenres genres;
+    for (AlbumIndex index = 0; index < albums.size(); ++index) {
+        const Album& album = albums[index];
+        if (album.labels.empty()) continue;
+        genres.fold(album);
+        for (const std::string& label : album.labels) {
+            const auto slot = slots.find(fold_key(label));
+            if (slot == slots.end()) continue;
+            Tally& tally = tallies[slot->second];
+            if (!tally.has_album(index)) tally.add_album(index, album, genres);
+            tally.add_name(trim(label));
+        }
+    }
+
     std::vector<LabelGroup> groups;
-    groups.reserve(by_label.size() + 1);
-    for (const auto& [key, indices] : by_label) groups.push_back(LabelGroup::collect(albums, key, indices));
+    groups.reserve(keys.size() + 1);
+    for (std::size_t slot = 0; slot < keys.size(); ++slot)
+        groups.push_back(std::move(tallies[slot]).group(std::string(keys[slot])));
     std::ranges::sort(groups, {}, &LabelGroup::key);
     if (!unlabelled.empty()) {
         groups.push_back(LabelGroup::collect(albums, "", unlabelled));

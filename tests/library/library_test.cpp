@@ -114,6 +114,34 @@ TEST(LabelGroups, NameEachLabelByItsCommonestSpelling) {
     EXPECT_EQ(LabelGroup::collect(pair, "warp", both).name, "Warp");
 }
 
+TEST(LabelGroups, OnePassOverTheLibraryGivesWhatEachGroupGivesAlone) {
+    // Spellings and genres drawn from small sets, so that groups share them and ties come up.
+    const std::vector<std::string> labels = {"Warp", "WARP", " warp", "Ninja", "ninja tune", "R&S", "\t"};
+    const std::vector<std::string> genres = {"Techno", "techno", "IDM", "Ambient", "ambient", "Dub"};
+    std::vector<Album> albums;
+    std::uint32_t seed = 7;
+    const auto next = [&](std::size_t below) {
+        seed = seed * 1103515245U + 12345U;
+        return (seed >> 16) % below;
+    };
+    for (int i = 0; i < 300; ++i) {
+        Album made = album({.id = std::to_string(i)});
+        for (std::size_t n = next(3); n > 0; --n) made.labels.push_back(labels[next(labels.size())]);
+        for (std::size_t n = next(4); n > 0; --n) made.genres.push_back(genres[next(genres.size())]);
+        if (next(4) != 0) made.year = static_cast<std::uint16_t>(1980 + next(40));
+        albums.push_back(std::move(made));
+    }
+    const Library library = Library::from_albums(albums);
+
+    std::vector<LabelGroup> alone;
+    for (const auto& [key, indices] : library.by_label)
+        alone.push_back(LabelGroup::collect(library.albums, key, indices));
+    std::ranges::sort(alone, {}, &LabelGroup::key);
+    alone.push_back(LabelGroup::collect(library.albums, "", library.unlabelled));
+    alone.back().name = "No label";
+    EXPECT_EQ(library.label_groups(), alone);
+}
+
 TEST(LabelGroups, MusicLibrariesAreNamedAndSortedByName) {
     const auto in = [](std::uint32_t id, std::optional<std::string> name) {
         return Album{.library_id = id, .library_name = std::move(name)};

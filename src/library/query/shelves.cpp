@@ -156,22 +156,59 @@ std::vector<Grouping::Group> by_artist(const Library& library) {
     return ordered;
 }
 
-ShelfEntry entry_of(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
+/// What an entry reads of each album, in one small array: a group's albums lie all over a large
+/// library, which read from the albums themselves leaves the processor's cache at every step.
+struct Dates {
+    std::int64_t added = 0;
+    std::uint16_t year = 0;
+    bool has_year = false;
+};
+
+std::vector<Dates> dates_of(std::span<const Album> albums) {
+    std::vector<Dates> dates;
+    dates.reserve(albums.size());
+    for (const Album& album : albums)
+        dates.push_back({album.added, album.year.value_or(0), album.year.has_value()});
+    return dates;
+}
+
+/// Newer first, and on equal years and times the earlier in the list: a stable order.
+template <class DatesOf>
+AlbumIndices newest_of(std::span<const AlbumIndex> positions, DatesOf dates) {
+    const auto newer = [&](AlbumIndex a, AlbumIndex b) {
+        const auto [x_added, x_year] = dates(a);
+        const auto [y_added, y_year] = dates(b);
+        if (x_year != y_year) return x_year > y_year;
+        return x_added > y_added;
+    };
+    AlbumIndices newest;
+    newest.reserve(std::min(positions.size(), preview_size));
+    for (const AlbumIndex position : positions) {
+        const auto place = std::ranges::upper_bound(newest, position, newer);
+        if (place == newest.end() && newest.size() == preview_size) continue;
+        newest.insert(place, position);
+        if (newest.size() > preview_size) newest.pop_back();
+    }
+    return newest;
+}
+
+ShelfEntry entry_of(std::span<const Dates> dates, std::span<const AlbumIndex> positions) {
     ShelfEntry entry;
     for (const AlbumIndex position : positions) {
-        const Album& album = albums[position];
+        const Dates& album = dates[position];
         entry.latest_added =
             position == positions.front() ? album.added : std::max(entry.latest_added, album.added);
-        if (!album.year) continue;
-        entry.first_year = std::min(entry.first_year.value_or(*album.year), *album.year);
-        entry.last_year = std::max(entry.last_year.value_or(*album.year), *album.year);
+        if (!album.has_year) continue;
+        entry.first_year = std::min(entry.first_year.value_or(album.year), album.year);
+        entry.last_year = std::max(entry.last_year.value_or(album.year), album.year);
     }
-    entry.preview = shelf_preview(albums, positions);
+    entry.preview =
+        newest_of(positions, [&](AlbumIndex at) { return std::pair(dates[at].added, dates[at].year); });
     return entry;
 }
 
-ShelfEntry entry_of(std::span<const Album> albums, const Grouping::Group& grouped) {
-    ShelfEntry entry = entry_of(albums, grouped.albums);
+ShelfEntry entry_of(std::span<const Dates> dates, const Grouping::Group& grouped) {
+    ShelfEntry entry = entry_of(dates, grouped.albums);
     entry.key = grouped.group.key;
     entry.name = grouped.group.name;
     entry.release_count = grouped.group.count;
@@ -225,27 +262,13 @@ std::vector<ShelfGroup> group_albums_by_decade(std::span<const Album> albums) {
 }
 
 AlbumIndices shelf_preview(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
-    // Newer first, and on equal years and times the earlier in the list: a stable order.
-    const auto newer = [&](AlbumIndex a, AlbumIndex b) {
-        const Album& x = albums[a];
-        const Album& y = albums[b];
-        const auto year = [](const Album& album) { return album.year.value_or(0); };
-        if (year(x) != year(y)) return year(x) > year(y);
-        return x.added > y.added;
-    };
-    AlbumIndices newest;
-    newest.reserve(std::min(positions.size(), preview_size));
-    for (const AlbumIndex position : positions) {
-        const auto place = std::ranges::upper_bound(newest, position, newer);
-        if (place == newest.end() && newest.size() == preview_size) continue;
-        newest.insert(place, position);
-        if (newest.size() > preview_size) newest.pop_back();
-    }
-    return newest;
+    return newest_of(positions,
+                     [&](AlbumIndex at) { return std::pair(albums[at].added, albums[at].year.value_or(0)); });
 }
 
 std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
     const std::span<const Album> albums = library.albums;
+    const std::vector<Dates> dates = dates_of(albums);
     auto shelves = std::make_shared<ShelfSet>();
 
     shelves->label_groups = library.label_groups();
@@ -258,7 +281,7 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
             no_label ? std::span(library.unlabelled)
                      : (filed == library.by_label.end() ? std::span<const AlbumIndex>()
                                                         : std::span(filed->second));
-        ShelfEntry entry = entry_of(albums, positions);
+        ShelfEntry entry = entry_of(dates, positions);
         entry.key = group.key;
         entry.name = group.name;
         entry.top_names = group.genres;
@@ -269,18 +292,18 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
     }
 
     for (const Grouping::Group& genre : by_genre(albums)) {
-        shelves->genres.push_back(entry_of(albums, genre));
+        shelves->genres.push_back(entry_of(dates, genre));
         shelves->genre_groups.push_back(genre.group);
     }
     TopLabels top_labels;
     for (const Grouping::Group& artist : by_artist(library)) {
-        ShelfEntry entry = entry_of(albums, artist);
+        ShelfEntry entry = entry_of(dates, artist);
         entry.top_names = top_labels.of(albums, artist.albums);
         shelves->artists.push_back(std::move(entry));
         shelves->artist_groups.push_back(artist.group);
     }
     for (const Grouping::Group& decade : by_decade(albums)) {
-        shelves->decades.push_back(entry_of(albums, decade));
+        shelves->decades.push_back(entry_of(dates, decade));
         shelves->decade_groups.push_back(decade.group);
     }
 
