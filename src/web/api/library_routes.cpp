@@ -187,6 +187,89 @@ std::string chip_text(const QueryTerm& term) {
     return term.negated ? "NOT " + caption : caption;
 }
 
+/// What the tracks table asks for: the task owns it, the pairs moved in, the snapshot shared.
+struct TrackQuery {
+    TrackSortKey sort = TrackSortKey::Added;
+    bool descending = true;
+    FormPairs pairs;
+    std::shared_ptr<const LibrarySnapshot> snapshot;
+    std::uint64_t offset = 0;
+    std::uint64_t limit = 200;
+    bool favourites = false;
+};
+
+/// One page of the tracks table: how many pass, where the page starts, and its tracks' places in
+/// the snapshot's track list.
+struct TrackPage {
+    std::uint64_t total = 0;
+    std::uint64_t offset = 0;
+    std::vector<std::size_t> items;
+};
+
+/// The filter and the order, kept for the next page of the same table; then the page.
+TrackPage tracks_task(AppState& state, const TrackQuery& query) {
+    const LibrarySnapshot& snapshot = *query.snapshot;
+    const std::string words_text(first_value(query.pairs, "q").value_or(""));
+    const std::string key = fmt::format("{}\n{}\n{}\n{}", query.favourites, static_cast<int>(query.sort),
+                                        query.descending, words_text);
+    TrackOrders::Order order = state.track_orders.find(query.snapshot, key);
+    if (!order) {
+        std::vector<std::string> words;
+        for (const auto word : split_words(to_lower(words_text))) words.emplace_back(word);
+        auto rows = track_row_keys(*snapshot.tracks, *snapshot.library,
+                                   query.favourites ? &snapshot.starred_tracks : nullptr, words, query.sort);
+        sort_track_rows(rows, query.descending);
+        std::vector<std::size_t> positions;
+        positions.reserve(rows.size());
+        for (const auto& row : rows) positions.push_back(row.index);
+        order = std::make_shared<const std::vector<std::size_t>>(std::move(positions));
+        state.track_orders.keep(query.snapshot, key, order);
+    }
+    TrackPage page{.total = order->size(), .offset = query.offset};
+    for (std::uint64_t i = query.offset; i < order->size() && i - query.offset < query.limit; ++i)
+        page.items.push_back((*order)[i]);
+    return page;
+}
+
+void write_track_page(json::Writer& out, const LibrarySnapshot& snapshot, const TrackPage& page) {
+    out.reserve(page.items.size() * 512 + 64);
+    out.begin_object();
+    json::write_member(out, "total", page.total);
+    json::write_member(out, "offset", page.offset);
+    out.key("items");
+    out.begin_array();
+    for (const std::size_t position : page.items) track_row(out, snapshot, snapshot.tracks->tracks[position]);
+    out.end_array();
+    out.end_object();
+}
+
+/// A row of related albums under an album's tracks.
+struct AlbumRail {
+    std::string title;
+    AlbumIndices albums;
+};
+
+/// The album page: the album, its tracks in album order, and the related rows that exist.
+struct AlbumDetail {
+    const Album* album = nullptr;
+    std::vector<Track> tracks;
+    std::vector<AlbumRail> rails;
+};
+
+void write_album_detail(json::Writer& out, const LibrarySnapshot& snapshot, const AlbumDetail& detail) {
+    out.begin_object();
+    out.key("album");
+    album_card(out, *snapshot.library, *detail.album);
+    out.key("tracks");
+    out.begin_array();
+    for (const Track& track : detail.tracks) track_row(out, snapshot, track);
+    out.end_array();
+    json::write_member(out, "disc_titles", detail.album->disc_titles);
+    out.key("rails");
+    write_album_sections(out, *snapshot.library, detail.rails);
+    out.end_object();
+}
+
 }  // namespace
 
 Response api_browse(AppState& state, const Request& request) {
@@ -390,39 +473,18 @@ asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
     const std::uint64_t from = std::get<0>(offset).value_or(0);
     const std::uint64_t count = std::min<std::uint64_t>(std::get<0>(limit).value_or(200), 500);
 
-    auto tracks_task = [&state, snapshot = state.library(), pairs = std::move(pairs), sort, descending,
-                        favourites, from, count] {
-        const std::string words_text(first_value(pairs, "q").value_or(""));
-        const std::string key =
-            fmt::format("{}\n{}\n{}\n{}", favourites, static_cast<int>(sort), descending, words_text);
-        TrackOrders::Order order = state.track_orders.find(snapshot, key);
-        if (!order) {
-            std::vector<std::string> words;
-            for (const auto word : split_words(to_lower(words_text))) words.emplace_back(word);
-            auto rows = track_row_keys(*snapshot->tracks, *snapshot->library,
-                                       favourites ? &snapshot->starred_tracks : nullptr, words, sort);
-            sort_track_rows(rows, descending);
-            std::vector<std::size_t> positions;
-            positions.reserve(rows.size());
-            for (const auto& row : rows) positions.push_back(row.index);
-            order = std::make_shared<const std::vector<std::size_t>>(std::move(positions));
-            state.track_orders.keep(snapshot, key, order);
-        }
+    auto task = [&state, query = TrackQuery{.sort = sort,
+                                            .descending = descending,
+                                            .pairs = std::move(pairs),
+                                            .snapshot = state.library(),
+                                            .offset = from,
+                                            .limit = count,
+                                            .favourites = favourites}] {
         json::Writer out;
-        out.reserve(count * 512 + 64);
-        out.begin_object();
-        json::write_member(out, "total", static_cast<std::uint64_t>(order->size()));
-        json::write_member(out, "offset", from);
-        out.key("items");
-        out.begin_array();
-        for (std::uint64_t i = from; i < order->size() && i - from < count; ++i) {
-            track_row(out, *snapshot, snapshot->tracks->tracks[(*order)[i]]);
-        }
-        out.end_array();
-        out.end_object();
+        write_track_page(out, *query.snapshot, tracks_task(state, query));
         return std::move(out).text();
     };
-    auto page = co_await on_pool(state.blocking(), std::move(tracks_task));
+    auto page = co_await on_pool(state.blocking(), std::move(task));
     if (!page) co_return background_failed();
     co_return json_response(std::move(*page));
 }
@@ -432,7 +494,8 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
     const Library& library = *snapshot->library;
     const Album* album = library.album_by_id(id);
     if (!album) co_return error_response(404, "album not found");
-    std::vector<Track> tracks;
+    AlbumDetail detail{.album = album};
+    std::vector<Track>& tracks = detail.tracks;
     for (const TrackPos position : snapshot->tracks->tracks_of_album(id)) {
         tracks.push_back(snapshot->tracks->tracks[position]);
     }
@@ -450,19 +513,11 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
             }
         }
     }
+    for (RelatedSection& section : library.related_sections(id))
+        detail.rails.push_back({std::move(section.title), std::move(section.albums)});
 
     json::Writer out;
-    out.begin_object();
-    out.key("album");
-    album_card(out, library, *album);
-    out.key("tracks");
-    out.begin_array();
-    for (const Track& track : tracks) track_row(out, *snapshot, track);
-    out.end_array();
-    json::write_member(out, "disc_titles", album->disc_titles);
-    out.key("rails");
-    write_album_sections(out, library, library.related_sections(id));
-    out.end_object();
+    write_album_detail(out, *snapshot, detail);
     co_return written(std::move(out));
 }
 

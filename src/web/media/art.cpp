@@ -26,19 +26,25 @@ std::optional<std::string_view> image_type(std::string_view bytes) {
     return std::nullopt;
 }
 
-asio::awaitable<Response> serve_art(AppState& state, const Request& request, std::string id) {
-    std::optional<std::uint32_t> requested;
-    for (const auto& [name, value] : query_pairs(request.query)) {
+std::variant<ArtQuery, Response> read_art_query(const std::optional<std::string>& query) {
+    ArtQuery read;
+    for (const auto& [name, value] : query_pairs(query)) {
         if (name != "size") continue;
         const auto number = parse_unsigned(value);
-        if (requested || !number || *number > UINT32_MAX) {
-            co_return text_response(
-                400, requested ? "Failed to deserialize query string: duplicate field `size`"
+        if (read.size || !number || *number > UINT32_MAX) {
+            return text_response(
+                400, read.size ? "Failed to deserialize query string: duplicate field `size`"
                                : "Failed to deserialize query string: invalid digit found in string");
         }
-        requested = static_cast<std::uint32_t>(*number);
+        read.size = static_cast<std::uint32_t>(*number);
     }
-    const std::uint32_t size = snap_cover_size(requested.value_or(300));
+    return read;
+}
+
+asio::awaitable<Response> serve_art(AppState& state, const Request& request, std::string id) {
+    const auto read = read_art_query(request.query);
+    if (const auto* refusal = std::get_if<Response>(&read)) co_return *refusal;
+    const std::uint32_t size = snap_cover_size(std::get<ArtQuery>(read).size.value_or(300));
     const auto auth = state.subsonic_auth();
     if (!auth && !state.art.cached_file(id, size)) co_return sign_in_again();
     auto fetch_cover_art = [&state, auth, id, size]() -> std::optional<std::string> {

@@ -4,8 +4,23 @@
 #include "web/http/message.hpp"
 
 #include <cstdint>
+#include <variant>
 
 namespace vantor::web {
+
+/// The query of GET /stream/{id}: the track's file suffix as the browser knows it, and its wish
+/// for conversion ("1").
+struct StreamQuery {
+    std::optional<std::string> suffix;
+    std::optional<std::string> transcode;
+};
+/// The query of GET /art/{id}: the size asked for.
+struct ArtQuery {
+    std::optional<std::uint32_t> size;
+};
+/// Either record, or the 400 that refuses a repeated or unreadable parameter; others are ignored.
+std::variant<StreamQuery, Response> read_stream_query(const std::optional<std::string>& query);
+std::variant<ArtQuery, Response> read_art_query(const std::optional<std::string>& query);
 
 /// GET /stream/{id}: the server's audio, relayed as it arrives, ranges and all.
 asio::awaitable<Response> stream_track(AppState& state, const Request& request, std::string id);

@@ -170,24 +170,30 @@ std::optional<std::uint32_t> subsonic_error_code(std::string_view body) {
     return xml_error_code(body);
 }
 
-asio::awaitable<Response> stream_track(AppState& state, const Request& request, std::string id) {
-    std::optional<std::string> suffix;
-    std::optional<std::string> transcode;
-    for (auto& [name, value] : query_pairs(request.query)) {
-        std::optional<std::string>* field = name == "suffix"      ? &suffix
-                                            : name == "transcode" ? &transcode
+std::variant<StreamQuery, Response> read_stream_query(const std::optional<std::string>& query) {
+    StreamQuery read;
+    for (auto& [name, value] : query_pairs(query)) {
+        std::optional<std::string>* field = name == "suffix"      ? &read.suffix
+                                            : name == "transcode" ? &read.transcode
                                                                   : nullptr;
         if (!field) continue;
         if (*field)
-            co_return text_response(
+            return text_response(
                 400, fmt::format("Failed to deserialize query string: duplicate field `{}`", name));
         *field = std::move(value);
     }
+    return read;
+}
+
+asio::awaitable<Response> stream_track(AppState& state, const Request& request, std::string id) {
+    auto read = read_stream_query(request.query);
+    if (auto* refusal = std::get_if<Response>(&read)) co_return std::move(*refusal);
+    const StreamQuery& query = std::get<StreamQuery>(read);
     const auto auth = state.subsonic_auth();
     if (!auth) co_return sign_in_again();
 
     FormPairs pairs{{"id", id}};
-    if (needs_conversion(suffix, transcode)) {
+    if (needs_conversion(query.suffix, query.transcode)) {
         pairs.emplace_back("format", "mp3");
         pairs.emplace_back("maxBitRate", "320");
     } else {
