@@ -135,7 +135,9 @@ void Sync::set_connecting(bool connecting) {
 }
 
 void Sync::submit_server_connect(Config config, std::optional<std::string> password) {
+    // A new attempt stops what is under way, the earlier attempt and the library's sync alike.
     connect_cancel_.cancel_and_renew();
+    cancel_library_sync();
     set_connecting(true);
     auto request = std::make_shared<const ConnectRequest>(
         ConnectRequest{std::move(config), std::move(password), connect_cancel_});
