@@ -48,7 +48,7 @@ Column {
 
     component ActionButton: BorderedButton {
         property bool busy: false
-        opacity: busy ? 0.6 : 1
+        row_height: 28
     }
 
     Item {
@@ -105,7 +105,7 @@ Column {
                         objectName: "set-srv-url"
                         anchors.fill: parent
                         placeholder: "https://music.example.com"
-                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: url.activeFocus ? Theme.accent : Theme.border }
+                        fill: Theme.surface
                         onAccepted: section.submit()
                     }
                 }
@@ -116,7 +116,7 @@ Column {
                         objectName: "set-srv-user"
                         anchors.fill: parent
                         placeholder: "Navidrome username"
-                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: user.activeFocus ? Theme.accent : Theme.border }
+                        fill: Theme.surface
                         onAccepted: section.submit()
                     }
                 }
@@ -128,7 +128,7 @@ Column {
                         anchors.fill: parent
                         password: true
                         placeholder: "Leave blank to keep existing"
-                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: password.activeFocus ? Theme.accent : Theme.border }
+                        fill: Theme.surface
                         onAccepted: section.submit()
                     }
                 }

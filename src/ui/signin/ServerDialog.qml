@@ -92,6 +92,8 @@ Item {
                 id: url
                 objectName: "server-url-input"
                 width: parent.width
+                height: 34
+                fill: Theme.surface
                 placeholder: "https://music.example.com"
                 onAccepted: dialog.submit()
             }
@@ -104,6 +106,8 @@ Item {
                 id: user
                 objectName: "server-user-input"
                 width: parent.width
+                height: 34
+                fill: Theme.surface
                 placeholder: "Navidrome username"
                 onAccepted: dialog.submit()
             }
@@ -116,6 +120,9 @@ Item {
                 id: password
                 objectName: "server-password-input"
                 width: parent.width
+                height: 34
+                fill: Theme.surface
+                clearable: false
                 password: true
                 placeholder: "Leave blank to keep existing"
                 onAccepted: dialog.submit()
