@@ -1,5 +1,6 @@
 #include "app/sync.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/server_url.hpp"
 #include "base/overloaded.hpp"
 
@@ -162,7 +163,7 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
     set_connecting(false);
     if (const auto* failed = std::get_if<SaveOutcome::Failed>(&outcome.value)) {
         notices_.show_toast(failed->text);
-        emit connect_failed(QString::fromStdString(failed->text));
+        emit connect_failed(qt(failed->text));
         return;
     }
     if (saved == nullptr) return;

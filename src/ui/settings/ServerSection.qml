@@ -30,20 +30,11 @@ Column {
     }
     Component.onCompleted: navigator.refill_server_form()
 
-    component FieldBox: Column {
-        id: box
-        required property string caption
-        default property alias field: slot.data
+    // The three fields share the line equally, none narrower than 200 px.
+    component FieldBox: LabelledInput {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.minimumWidth: 200
-        spacing: Theme.rem(0.25)
-        SectionLabel { text: box.caption }
-        Item {
-            id: slot
-            width: parent.width
-            height: 32
-        }
     }
 
     component ActionButton: BorderedButton {
@@ -103,7 +94,8 @@ Column {
                     InputField {
                         id: url
                         objectName: "set-srv-url"
-                        anchors.fill: parent
+                        width: parent.width
+                        height: 32
                         placeholder: "https://music.example.com"
                         fill: Theme.surface
                         onAccepted: section.submit()
@@ -114,7 +106,8 @@ Column {
                     InputField {
                         id: user
                         objectName: "set-srv-user"
-                        anchors.fill: parent
+                        width: parent.width
+                        height: 32
                         placeholder: "Navidrome username"
                         fill: Theme.surface
                         onAccepted: section.submit()
@@ -125,7 +118,8 @@ Column {
                     InputField {
                         id: password
                         objectName: "set-srv-password"
-                        anchors.fill: parent
+                        width: parent.width
+                        height: 32
                         password: true
                         placeholder: "Leave blank to keep existing"
                         fill: Theme.surface
