@@ -143,43 +143,17 @@ Column {
             Row {
                 spacing: Theme.rem(0.5)
 
-                Rectangle {
-                    id: save
+                ConnectButton {
                     objectName: "set-srv-save"
-                    readonly property bool busy: section.navigator.server_connecting
-                    width: save_row.implicitWidth + 2 * Theme.rem(0.875)
                     height: 28
-                    color: Theme.text
-                    opacity: busy ? 0.6 : save_area.containsMouse ? 0.86 : 1
-                    Row {
-                        id: save_row
-                        anchors.centerIn: parent
-                        spacing: Theme.rem(0.375)
-                        IconImage {
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: Icon.Check
-                            size: 12
-                            color: Theme.background
-                        }
-                        Kit.Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            mono: true
-                            size: 10.5
-                            font.weight: Font.Bold
-                            color: Theme.background
-                            text: save.busy ? "CONNECTING…" : "SAVE & CONNECT"
-                        }
-                    }
-                    MouseArea {
-                        id: save_area
-                        anchors.fill: parent
-                        hoverEnabled: !save.busy
-                        cursorShape: save.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-                        onClicked: section.submit()
-                    }
-                    Accessible.role: Accessible.Button
+                    side_padding: Theme.rem(0.875)
+                    icon_size: 12
+                    font_size: 10.5
+                    hover_opacity: 0.86
+                    busy: section.navigator.server_connecting
+                    label: busy ? "CONNECTING…" : "SAVE & CONNECT"
+                    onClicked: section.submit()
                     Accessible.name: "Save and connect"
-                    Accessible.onPressAction: section.submit()
                 }
                 ActionButton {
                     objectName: "set-srv-ping"
