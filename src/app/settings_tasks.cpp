@@ -1,5 +1,6 @@
 #include "app/settings_tasks.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/text.hpp"
 #include "player/output/output_stream.hpp"
 #include "player/source/stream_file.hpp"
@@ -62,7 +63,7 @@ SettingsTasks::SettingsTasks(Session& session, Covers& covers, PlaybackClock& pl
 
 QStringList SettingsTasks::output_devices() const {
     QStringList names;
-    for (const std::string& name : output_devices_) names.push_back(QString::fromStdString(name));
+    for (const std::string& name : output_devices_) names.push_back(qt(name));
     return names;
 }
 

@@ -5,6 +5,7 @@
 #include "app/notices.hpp"
 #include "app/playback_clock.hpp"
 #include "app/preferences.hpp"
+#include "app/qt_text.hpp"
 #include "app/session.hpp"
 #include "app/sync.hpp"
 
@@ -84,7 +85,7 @@ class SettingsTasks : public QObject {
     bool art_clear_busy() const { return art_clear_busy_; }
     bool wave_clear_busy() const { return wave_clear_busy_; }
     bool stream_clear_busy() const { return stream_clear_busy_; }
-    QString conn_test_status() const { return QString::fromStdString(conn_test_status_); }
+    QString conn_test_status() const { return qt(conn_test_status_); }
     QStringList output_devices() const;
     const DirStats& art_stats() const { return art_stats_; }
     const DirStats& wave_stats() const { return wave_stats_; }

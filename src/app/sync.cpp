@@ -1,5 +1,6 @@
 #include "app/sync.hpp"
 
+#include "app/qt_text.hpp"
 #include "app/server_url.hpp"
 #include "base/overloaded.hpp"
 
@@ -135,7 +136,9 @@ void Sync::set_connecting(bool connecting) {
 }
 
 void Sync::submit_server_connect(Config config, std::optional<std::string> password) {
+    // A new attempt stops what is under way, the earlier attempt and the library's sync alike.
     connect_cancel_.cancel_and_renew();
+    cancel_library_sync();
     set_connecting(true);
     auto request = std::make_shared<const ConnectRequest>(
         ConnectRequest{std::move(config), std::move(password), connect_cancel_});
@@ -160,7 +163,7 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
     set_connecting(false);
     if (const auto* failed = std::get_if<SaveOutcome::Failed>(&outcome.value)) {
         notices_.show_toast(failed->text);
-        emit connect_failed(QString::fromStdString(failed->text));
+        emit connect_failed(qt(failed->text));
         return;
     }
     if (saved == nullptr) return;

@@ -35,8 +35,8 @@ class Sync : public QObject {
     /// Stops both stages; their results are dropped.
     void cancel_library_sync();
 
-    /// Signs in with the form's values in the background, then stores them and syncs; a newer
-    /// attempt abandons this one.
+    /// Stops the library's sync and signs in with the form's values in the background, then
+    /// stores them and syncs; a newer attempt abandons this one.
     void submit_server_connect(Config config, std::optional<std::string> password);
     bool connecting() const { return connecting_; }
     /// The end of a connect: a failure is shown, the same account syncs again, another server

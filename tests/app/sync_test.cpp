@@ -124,6 +124,20 @@ TEST_F(SyncTest, ASwitchDuringASyncDropsItsResult) {
     EXPECT_TRUE(library.library()->library.albums.empty());
 }
 
+TEST_F(SyncTest, ANewConnectionStopsTheRunningSyncEvenWhenItFails) {
+    server.fault(R"({"path": "/api/album", "action": "stall", "seconds": 2})");
+    QSignalSpy synced(&sync, &Sync::albums_synced);
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests_to("/api/album").empty(); }, 10000));
+    sync.submit_server_connect(Config{server.url(), "demo"}, "wrong");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.connecting(); }, 10000));
+    EXPECT_EQ(notices.toast_text(), "Sign-in failed. Check your username and password.");
+    runner.wait_for_idle();
+    QTest::qWait(200);
+    EXPECT_EQ(synced.count(), 0);
+    EXPECT_FALSE(sync.tracks_syncing());
+}
+
 TEST_F(SyncTest, AStarShowsAtOnceAndRollsBackWhenTheServerRefusesIt) {
     sync.resync_library();
     ASSERT_TRUE(QTest::qWaitFor(

@@ -9,6 +9,9 @@ T.TextField {
     property bool password: false
     property bool revealed: false
     property string placeholder
+    /// Whether a button empties the field while it holds text.
+    property bool clearable: true
+    property color fill: Theme.background
     signal cleared
 
     readonly property real buttons_width: tools.width
@@ -72,7 +75,7 @@ T.TextField {
 
         Item {
             objectName: field.objectName + "-clear"
-            visible: field.length > 0
+            visible: field.clearable && field.length > 0
             width: 22
             height: 22
             IconImage {
@@ -98,7 +101,7 @@ T.TextField {
     }
 
     background: Rectangle {
-        color: Theme.background
+        color: field.fill
         border.width: 1
         border.color: field.activeFocus ? Theme.accent : Theme.border
     }

@@ -116,7 +116,6 @@ Column {
                 objectName: "set-accent-reset"
                 visible: section.model.has_custom_accent
                 label: "Reset"
-                row_height: 26
                 onClicked: section.preferences.set_custom_accent(-1)
             }
         }

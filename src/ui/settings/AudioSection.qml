@@ -121,12 +121,10 @@ Column {
         width: parent.width
         label: "Equalizer"
         description: "10-band graphic equalizer with preamp and presets"
-        ChoiceChip {
+        OptionButton {
             objectName: "set-eq"
             label: section.model.eq_label
-            current: section.model.eq_enabled
-            font_size: 10.5
-            implicitHeight: 26
+            selected: section.model.eq_enabled
             onClicked: section.view.navigator.open_equalizer()
         }
     }

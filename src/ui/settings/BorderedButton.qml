@@ -4,7 +4,6 @@ import Vantor
 // The kit's text button with a rule around it, as the settings rows use it.
 TextButton {
     id: button
-    row_height: 28
     Rectangle {
         anchors.fill: parent
         color: "transparent"

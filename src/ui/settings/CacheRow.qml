@@ -27,17 +27,22 @@ Item {
             Kit.Label { width: parent.width; size: 13; font.weight: Font.DemiBold; text: row.label }
             Kit.Label { width: parent.width; mono: true; size: 10.5; color: Theme.muted; text: row.detail }
         }
-        Kit.Label {
-            objectName: row.button_name + "-stats"
-            mono: true
-            size: 11
-            color: Theme.muted
-            text: row.stats
-        }
-        BorderedButton {
-            objectName: row.button_name
-            label: row.button_label
-            onClicked: row.clear_clicked()
+        Row {
+            spacing: Theme.rem(0.75)
+            Kit.Label {
+                objectName: row.button_name + "-stats"
+                anchors.verticalCenter: parent.verticalCenter
+                mono: true
+                size: 11
+                color: Theme.muted
+                text: row.stats
+            }
+            BorderedButton {
+                objectName: row.button_name
+                anchors.verticalCenter: parent.verticalCenter
+                label: row.button_label
+                onClicked: row.clear_clicked()
+            }
         }
     }
 

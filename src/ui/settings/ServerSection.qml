@@ -30,25 +30,16 @@ Column {
     }
     Component.onCompleted: navigator.refill_server_form()
 
-    component FieldBox: Column {
-        id: box
-        required property string caption
-        default property alias field: slot.data
+    // The three fields share the line equally, none narrower than 200 px.
+    component FieldBox: LabelledInput {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         Layout.minimumWidth: 200
-        spacing: Theme.rem(0.25)
-        SectionLabel { text: box.caption }
-        Item {
-            id: slot
-            width: parent.width
-            height: 32
-        }
     }
 
     component ActionButton: BorderedButton {
         property bool busy: false
-        opacity: busy ? 0.6 : 1
+        row_height: 28
     }
 
     Item {
@@ -103,9 +94,10 @@ Column {
                     InputField {
                         id: url
                         objectName: "set-srv-url"
-                        anchors.fill: parent
+                        width: parent.width
+                        height: 32
                         placeholder: "https://music.example.com"
-                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: url.activeFocus ? Theme.accent : Theme.border }
+                        fill: Theme.surface
                         onAccepted: section.submit()
                     }
                 }
@@ -114,9 +106,10 @@ Column {
                     InputField {
                         id: user
                         objectName: "set-srv-user"
-                        anchors.fill: parent
+                        width: parent.width
+                        height: 32
                         placeholder: "Navidrome username"
-                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: user.activeFocus ? Theme.accent : Theme.border }
+                        fill: Theme.surface
                         onAccepted: section.submit()
                     }
                 }
@@ -125,10 +118,11 @@ Column {
                     InputField {
                         id: password
                         objectName: "set-srv-password"
-                        anchors.fill: parent
+                        width: parent.width
+                        height: 32
                         password: true
                         placeholder: "Leave blank to keep existing"
-                        background: Rectangle { color: Theme.surface; border.width: 1; border.color: password.activeFocus ? Theme.accent : Theme.border }
+                        fill: Theme.surface
                         onAccepted: section.submit()
                     }
                 }
@@ -149,43 +143,17 @@ Column {
             Row {
                 spacing: Theme.rem(0.5)
 
-                Rectangle {
-                    id: save
+                ConnectButton {
                     objectName: "set-srv-save"
-                    readonly property bool busy: section.navigator.server_connecting
-                    width: save_row.implicitWidth + 2 * Theme.rem(0.875)
                     height: 28
-                    color: Theme.text
-                    opacity: busy ? 0.6 : save_area.containsMouse ? 0.86 : 1
-                    Row {
-                        id: save_row
-                        anchors.centerIn: parent
-                        spacing: Theme.rem(0.375)
-                        IconImage {
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: Icon.Check
-                            size: 12
-                            color: Theme.background
-                        }
-                        Kit.Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            mono: true
-                            size: 10.5
-                            font.weight: Font.Bold
-                            color: Theme.background
-                            text: save.busy ? "CONNECTING…" : "SAVE & CONNECT"
-                        }
-                    }
-                    MouseArea {
-                        id: save_area
-                        anchors.fill: parent
-                        hoverEnabled: !save.busy
-                        cursorShape: save.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-                        onClicked: section.submit()
-                    }
-                    Accessible.role: Accessible.Button
+                    side_padding: Theme.rem(0.875)
+                    icon_size: 12
+                    font_size: 10.5
+                    hover_opacity: 0.86
+                    busy: section.navigator.server_connecting
+                    label: busy ? "CONNECTING…" : "SAVE & CONNECT"
+                    onClicked: section.submit()
                     Accessible.name: "Save and connect"
-                    Accessible.onPressAction: section.submit()
                 }
                 ActionButton {
                     objectName: "set-srv-ping"

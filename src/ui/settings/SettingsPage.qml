@@ -47,11 +47,8 @@ Flickable {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
                     spacing: Theme.rem(0.25)
-                    Kit.Label {
+                    SectionLabel {
                         objectName: "settings-caption"
-                        mono: true
-                        size: 10
-                        font.weight: Font.DemiBold
                         color: Theme.accent
                         text: settings.caption
                     }

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_model.hpp"
 
 #include "app/eq_presets.hpp"
+#include "app/qt_text.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/offline/offline_texts.hpp"
 #include "ui/theme/color_scheme.hpp"
@@ -12,10 +13,6 @@
 namespace vantor::ui {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QColor rgb_colour(Rgb rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb | 0xFF000000U));
@@ -85,7 +82,7 @@ int SettingsModel::scheme_preview() const {
 }
 
 QString SettingsModel::caption() const {
-    return qs(settings_caption(static_cast<ColorScheme>(shown_scheme())));
+    return qt(settings_caption(static_cast<ColorScheme>(shown_scheme())));
 }
 
 #ifdef __APPLE__
@@ -113,7 +110,7 @@ QString SettingsModel::menubar_label() {
 }
 
 QString SettingsModel::output_device() const {
-    return qs(prefs().output_device.value_or(""));
+    return qt(prefs().output_device.value_or(""));
 }
 
 QStringList SettingsModel::devices() const {
@@ -121,20 +118,20 @@ QStringList SettingsModel::devices() const {
 }
 
 QString SettingsModel::rg_preamp_text() const {
-    return qs(gain_step_text(prefs().rg_preamp_db, true));
+    return qt(gain_step_text(prefs().rg_preamp_db, true));
 }
 
 QString SettingsModel::rg_fallback_text() const {
-    return qs(gain_step_text(prefs().rg_fallback_db, false));
+    return qt(gain_step_text(prefs().rg_fallback_db, false));
 }
 
 QString SettingsModel::eq_label() const {
-    return qs(fmt::format("{} · Open", eq_summary(prefs().eq)));
+    return qt(fmt::format("{} · Open", eq_summary(prefs().eq)));
 }
 
 QString SettingsModel::seek_description() const {
     const unsigned step = prefs().seek_step_secs;
-    return qs(fmt::format("← / → seek step ({}s); ⇧← / ⇧→ jumps {}s", step, step * 6));
+    return qt(fmt::format("← / → seek step ({}s); ⇧← / ⇧→ jumps {}s", step, step * 6));
 }
 
 QVariantList SettingsModel::schemes() const {
@@ -144,8 +141,8 @@ QVariantList SettingsModel::schemes() const {
         const SchemeColors& colors = scheme_colors(scheme);
         list.push_back(QVariantMap{
             {"index", index},
-            {"name", QString::fromUtf8(scheme_info(scheme).name)},
-            {"description", QString::fromUtf8(scheme_info(scheme).description)},
+            {"name", qt(scheme_info(scheme).name)},
+            {"description", qt(scheme_info(scheme).description)},
             {"dark", is_dark(scheme)},
             {"background", rgb_colour(colors.background)},
             {"surface", rgb_colour(colors.panel)},
@@ -165,7 +162,7 @@ QColor SettingsModel::custom_accent() const {
 }
 
 QString SettingsModel::accent_description() const {
-    return qs(custom_accent_description(prefs().custom_accent));
+    return qt(custom_accent_description(prefs().custom_accent));
 }
 
 QString SettingsModel::sleeve_description() const {
@@ -182,18 +179,18 @@ bool SettingsModel::signed_in() const {
 QString SettingsModel::server_status() const {
     if (!view_) return {};
     const LoadedLibrary& shown = *view_->library().library();
-    return qs(server_status_text(view_->session().config(), signed_in(), shown.library.albums.size(),
+    return qt(server_status_text(view_->session().config(), signed_in(), shown.library.albums.size(),
                                  shown.tracks.tracks.size(), view_->playlists().summaries().size()));
 }
 
 QString SettingsModel::offline_summary() const {
     if (!view_) return {};
     const OfflinePlan& plan = view_->offline().plan();
-    return qs(offline_status_text(plan.kept.size(), plan.files.size(), plan.unsent_plays));
+    return qt(offline_status_text(plan.kept.size(), plan.files.size(), plan.unsent_plays));
 }
 
 QString SettingsModel::offline_size() const {
-    return qs(format_byte_size(view_ ? view_->offline().plan().kept_bytes : 0));
+    return qt(format_byte_size(view_ ? view_->offline().plan().kept_bytes : 0));
 }
 
 bool SettingsModel::offline_stored() const {
@@ -207,15 +204,15 @@ bool SettingsModel::offline_clearing() const {
 }
 
 QString SettingsModel::art_stats() const {
-    return view_ ? qs(cache_stats_text(view_->settings_tasks().art_stats())) : QString();
+    return view_ ? qt(cache_stats_text(view_->settings_tasks().art_stats())) : QString();
 }
 
 QString SettingsModel::wave_stats() const {
-    return view_ ? qs(cache_stats_text(view_->settings_tasks().wave_stats())) : QString();
+    return view_ ? qt(cache_stats_text(view_->settings_tasks().wave_stats())) : QString();
 }
 
 QString SettingsModel::stream_stats() const {
-    return view_ ? qs(cache_stats_text(view_->settings_tasks().stream_stats())) : QString();
+    return view_ ? qt(cache_stats_text(view_->settings_tasks().stream_stats())) : QString();
 }
 
 void SettingsModel::pick_accent(const QColor& colour) {

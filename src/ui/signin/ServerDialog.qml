@@ -92,6 +92,8 @@ Item {
                 id: url
                 objectName: "server-url-input"
                 width: parent.width
+                height: 34
+                fill: Theme.surface
                 placeholder: "https://music.example.com"
                 onAccepted: dialog.submit()
             }
@@ -104,6 +106,8 @@ Item {
                 id: user
                 objectName: "server-user-input"
                 width: parent.width
+                height: 34
+                fill: Theme.surface
                 placeholder: "Navidrome username"
                 onAccepted: dialog.submit()
             }
@@ -116,6 +120,9 @@ Item {
                 id: password
                 objectName: "server-password-input"
                 width: parent.width
+                height: 34
+                fill: Theme.surface
+                clearable: false
                 password: true
                 placeholder: "Leave blank to keep existing"
                 onAccepted: dialog.submit()
@@ -153,44 +160,13 @@ Item {
                 onClicked: dialog.navigator.close_server_setup()
             }
 
-            Rectangle {
-                id: connect
+            ConnectButton {
                 objectName: "srv-connect"
-                readonly property bool busy: dialog.navigator.server_connecting
-                width: connect_row.implicitWidth + 2 * Theme.rem(0.75)
                 height: 30
-                color: Theme.text
-                opacity: busy ? 0.6 : connect_area.containsMouse ? 0.88 : 1
-
-                Row {
-                    id: connect_row
-                    anchors.centerIn: parent
-                    spacing: Theme.rem(0.375)
-                    IconImage {
-                        anchors.verticalCenter: parent.verticalCenter
-                        icon: Icon.Check
-                        size: 13
-                        color: Theme.background
-                    }
-                    Kit.Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        mono: true
-                        size: Theme.rem(0.75)
-                        font.weight: Font.Bold
-                        color: Theme.background
-                        text: connect.busy ? "CONNECTING…" : "CONNECT & SYNC"
-                    }
-                }
-                MouseArea {
-                    id: connect_area
-                    anchors.fill: parent
-                    hoverEnabled: !connect.busy
-                    cursorShape: connect.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-                    onClicked: dialog.submit()
-                }
-                Accessible.role: Accessible.Button
+                busy: dialog.navigator.server_connecting
+                label: busy ? "CONNECTING…" : "CONNECT & SYNC"
+                onClicked: dialog.submit()
                 Accessible.name: "Connect and sync"
-                Accessible.onPressAction: dialog.submit()
             }
         }
     }

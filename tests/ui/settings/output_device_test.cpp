@@ -1,5 +1,8 @@
 #include "settings_fixture.hpp"
 #include "support/player/audio_files.hpp"
+#include "support/server/standin.hpp"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,47 @@ TEST(OutputDevice, AnotherDeviceTakesTheSoundAtTheSamePlace) {
     EXPECT_EQ(app.view().notices().toast(), "Output: System Default");
     stop = true;
     card.join();
+}
+
+// Another server lists the devices again while the page is shown; the same account connected
+// again, or another server chosen elsewhere, does not.
+TEST(OutputDevice, TheListIsReadAgainWhenTheServerChangesUnderTheSettingsPage) {
+    const StandIn first;
+    const StandIn second;
+    SettingsFixture app;
+    app.start(first.url());
+    app.open_settings();
+    ASSERT_TRUE(app.wait_for([&] { return app.find("dev-out-1") != nullptr; }));
+    Navigator& navigator = app.view().navigator();
+    const auto connect = [&](const StandIn& server) {
+        navigator.submit_server_setup(QString::fromStdString(server.url()), "demo", "demo");
+        ASSERT_TRUE(navigator.server_connecting());
+        ASSERT_TRUE(app.wait_for([&] { return !navigator.server_connecting(); }));
+    };
+    const auto listed = [&] { return app.view().settings_tasks().output_devices().size(); };
+    const auto offer = [&](int count) {
+        std::vector<OutputDevice> devices{FakeAudio::device("Fake Speakers", true)};
+        for (int i = 1; i < count; ++i)
+            devices.push_back(FakeAudio::device(fmt::format("Device {}", i), false));
+        app.device->set_devices(std::move(devices));
+    };
+
+    offer(3);
+    connect(first);
+    EXPECT_EQ(app.view().notices().toast(), "Connected — syncing library…");
+    QTest::qWait(300);
+    EXPECT_EQ(listed(), 2U);
+
+    connect(second);
+    EXPECT_EQ(app.view().notices().toast(), "Switched server — syncing library…");
+    EXPECT_TRUE(app.wait_for([&] { return listed() == 3U; }));
+    EXPECT_TRUE(std::holds_alternative<SettingsPage>(navigator.current()));
+
+    navigator.toggle_settings();
+    offer(4);
+    connect(first);
+    QTest::qWait(300);
+    EXPECT_EQ(listed(), 3U);
 }
 
 }  // namespace

@@ -148,5 +148,34 @@ TEST_F(SettingsPage, ThePickerSetsAndClearsTheCustomAccent) {
     EXPECT_FALSE(prefs().custom_accent.has_value());
 }
 
+// The page's fields and the dialog's are boxes in the panel colour, not the page's; the dialog's
+// password field reveals what it holds but has no button that empties it.
+TEST_F(SettingsPage, TheConnectionFieldsAreBoxesInThePanelColour) {
+    app.view().navigator().open_server_setup();
+    app.window().settle();
+    const QColor panel = ui::Theme::instance().surface();
+    ASSERT_NE(panel, ui::Theme::instance().background());
+    struct Field {
+        const char* name;
+        qreal height;
+    };
+    for (const Field field : {Field{"set-srv-url", 32}, Field{"set-srv-user", 32},
+                              Field{"set-srv-password", 32}, Field{"server-url-input", 34},
+                              Field{"server-user-input", 34}, Field{"server-password-input", 34}}) {
+        SCOPED_TRACE(field.name);
+        QQuickItem* input = app.find(field.name);
+        ASSERT_NE(input, nullptr);
+        input->setProperty("text", "something");
+        EXPECT_EQ(input->height(), field.height);
+        const auto* box = input->property("background").value<QQuickItem*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->property("color").value<QColor>(), panel);
+    }
+    app.window().settle();
+    EXPECT_TRUE(app.find("server-password-input-reveal")->isVisible());
+    EXPECT_FALSE(app.find("server-password-input-clear")->isVisible());
+    EXPECT_TRUE(app.find("server-user-input-clear")->isVisible());
+}
+
 }  // namespace
 }  // namespace vantor::test
