@@ -1,5 +1,5 @@
+#include "library/album_labels.hpp"
 #include "library/fold_key.hpp"
-#include "library/library.hpp"
 
 #include <algorithm>
 
@@ -43,8 +43,7 @@ struct FoldedGenres {
 class Tally {
   public:
     /// Counts `album` once, at the next position of the group.
-    void add_album(AlbumIndex index, const Album& album, const FoldedGenres& genres) {
-        last_album_ = index;
+    void add_album(const Album& album, const FoldedGenres& genres) {
         position_ = releases_++;
         for (std::size_t i = 0; i < genres.folds.size(); ++i) {
             const std::string& fold = genres.folds[i];
@@ -60,7 +59,6 @@ class Tally {
             last_year_ = std::max(last_year_.value_or(*album.year), *album.year);
         }
     }
-    bool has_album(AlbumIndex index) const { return releases_ > 0 && last_album_ == index; }
 
     /// A spelling of the group's name on the album counted last.
     void add_name(std::string_view spelling) { names_.add(spelling, position_); }
@@ -101,7 +99,6 @@ class Tally {
     std::vector<Genre> genres_;
     std::uint64_t releases_ = 0;
     std::size_t position_ = 0;
-    AlbumIndex last_album_ = 0;
     std::optional<std::uint16_t> first_year_;
     std::optional<std::uint16_t> last_year_;
 };
@@ -115,7 +112,7 @@ LabelGroup LabelGroup::collect(std::span<const Album> albums, std::string_view k
     for (const AlbumIndex index : indices) {
         const Album& album = albums[index];
         genres.fold(album);
-        tally.add_album(index, album, genres);
+        tally.add_album(album, genres);
         for (const std::string& label : album.labels) {
             if (fold_key(label) == key) tally.add_name(trim(label));
         }
@@ -123,42 +120,45 @@ LabelGroup LabelGroup::collect(std::span<const Album> albums, std::string_view k
     return std::move(tally).group(std::string(key));
 }
 
-std::vector<LabelGroup> Library::label_groups() const {
+std::vector<LabelGroup> label_groups(const Library& library, const AlbumLabels& labels) {
     // One pass over the albums in library order, each group's tally fed as its albums come: read in
     // the order of the groups, a large library's albums would leave the processor's cache each time.
-    StringMap<std::size_t> slots;
-    slots.reserve(by_label.size());
-    std::vector<std::string_view> keys;
-    keys.reserve(by_label.size());
-    for (const auto& filed : by_label) {
-        slots.emplace(filed.first, keys.size());
-        keys.push_back(filed.first);
-    }
+    const std::span<const std::string_view> keys = labels.keys();
     std::vector<Tally> tallies(keys.size());
     FoldedGenres genres;
-    for (AlbumIndex index = 0; index < albums.size(); ++index) {
-        const Album& album = albums[index];
-        if (album.labels.empty()) continue;
+    for (AlbumIndex index = 0; index < library.albums.size(); ++index) {
+        const Album& album = library.albums[index];
+        const std::span<const AlbumLabels::Filed> filed = labels.of(index);
+        if (filed.empty()) continue;
         genres.fold(album);
-        for (const std::string& label : album.labels) {
-            const auto slot = slots.find(fold_key(label));
-            if (slot == slots.end()) continue;
-            Tally& tally = tallies[slot->second];
-            if (!tally.has_album(index)) tally.add_album(index, album, genres);
-            tally.add_name(trim(label));
+        for (const AlbumLabels::Filed& key : filed) {
+            if (key.texts == 0) continue;
+            Tally& tally = tallies[key.key];
+            tally.add_album(album, genres);
+            if (key.texts == 1) {
+                tally.add_name(trim(*key.first));
+                continue;
+            }
+            for (const std::string& label : album.labels) {
+                if (fold_key(label) == keys[key.key]) tally.add_name(trim(label));
+            }
         }
     }
 
     std::vector<LabelGroup> groups;
     groups.reserve(keys.size() + 1);
-    for (std::size_t slot = 0; slot < keys.size(); ++slot)
-        groups.push_back(std::move(tallies[slot]).group(std::string(keys[slot])));
+    for (std::size_t key = 0; key < keys.size(); ++key)
+        groups.push_back(std::move(tallies[key]).group(std::string(keys[key])));
     std::ranges::sort(groups, {}, &LabelGroup::key);
-    if (!unlabelled.empty()) {
-        groups.push_back(LabelGroup::collect(albums, "", unlabelled));
+    if (!library.unlabelled.empty()) {
+        groups.push_back(LabelGroup::collect(library.albums, "", library.unlabelled));
         groups.back().name = "No label";
     }
     return groups;
+}
+
+std::vector<LabelGroup> Library::label_groups() const {
+    return vantor::label_groups(*this, AlbumLabels(*this));
 }
 
 }  // namespace vantor

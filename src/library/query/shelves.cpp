@@ -1,6 +1,7 @@
 #include "library/query/shelves.hpp"
 
 #include "base/text.hpp"
+#include "library/album_labels.hpp"
 #include "library/fold_key.hpp"
 
 #include <algorithm>
@@ -215,25 +216,35 @@ ShelfEntry entry_of(std::span<const Dates> dates, const Grouping::Group& grouped
     return entry;
 }
 
-/// The three labels that an artist's albums carry most, on equal counts in text order. One counter
-/// serves every artist, so that its table is made once.
+/// The three labels that an artist's albums carry most, on equal counts in text order, each
+/// written as the first of its albums spells it. One counter serves every artist.
 class TopLabels {
   public:
-    std::vector<std::string> of(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
-        index_.clear();
-        counts_.clear();
+    explicit TopLabels(const AlbumLabels& labels) : labels_(labels), counts_(labels.keys().size()) {}
+
+    std::vector<std::string> of(std::span<const AlbumIndex> positions) {
+        met_.clear();
         for (const AlbumIndex position : positions) {
-            for (const std::string& label : albums[position].labels) {
-                auto [slot, created] = index_.try_emplace(fold_key(label), counts_.size());
-                if (created) counts_.push_back({label});
-                ++counts_[slot->second].albums;
+            for (const AlbumLabels::Filed& label : labels_.of(position)) {
+                if (label.texts == 0) continue;
+                Count& count = counts_[label.key];
+                if (count.albums == 0) {
+                    count.text = *label.first;
+                    met_.push_back(label.key);
+                }
+                count.albums += label.texts;
             }
         }
-        std::ranges::sort(counts_, [](const Count& a, const Count& b) {
-            return a.albums != b.albums ? a.albums > b.albums : a.text < b.text;
-        });
+        const auto before = [&](std::uint32_t a, std::uint32_t b) {
+            const Count& x = counts_[a];
+            const Count& y = counts_[b];
+            return x.albums != y.albums ? x.albums > y.albums : x.text < y.text;
+        };
+        const auto shown = met_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(met_.size(), 3));
+        std::ranges::partial_sort(met_, shown, before);
         std::vector<std::string> top;
-        for (const Count& count : counts_ | std::views::take(3)) top.emplace_back(count.text);
+        for (auto slot = met_.begin(); slot != shown; ++slot) top.emplace_back(counts_[*slot].text);
+        for (const std::uint32_t slot : met_) counts_[slot].albums = 0;
         return top;
     }
 
@@ -243,8 +254,9 @@ class TopLabels {
         std::uint64_t albums = 0;
     };
 
-    StringMap<std::size_t> index_;
+    const AlbumLabels& labels_;
     std::vector<Count> counts_;
+    std::vector<std::uint32_t> met_;
 };
 
 }  // namespace
@@ -271,7 +283,8 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
     const std::vector<Dates> dates = dates_of(albums);
     auto shelves = std::make_shared<ShelfSet>();
 
-    shelves->label_groups = library.label_groups();
+    const AlbumLabels album_labels(library);
+    shelves->label_groups = label_groups(library, album_labels);
     for (const LabelGroup& group : shelves->label_groups) {
         // "No label" is the last group, when some album has no label. A label that folds to nothing
         // has the empty key as well, but its albums are filed under it.
@@ -295,10 +308,10 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->genres.push_back(entry_of(dates, genre));
         shelves->genre_groups.push_back(genre.group);
     }
-    TopLabels top_labels;
+    TopLabels top_labels(album_labels);
     for (const Grouping::Group& artist : by_artist(library)) {
         ShelfEntry entry = entry_of(dates, artist);
-        entry.top_names = top_labels.of(albums, artist.albums);
+        entry.top_names = top_labels.of(artist.albums);
         shelves->artists.push_back(std::move(entry));
         shelves->artist_groups.push_back(artist.group);
     }

@@ -92,6 +92,13 @@ TEST(Shelves, ArtistRowsShowTheirTopLabels) {
     const ShelfEntry& zoe = shelves->artists.back();
     EXPECT_THAT(zoe.top_names, ElementsAre("Beta", "Delta", "Charlie"));
     EXPECT_EQ(zoe.release_count, 3U);
+
+    // Two spellings of one label on an album count twice, under the first.
+    const auto kit = build_shelves(Library::from_albums({
+        {.id = "1", .artist = "Kit", .labels = {"Foxtrot"}},
+        {.id = "2", .artist = "Kit", .labels = {"Echo", " echo", "Foxtrot"}},
+    }));
+    EXPECT_THAT(kit->artists.at(0).top_names, ElementsAre("Echo", "Foxtrot"));
 }
 
 TEST(Shelves, PreviewsShowTheFiveNewest) {
