@@ -246,7 +246,13 @@ float to_float(T x) {
         return static_cast<float>(static_cast<double>(x) / 2147483648.0);
     if constexpr (std::is_same_v<T, std::int64_t>)
         return static_cast<float>(static_cast<double>(x) / 9223372036854775808.0);
-    if constexpr (std::is_floating_point_v<T>) return static_cast<float>(x);
+    if constexpr (std::is_floating_point_v<T>) {
+        // A damaged float file may hold samples that are not numbers: they would poison the filters
+        // and reach the device, so they are silence.
+        if (!std::isfinite(x)) return 0.0F;
+        return static_cast<float>(
+            std::clamp<double>(x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()));
+    }
 }
 
 template <class T>
