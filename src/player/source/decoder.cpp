@@ -122,8 +122,9 @@ struct OpenedDecoder::Internals {
             if (!size) return AVERROR(ENOSYS);
             base = static_cast<std::int64_t>(*size);
         }
-        const std::int64_t target = base + offset;
-        if (target < 0) return AVERROR(EINVAL);
+        std::int64_t target = 0;
+        // A damaged file may ask for any offset; one past the range of a position goes nowhere.
+        if (__builtin_add_overflow(base, offset, &target) || target < 0) return AVERROR(EINVAL);
         const auto moved = self.source->seek(static_cast<std::uint64_t>(target));
         if (!moved) {
             self.io_error = moved.error();
