@@ -2,17 +2,21 @@
 
 #include "offline/format_class.hpp"
 #include "player/source/decoder.hpp"
+#include "player/source/download.hpp"
 #include "server/subsonic_reply.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <variant>
 
 namespace vantor {
 namespace {
 
 constexpr std::size_t error_reply_limit = 65'536;
+/// How long the server may send nothing, on the client and in the file alike.
+constexpr std::chrono::seconds download_stall_timeout{15};
 
 /// The lower-cased Content-Type, empty when absent or not plain visible ASCII.
 std::string content_type(const http::Headers& headers) {
@@ -22,42 +26,25 @@ std::string content_type(const http::Headers& headers) {
     return plain ? ascii_lower(*value) : std::string();
 }
 
-/// The ".part" file of one download, removed unless it was put in place.
+/// The name of one download's ".part" file, removed on the way out: once the file has taken its kept
+/// name, nothing is left there to remove.
 class PartFile {
   public:
     explicit PartFile(Path path) : path_(std::move(path)) {}
-    ~PartFile() {
-        if (!kept_) ::unlink(path_.c_str());
-    }
+    ~PartFile() { ::unlink(path_.c_str()); }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
     const Path& path() const { return path_; }
-    void keep() { kept_ = true; }
 
   private:
     Path path_;
-    bool kept_ = false;
 };
 
 Path next_part_path(const Path& files, std::string_view name) {
     static std::atomic<std::uint64_t> part_counter{0};
     return files / fmt::format("{}.{}.part", name, part_counter.fetch_add(1));
 }
-
-/// What came back for the request.
-struct Transfer {
-    std::uint16_t status = 0;
-    bool head = false;
-    bool error_reply = false;
-    std::optional<std::uint64_t> announced;
-    std::string error_body;
-    std::optional<File> file;
-    std::unique_ptr<PartFile> part;
-    std::uint64_t received = 0;
-    /// A local failure that ended the transfer: the folder, the file, the disk.
-    std::optional<std::string> local_failure;
-};
 
 DownloadOutcome stopped(std::string text) {
     return {DownloadOutcome::Stopped, std::move(text)};
@@ -84,85 +71,65 @@ DownloadOutcome judge_error_reply(std::string_view body) {
     return {DownloadOutcome::Skipped, fmt::format("track fetch failed (code {})", *code)};
 }
 
-/// Sends the request and copies an audio body into a part file in `files`.
-Transfer fetch(const SubsonicClient& client, const Track& track, const Path& files, std::string_view name,
-               const CancelFlag& cancel) {
-    Transfer transfer;
-    const std::string url = stream_url_for(client, suffix_format_class(track.suffix), track.id);
-    const auto outcome = shared_download_client().stream(
-        http::Request{.url = url, .cancel = cancel},
-        [&](const http::Head& head) {
-            transfer.head = true;
-            transfer.status = head.status;
-            if (cancel.cancelled() || head.status < 200 || head.status > 299) return http::Flow::Stop;
-            const auto length = head.headers.find("Content-Length");
-            transfer.announced = length ? parse_integer<std::uint64_t>(*length) : std::nullopt;
-            const std::string type = content_type(head.headers);
-            transfer.error_reply = contains(type, "json") || contains(type, "xml") || contains(type, "text");
-            if (transfer.error_reply) return http::Flow::Continue;
-            if (auto made = create_folders(files); !made) {
-                transfer.local_failure = made.error();
-                return http::Flow::Stop;
-            }
-            transfer.part = std::make_unique<PartFile>(next_part_path(files, name));
-            auto file = File::create_new(transfer.part->path());
-            if (!file) {
-                transfer.local_failure = describe(file.error());
-                return http::Flow::Stop;
-            }
-            transfer.file = std::move(*file);
-            return http::Flow::Continue;
-        },
-        [&](std::string_view chunk) {
-            if (cancel.cancelled()) return http::Flow::Stop;
-            if (transfer.error_reply) {
-                transfer.error_body.append(chunk.substr(0, error_reply_limit - transfer.error_body.size()));
-                return transfer.error_body.size() < error_reply_limit ? http::Flow::Continue
-                                                                      : http::Flow::Stop;
-            }
-            if (auto wrote = transfer.file->write_all(chunk); !wrote) {
-                transfer.local_failure = describe(wrote.error());
-                return http::Flow::Stop;
-            }
-            transfer.received += chunk.size();
-            return http::Flow::Continue;
-        });
-    if (!outcome && !transfer.local_failure && !transfer.error_reply && !cancel.cancelled()) {
-        const http::Failure& failure = outcome.error();
-        if (failure.kind == http::Failure::Stopped) return transfer;  // a status we did not want
-        if (!failure.in_body) {
-            transfer.local_failure = fmt::format("network error: {}", failure.message);
-        } else if (failure.kind == http::Failure::TimedOut) {
-            transfer.local_failure = "download stalled";
-        } else if (transfer.announced && transfer.received < *transfer.announced) {
-            transfer.local_failure = "incomplete download";
-        } else {
-            transfer.local_failure = fmt::format("stream read error: {}", failure.message);
-        }
+/// Reads an error reply's first 64 KiB from the file, in reads of 8 KiB; what a failed read leaves out
+/// is not needed.
+std::string read_error_reply(StreamReader& reader) {
+    std::string body;
+    char buffer[8'192];
+    while (body.size() < error_reply_limit) {
+        const auto count =
+            reader.read(std::span(buffer).first(std::min(sizeof buffer, error_reply_limit - body.size())));
+        if (!count || *count == 0) break;
+        body.append(buffer, *count);
     }
-    return transfer;
+    return body;
 }
 
-/// Checks what arrived and puts it in place under `name`.
-DownloadOutcome store_file(OfflineStore& store, const Track& track, Transfer& transfer,
-                           const std::string& name, const std::optional<std::string>& delivered) {
-    if (transfer.received == 0) return {DownloadOutcome::Skipped, "downloaded file is empty"};
-    if (transfer.announced && *transfer.announced != transfer.received) return stopped("incomplete download");
+/// Follows the file until the transfer ends, counting its bytes; stops early for the cancel flag.
+std::variant<std::uint64_t, DownloadOutcome> follow(StreamReader& reader,
+                                                    std::optional<std::uint64_t> announced,
+                                                    const CancelFlag& cancel) {
+    std::vector<char> scratch(65'536);
+    std::uint64_t total = 0;
+    for (;;) {
+        if (cancel.cancelled()) return DownloadOutcome{DownloadOutcome::Cancelled, {}};
+        const auto count = reader.read(scratch);
+        if (cancel.cancelled()) return DownloadOutcome{DownloadOutcome::Cancelled, {}};
+        if (!count) {
+            if (contains(count.error(), "stalled")) return stopped("download stalled");
+            // A body cut short of its announced length is named for what the user lost.
+            const bool cut = count.error().starts_with("stream read error");
+            if (cut && announced && total < *announced) return stopped("incomplete download");
+            return stopped(count.error());
+        }
+        if (*count == 0) return total;
+        total += *count;
+    }
+}
+
+/// Checks the whole file and puts it in place under `name`.
+DownloadOutcome store_file(OfflineStore& store, const Track& track, const Path& part, std::uint64_t received,
+                           std::optional<std::uint64_t> announced, const std::string& name,
+                           const std::optional<std::string>& delivered) {
+    if (received == 0) return {DownloadOutcome::Skipped, "downloaded file is empty"};
+    if (announced && *announced != received) return stopped("incomplete download");
     {
-        auto source = FileSource::open(transfer.part->path());
+        auto source = FileSource::open(part);
         if (!source) return stopped(source.error());
         if (!OpenedDecoder::open(std::move(*source), delivered)) {
             return {DownloadOutcome::Skipped, "downloaded file is not decodable audio"};
         }
     }
-    if (auto synced = transfer.file->sync(); !synced) return stopped(describe(synced.error()));
+    {
+        const auto file = File::open_to_read(part);
+        if (!file) return stopped(describe(file.error()));
+        if (auto synced = file->sync(); !synced) return stopped(describe(synced.error()));
+    }
     std::error_code error;
-    std::filesystem::rename(transfer.part->path(), store.files_dir() / name, error);
+    std::filesystem::rename(part, store.files_dir() / name, error);
     if (error) return stopped(describe(error));
-    transfer.part->keep();
 
-    KeptFile kept{name, transfer.received, transfer.announced.value_or(transfer.received),
-                  track.albumId.value_or("")};
+    KeptFile kept{name, received, announced.value_or(received), track.albumId.value_or("")};
     auto [entry, added] = store.index.files.try_emplace(track.id, kept);
     if (!added) {
         if (entry->second.name != name) {
@@ -177,19 +144,50 @@ DownloadOutcome store_file(OfflineStore& store, const Track& track, Transfer& tr
 DownloadOutcome download(OfflineStore& store, const SubsonicClient& client, const Track& track,
                          const CancelFlag& cancel) {
     if (cancel.cancelled()) return {DownloadOutcome::Cancelled, {}};
-    const auto delivered = delivered_suffix(suffix_format_class(track.suffix), track.suffix);
+    const FormatClass format = suffix_format_class(track.suffix);
+    const auto delivered = delivered_suffix(format, track.suffix);
     const std::string name = kept_file_name(track.id, delivered);
-    Transfer transfer = fetch(client, track, store.files_dir(), name, cancel);
+    const Path files = store.files_dir();
+    if (auto made = create_folders(files); !made) return stopped(made.error());
+    // The body goes to a part file that a "vantor-dl" thread writes while this thread follows it; the
+    // guard removes it at once on every way out but the rename, whatever the thread still holds.
+    const PartFile part(next_part_path(files, name));
+    auto file = create_stream_file(part.path(), std::nullopt, download_stall_timeout);
+    if (!file) return stopped(file.error());
+    const http::Request request{.url = stream_url_for(client, format, track.id), .cancel = cancel};
+    const auto head =
+        start_download(std::move(file->writer),
+                       [request](StreamWriter& writer, FunctionRef<void(const DownloadHead&)> on_head) {
+                           return download_body(shared_download_client(), request, writer, on_head);
+                       });
     if (cancel.cancelled()) return {DownloadOutcome::Cancelled, {}};
-    if (transfer.local_failure) return stopped(*transfer.local_failure);
-    if (transfer.status < 200 || transfer.status > 299) {
-        if (transfer.status == 401 || transfer.status == 403) {
-            return stopped(fmt::format("server returned HTTP {}", transfer.status));
-        }
-        return {DownloadOutcome::Skipped, fmt::format("track fetch returned HTTP {}", transfer.status)};
+    if (!head) {
+        if (head.error().kind == NoHead::Spawn) return stopped(head.error().text);
+        return stopped(fmt::format("network error: {}", head.error().text));
     }
-    if (transfer.error_reply) return judge_error_reply(transfer.error_body);
-    return store_file(store, track, transfer, name, delivered);
+    if (!head->succeeded()) {
+        if (head->status == 401 || head->status == 403) {
+            return stopped(fmt::format("server returned HTTP {}", head->status));
+        }
+        return {DownloadOutcome::Skipped, fmt::format("track fetch returned HTTP {}", head->status)};
+    }
+    StreamReader& reader = file->reader;
+    const std::string type = content_type(head->headers);
+    if (contains(type, "json") || contains(type, "xml") || contains(type, "text")) {
+        const std::string body = read_error_reply(reader);
+        reader.abandon();
+        return judge_error_reply(body);
+    }
+    const auto length = head->headers.find("Content-Length");
+    const std::optional<std::uint64_t> announced =
+        length ? parse_integer<std::uint64_t>(*length) : std::nullopt;
+    auto followed = follow(reader, announced, cancel);
+    if (auto* ended = std::get_if<DownloadOutcome>(&followed)) {
+        reader.abandon();
+        return std::move(*ended);
+    }
+    return store_file(store, track, part.path(), std::get<std::uint64_t>(followed), announced, name,
+                      delivered);
 }
 
 }  // namespace
@@ -197,7 +195,7 @@ DownloadOutcome download(OfflineStore& store, const SubsonicClient& client, cons
 const http::Client& shared_download_client() {
     static const http::Client client(http::Settings{.connect_timeout = std::chrono::seconds(10),
                                                     .total_timeout = std::nullopt,
-                                                    .stall_timeout = std::chrono::seconds(15)});
+                                                    .stall_timeout = download_stall_timeout});
     return client;
 }
 

@@ -4,8 +4,10 @@
 #include "offline/offline_store.hpp"
 #include "server/subsonic_client.hpp"
 
-// Fetching one track into the store. The body goes to a ".part" file beside the kept files, 64 KiB
-// at a time; only a complete, decodable file takes its kept name, and only then does the index name it.
+// Fetching one track into the store. A "vantor-dl" thread copies the body into a ".part" file beside
+// the kept files, 64 KiB at a time, through the same progressive file that playback streams use, while
+// the step follows it; 15 s without a byte is a stall. Only a complete, decodable file takes its kept
+// name, and only then does the index name it.
 
 namespace vantor {
 

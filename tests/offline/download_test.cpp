@@ -58,6 +58,14 @@ class Keeping : public testing::Test {
         return download_kept_track(*store, *client, track, cancel);
     }
 
+    /// Keeps the first album; gives its track count.
+    std::ptrdiff_t keep_first_album() const {
+        const std::string album_id = albums->front().id;
+        EXPECT_TRUE(keep_offline_target(*store, {KeepKind::Album, album_id}, std::nullopt,
+                                        {*albums, *tracks, true}, {}));
+        return std::ranges::count_if(*tracks, [&](const Track& t) { return t.albumId == album_id; });
+    }
+
     /// Nothing half-made is left, and the index does not name the track.
     void expect_nothing_left(const Track& track, const std::string& context) {
         store->with([&](const OfflineStore& s) {
@@ -210,12 +218,8 @@ class Heard final : public SyncListener {
 };
 
 TEST_F(Keeping, ARunFetchesWhatIsMissingAndTheNextOneFinishesAStoppedRun) {
-    const std::string album_id = albums->front().id;
-    const auto album_tracks =
-        std::ranges::count_if(*tracks, [&](const Track& t) { return t.albumId == album_id; });
+    const auto album_tracks = keep_first_album();
     ASSERT_GE(album_tracks, 2);
-    ASSERT_TRUE(
-        keep_offline_target(*store, {KeepKind::Album, album_id}, std::nullopt, {*albums, *tracks, true}, {}));
     const auto inputs = [&] {
         return SyncInputs{.client = *client, .library = {*albums, *tracks, true}, .store = store};
     };
@@ -249,12 +253,8 @@ TEST_F(Keeping, ARunFetchesWhatIsMissingAndTheNextOneFinishesAStoppedRun) {
 }
 
 TEST_F(Keeping, AfterAKillInMidRunTheIndexNamesOnlyWholeFilesAndTheNextRunFinishes) {
-    const std::string album_id = albums->front().id;
-    const auto album_tracks =
-        std::ranges::count_if(*tracks, [&](const Track& t) { return t.albumId == album_id; });
+    const auto album_tracks = keep_first_album();
     ASSERT_GE(album_tracks, 2);
-    ASSERT_TRUE(
-        keep_offline_target(*store, {KeepKind::Album, album_id}, std::nullopt, {*albums, *tracks, true}, {}));
     // The first track arrives at once, the next ones slowly.
     server->fault(R"({"path": "/rest/stream", "skip": 1, "times": -1, "action": "throttle", "rate": 2000})");
     const Path dir = store->with([](const OfflineStore& s) { return s.dir; });

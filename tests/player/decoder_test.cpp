@@ -154,5 +154,24 @@ TEST_F(Decoder, SkipsACorruptPacketAndGoesOn) {
     EXPECT_TRUE(std::equal(source.samples.end() - 4096, source.samples.end(), decoded.end() - 4096));
 }
 
+TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilence) {
+    // A float WAV written by hand: ffmpeg would not write these values.
+    const std::vector<float> samples = {0.25F, NAN, INFINITY, -INFINITY, -0.5F, 0.75F};
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const auto le16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 4);
+    std::string bytes = "RIFF" + le32(36 + data_bytes) + "WAVEfmt " + le32(16) + le16(3) + le16(2) +
+                        le32(44100) + le32(44100 * 8) + le16(8) + le16(32) + "data" + le32(data_bytes);
+    for (const float x : samples) bytes += le32(std::bit_cast<std::uint32_t>(x));
+    const Path path = file("float.wav");
+    test::put_file(path, bytes);
+
+    const auto decoder = open_file(path);
+    ASSERT_TRUE(decoder);
+    EXPECT_THAT(decode_all(*decoder), testing::ElementsAre(0.25F, 0.0F, 0.0F, 0.0F, -0.5F, 0.75F));
+}
+
 }  // namespace
 }  // namespace vantor

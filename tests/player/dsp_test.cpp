@@ -189,6 +189,12 @@ TEST(Scope, TracksCorrelation) {
 
     update_scope(scope, std::vector<float>(32, 0.5F), 1);
     EXPECT_GT(scope.correlation.load(), 0.44F);
+
+    // A point that is not a number draws at the centre and leaves the correlation alone.
+    const float before = scope.correlation.load();
+    update_scope(scope, std::vector<float>{NAN, 0.5F}, 2);
+    EXPECT_EQ(scope.points[(scope.written.load() - 1) % ScopeShared::point_count].load(), 16383U);
+    EXPECT_EQ(scope.correlation.load(), before);
 }
 
 }  // namespace

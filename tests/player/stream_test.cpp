@@ -1,4 +1,5 @@
 #include "player/engine/background.hpp"
+#include "player/source/download.hpp"
 #include "player/source/stream_file.hpp"
 #include "player/waveform/peaks.hpp"
 #include "support/player/audio_files.hpp"
@@ -175,10 +176,13 @@ TEST_F(Stream, DownloadsAWholeBodyForKeeping) {
                                        std::chrono::seconds(15));
         ASSERT_TRUE(file);
         const http::Client client;
-        const auto status =
-            download_body(client, http::Request{.url = server.url("kept.bin", shape)}, file->writer);
+        std::uint16_t heard_status = 0;
+        const auto whole =
+            download_body(client, http::Request{.url = server.url("kept.bin", shape)}, file->writer,
+                          [&](const DownloadHead& head) { heard_status = head.status; });
         if (expected != 200) {
-            EXPECT_EQ(status, expected) << shape;
+            EXPECT_EQ(heard_status, expected) << shape;
+            EXPECT_EQ(whole, false) << shape;
             EXPECT_FALSE(file->reader.complete()) << shape;
             continue;
         }
@@ -187,11 +191,11 @@ TEST_F(Stream, DownloadsAWholeBodyForKeeping) {
         Result<std::size_t> count = 0;
         while ((count = file->reader.read(std::span(got).subspan(total))) && *count > 0) total += *count;
         if (failure) {
-            EXPECT_FALSE(status) << shape;
+            EXPECT_FALSE(whole) << shape;
             ASSERT_FALSE(count) << shape;
             EXPECT_THAT(count.error(), testing::StartsWith(*failure));
         } else {
-            EXPECT_EQ(status, 200U) << shape;
+            EXPECT_EQ(whole, true) << shape;
             EXPECT_EQ(total, 300'000U) << shape;
             EXPECT_EQ(file->reader.known_size(), 300'000U);
         }

@@ -64,7 +64,6 @@ class DesignedEq {
     }
 
     const std::array<EqBand, eq_band_count>& bands() const { return bands_; }
-    float preamp_factor() const { return preamp_factor_; }
 
   private:
     EqSettings settings_;

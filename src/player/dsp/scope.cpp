@@ -7,6 +7,7 @@ namespace vantor {
 namespace {
 
 std::uint32_t to_i16_bits(float x) {
+    if (std::isnan(x)) return 0;
     const float scaled = std::clamp(x, -1.0F, 1.0F) * 32767.0F;
     const auto value = static_cast<std::int16_t>(std::clamp(std::trunc(scaled), -32768.0F, 32767.0F));
     return static_cast<std::uint16_t>(value);

@@ -1,6 +1,11 @@
 #include "player/engine/engine.hpp"
 
+#include "base/log.hpp"
+
 #include <pthread.h>
+
+#include <cstdlib>
+#include <system_error>
 
 namespace vantor {
 
@@ -14,10 +19,15 @@ EngineHandle::EngineHandle(std::shared_ptr<AudioBackend> backend, std::chrono::m
           .stall_timeout = stall_timeout,
       } {
     // A program without its audio worker has no reason to run: the thread's failure ends it.
-    worker_ = std::thread([links = links_] {
-        pthread_setname_np(pthread_self(), "vantor-audio");
-        AudioWorker(links).run();
-    });
+    try {
+        worker_ = std::thread([links = links_] {
+            pthread_setname_np(pthread_self(), "vantor-audio");
+            AudioWorker(links).run();
+        });
+    } catch (const std::system_error& error) {
+        log_error("spawn audio worker: {}", error.what());
+        std::abort();
+    }
 }
 
 EngineHandle::~EngineHandle() {

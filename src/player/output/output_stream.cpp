@@ -60,10 +60,4 @@ Result<OutputStream> open_output_stream(AudioBackend& backend, const std::option
         .stream = std::move(*stream), .shared = std::move(shared), .format = format, .requested = wanted};
 }
 
-std::vector<std::string> output_device_names(AudioBackend& backend) {
-    std::vector<std::string> names;
-    for (const OutputDevice& device : backend.output_devices()) names.push_back(device.name);
-    return names;
-}
-
 }  // namespace vantor

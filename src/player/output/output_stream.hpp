@@ -34,7 +34,4 @@ struct OutputStream {
                                                       DeviceFormat wanted, std::shared_ptr<EngineCells> cells,
                                                       std::shared_ptr<std::atomic<bool>> paused);
 
-/// Names of the devices that can play, for the settings page.
-std::vector<std::string> output_device_names(AudioBackend& backend);
-
 }  // namespace vantor

@@ -122,8 +122,9 @@ struct OpenedDecoder::Internals {
             if (!size) return AVERROR(ENOSYS);
             base = static_cast<std::int64_t>(*size);
         }
-        const std::int64_t target = base + offset;
-        if (target < 0) return AVERROR(EINVAL);
+        std::int64_t target = 0;
+        // A damaged file may ask for any offset; one past the range of a position goes nowhere.
+        if (__builtin_add_overflow(base, offset, &target) || target < 0) return AVERROR(EINVAL);
         const auto moved = self.source->seek(static_cast<std::uint64_t>(target));
         if (!moved) {
             self.io_error = moved.error();
@@ -246,7 +247,13 @@ float to_float(T x) {
         return static_cast<float>(static_cast<double>(x) / 2147483648.0);
     if constexpr (std::is_same_v<T, std::int64_t>)
         return static_cast<float>(static_cast<double>(x) / 9223372036854775808.0);
-    if constexpr (std::is_floating_point_v<T>) return static_cast<float>(x);
+    if constexpr (std::is_floating_point_v<T>) {
+        // A damaged float file may hold samples that are not numbers: they would poison the filters
+        // and reach the device, so they are silence.
+        if (!std::isfinite(x)) return 0.0F;
+        return static_cast<float>(
+            std::clamp<double>(x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()));
+    }
 }
 
 template <class T>

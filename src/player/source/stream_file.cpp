@@ -120,6 +120,11 @@ bool StreamReader::complete() const {
     return shared_->done;
 }
 
+void StreamReader::abandon() {
+    const std::lock_guard lock(shared_->mutex);
+    if (!shared_->done) shared_->fail_locked("cancelled");
+}
+
 Result<StreamFile> create_stream_file(const Path& path, std::optional<std::uint64_t> expected_length,
                                       std::chrono::milliseconds stall_timeout) {
     if (auto made = create_folders(path.parent_path()); !made) return fail_with(made.error());

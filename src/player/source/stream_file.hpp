@@ -75,6 +75,10 @@ class StreamReader final : public ByteSource {
     std::optional<std::uint64_t> known_size() const override;
     bool complete() const override;
 
+    /// Gives up on the rest: records "cancelled" unless the stream ended already, so the writer stops
+    /// at its next chunk.
+    void abandon();
+
   private:
     /// Waits, with the stall rule, until `ready` holds or the stream ends. Call with the lock held.
     template <class Ready>

@@ -23,12 +23,6 @@ struct SourceServices {
     std::chrono::milliseconds stall_timeout = std::chrono::seconds(5);
 };
 
-/// The plain download of a file into `writer` (offline copies use it): gives the answer's status, or
-/// the transfer's failure. Only a 2xx body is written; the writer then records the outcome, "stream
-/// read error: {}" for a broken body.
-Result<std::uint16_t> download_body(const http::Client& client, const http::Request& request,
-                                    StreamWriter& writer);
-
 /// The local path of a "file://" URL with no host or "localhost", percent-escapes decoded.
 std::optional<Path> local_path_of(std::string_view url);
 
