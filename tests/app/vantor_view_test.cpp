@@ -86,6 +86,47 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
     }
 }
 
+TEST_F(StartTest, TheCachedLibraryIsThereBeforeTheWindowAndDecidesTheConnectionDialog) {
+    Album album;
+    album.id = "a1";
+    album.name = "Cached";
+    album.labels = {"Warp"};
+    struct Case {
+        const char* name;
+        std::optional<std::vector<Album>> cache;
+        bool broken_config;
+        bool dialog_open;
+    };
+    const Case cases[] = {
+        {"first run", std::nullopt, false, true},
+        {"a cache without albums", std::vector<Album>{}, false, true},
+        {"a cache with albums", std::vector{album}, false, false},
+        {"a broken config and a cache", std::vector{album}, true, false},
+        {"a broken config and no cache", std::nullopt, true, true},
+    };
+    for (const Case& start_with : cases) {
+        std::filesystem::remove_all(home.path() / "Library");
+        if (start_with.cache) {
+            ASSERT_TRUE(write_library_cache(library_cache_path(), *start_with.cache));
+        }
+        if (start_with.broken_config) put_file(config_path(), R"({"server_url": "http://x"})");
+        auto view = start();
+        // Before any event is handled, as the window's first frame sees it.
+        const std::size_t albums = start_with.cache ? start_with.cache->size() : 0;
+        EXPECT_EQ(view->library().library()->library.albums.size(), albums) << start_with.name;
+        EXPECT_EQ(view->library().library()->shelves->labels.size(), albums) << start_with.name;
+        EXPECT_EQ(view->navigator().server_setup_open(), start_with.dialog_open) << start_with.name;
+        const auto& status = view->notices().server_status_text();
+        EXPECT_EQ(status.has_value() && status->starts_with("bad config "), start_with.broken_config)
+            << start_with.name;
+        // Closing the dialog is not undone once the cache has been taken in.
+        view->navigator().close_server_setup();
+        QTest::qWait(50);
+        EXPECT_FALSE(view->navigator().server_setup_open()) << start_with.name;
+        view->flush_on_quit();
+    }
+}
+
 TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
     put_file(stream_cache_dir() / "t1-1.tmp", "half a track");
     auto view = start();
