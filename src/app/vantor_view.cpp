@@ -126,6 +126,7 @@ void VantorView::wire_playlists() {
         [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
     connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
     connect(&sync_, &Sync::server_switched, &playlist_dialog_, &PlaylistDialog::close);
+    connect(&navigator_, &Navigator::server_setup_opening, &playlist_dialog_, &PlaylistDialog::close);
     // Lists read before a sync or a tag save may be old; pages shown read them again.
     for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
         connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
