@@ -3,16 +3,7 @@
 #include "library/config.hpp"
 #include "library/library_load.hpp"
 
-#include <optional>
-#include <string>
-
 namespace vantor {
-
-/// What `config.json` gave at start: the configuration, or why there is none.
-struct StartupConfig {
-    std::optional<Config> config;
-    std::optional<std::string> error;
-};
 
 /// What the player reads before its window exists, so that the window's first frame already shows
 /// the library that the last run left.
@@ -20,7 +11,9 @@ struct StartupData {
     /// The library as its two caches left it, with every index built. A cache that is missing,
     /// damaged or of another version gives an empty part.
     LoadedLibrary library;
-    StartupConfig config;
+    /// The configuration, or the text that says why there is none; the player then starts signed
+    /// out, and the status bar shows the text.
+    Result<Config> config;
 };
 
 /// Reads the caches and the configuration under `$HOME`. Nothing here writes a file or prints: a

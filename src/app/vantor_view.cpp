@@ -24,7 +24,8 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
       runner_(background_threads),
       notices_(platform_.clock),
       saver_(platform_.clock, runner_, SavePaths::standard()),
-      session_(std::move(startup.config.config), platform_.passwords, runner_),
+      session_(startup.config ? std::optional(*std::move(startup.config)) : std::nullopt, platform_.passwords,
+               runner_),
       preferences_(load_prefs(prefs_path()), saver_, notices_),
       library_(session_, preferences_, notices_),
       edits_(session_, saver_, library_, notices_),
@@ -94,7 +95,7 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
-    if (startup.config.error) notices_.set_server_status(startup.config.error);
+    if (!startup.config) notices_.set_server_status(startup.config.error());
     library_.show_cached(std::move(startup.library));
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
