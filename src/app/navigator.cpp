@@ -219,6 +219,7 @@ void Navigator::sync_search_field() {
 void Navigator::navigate(NavTarget target) {
     if (const auto* album = std::get_if<AlbumPage>(&target); album != nullptr && album->album_id.empty())
         return;
+    emit going_to(target);
     if (target != current()) leaving_page();
     moved(history_.navigate(std::move(target), live_scroll_));
 }

@@ -213,6 +213,8 @@ class Navigator : public QObject {
     void search_focus_requested();
     /// The keyboard focus goes back to the window.
     void root_focus_requested();
+    /// `navigate` was asked for this page, also when it is the page shown.
+    void going_to(const vantor::NavTarget& target);
     /// The connection dialog opens over the window: a dialog of the playlists gives way to it.
     void server_setup_opening();
     /// The connection form starts again from these values, with an empty password.

@@ -139,6 +139,16 @@ void VantorView::wire_playlists() {
             [this](const std::string& album_id, const std::string& name) {
                 playlist_dialog_.open_new_from_album(album_id, name);
             });
+    // Going to an album whose load failed, even the one shown, tries it again.
+    connect(&navigator_, &Navigator::going_to, &library_, [this](const NavTarget& target) {
+        const auto* album = std::get_if<AlbumPage>(&target);
+        if (album == nullptr) return;
+        const auto found = library_.loaded_albums().find(album->album_id);
+        if (found == library_.loaded_albums().end() || !std::holds_alternative<std::string>(found->second))
+            return;
+        library_.clear_album_load_error(album->album_id);
+        library_.ensure_album_tracks(album->album_id);
+    });
     // Coming to a playlist whose load failed tries it again.
     connect(&navigator_, &Navigator::page_changed, &playlists_, [this] {
         if (const auto* page = std::get_if<PlaylistPage>(&navigator_.current()))

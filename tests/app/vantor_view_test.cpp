@@ -234,6 +234,44 @@ TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage)
     view.flush_on_quit();
 }
 
+TEST_F(StartTest, GoingToAnAlbumWhoseLoadFailedTriesItAgainEvenWhenItIsShown) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    test::Keychain demo{"demo"};
+    VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
+    // The sync's end forgets the loads before it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !view.library().library()->tracks.tracks.empty() && !view.sync().tracks_syncing(); },
+        20000));
+    const std::string album = view.library().library()->library.albums.front().id;
+    server.fault(R"({"path": "/rest/getAlbum", "action": "status", "status": 500, "times": 2})");
+    const auto failed = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return !view.library().album_load_pending(album) &&
+                       std::holds_alternative<AlbumTracks::Failed>(view.library().album_tracks(album).value);
+            },
+            10000);
+    };
+    view.library().ensure_album_tracks(album);
+    ASSERT_TRUE(failed());
+    view.navigator().open_album(QString::fromStdString(album));
+    ASSERT_TRUE(failed());
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 2U);
+    // The page shown already, asked for again.
+    view.navigator().open_album(QString::fromStdString(album));
+    EXPECT_EQ(view.navigator().history().size(), 2U);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& loads = view.library().loaded_albums();
+            return loads.contains(album) &&
+                   std::holds_alternative<std::vector<Track>>(loads.find(album)->second);
+        },
+        10000));
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 3U);
+    view.flush_on_quit();
+}
+
 TEST_F(StartTest, AnAlbumOpenedInPlaceStaysOpenWhileTheLibraryStillHoldsIt) {
     const test::StandIn server;
     ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
