@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <cassert>
 #include <future>
 #include <mutex>
 
@@ -133,13 +134,17 @@ void LibraryStore::publish(std::uint64_t request, const Views& views, bool annou
     notices_.show_toast(fmt::format("Library: {}", name));
 }
 
-void LibraryStore::load_caches(Path library_cache, Path tracks_cache) {
-    std::error_code error;
-    const bool has_tracks = std::filesystem::is_regular_file(tracks_cache, error);
-    rebuild([library_cache = std::move(library_cache), tracks_cache = std::move(tracks_cache)](
-                const LoadedLibrary&) { return std::optional(load_library(library_cache, tracks_cache)); },
-            wanted_library(), false);
-    if (has_tracks) complete_from_ = builds_requested_;
+void LibraryStore::show_cached(LoadedLibrary cached) {
+    assert(builds_requested_ == 0 && "the caches come first");
+    // Tracks read from the cache are the server's whole list, as the last sync left it.
+    if (!cached.tracks.tracks.empty()) complete_from_ = 0;
+    const auto views = next_views(
+        {}, [&cached](const LoadedLibrary&) { return std::optional(std::move(cached)); }, wanted_library());
+    {
+        const std::scoped_lock held(chain_->lock);
+        chain_->latest = *views;
+    }
+    publish(0, *views, false);
 }
 
 void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {

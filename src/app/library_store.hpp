@@ -61,7 +61,7 @@ class LibraryStore : public QObject {
     LibraryStore(Session& session, Preferences& preferences, Notices& notices, QObject* parent = nullptr);
     ~LibraryStore() override;
 
-    /// The library in use. Never null; empty until the caches are read.
+    /// The library in use. Never null; empty until the caches are shown.
     const std::shared_ptr<const LoadedLibrary>& library() const { return shown_; }
     /// Every library of the server, whatever the choice.
     const std::shared_ptr<const LoadedLibrary>& full_library() const { return full_; }
@@ -77,8 +77,10 @@ class LibraryStore : public QObject {
     }
     std::uint64_t revision() const { return revision_; }
 
-    /// Reads both caches in the background and shows what they hold.
-    void load_caches(Path library_cache, Path tracks_cache);
+    /// The library as the caches left it, shown at once with the account's choice of library
+    /// honoured: the first library the store is given, before any build. Blocks while it cuts out
+    /// the chosen library.
+    void show_cached(LoadedLibrary cached);
     /// New albums from the server; the tracks shown stay, and lend the albums their artists.
     void install_albums(std::shared_ptr<const std::vector<Album>> albums);
     /// New tracks from the server, with the albums shown.

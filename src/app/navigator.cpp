@@ -25,13 +25,6 @@ enum Entry : int {
     Unplayed = 11,
 };
 
-/// Nanoseconds since the epoch, wrapping; a clock before the epoch gives a fixed seed.
-std::uint64_t shuffle_seed(WallTime now) {
-    const auto since = now.time_since_epoch();
-    if (since.count() < 0) return 0x9e3779b97f4a7c15ULL;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
-}
-
 /// The address that the connection form offers before any server was configured.
 constexpr std::string_view local_server_url = "http://127.0.0.1:4533";
 
@@ -226,6 +219,7 @@ void Navigator::sync_search_field() {
 void Navigator::navigate(NavTarget target) {
     if (const auto* album = std::get_if<AlbumPage>(&target); album != nullptr && album->album_id.empty())
         return;
+    emit going_to(target);
     if (target != current()) leaving_page();
     moved(history_.navigate(std::move(target), live_scroll_));
 }
@@ -412,6 +406,7 @@ void Navigator::close_palette() {
 void Navigator::open_equalizer() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
+    playback_.clock().dismiss_signal_panel();
     set_overlay(eq_open_, true);
 }
 
@@ -450,7 +445,11 @@ void Navigator::navigate_to(const QVariant& target) {
 }
 
 void Navigator::edit_browse(const std::function<void(BrowseState&)>& edit) {
-    if (!history_.edit_browse(edit)) return;
+    browse_edited(history_.edit_browse(edit));
+}
+
+void Navigator::browse_edited(bool edited) {
+    if (!edited) return;
     expanded_album_.clear();
     emit page_changed();
     emit overlays_changed();
@@ -458,7 +457,7 @@ void Navigator::edit_browse(const std::function<void(BrowseState&)>& edit) {
 
 void Navigator::set_browse_sort(int key) {
     if (key < 0 || key >= static_cast<int>(BrowseSortKey::Kind::Shuffle)) return;
-    edit_browse([key](BrowseState& state) { state.sort = {static_cast<BrowseSortKey::Kind>(key)}; });
+    browse_edited(history_.choose_browse_sort({static_cast<BrowseSortKey::Kind>(key)}));
 }
 
 void Navigator::toggle_browse_sort_direction() {
@@ -483,9 +482,7 @@ void Navigator::sort_browse_by_column(int column) {
 }
 
 void Navigator::shuffle_browse() {
-    edit_browse([seed = shuffle_seed(clock_.wall())](BrowseState& state) {
-        state.sort = BrowseSortKey::shuffle(seed);
-    });
+    browse_edited(history_.shuffle_browse_order(shuffle_seed(clock_.unix_ns())));
 }
 
 void Navigator::set_browse_group(int group) {
@@ -498,8 +495,7 @@ void Navigator::add_browse_filter(int kind, const QString& key, int decade) {
         return;
     BrowseFilter chip{static_cast<BrowseFilter::Kind>(kind), key.toStdString(),
                       static_cast<std::uint16_t>(decade)};
-    if (!history_.add_browse_filter(chip)) return;
-    edit_browse([](BrowseState&) {});
+    browse_edited(history_.add_browse_filter(chip));
 }
 
 void Navigator::remove_browse_filter(int index) {
@@ -515,10 +511,7 @@ void Navigator::clear_browse_filters() {
 
 void Navigator::set_browse_view_mode(int mode) {
     if (mode < 0 || mode > static_cast<int>(ViewMode::Split)) return;
-    if (!history_.set_browse_view_mode(static_cast<ViewMode>(mode))) return;
-    expanded_album_.clear();
-    emit page_changed();
-    emit overlays_changed();
+    browse_edited(history_.set_browse_view_mode(static_cast<ViewMode>(mode)));
 }
 
 void Navigator::refill_server_form() {
@@ -532,6 +525,7 @@ void Navigator::open_server_setup() {
     set_overlay(shortcuts_open_, false);
     end_scheme_preview();
     refill_server_form();
+    emit server_setup_opening();
     set_overlay(server_setup_open_, true);
 }
 

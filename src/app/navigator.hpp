@@ -213,6 +213,10 @@ class Navigator : public QObject {
     void search_focus_requested();
     /// The keyboard focus goes back to the window.
     void root_focus_requested();
+    /// `navigate` was asked for this page, also when it is the page shown.
+    void going_to(const vantor::NavTarget& target);
+    /// The connection dialog opens over the window: a dialog of the playlists gives way to it.
+    void server_setup_opening();
     /// The connection form starts again from these values, with an empty password.
     void server_form_filled(const QString& url, const QString& user);
 
@@ -220,6 +224,8 @@ class Navigator : public QObject {
     void moved(NavMove move);
     /// Applies a browse edit, then closes the album opened in place.
     void edit_browse(const std::function<void(BrowseState&)>& edit);
+    /// After an edit of the current Browse page in place, when there was one.
+    void browse_edited(bool edited);
     void restore_scroll();
     void leaving_page();
     void set_overlay(bool& flag, bool open);

@@ -127,10 +127,6 @@ void Preferences::apply_eq_preset(int index) {
     notices_.show_toast(fmt::format("EQ: {}", preset.name));
 }
 
-}  // namespace vantor
-
-namespace vantor {
-
 void Preferences::set_output_device(const QString& name) {
     std::optional<std::string> device;
     if (!name.isEmpty()) device = name.toStdString();

@@ -3,7 +3,6 @@
 #include "app/prefs_change.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
-#include "library/cache_files.hpp"
 #include "library/fold_key.hpp"
 #include "player/engine/background.hpp"
 #include "player/queue/saved_queue.hpp"
@@ -14,28 +13,19 @@ namespace vantor {
 
 namespace {
 
-/// A configuration that can't be read doesn't stop the start; the player is signed out, and the
-/// status bar says why.
-StartupConfig stored_config() {
-    auto config = load_config(config_path());
-    if (config) return {*std::move(config), std::nullopt};
-    if (std::filesystem::exists(config_path())) log_error("{}", config.error());
-    return {std::nullopt, config.error()};
-}
-
 /// Background work: a few threads, leaving the rest of the machine to decoding and drawing.
 constexpr int background_threads = 4;
 
 }  // namespace
 
-VantorView::VantorView(Platform platform, QObject* parent)
+VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     : QObject(parent),
       platform_(std::move(platform)),
-      startup_config_(stored_config()),
       runner_(background_threads),
       notices_(platform_.clock),
       saver_(platform_.clock, runner_, SavePaths::standard()),
-      session_(std::exchange(startup_config_.config, std::nullopt), platform_.passwords, runner_),
+      session_(startup.config ? std::optional(*std::move(startup.config)) : std::nullopt, platform_.passwords,
+               runner_),
       preferences_(load_prefs(prefs_path()), saver_, notices_),
       library_(session_, preferences_, notices_),
       edits_(session_, saver_, library_, notices_),
@@ -105,28 +95,16 @@ VantorView::VantorView(Platform platform, QObject* parent)
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
-    const bool signed_out = !session_.config();
-    const bool no_cache = !std::filesystem::exists(library_cache_path());
-    if (startup_config_.error) notices_.set_server_status(startup_config_.error);
-    library_.load_caches(library_cache_path(), tracks_cache_path());
+    if (!startup.config) notices_.set_server_status(startup.config.error());
+    library_.show_cached(std::move(startup.library));
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();
     // The restored entry's cover may already be on disk, and the system shows the entry at once.
     appearance_.update_dynamic_accent();
     update_now_playing_info();
-    // Nothing to show and no server to ask: the first thing is the connection dialog. A cache that
-    // turns out to hold no album is known only once it is read.
-    if (signed_out && no_cache) navigator_.open_server_setup();
-    if (signed_out && !no_cache) {
-        connect(
-            &library_, &LibraryStore::library_changed, &navigator_,
-            [this] {
-                if (!session_.config() && library_.library()->library.albums.empty())
-                    navigator_.open_server_setup();
-            },
-            Qt::SingleShotConnection);
-    }
+    // Nothing to show and no server to ask: the first thing is the connection dialog.
+    if (!session_.config() && library_.library()->library.albums.empty()) navigator_.open_server_setup();
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();
@@ -149,6 +127,7 @@ void VantorView::wire_playlists() {
         [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
     connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
     connect(&sync_, &Sync::server_switched, &playlist_dialog_, &PlaylistDialog::close);
+    connect(&navigator_, &Navigator::server_setup_opening, &playlist_dialog_, &PlaylistDialog::close);
     // Lists read before a sync or a tag save may be old; pages shown read them again.
     for (const auto stage : {&Sync::resync_started, &Sync::albums_synced, &Sync::tracks_synced})
         connect(&sync_, stage, &playlists_, &Playlists::forget_loaded_tracks);
@@ -160,6 +139,16 @@ void VantorView::wire_playlists() {
             [this](const std::string& album_id, const std::string& name) {
                 playlist_dialog_.open_new_from_album(album_id, name);
             });
+    // Going to an album whose load failed, even the one shown, tries it again.
+    connect(&navigator_, &Navigator::going_to, &library_, [this](const NavTarget& target) {
+        const auto* album = std::get_if<AlbumPage>(&target);
+        if (album == nullptr) return;
+        const auto found = library_.loaded_albums().find(album->album_id);
+        if (found == library_.loaded_albums().end() || !std::holds_alternative<std::string>(found->second))
+            return;
+        library_.clear_album_load_error(album->album_id);
+        library_.ensure_album_tracks(album->album_id);
+    });
     // Coming to a playlist whose load failed tries it again.
     connect(&navigator_, &Navigator::page_changed, &playlists_, [this] {
         if (const auto* page = std::get_if<PlaylistPage>(&navigator_.current()))

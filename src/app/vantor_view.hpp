@@ -21,6 +21,7 @@
 #include "app/saver.hpp"
 #include "app/session.hpp"
 #include "app/settings_tasks.hpp"
+#include "app/startup.hpp"
 #include "app/sync.hpp"
 #include "app/tag_editor.hpp"
 #include "app/task_runner.hpp"
@@ -47,12 +48,6 @@ struct Platform {
     std::shared_ptr<FileManager> file_manager = system_file_manager();
     /// The media keys, the system's now-playing controls and the status item; none leaves them out.
     std::shared_ptr<MediaSession> media_session = nullptr;
-};
-
-/// What `config.json` gave at start: the configuration, or why there is none.
-struct StartupConfig {
-    std::optional<Config> config;
-    std::optional<std::string> error;
 };
 
 /// The composition root of the main window: builds the controllers in order, each knowing only
@@ -82,7 +77,11 @@ class VantorView : public QObject {
     Q_PROPERTY(vantor::Offline* offline READ offline_object CONSTANT)
 
   public:
-    explicit VantorView(Platform platform, QObject* parent = nullptr);
+    /// Starts from what was read before the window: the window's first frame shows that library.
+    VantorView(Platform platform, StartupData startup, QObject* parent = nullptr);
+    /// Starts from the files under `$HOME`, read here.
+    explicit VantorView(Platform platform, QObject* parent = nullptr)
+        : VantorView(std::move(platform), read_startup_data(), parent) {}
     ~VantorView() override;
 
     Notices& notices() { return notices_; }
@@ -172,8 +171,6 @@ class VantorView : public QObject {
         ~BackgroundThreadsJoin();
     } background_threads_;
     Platform platform_;
-    /// What `config.json` held when the player started, until the session takes it.
-    StartupConfig startup_config_;
     TaskRunner runner_;
     Notices notices_;
     Saver saver_;

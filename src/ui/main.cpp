@@ -1,5 +1,6 @@
 // The desktop player: the main window over the controllers, until that window closes.
 
+#include "app/startup.hpp"
 #include "app/vantor_view.hpp"
 #include "platform/keychain.hpp"
 #include "platform/media_session.hpp"
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 
 int main(int argc, char** argv) {
+    // Before any window, so that the first frame already shows the library the last run left.
+    vantor::StartupData startup = vantor::read_startup_data();
     // The widgets' application, for the status item's tray icon; every window is Qt Quick.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantor"));
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();
     vantor::Platform platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain};
     platform.media_session = vantor::system_media_session();
-    vantor::VantorView view(std::move(platform));
+    vantor::VantorView view(std::move(platform), std::move(startup));
     vantor::ui::MainWindow window(view);
     const std::unique_ptr<QMenuBar> menus = vantor::ui::make_menu_bar(window.dispatcher());
     window.show();

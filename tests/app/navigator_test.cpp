@@ -230,6 +230,22 @@ TEST_F(NavigatorTest, OpeningSearchSettingsOrADialogEndsASchemePreview) {
     }
 }
 
+TEST_F(NavigatorTest, TheEqualiserAndTheServerDialogCloseWhatWouldLieOverThem) {
+    nav.close_server_setup();
+    nav.toggle_palette();
+    view->playback_clock().toggle_signal_panel();
+    nav.open_equalizer();
+    EXPECT_TRUE(nav.eq_open());
+    EXPECT_FALSE(nav.palette_open());
+    EXPECT_FALSE(view->playback_clock().signal_open()) << "the panel's own button is not the only way in";
+    nav.close_equalizer();
+
+    view->playlist_dialog().open_new_playlist();
+    nav.open_server_setup();
+    EXPECT_TRUE(nav.server_setup_open());
+    EXPECT_FALSE(view->playlist_dialog().is_open());
+}
+
 TEST_F(NavigatorTest, TheLayoutKeysChangeOnlyABrowsePage) {
     nav.set_browse_view_mode(static_cast<int>(ViewMode::Table));
     EXPECT_EQ(nav.current(), NavTarget(SectionKind::Labels));

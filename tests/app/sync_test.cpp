@@ -103,8 +103,8 @@ TEST_F(SyncTest, WithTheServerStalledTheCachedLibraryIsUsable) {
     cached.name = "From the cache";
     ASSERT_TRUE(write_library_cache(library_cache_path(), {cached}));
     server.fault(R"({"path": "/auth/login", "action": "stall", "seconds": 3})");
+    library.show_cached(load_library(library_cache_path(), tracks_cache_path()));
     sync.resync_library();
-    library.load_caches(library_cache_path(), tracks_cache_path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !library.library()->library.albums.empty(); }, 10000));
     EXPECT_EQ(library.library()->library.albums[0].name, "From the cache");
     sync.cancel_library_sync();

@@ -86,6 +86,47 @@ TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {
     }
 }
 
+TEST_F(StartTest, TheCachedLibraryIsThereBeforeTheWindowAndDecidesTheConnectionDialog) {
+    Album album;
+    album.id = "a1";
+    album.name = "Cached";
+    album.labels = {"Warp"};
+    struct Case {
+        const char* name;
+        std::optional<std::vector<Album>> cache;
+        bool broken_config;
+        bool dialog_open;
+    };
+    const Case cases[] = {
+        {"first run", std::nullopt, false, true},
+        {"a cache without albums", std::vector<Album>{}, false, true},
+        {"a cache with albums", std::vector{album}, false, false},
+        {"a broken config and a cache", std::vector{album}, true, false},
+        {"a broken config and no cache", std::nullopt, true, true},
+    };
+    for (const Case& start_with : cases) {
+        std::filesystem::remove_all(home.path() / "Library");
+        if (start_with.cache) {
+            ASSERT_TRUE(write_library_cache(library_cache_path(), *start_with.cache));
+        }
+        if (start_with.broken_config) put_file(config_path(), R"({"server_url": "http://x"})");
+        auto view = start();
+        // Before any event is handled, as the window's first frame sees it.
+        const std::size_t albums = start_with.cache ? start_with.cache->size() : 0;
+        EXPECT_EQ(view->library().library()->library.albums.size(), albums) << start_with.name;
+        EXPECT_EQ(view->library().library()->shelves->labels.size(), albums) << start_with.name;
+        EXPECT_EQ(view->navigator().server_setup_open(), start_with.dialog_open) << start_with.name;
+        const auto& status = view->notices().server_status_text();
+        EXPECT_EQ(status.has_value() && status->starts_with("bad config "), start_with.broken_config)
+            << start_with.name;
+        // Closing the dialog is not undone once the cache has been taken in.
+        view->navigator().close_server_setup();
+        QTest::qWait(50);
+        EXPECT_FALSE(view->navigator().server_setup_open()) << start_with.name;
+        view->flush_on_quit();
+    }
+}
+
 TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
     put_file(stream_cache_dir() / "t1-1.tmp", "half a track");
     auto view = start();
@@ -190,6 +231,44 @@ TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage)
     EXPECT_THAT(*view.notices().toast_text(),
                 testing::StartsWith(fmt::format("Skipped \"{}\": ", items[1].title)));
     EXPECT_EQ(server.requests_to("/rest/stream").size(), 3U);
+    view.flush_on_quit();
+}
+
+TEST_F(StartTest, GoingToAnAlbumWhoseLoadFailedTriesItAgainEvenWhenItIsShown) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    test::Keychain demo{"demo"};
+    VantorView view(Platform{clock, std::make_shared<test::FakeAudio>(), demo});
+    // The sync's end forgets the loads before it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !view.library().library()->tracks.tracks.empty() && !view.sync().tracks_syncing(); },
+        20000));
+    const std::string album = view.library().library()->library.albums.front().id;
+    server.fault(R"({"path": "/rest/getAlbum", "action": "status", "status": 500, "times": 2})");
+    const auto failed = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                return !view.library().album_load_pending(album) &&
+                       std::holds_alternative<AlbumTracks::Failed>(view.library().album_tracks(album).value);
+            },
+            10000);
+    };
+    view.library().ensure_album_tracks(album);
+    ASSERT_TRUE(failed());
+    view.navigator().open_album(QString::fromStdString(album));
+    ASSERT_TRUE(failed());
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 2U);
+    // The page shown already, asked for again.
+    view.navigator().open_album(QString::fromStdString(album));
+    EXPECT_EQ(view.navigator().history().size(), 2U);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& loads = view.library().loaded_albums();
+            return loads.contains(album) &&
+                   std::holds_alternative<std::vector<Track>>(loads.find(album)->second);
+        },
+        10000));
+    EXPECT_EQ(server.requests_to("/rest/getAlbum").size(), 3U);
     view.flush_on_quit();
 }
 

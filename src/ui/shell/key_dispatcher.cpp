@@ -28,10 +28,6 @@ KeyDispatcher::KeyDispatcher(QObject* parent) : QObject(parent) {}
 void KeyDispatcher::set_view(VantorView* view) {
     if (view_ == view) return;
     view_ = view;
-    if (view_ != nullptr) {
-        const float volume = view_->playback().volume();
-        unmute_volume_ = volume > 0.01F ? volume : 1.0F;
-    }
     emit view_changed();
 }
 
@@ -88,23 +84,13 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     return action && run(static_cast<int>(*action));
 }
 
+// The player keeps the one level that un-muting brings back, whether the keys, the slider or the
+// bar's button last set it.
 void KeyDispatcher::step_volume(float delta) {
     Playback& playback = view_->playback();
-    const float volume = std::clamp(playback.volume() + delta, 0.0F, 1.0F);
-    if (volume > 0.01F) unmute_volume_ = volume;
-    playback.set_volume(volume);
-    view_->notices().show_toast(fmt::format("Volume {}%", static_cast<int>(std::lround(volume * 100.0F))));
-}
-
-void KeyDispatcher::toggle_mute() {
-    Playback& playback = view_->playback();
-    if (playback.volume() > 0.001F) {
-        unmute_volume_ = playback.volume();
-        playback.set_volume(0.0F);
-        return;
-    }
-    unmute_volume_ = unmute_volume_ > 0.01F ? std::min(unmute_volume_, 1.0F) : 1.0F;
-    playback.set_volume(unmute_volume_);
+    playback.slide_volume(playback.volume() + delta);
+    view_->notices().show_toast(
+        fmt::format("Volume {}%", static_cast<int>(std::lround(playback.volume() * 100.0F))));
 }
 
 bool KeyDispatcher::run(int value) {
@@ -169,7 +155,7 @@ bool KeyDispatcher::run(int value) {
             theme_toast();
             break;
         case ToggleShortcuts: navigator.toggle_shortcuts(); break;
-        case ToggleMute: toggle_mute(); break;
+        case ToggleMute: playback.toggle_mute(); break;
         case SeekBack: playback.seek_relative(-step); break;
         case SeekForward: playback.seek_relative(step); break;
         case SeekBackLarge: playback.seek_relative(-6 * step); break;

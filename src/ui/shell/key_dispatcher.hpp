@@ -48,12 +48,9 @@ class KeyDispatcher : public QObject {
     bool text_input_has_focus() const;
     bool popup_has_focus() const;
     void step_volume(float delta);
-    void toggle_mute();
 
     QPointer<VantorView> view_;
     QPointer<QQuickWindow> window_;
-    /// What unmuting brings back.
-    float unmute_volume_ = 1.0F;
 };
 
 }  // namespace vantor::ui

@@ -160,6 +160,17 @@ TEST_F(Actions, TheVolumeAndThemeKeysSayWhatTheyDid) {
     qml().key(Qt::Key_M);
     EXPECT_EQ(view().playback().volume(), 1.0F);
 
+    // The key and the bar's button bring back one level, whichever set it.
+    qml().key(Qt::Key_Down, cmd);
+    qml().key(Qt::Key_Down, cmd);
+    qml().key(Qt::Key_M);
+    view().playback().toggle_mute();
+    EXPECT_FLOAT_EQ(view().playback().volume(), 0.9F);
+    view().playback().slide_volume(0.3F);
+    view().playback().slide_volume(0.0F);
+    qml().key(Qt::Key_M);
+    EXPECT_FLOAT_EQ(view().playback().volume(), 0.3F);
+
     qml().key(Qt::Key_D);
     EXPECT_EQ(view().notices().toast(), "Library is empty");
 

@@ -1,6 +1,7 @@
 #include "ui/shell/main_window.hpp"
 
 #include "app/prefs.hpp"
+#include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "support/library/memory_keychain.hpp"
 #include "support/manual_clock.hpp"
@@ -60,6 +61,31 @@ TEST(MainWindow, WithAnEmptyHomeOpensOnTheServerDialog) {
         ASSERT_NE(url, nullptr);
         EXPECT_TRUE(url->hasActiveFocus());
     }
+    expect_no_view_warnings();
+}
+
+TEST(MainWindow, ItsFirstFrameShowsTheLibraryOfTheCaches) {
+    ensure_gui_application();
+    TempHome home;
+    std::vector<Album> albums(2);
+    albums[0].id = "a1";
+    albums[0].labels = {"Warp"};
+    albums[1].id = "a2";
+    albums[1].labels = {"Rephlex"};
+    ASSERT_TRUE(write_library_cache(library_cache_path(), albums));
+    ManualClock clock;
+    MemoryKeychain keychain;
+    VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
+    {
+        // No event has been handled yet: this is what the first frame draws.
+        ui::MainWindow window(view);
+        const QQuickItem* shelves = item_named(window.window().rootObject(), "shelves");
+        ASSERT_NE(shelves, nullptr);
+        EXPECT_EQ(shelves->property("count").toInt(), 2);
+        const QQuickItem* dialog = item_named(window.window().rootObject(), "server-modal-backdrop");
+        EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+    }
+    view.flush_on_quit();
     expect_no_view_warnings();
 }
 
