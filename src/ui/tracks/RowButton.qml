@@ -20,6 +20,7 @@ Rectangle {
     Kit.Label {
         id: caption
         anchors.centerIn: parent
+        font.family: Theme.compact_family
         size: 10
         font.weight: Font.DemiBold
         text: button.label
