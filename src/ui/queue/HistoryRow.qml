@@ -68,6 +68,7 @@ Rectangle {
                 height: 15
                 names: row.artists
                 size: 11.5
+                family: Theme.display_family
                 onActivated: link => row.drawer_model.open_artist(true, row.index, link)
             }
         }

@@ -21,7 +21,8 @@ Rectangle {
     signal menu_requested(int row, point at)
 
     objectName: "queue-row-" + index
-    color: current ? Theme.accent_tint : hover.hovered ? Theme.hover : "transparent"
+    // The pointer's light shows over the current entry's tint too; its accent edge stays.
+    color: hover.hovered ? Theme.hover : current ? Theme.accent_tint : "transparent"
 
     HoverHandler { id: hover }
 
@@ -116,6 +117,7 @@ Rectangle {
                 height: 15
                 names: row.artists
                 size: 11.5
+                family: Theme.display_family
                 onActivated: link => row.drawer_model.open_artist(false, row.index, link)
             }
         }
