@@ -85,7 +85,8 @@ Modal {
 
     Rectangle {
         width: parent.width
-        height: rows_model.count > 0 ? list.height + 2 * Theme.rem(0.375) : empty.implicitHeight
+        // Whole pixels, so that the footer below meets the card's border without a seam.
+        height: Math.round(rows_model.count > 0 ? list.height + 2 * Theme.rem(0.375) : empty.implicitHeight)
         color: Theme.raised
 
         ListView {
