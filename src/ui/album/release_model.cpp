@@ -7,6 +7,8 @@
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
+#include "ui/kit/table_columns.hpp"
+#include "ui/tracks/column_fit.hpp"
 
 #include <fmt/format.h>
 
@@ -296,16 +298,7 @@ QString ReleaseModel::cover_path() const {
 }
 
 QVariantList release_track_sizes(bool show_artist) {
-    const auto size = [](TrackColumn column, bool fixed, double value) {
-        return QVariantMap{{QStringLiteral("column"), static_cast<int>(column)},
-                           {QStringLiteral("fixed"), fixed},
-                           {QStringLiteral("value"), value}};
-    };
-    QVariantList sizes{size(TrackColumn::Title, false, show_artist ? 3 : 1)};
-    if (show_artist) sizes << size(TrackColumn::Artist, false, 2);
-    sizes << size(TrackColumn::Actions, true, 96) << size(TrackColumn::Time, true, 46)
-          << size(TrackColumn::Star, true, 24);
-    return sizes;
+    return track_size_list(track_list_grid_columns({.artist = show_artist}));
 }
 
 QVariantList ReleaseModel::sizes() const {

@@ -5,6 +5,8 @@
 #include "app/queue_entry.hpp"
 #include "player/queue/play_queue.hpp"
 #include "ui/browse/browse_scope.hpp"
+#include "ui/kit/table_columns.hpp"
+#include "ui/tracks/column_fit.hpp"
 #include "ui/tracks/track_cells.hpp"
 
 namespace vantor::ui {
@@ -126,15 +128,7 @@ bool ScopeHeaderModel::shows_top_tracks() const {
 }
 
 QVariantList ScopeHeaderModel::top_track_sizes() const {
-    const auto size = [](TrackColumn column, bool fixed, double value) {
-        return QVariantMap{{QStringLiteral("column"), static_cast<int>(column)},
-                           {QStringLiteral("fixed"), fixed},
-                           {QStringLiteral("value"), value}};
-    };
-    return {size(TrackColumn::Title, false, 3),   size(TrackColumn::Album, false, 2),
-            size(TrackColumn::Label, true, 180),  size(TrackColumn::Year, true, 78),
-            size(TrackColumn::Actions, true, 96), size(TrackColumn::Time, true, 46),
-            size(TrackColumn::Star, true, 24)};
+    return track_size_list(track_list_grid_columns({.album = true, .label = true, .year = true}));
 }
 
 void ScopeHeaderModel::play(bool shuffle) {

@@ -16,6 +16,11 @@ std::string format_duration(std::uint32_t seconds) {
     return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
 }
 
+std::string format_track_length(std::optional<std::uint32_t> seconds) {
+    if (!seconds) return {};
+    return fmt::format("{}:{:02}", *seconds / 60, *seconds % 60);
+}
+
 std::string format_remaining_time(double position_secs, double duration_secs) {
     const double remaining = std::max(duration_secs - position_secs, 0.0);
     std::uint64_t whole = 0;

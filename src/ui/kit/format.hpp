@@ -15,6 +15,9 @@ namespace vantor::ui {
 /// "4:05", or "1:02:03" from an hour on.
 std::string format_duration(std::uint32_t seconds);
 
+/// A row's length: "75:03", minutes not split into hours; empty when the length is unknown.
+std::string format_track_length(std::optional<std::uint32_t> seconds);
+
 /// "-4:05" of what is left; minutes are not split into hours, and the past end reads "-0:00".
 std::string format_remaining_time(double position_secs, double duration_secs);
 

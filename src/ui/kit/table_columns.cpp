@@ -21,7 +21,7 @@ std::vector<GridColumn> track_list_grid_columns(TrackListColumns shown) {
 std::vector<GridSlot> track_table_grid_template(std::span<const GridColumn> visible) {
     std::vector<GridSlot> slots;
     slots.reserve(visible.size() + 1);
-    slots.push_back({GridSlot::Kind::Lead, ColumnSizing::pixels(36), 0, TrackColumn::Title});
+    slots.push_back({GridSlot::Kind::Lead, ColumnSizing::pixels(track_table_lead_px), 0, TrackColumn::Title});
     std::uint32_t position = 0;
     for (const GridColumn& column : visible) {
         const auto kind =

@@ -43,7 +43,10 @@ struct TrackListColumns {
 /// Title, the optional columns, then Actions, Time and Star.
 std::vector<GridColumn> track_list_grid_columns(TrackListColumns shown);
 
-/// One slot of a track table row. The first slot of a row is the fixed 36 px lead and has no column.
+/// The width of a track table's lead slot: the row's number, or the playing mark.
+inline constexpr float track_table_lead_px = 36;
+
+/// One slot of a track table row. The first slot of a row is the fixed lead and has no column.
 struct GridSlot {
     enum class Kind : std::uint8_t { Lead, Column, ActionsCell };
     Kind kind = Kind::Column;

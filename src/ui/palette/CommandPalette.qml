@@ -18,8 +18,10 @@ Modal {
     card_width: 650
     card_max_share: 0.92
     card_top: 72
-    card_padding: 0
+    // The card's border shows around its three parts, which fill the rest of it.
+    card_padding: 1
     card_spacing: 0
+    card_color: Theme.raised
     visible: view.navigator.palette_open
     onDismissed: view.navigator.close_palette()
     onVisibleChanged: {
@@ -83,7 +85,8 @@ Modal {
 
     Rectangle {
         width: parent.width
-        height: rows_model.count > 0 ? list.height + 2 * Theme.rem(0.375) : empty.implicitHeight
+        // Whole pixels, so that the footer below meets the card's border without a seam.
+        height: Math.round(rows_model.count > 0 ? list.height + 2 * Theme.rem(0.375) : empty.implicitHeight)
         color: Theme.raised
 
         ListView {

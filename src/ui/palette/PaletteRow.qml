@@ -58,21 +58,13 @@ Rectangle {
             color: row.selected ? Theme.accent : Theme.muted
         }
 
-        Rectangle {
+        CoverBox {
             id: thumb
             visible: row.has_art
             anchors.verticalCenter: parent.verticalCenter
-            width: 28
-            height: 28
-            color: Theme.surface
-            border.width: 1
-            border.color: Theme.border
-            clip: true
-            CoverImage {
-                anchors { fill: parent; margins: 1 }
-                cache: row.art_cache
-                source: row.cover_path
-            }
+            side: 28
+            cache: row.art_cache
+            source: row.cover_path
         }
 
         Row {

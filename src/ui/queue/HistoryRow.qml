@@ -39,18 +39,10 @@ Rectangle {
         height: parent.height
         spacing: Theme.rem(0.625)
 
-        Rectangle {
+        CoverBox {
             anchors.verticalCenter: parent.verticalCenter
-            width: 34
-            height: 34
-            color: Theme.surface
-            border.width: 1
-            border.color: Theme.border
-            CoverImage {
-                anchors { fill: parent; margins: 1 }
-                cache: row.art_cache
-                source: row.cover_path
-            }
+            cache: row.art_cache
+            source: row.cover_path
         }
 
         Column {
@@ -68,6 +60,7 @@ Rectangle {
                 height: 15
                 names: row.artists
                 size: 11.5
+                family: Theme.display_family
                 onActivated: link => row.drawer_model.open_artist(true, row.index, link)
             }
         }

@@ -133,13 +133,14 @@ Rectangle {
             objectName: "queue-summary"
             visible: drawer.on_queue && drawer_model.total_text.length > 0
             width: parent.width
-            height: visible ? 24 : 0
+            height: visible ? Math.round(summary_count.implicitHeight + 2 * Theme.rem(0.25)) : 0
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 height: 1
                 color: Theme.alpha(Theme.border, 0.6)
             }
             Kit.Label {
+                id: summary_count
                 anchors { left: parent.left; leftMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }
                 mono: true
                 size: 10

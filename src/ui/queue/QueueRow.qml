@@ -21,7 +21,8 @@ Rectangle {
     signal menu_requested(int row, point at)
 
     objectName: "queue-row-" + index
-    color: current ? Theme.accent_tint : hover.hovered ? Theme.hover : "transparent"
+    // The pointer's light shows over the current entry's tint too; its accent edge stays.
+    color: hover.hovered ? Theme.hover : current ? Theme.accent_tint : "transparent"
 
     HoverHandler { id: hover }
 
@@ -72,18 +73,10 @@ Rectangle {
         height: parent.height
         spacing: Theme.rem(0.625)
 
-        Rectangle {
+        CoverBox {
             anchors.verticalCenter: parent.verticalCenter
-            width: 34
-            height: 34
-            color: Theme.surface
-            border.width: 1
-            border.color: Theme.border
-            CoverImage {
-                anchors { fill: parent; margins: 1 }
-                cache: row.art_cache
-                source: row.cover_path
-            }
+            cache: row.art_cache
+            source: row.cover_path
         }
 
         Column {
@@ -116,6 +109,7 @@ Rectangle {
                 height: 15
                 names: row.artists
                 size: 11.5
+                family: Theme.display_family
                 onActivated: link => row.drawer_model.open_artist(false, row.index, link)
             }
         }

@@ -2,11 +2,10 @@
 
 #include "app/qt_text.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
 
 #include <QStringList>
-
-#include <fmt/format.h>
 
 namespace vantor::ui {
 
@@ -35,11 +34,6 @@ std::optional<std::size_t> single_removal(const std::vector<std::string>& before
 }
 
 }  // namespace
-
-std::string queue_row_time(std::optional<std::uint32_t> seconds) {
-    if (!seconds) return {};
-    return fmt::format("{}:{:02}", *seconds / 60, *seconds % 60);
-}
 
 QueueRows::QueueRows(VantorView& view, bool history, QObject* parent)
     : QAbstractListModel(parent), view_(view), history_(history), ids_(ids_of(items())) {
@@ -108,7 +102,7 @@ QVariant QueueRows::data(const QModelIndex& index, int role) const {
             }
             return names;
         }
-        case Time: return qt(queue_row_time(item.duration_secs));
+        case Time: return qt(format_track_length(item.duration_secs));
         case CoverPath:
             if (item.album_id.empty()) return QString();
             return view_.covers().cover_path(qt(item.album_id), cover_size_px);

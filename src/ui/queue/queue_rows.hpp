@@ -44,7 +44,4 @@ class QueueRows : public QAbstractListModel {
     std::optional<std::size_t> current_;
 };
 
-/// "75:03": minutes and seconds, the minutes never split into hours; empty without a length.
-std::string queue_row_time(std::optional<std::uint32_t> seconds);
-
 }  // namespace vantor::ui

@@ -6,8 +6,9 @@
 #include "library/fold_key.hpp"
 #include "library/query/search.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/table_columns.hpp"
 #include "ui/search/search_texts.hpp"
-#include "ui/tracks/column_sizes.hpp"
+#include "ui/tracks/column_fit.hpp"
 
 #include <fmt/format.h>
 
@@ -33,21 +34,8 @@ std::string album_label_text(const Album& album, bool show_catno) {
 }
 
 QVariantList result_sizes(bool with_bpm) {
-    ColumnSet<TrackColumn> layout;
-    for (const TrackColumn column :
-         {TrackColumn::Title, TrackColumn::Artist, TrackColumn::Album, TrackColumn::Label, TrackColumn::Bpm,
-          TrackColumn::Time, TrackColumn::Star}) {
-        layout.cols.push_back({column, column != TrackColumn::Bpm || with_bpm, std::nullopt});
-    }
-    QVariantList sizes;
-    for (const ColumnSize& size : track_column_sizes(layout, AutofitWidths{})) {
-        // Title takes three shares of the free width, the text columns two each.
-        const float value = size.fixed ? size.value : size.column == TrackColumn::Title ? 3.0F : 2.0F;
-        sizes.push_back(QVariantMap{{QStringLiteral("column"), static_cast<int>(size.column)},
-                                    {QStringLiteral("fixed"), size.fixed},
-                                    {QStringLiteral("value"), value}});
-    }
-    return sizes;
+    return track_size_list(
+        track_list_grid_columns({.artist = true, .album = true, .label = true, .bpm = with_bpm}));
 }
 
 }  // namespace

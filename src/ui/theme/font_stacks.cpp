@@ -19,22 +19,27 @@ constexpr std::array<std::string_view, 7> display_candidates = {
     "Inter",          "DejaVu Sans",    "Liberation Sans"};
 constexpr std::array<std::string_view, 6> serif_candidates = {"Charter", "Hoefler Text", "Baskerville",
                                                               "Georgia", "Charis SIL",   "DejaVu Serif"};
+constexpr std::array<std::string_view, 7> compact_candidates = {
+    "SF Compact Text", "SF Pro Text", "Helvetica Neue", "Helvetica",
+    "Inter",           "DejaVu Sans", "Liberation Sans"};
 
 struct Stack {
     std::span<const std::string_view> candidates;
     std::string_view fallback;
 };
 
-constexpr std::array<Stack, 4> stacks = {{
+constexpr std::array<Stack, 5> stacks = {{
     {text_candidates, "Helvetica Neue"},
     {monospace_candidates, "Menlo"},
     {display_candidates, "Helvetica Neue"},
     {serif_candidates, "Georgia"},
+    {compact_candidates, "Helvetica Neue"},
 }};
 
 // Resolution is a one-time write per stack: the candidate's position, or the fallback's mark.
 constexpr int unresolved = -2, fell_back = -1;
-std::array<std::atomic<int>, 4> resolved = {unresolved, unresolved, unresolved, unresolved};
+std::array<std::atomic<int>, stacks.size()> resolved = {unresolved, unresolved, unresolved, unresolved,
+                                                        unresolved};
 
 }  // namespace
 
@@ -48,7 +53,7 @@ std::string_view resolve_font_family(std::span<const std::string_view> candidate
 
 void resolve_font_stacks(std::span<const std::string> installed) {
     for (const FontStack stack :
-         {FontStack::Monospace, FontStack::Text, FontStack::Display, FontStack::Serif}) {
+         {FontStack::Monospace, FontStack::Text, FontStack::Display, FontStack::Serif, FontStack::Compact}) {
         const auto index = static_cast<std::size_t>(stack);
         if (resolved[index].load(std::memory_order_acquire) != unresolved) continue;
         const Stack& spec = stacks[index];
@@ -59,6 +64,12 @@ void resolve_font_stacks(std::span<const std::string> installed) {
         int expected = unresolved;
         resolved[index].compare_exchange_strong(expected, found, std::memory_order_acq_rel);
     }
+}
+
+bool font_stacks_resolved() {
+    return std::ranges::none_of(resolved, [](const std::atomic<int>& found) {
+        return found.load(std::memory_order_acquire) == unresolved;
+    });
 }
 
 std::string_view font_family(FontStack stack) {

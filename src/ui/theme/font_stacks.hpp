@@ -4,19 +4,23 @@
 #include <string>
 #include <string_view>
 
-// The four families the interface is set in, each the first installed face of a list of preferred
+// The five families the interface is set in, each the first installed face of a list of preferred
 // ones. A stack is resolved once per process; a face installed later is seen after a restart.
 
 namespace vantor::ui {
 
-enum class FontStack { Text, Monospace, Display, Serif };
+/// Compact is the narrow face of the track rows' small buttons.
+enum class FontStack { Text, Monospace, Display, Serif, Compact };
 
 /// The first candidate that is installed under exactly that name, else `fallback`.
 std::string_view resolve_font_family(std::span<const std::string_view> candidates, std::string_view fallback,
                                      std::span<const std::string> installed);
 
-/// Resolves every stack not yet resolved, in the order monospace, text, display, serif.
+/// Resolves every stack not yet resolved, in the order monospace, text, display, serif, compact.
 void resolve_font_stacks(std::span<const std::string> installed);
+
+/// Whether every stack is resolved, so that the installed families need not be listed again.
+bool font_stacks_resolved();
 
 /// The resolved family, or the stack's fallback before resolution. Safe from any thread.
 std::string_view font_family(FontStack stack);

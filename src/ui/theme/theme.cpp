@@ -13,7 +13,9 @@
 namespace vantor::ui {
 namespace {
 
+// Listing the installed families is not free, and once every stack is resolved nothing reads it.
 void resolve_installed_fonts() {
+    if (font_stacks_resolved()) return;
     std::vector<std::string> installed;
     for (const QString& family : QFontDatabase::families()) installed.push_back(family.toStdString());
     resolve_font_stacks(installed);
@@ -50,6 +52,7 @@ void Theme::apply(ColorScheme scheme, std::optional<Rgb> custom_accent,
     families_[1] = family(FontStack::Monospace);
     families_[2] = family(FontStack::Display);
     families_[3] = family(FontStack::Serif);
+    families_[4] = family(FontStack::Compact);
     emit changed();
 }
 

@@ -46,6 +46,7 @@ class Theme : public QObject {
     Q_PROPERTY(QString mono_family READ mono_family NOTIFY changed)
     Q_PROPERTY(QString display_family READ display_family NOTIFY changed)
     Q_PROPERTY(QString serif_family READ serif_family NOTIFY changed)
+    Q_PROPERTY(QString compact_family READ compact_family NOTIFY changed)
     Q_PROPERTY(double rem_size READ rem_px CONSTANT)
 
   public:
@@ -95,6 +96,7 @@ class Theme : public QObject {
     QString mono_family() const { return families_[1]; }
     QString display_family() const { return families_[2]; }
     QString serif_family() const { return families_[3]; }
+    QString compact_family() const { return families_[4]; }
     double rem_px() const { return rem_size_px; }
 
     static QColor colour(Rgb rgb, float alpha = 1.0F);
@@ -107,7 +109,7 @@ class Theme : public QObject {
 
     ColorScheme scheme_ = ColorScheme::PlainDark;
     ThemeColors colors_;
-    QString families_[4];
+    QString families_[5];
 };
 
 }  // namespace vantor::ui

@@ -13,13 +13,14 @@ Rectangle {
     implicitWidth: caption.implicitWidth + 2 * Theme.rem(0.375)
     implicitHeight: caption.implicitHeight + 2 * Theme.rem(0.125)
     opacity: shown ? 1 : 0
-    color: Theme.surface
+    color: Theme.raised
     border.width: 1
     border.color: area.containsMouse ? Theme.accent : Theme.border
 
     Kit.Label {
         id: caption
         anchors.centerIn: parent
+        font.family: Theme.compact_family
         size: 10
         font.weight: Font.DemiBold
         text: button.label

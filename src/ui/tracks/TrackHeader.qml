@@ -74,13 +74,14 @@ Item {
             width: modelData.width
             height: header.height
 
+            // Where a dragged column would land: a line at the cell's left edge.
             Rectangle {
-                anchors.fill: parent
+                objectName: "col-drop-" + cell.index
                 visible: header.dragged_column >= 0 && header.drop_column === cell.column
                          && header.dragged_column !== cell.column
-                color: "transparent"
-                border.width: 2
-                border.color: Theme.accent
+                width: 2
+                height: parent.height
+                color: Theme.accent
             }
 
             Kit.Label {

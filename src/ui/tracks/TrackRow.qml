@@ -158,7 +158,7 @@ Rectangle {
             visible: row.remixer.length > 0
             width: Math.min(pill_text.implicitWidth + Theme.rem(0.5), 110)
             height: pill_text.implicitHeight + 2
-            color: Theme.surface
+            color: Theme.raised
             border.width: 1
             border.color: Theme.border
             Kit.Label {

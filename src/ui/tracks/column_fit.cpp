@@ -32,4 +32,14 @@ QVariantList track_size_list(std::span<const ColumnSize> sizes) {
     return list;
 }
 
+QVariantList track_size_list(std::span<const GridColumn> columns) {
+    std::vector<ColumnSize> sizes;
+    sizes.reserve(columns.size());
+    for (const GridColumn& column : columns) {
+        sizes.push_back(
+            {column.column, column.sizing.kind == ColumnSizing::Kind::Pixels, column.sizing.value});
+    }
+    return track_size_list(sizes);
+}
+
 }  // namespace vantor::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/table_columns.hpp"
 #include "ui/tracks/column_sizes.hpp"
 
 #include <QVariantList>
@@ -19,5 +20,8 @@ FitFonts theme_fit_fonts();
 
 /// The sizes as `TrackTableLayout::sizes` takes them: `column`, `fixed` and `value` each.
 QVariantList track_size_list(std::span<const ColumnSize> sizes);
+
+/// The same for the columns of a release's track list.
+QVariantList track_size_list(std::span<const GridColumn> columns);
 
 }  // namespace vantor::ui

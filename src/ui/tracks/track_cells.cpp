@@ -3,6 +3,7 @@
 #include "base/date.hpp"
 #include "library/album.hpp"
 #include "library/fold_key.hpp"
+#include "ui/kit/format.hpp"
 
 #include <fmt/format.h>
 
@@ -15,11 +16,6 @@ QString text(std::string_view utf8) {
 }
 
 }  // namespace
-
-std::string track_time_text(std::optional<std::uint32_t> secs) {
-    if (!secs) return {};
-    return fmt::format("{}:{:02}", *secs / 60, *secs % 60);
-}
 
 RowCells row_cells(const QueueItem& item, const Track& track, const Album* album,
                    std::span<const std::string> artist_names, const CellOptions& options) {
@@ -52,7 +48,7 @@ RowCells row_cells(const QueueItem& item, const Track& track, const Album* album
         if (track.lastPlayed > 0)
             cells.last_played = text(relative_day_text(track.lastPlayed, options.now_secs));
     }
-    cells.time = text(track_time_text(item.duration_secs));
+    cells.time = text(format_track_length(item.duration_secs));
     return cells;
 }
 

@@ -45,9 +45,6 @@ struct CellOptions {
 RowCells row_cells(const QueueItem& item, const Track& track, const Album* album,
                    std::span<const std::string> artist_names, const CellOptions& options);
 
-/// "75:03", or nothing without a duration.
-std::string track_time_text(std::optional<std::uint32_t> secs);
-
 /// The page of the label: its albums by catalogue number, as a table.
 NavTarget label_target(std::string_view label);
 /// The page of the decade a year lies in, as a grid.

@@ -53,15 +53,21 @@ void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, flo
 }
 
 void TrackTableLayout::lay_out() {
-    std::vector<ColumnSizing> sizings{ColumnSizing::pixels(static_cast<float>(lead_))};
-    std::vector<int> columns;
+    std::vector<GridColumn> visible;
+    visible.reserve(static_cast<std::size_t>(sizes_.size()));
     for (const QVariant& entry : sizes_) {
         const QVariantMap size = entry.toMap();
         const auto value = static_cast<float>(size.value(QStringLiteral("value")).toDouble());
-        sizings.push_back(size.value(QStringLiteral("fixed")).toBool() ? ColumnSizing::pixels(value)
-                                                                       : ColumnSizing::fraction(value));
-        columns.push_back(size.value(QStringLiteral("column")).toInt());
+        visible.push_back({static_cast<TrackColumn>(size.value(QStringLiteral("column")).toInt()),
+                           size.value(QStringLiteral("fixed")).toBool() ? ColumnSizing::pixels(value)
+                                                                        : ColumnSizing::fraction(value)});
     }
+    // The track tables' template; the album table's lines lead with their cover instead.
+    const std::vector<GridSlot> grid = track_table_grid_template(visible);
+    std::vector<ColumnSizing> sizings;
+    sizings.reserve(grid.size());
+    for (const GridSlot& slot : grid) sizings.push_back(slot.sizing);
+    sizings.front() = ColumnSizing::pixels(static_cast<float>(lead_));
     // What each column asks for, before a narrow window takes some of it back.
     const std::vector<ColumnSizing> asked = sizings;
     const auto gap = static_cast<float>(table_cell_gap_rem * Theme::rem_size_px);
@@ -72,19 +78,18 @@ void TrackTableLayout::lay_out() {
     QVariantList cell_widths(track_column_count, 0.0);
     QVariantList cells;
     double x = widths.front() + gap;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int column = columns[i];
-        const double width = widths[i + 1];
+    for (std::size_t i = 1; i < grid.size(); ++i) {
+        const int column = static_cast<int>(grid[i].column);
+        const double width = widths[i];
         if (column >= 0 && column < static_cast<int>(track_column_count)) {
             xs[column] = x;
             cell_widths[column] = width;
         }
-        cells.push_back(
-            QVariantMap{{QStringLiteral("column"), column},
-                        {QStringLiteral("x"), x},
-                        {QStringLiteral("width"), width},
-                        {QStringLiteral("fixed"), sizings[i + 1].kind == ColumnSizing::Kind::Pixels},
-                        {QStringLiteral("asked"), asked[i + 1].value}});
+        cells.push_back(QVariantMap{{QStringLiteral("column"), column},
+                                    {QStringLiteral("x"), x},
+                                    {QStringLiteral("width"), width},
+                                    {QStringLiteral("fixed"), sizings[i].kind == ColumnSizing::Kind::Pixels},
+                                    {QStringLiteral("asked"), asked[i].value}});
         x += width + gap;
     }
     xs_ = std::move(xs);

@@ -15,15 +15,15 @@ namespace vantor::ui {
 /// until the flexible ones have 160 px. `sizings` starts with the lead, which keeps its width.
 void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap);
 
-/// Where each cell of a track table sits, header and rows alike: the 36 px lead, then the visible
-/// columns with 0.75 rem between them. Made once per change of the sizes or the width, so a row
-/// only looks its cells up.
+/// Where each cell of a track table sits, header and rows alike: the slots of the kit's template,
+/// the lead and then the visible columns, with 0.75 rem between them. Made once per change of the sizes or
+/// the width, so a row only looks its cells up.
 class TrackTableLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
     /// As `TracksPageModel::sizes` gives them.
     Q_PROPERTY(QVariantList sizes READ sizes WRITE set_sizes NOTIFY sizes_changed)
-    /// The first cell's width: the number of a track row, the cover of an album row.
+    /// The first cell's width: the template's lead of a track row, the cover of an album row.
     Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY width_changed)
     /// The width of the cells, without the row's padding.
     Q_PROPERTY(double width READ width WRITE set_width NOTIFY width_changed)
@@ -37,7 +37,7 @@ class TrackTableLayout : public QObject {
   public:
     using QObject::QObject;
 
-    static constexpr double lead_width = 36;
+    static constexpr double lead_width = track_table_lead_px;
 
     QVariantList sizes() const { return sizes_; }
     void set_sizes(const QVariantList& sizes);

@@ -11,6 +11,12 @@ TEST(Format, Durations) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(format_duration(seconds), text) << seconds;
 }
 
+TEST(Format, ARowsLengthCountsMinutesOnly) {
+    const std::pair<std::optional<std::uint32_t>, const char*> cases[] = {
+        {std::nullopt, ""}, {0, "0:00"}, {3600, "60:00"}, {4503, "75:03"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(format_track_length(seconds), text);
+}
+
 TEST(Format, RemainingTimeCountsMinutesOnlyAndNeverGoesBelowZero) {
     EXPECT_EQ(format_remaining_time(0, 3700), "-61:40");
     EXPECT_EQ(format_remaining_time(10, 5), "-0:00");

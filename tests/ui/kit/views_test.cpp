@@ -326,45 +326,6 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
 namespace vantor::test {
 namespace {
 
-TEST(KitViews, LineUpHeaderAndBodyCellsFromOneListOfSizes) {
-    QmlView view(R"(
-        import QtQuick
-        import Vantor
-        Column {
-            readonly property var sizes: [3, 2, {px: 46}]
-            width: 400
-            TableRow {
-                width: 400; height: 24; sizings: parent.sizes
-                Label { objectName: "head-title"; text: "TITLE" }
-                Label { objectName: "head-artist"; text: "ARTIST" }
-                Label { objectName: "head-time"; text: "TIME" }
-            }
-            TableRow {
-                width: 400; height: 30; sizings: parent.sizes
-                Label { objectName: "title"; text: "A title longer than its column could ever show" }
-                LinkText { objectName: "artist"; text: "Artist" }
-                Label { objectName: "time"; text: "4:05" }
-            }
-        }
-    )");
-    const double gap = 0.75 * ui::Theme::rem_size_px;
-    for (const QString& name : {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("time")}) {
-        QQuickItem* head = view.find("head-" + name);
-        QQuickItem* body = view.find(name);
-        EXPECT_EQ(head->mapToScene({0, 0}).x(), body->mapToScene({0, 0}).x()) << name.toStdString();
-        EXPECT_EQ(head->width(), body->width()) << name.toStdString();
-    }
-    EXPECT_EQ(view.find("time")->width(), 46);
-    EXPECT_NEAR(view.find("title")->width(), (400 - 46 - 2 * gap) * 3 / 5, 0.01);
-    EXPECT_TRUE(view.find("title")->property("truncated").toBool());
-}
-
-}  // namespace
-}  // namespace vantor::test
-
-namespace vantor::test {
-namespace {
-
 TEST(KitViews, ClearAndRevealWhatAFieldHolds) {
     QmlView view(R"(
         import QtQuick

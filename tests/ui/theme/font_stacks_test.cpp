@@ -18,8 +18,14 @@ TEST(FontStacks, TakeTheFirstFamilyInstalledUnderExactlyItsName) {
 TEST(FontStacks, AreResolvedOnceAndFallBackBeforeThat) {
     EXPECT_EQ(font_family(FontStack::Serif), "Georgia");
     EXPECT_EQ(font_family(FontStack::Monospace), "Menlo");
-    resolve_font_stacks(std::vector<std::string>{"Inter", "JetBrains Mono", "Charis SIL", "Inter Display"});
-    EXPECT_EQ(font_family(FontStack::Text), "Inter");
+    EXPECT_EQ(font_family(FontStack::Compact), "Helvetica Neue");
+    EXPECT_FALSE(font_stacks_resolved());
+    resolve_font_stacks(
+        std::vector<std::string>{"Inter", "JetBrains Mono", "Charis SIL", "Inter Display", "SF Pro Text"});
+    EXPECT_TRUE(font_stacks_resolved());
+    EXPECT_EQ(font_family(FontStack::Text), "SF Pro Text");
+    // Without its own narrow face, the compact stack takes the next it lists.
+    EXPECT_EQ(font_family(FontStack::Compact), "SF Pro Text");
     EXPECT_EQ(font_family(FontStack::Monospace), "JetBrains Mono");
     EXPECT_EQ(font_family(FontStack::Display), "Inter Display");
     EXPECT_EQ(font_family(FontStack::Serif), "Charis SIL");

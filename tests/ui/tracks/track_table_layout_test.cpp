@@ -1,5 +1,8 @@
 #include "ui/tracks/track_table_layout.hpp"
 
+#include "ui/theme/theme.hpp"
+#include "ui/tracks/column_fit.hpp"
+
 #include <gmock/gmock.h>
 
 namespace vantor::ui {
@@ -41,6 +44,29 @@ TEST(RoomForTheTitle, WideFixedColumnsGiveWayDownToTheirFloorOnlyWhenTheTitleWou
     Sizings fixed_only{ColumnSizing::pixels(36), ColumnSizing::pixels(400)};
     make_room_for_flexible(fixed_only, 200, 10);
     EXPECT_FLOAT_EQ(fixed_only[1].value, 400);
+}
+
+TEST(TrackTableLayout, LaysAReleaseListOutFromTheKitsColumnsAfterTheLead) {
+    using enum TrackColumn;
+    TrackTableLayout layout;
+    // A search's results: artist, album and label share the free width with the title.
+    layout.set_sizes(
+        track_size_list(track_list_grid_columns({.artist = true, .album = true, .label = true})));
+    layout.set_width(1200);
+    const double gap = 0.75 * Theme::rem_size_px;
+    const double free = 1200 - track_table_lead_px - (96 + 46 + 24) - 7 * gap;
+    const auto x = [&](TrackColumn column) { return layout.xs()[static_cast<int>(column)].toDouble(); };
+    const auto width = [&](TrackColumn column) {
+        return layout.widths()[static_cast<int>(column)].toDouble();
+    };
+    EXPECT_DOUBLE_EQ(x(Title), track_table_lead_px + gap);
+    EXPECT_NEAR(width(Title), free * 3 / 9, 0.01);
+    for (const TrackColumn shared : {Artist, Album, Label}) EXPECT_NEAR(width(shared), free * 2 / 9, 0.01);
+    EXPECT_EQ(width(Actions), 96);
+    EXPECT_EQ(width(Time), 46);
+    EXPECT_EQ(width(Star), 24);
+    EXPECT_NEAR(x(Star) + width(Star), 1200, 0.01);
+    EXPECT_EQ(x(Year), -1);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+import QtQuick
+import Vantor
+
+// A small square cover in a bordered box, as the rows of lists show it. The box stays empty until
+// the cover is decoded.
+Rectangle {
+    id: box
+    required property ArtLru cache
+    property string source
+    property real side: 34
+
+    width: side
+    height: side
+    color: Theme.surface
+    border.width: 1
+    border.color: Theme.border
+
+    CoverImage {
+        anchors { fill: parent; margins: 1 }
+        cache: box.cache
+        source: box.source
+    }
+}
