@@ -118,6 +118,7 @@ Navigator::Navigator(Session& session, Preferences& preferences, Playback& playb
       notices_(notices),
       clock_(clock),
       history_(start_page(preferences.prefs())) {
+    refill_server_form();
     connect(&sync_, &Sync::connecting_changed, this, [this] {
         emit server_form_changed();
         if (sync_.connecting()) return;
@@ -198,13 +199,15 @@ void Navigator::restore_scroll() {
 }
 
 void Navigator::leaving_page() {
-    if (std::holds_alternative<SettingsPage>(current())) refill_server_form();
+    if (std::holds_alternative<SettingsPage>(current())) clear_server_password();
 }
 
 void Navigator::moved(NavMove move) {
     if (move == NavMove::None) return;
     expanded_album_.clear();
     if (move == NavMove::Moved) {
+        // The settings page's password input is empty whenever the page is come to.
+        if (std::holds_alternative<SettingsPage>(current())) clear_server_password();
         restore_scroll();
         sync_search_field();
     }
@@ -227,14 +230,14 @@ void Navigator::navigate(NavTarget target) {
 void Navigator::go_back() {
     const bool from_settings = std::holds_alternative<SettingsPage>(current());
     const NavMove move = history_.back(live_scroll_);
-    if (move == NavMove::Moved && from_settings) refill_server_form();
+    if (move == NavMove::Moved && from_settings) clear_server_password();
     moved(move);
 }
 
 void Navigator::go_forward() {
     const bool from_settings = std::holds_alternative<SettingsPage>(current());
     const NavMove move = history_.forward(live_scroll_);
-    if (move == NavMove::Moved && from_settings) refill_server_form();
+    if (move == NavMove::Moved && from_settings) clear_server_password();
     moved(move);
 }
 
@@ -338,7 +341,6 @@ void Navigator::toggle_settings() {
     set_overlay(shortcuts_open_, false);
     end_scheme_preview();
     if (std::holds_alternative<SettingsPage>(current())) {
-        refill_server_form();
         if (can_go_back()) {
             go_back();
         } else {
@@ -346,7 +348,6 @@ void Navigator::toggle_settings() {
         }
         return;
     }
-    refill_server_form();
     navigate(SettingsPage{});
 }
 
@@ -516,8 +517,37 @@ void Navigator::set_browse_view_mode(int mode) {
 
 void Navigator::refill_server_form() {
     const auto& config = session_.config();
-    emit server_form_filled(QString::fromUtf8(config ? config->server_url : std::string(local_server_url)),
-                            config ? QString::fromStdString(config->username) : QString());
+    server_url_text_ = QString::fromUtf8(config ? config->server_url : std::string(local_server_url));
+    server_user_text_ = config ? QString::fromStdString(config->username) : QString();
+    server_password_text_.clear();
+    emit server_inputs_changed();
+    emit server_password_cleared();
+}
+
+void Navigator::clear_server_password() {
+    if (!server_password_text_.isEmpty()) {
+        server_password_text_.clear();
+        emit server_inputs_changed();
+    }
+    emit server_password_cleared();
+}
+
+void Navigator::set_server_url_text(const QString& text) {
+    if (text == server_url_text_) return;
+    server_url_text_ = text;
+    emit server_inputs_changed();
+}
+
+void Navigator::set_server_user_text(const QString& text) {
+    if (text == server_user_text_) return;
+    server_user_text_ = text;
+    emit server_inputs_changed();
+}
+
+void Navigator::set_server_password_text(const QString& text) {
+    if (text == server_password_text_) return;
+    server_password_text_ = text;
+    emit server_inputs_changed();
 }
 
 void Navigator::open_server_setup() {
@@ -531,7 +561,7 @@ void Navigator::open_server_setup() {
 
 // A connection under way goes on: it ends with its own toast.
 void Navigator::close_server_setup() {
-    refill_server_form();
+    clear_server_password();
     set_overlay(server_setup_open_, false);
     emit root_focus_requested();
 }

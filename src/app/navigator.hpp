@@ -67,6 +67,13 @@ class Navigator : public QObject {
     Q_PROPERTY(bool server_setup_open READ server_setup_open NOTIFY overlays_changed)
     Q_PROPERTY(bool server_connecting READ server_connecting NOTIFY server_form_changed)
     Q_PROPERTY(QString server_error READ server_error NOTIFY server_form_changed)
+    /// The connection form's three inputs, one set for the dialog and the settings page alike.
+    Q_PROPERTY(
+        QString server_url_text READ server_url_text WRITE set_server_url_text NOTIFY server_inputs_changed)
+    Q_PROPERTY(QString server_user_text READ server_user_text WRITE set_server_user_text NOTIFY
+                   server_inputs_changed)
+    Q_PROPERTY(QString server_password_text READ server_password_text WRITE set_server_password_text NOTIFY
+                   server_inputs_changed)
     /// The search page lists every album it found, not only the first ten; each new search resets it.
     Q_PROPERTY(bool search_show_all READ search_show_all NOTIFY search_show_all_changed)
 
@@ -137,8 +144,8 @@ class Navigator : public QObject {
 
     Q_INVOKABLE void open_server_setup();
     Q_INVOKABLE void close_server_setup();
-    /// The connection form starts again from the stored configuration (`server_form_filled`).
-    Q_INVOKABLE void refill_server_form();
+    /// The connection form starts again from the stored configuration, with an empty password.
+    void refill_server_form();
     /// The connection form's submit: checks the three values and starts the connection.
     Q_INVOKABLE void submit_server_setup(const QString& url, const QString& user, const QString& password);
 
@@ -196,6 +203,12 @@ class Navigator : public QObject {
     bool server_setup_open() const { return server_setup_open_; }
     bool server_connecting() const { return sync_.connecting(); }
     QString server_error() const { return QString::fromStdString(server_error_); }
+    QString server_url_text() const { return server_url_text_; }
+    QString server_user_text() const { return server_user_text_; }
+    QString server_password_text() const { return server_password_text_; }
+    void set_server_url_text(const QString& text);
+    void set_server_user_text(const QString& text);
+    void set_server_password_text(const QString& text);
     bool search_show_all() const { return search_show_all_; }
 
   signals:
@@ -217,11 +230,13 @@ class Navigator : public QObject {
     void going_to(const vantor::NavTarget& target);
     /// The connection dialog opens over the window: a dialog of the playlists gives way to it.
     void server_setup_opening();
-    /// The connection form starts again from these values, with an empty password.
-    void server_form_filled(const QString& url, const QString& user);
+    void server_inputs_changed();
+    /// The password input was emptied: a shown password is hidden again.
+    void server_password_cleared();
 
   private:
     void moved(NavMove move);
+    void clear_server_password();
     /// Applies a browse edit, then closes the album opened in place.
     void edit_browse(const std::function<void(BrowseState&)>& edit);
     /// After an edit of the current Browse page in place, when there was one.
@@ -251,6 +266,9 @@ class Navigator : public QObject {
     bool queue_open_ = false;
     bool server_setup_open_ = false;
     std::string server_error_;
+    QString server_url_text_;
+    QString server_user_text_;
+    QString server_password_text_;
     /// The attempt under way failed, so its end is no success.
     bool connect_failed_ = false;
     /// The attempt under way was started from the dialog, which its success closes.

@@ -16,19 +16,14 @@ Column {
     SettingsSectionHeader { number: "04"; title: "SERVER & SYNC"; width: parent.width }
 
     function submit() {
-        section.navigator.submit_server_setup(url.text, user.text, password.text)
+        const form = section.navigator
+        form.submit_server_setup(form.server_url_text, form.server_user_text, form.server_password_text)
     }
 
     Connections {
         target: section.navigator
-        function onServer_form_filled(server_url, username) {
-            url.text = server_url
-            user.text = username
-            password.text = ""
-            password.revealed = false
-        }
+        function onServer_password_cleared() { password.revealed = false }
     }
-    Component.onCompleted: navigator.refill_server_form()
 
     // The three fields share the line equally, none narrower than 200 px.
     component FieldBox: LabelledInput {
@@ -93,6 +88,9 @@ Column {
                     caption: "SERVER URL"
                     InputField {
                         id: url
+                        // The one form of the dialog and the settings page.
+                        text: section.navigator.server_url_text
+                        onTextChanged: section.navigator.server_url_text = text
                         objectName: "set-srv-url"
                         width: parent.width
                         height: 32
@@ -105,6 +103,8 @@ Column {
                     caption: "USERNAME"
                     InputField {
                         id: user
+                        text: section.navigator.server_user_text
+                        onTextChanged: section.navigator.server_user_text = text
                         objectName: "set-srv-user"
                         width: parent.width
                         height: 32
@@ -117,6 +117,8 @@ Column {
                     caption: section.model.password_caption
                     InputField {
                         id: password
+                        text: section.navigator.server_password_text
+                        onTextChanged: section.navigator.server_password_text = text
                         objectName: "set-srv-password"
                         width: parent.width
                         height: 32
@@ -137,7 +139,6 @@ Column {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 color: Theme.accent
-                text: section.navigator.server_error
             }
 
             Row {

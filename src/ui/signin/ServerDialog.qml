@@ -14,23 +14,16 @@ Item {
     visible: navigator.server_setup_open
 
     onVisibleChanged: if (visible) url.forceActiveFocus()
-    Component.onCompleted: {
-        navigator.refill_server_form()
-        if (visible) url.forceActiveFocus()
-    }
+    Component.onCompleted: if (visible) url.forceActiveFocus()
 
     function submit() {
-        dialog.navigator.submit_server_setup(url.text, user.text, password.text)
+        const form = dialog.navigator
+        form.submit_server_setup(form.server_url_text, form.server_user_text, form.server_password_text)
     }
 
     Connections {
         target: dialog.navigator
-        function onServer_form_filled(server_url, username) {
-            url.text = server_url
-            user.text = username
-            password.text = ""
-            password.revealed = false
-        }
+        function onServer_password_cleared() { password.revealed = false }
     }
 
     Modal {
@@ -90,6 +83,9 @@ Item {
             width: parent.width
             InputField {
                 id: url
+                // The one form of the dialog and the settings page.
+                text: dialog.navigator.server_url_text
+                onTextChanged: dialog.navigator.server_url_text = text
                 objectName: "server-url-input"
                 width: parent.width
                 height: 34
@@ -104,6 +100,8 @@ Item {
             width: parent.width
             InputField {
                 id: user
+                text: dialog.navigator.server_user_text
+                onTextChanged: dialog.navigator.server_user_text = text
                 objectName: "server-user-input"
                 width: parent.width
                 height: 34
@@ -118,6 +116,8 @@ Item {
             width: parent.width
             InputField {
                 id: password
+                text: dialog.navigator.server_password_text
+                onTextChanged: dialog.navigator.server_password_text = text
                 objectName: "server-password-input"
                 width: parent.width
                 height: 34

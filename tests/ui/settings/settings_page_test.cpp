@@ -177,5 +177,30 @@ TEST_F(SettingsPage, TheConnectionFieldsAreBoxesInThePanelColour) {
     EXPECT_TRUE(app.find("server-user-input-clear")->isVisible());
 }
 
+// The dialog and the page show one form: what is typed in one is in the other; coming back to the
+// page keeps the address and the name but not the password; the dialog opens on what is stored.
+TEST_F(SettingsPage, TheDialogAndThePageShareOneConnectionForm) {
+    const auto text = [&](const char* name) { return app.find(name)->property("text").toString(); };
+    const QString stored = text("set-srv-url");
+    ASSERT_FALSE(stored.isEmpty());
+    click("set-srv-url");
+    app.window().key(Qt::Key_End);
+    app.window().type_text("/music");
+    click("set-srv-password");
+    app.window().type_text("secret");
+    EXPECT_EQ(app.view().navigator().server_url_text(), stored + "/music");
+
+    app.view().navigator().navigate(SectionKind::Labels);
+    app.window().settle();
+    app.open_settings();
+    EXPECT_EQ(text("set-srv-url"), stored + "/music");
+    EXPECT_EQ(text("set-srv-password"), "");
+
+    app.view().navigator().open_server_setup();
+    app.window().settle();
+    EXPECT_EQ(text("server-url-input"), stored);
+    EXPECT_EQ(text("set-srv-url"), stored);
+}
+
 }  // namespace
 }  // namespace vantor::test
