@@ -304,9 +304,12 @@ SearchResult search_library(std::string_view text, const SearchSources& sources,
         if (result.labels.size() == shown_names) break;
         if (!group.key.empty() && contains_all(group.key, query.words)) result.labels.push_back(group);
     }
-    for (const ShelfGroup& group : sources.shelves.artist_groups) {
-        if (result.artists.size() == shown_names) break;
-        if (contains_all(fold_key(group.name), query.words)) result.artists.push_back(group);
+    const auto& artists = sources.shelves.artist_groups;
+    const auto& name_keys = sources.shelves.artist_name_keys;
+    for (std::size_t i = 0; i < artists.size() && result.artists.size() < shown_names; ++i) {
+        const bool named = i < name_keys.size() ? contains_all(name_keys[i], query.words)
+                                                : contains_all(fold_key(artists[i].name), query.words);
+        if (named) result.artists.push_back(artists[i]);
     }
     return result;
 }

@@ -134,7 +134,9 @@ std::vector<Grouping::Group> by_decade(std::span<const Album> albums) {
 }
 
 /// Albums without artist credits are filed, not counted, under their artist id or folded credit.
-std::vector<Grouping::Group> by_artist(const Library& library) {
+/// The groups' folded names, by which they are ordered, go to `name_keys` when it is given.
+std::vector<Grouping::Group> by_artist(const Library& library,
+                                       std::vector<std::string>* name_keys = nullptr) {
     Grouping grouping(library.albums.size());
     for (AlbumIndex album = 0; album < library.albums.size(); ++album) {
         const std::vector<ArtistRef> credits = library.album_artist_refs(library.albums[album]);
@@ -153,7 +155,11 @@ std::vector<Grouping::Group> by_artist(const Library& library) {
     });
     std::vector<Grouping::Group> ordered;
     ordered.reserve(groups.size());
-    for (auto& [name, group] : named) ordered.push_back(std::move(*group));
+    if (name_keys) name_keys->reserve(named.size());
+    for (auto& [name, group] : named) {
+        ordered.push_back(std::move(*group));
+        if (name_keys) name_keys->push_back(std::move(name));
+    }
     return ordered;
 }
 
@@ -309,7 +315,7 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->genre_groups.push_back(genre.group);
     }
     TopLabels top_labels(album_labels);
-    for (const Grouping::Group& artist : by_artist(library)) {
+    for (const Grouping::Group& artist : by_artist(library, &shelves->artist_name_keys)) {
         ShelfEntry entry = entry_of(dates, artist);
         entry.top_names = top_labels.of(artist.albums);
         shelves->artists.push_back(std::move(entry));

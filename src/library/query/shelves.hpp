@@ -19,6 +19,8 @@ struct ShelfSet {
     std::vector<ShelfEntry> artists;
     std::vector<ShelfEntry> decades;
     std::vector<ShelfGroup> artist_groups;
+    /// The fold key of each artist group's name, in the same order: what a search looks in.
+    std::vector<std::string> artist_name_keys;
     std::vector<ShelfGroup> genre_groups;
     std::vector<ShelfGroup> decade_groups;
     std::vector<ShelfGroup> release_type_groups;
