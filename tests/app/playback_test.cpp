@@ -167,7 +167,8 @@ TEST_F(PlaybackTest, ATrackHeardForASecondStartsTheCountOfFailuresInARowAfresh) 
 }
 
 TEST_F(PlaybackTest, HalfATrackHeardSendsOneReportOfEachKind) {
-    playback.play_items(tracks(1, 1.5), 0, false);
+    // Long enough that a busy machine, which ticks late, still sees half of it played.
+    playback.play_items(tracks(1, 4), 0, false);
     tick_until([&] { return playback.status().state == PlaybackState::Stopped && !now_playing.empty(); });
     EXPECT_THAT(now_playing, testing::ElementsAre("t0"));
     EXPECT_THAT(submissions, testing::ElementsAre("t0"));
