@@ -89,7 +89,9 @@ class PlaybackTest : public testing::Test {
     void tick_until(const std::function<bool()>& done, Playback* ticked = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the player never got there";
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "the player never got there; heard " << testing::PrintToString(heard_ids())
+                << ", reported playing " << testing::PrintToString(now_playing);
             clock.advance(33ms);
             (ticked != nullptr ? *ticked : playback).tick(++runs);
             std::this_thread::sleep_for(2ms);
@@ -138,13 +140,13 @@ TEST_F(PlaybackTest, ThreeTracksPlayThroughWithPrefetchOnOrOffAndTheSavedQueueFo
 }
 
 TEST_F(PlaybackTest, PlayNextChangesWhatIsHeardNext) {
-    auto items = tracks(3, 0.4);
+    auto items = tracks(3, 1);
     const QueueItem last = items.back();
     items.pop_back();
     playback.play_items(items, 0, false);
     playback.queue_next(last);
     EXPECT_EQ(notices.toast_text(), "Next: Track 2");
-    tick_until([&] { return now_playing.size() == 3 && playback.status().state == PlaybackState::Stopped; });
+    tick_until([&] { return heard_ids().size() == 3 && playback.status().state == PlaybackState::Stopped; });
     EXPECT_THAT(heard_ids(), testing::ElementsAre("t0", "t2", "t1"));
 }
 
