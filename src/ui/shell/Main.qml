@@ -97,7 +97,8 @@ Rectangle {
         }
     }
 
-    // While the signal panel is open, a press anywhere over the main row closes it.
+    // While the signal panel is open, a press anywhere over the main row closes it. The panel rises
+    // from the bar over the main row: a press on it passes through to its own controls.
     MouseArea {
         objectName: "signal-backdrop"
         x: main_row.x
@@ -105,7 +106,14 @@ Rectangle {
         width: main_row.width
         height: main_row.height
         visible: root.view.playback_clock.signal_open
-        onPressed: root.view.playback_clock.close_signal_panel()
+        onPressed: mouse => {
+            const panel = bar.signal_panel
+            if (panel && panel.contains(mapToItem(panel, mouse.x, mouse.y))) {
+                mouse.accepted = false
+                return
+            }
+            root.view.playback_clock.close_signal_panel()
+        }
     }
 
     // The overlays stack in this order whatever their own files say, so that two open at once

@@ -20,6 +20,8 @@ Rectangle {
     readonly property bool wide: (Window.window ? Window.width : width) >= 980
     readonly property real side_width: wide ? 338 : 236
     readonly property NowPlayingModel model: bar_model
+    /// The open signal panel, or null: it rises over what lies above the bar.
+    readonly property Item signal_panel: signal_loader.item
 
     implicitHeight: 88
     height: 88
@@ -85,6 +87,7 @@ Rectangle {
     }
 
     Loader {
+        id: signal_loader
         z: 2
         active: bar.model.signal_open && bar.model.has_item
         anchors { right: parent.right; rightMargin: 16; bottom: parent.bottom; bottomMargin: 98 }

@@ -118,10 +118,8 @@ Rectangle {
                 implicitHeight: 22
                 label: panel.model.eq_button_text
                 selected: panel.model.eq_active
-                onClicked: {
-                    panel.model.dismiss_signal_panel()
-                    panel.open_equalizer()
-                }
+                // Opening the equaliser closes this panel; the signal goes out while it still stands.
+                onClicked: panel.open_equalizer()
             }
         }
 

@@ -1,4 +1,5 @@
 #include "library/cache_files.hpp"
+#include "player/queue/saved_queue.hpp"
 #include "player_window.hpp"
 
 #include <QTest>
@@ -47,6 +48,30 @@ TEST_F(Window, TheOverlaysStackInOneOrderWithTheToastOnTop) {
     for (std::size_t below = 0; below + 1 < stack.size(); ++below)
         EXPECT_LT(stack[below].second, stack[below + 1].second)
             << order[below] << " under " << order[below + 1];
+}
+
+// The panel rises from the bar over the page, where a press elsewhere closes it: its own controls
+// still take their presses.
+TEST_F(Window, TheSignalPanelsControlsChangeWhatTheyShow) {
+    PlayQueue saved;
+    saved.items.push_back(QueueItem{.track_id = "t0", .title = "Track", .album_id = "al", .suffix = "flac"});
+    saved.current = 0;
+    ASSERT_TRUE(save_queue(queue_json_path(), saved));
+    open();
+    view().navigator().close_server_setup();
+    qml().settle();
+    qml().click("np-signal");
+    ASSERT_TRUE(shown("signal-path-popover"));
+
+    qml().click("sig-rg-2");
+    qml().click("sig-slp-2");
+    EXPECT_TRUE(shown("signal-path-popover"));
+    EXPECT_EQ(view().preferences().prefs().replay_gain, ReplayGainMode::Track);
+    EXPECT_TRUE(qml().find("sig-slp-2")->property("selected").toBool());
+
+    qml().click("sig-eq");
+    EXPECT_TRUE(view().navigator().eq_open());
+    EXPECT_FALSE(view().playback_clock().signal_open());
 }
 
 }  // namespace
