@@ -73,11 +73,13 @@ void Edits::set_track_rating(const QString& track_id, int rating) {
     const std::string id = track_id.toStdString();
     const std::uint8_t value = rating_from(rating);
     const std::uint64_t seq = edits_.track_ratings.insert(id, value, track_rating(id));
+    library_.mark_track(id, std::nullopt, value);
     emit edited(track_id);
     send([id, value](const SubsonicClient& client) { return set_track_rating_task(client, id, value); },
          [this, id, seq, value](bool ok, const std::string& error) {
              if (ok) save_tracks_soon();
-             if (edits_.track_ratings.resolve(id, seq, value, ok) && !ok) {
+             if (const auto restore = edits_.track_ratings.resolve(id, seq, value, ok); restore && !ok) {
+                 library_.mark_track(id, std::nullopt, *restore);
                  emit edited(QString::fromStdString(id));
                  notices_.show_toast(fmt::format("Couldn't save rating: {}", error));
              }
@@ -90,11 +92,13 @@ void Edits::toggle_track_favourite(const QString& track_id) {
     const bool current = track_starred(id);
     const std::uint8_t value = current ? 0 : 1;
     const std::uint64_t seq = edits_.track_flags.insert(id, value, current ? 1 : 0);
+    library_.mark_track(id, value != 0, std::nullopt);
     emit edited(track_id);
     send([id, value](const SubsonicClient& client) { return set_track_star_task(client, id, value != 0); },
          [this, id, seq, value](bool ok, const std::string& error) {
              if (ok) save_tracks_soon();
-             if (edits_.track_flags.resolve(id, seq, value, ok) && !ok) {
+             if (const auto restore = edits_.track_flags.resolve(id, seq, value, ok); restore && !ok) {
+                 library_.mark_track(id, *restore != 0, std::nullopt);
                  emit edited(QString::fromStdString(id));
                  notices_.set_server_status(fmt::format("Couldn't update track favourite: {}", error));
              }
@@ -107,11 +111,13 @@ void Edits::set_album_rating(const QString& album_id, int rating) {
     if (!client_) return notices_.show_toast("Sign in to Navidrome before rating");
     const std::uint8_t value = rating_from(rating);
     const std::uint64_t seq = edits_.album_ratings.insert(id, value, album_rating(id));
+    library_.mark_album(id, std::nullopt, value);
     emit edited(album_id);
     send([id, value](const SubsonicClient& client) { return set_album_rating_task(client, id, value); },
          [this, id, seq, value](bool ok, const std::string& error) {
              if (ok) save_albums_now();
-             if (edits_.album_ratings.resolve(id, seq, value, ok) && !ok) {
+             if (const auto restore = edits_.album_ratings.resolve(id, seq, value, ok); restore && !ok) {
+                 library_.mark_album(id, std::nullopt, *restore);
                  emit edited(QString::fromStdString(id));
                  notices_.show_toast(fmt::format("Couldn't save rating: {}", error));
              }
@@ -125,11 +131,13 @@ void Edits::toggle_album_favourite(const QString& album_id) {
     const bool current = album_starred(id);
     const std::uint8_t value = current ? 0 : 1;
     const std::uint64_t seq = edits_.album_flags.insert(id, value, current ? 1 : 0);
+    library_.mark_album(id, value != 0, std::nullopt);
     emit edited(album_id);
     send([id, value](const SubsonicClient& client) { return set_album_star_task(client, id, value != 0); },
          [this, id, seq, value](bool ok, const std::string& error) {
              if (ok) save_albums_now();
-             if (edits_.album_flags.resolve(id, seq, value, ok) && !ok) {
+             if (const auto restore = edits_.album_flags.resolve(id, seq, value, ok); restore && !ok) {
+                 library_.mark_album(id, *restore != 0, std::nullopt);
                  emit edited(QString::fromStdString(id));
                  notices_.set_server_status(fmt::format("Couldn't update favourite: {}", error));
              }

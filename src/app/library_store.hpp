@@ -101,6 +101,11 @@ class LibraryStore : public QObject {
     /// changes for a track that the library lacks.
     void count_play(std::string track_id, std::int64_t now_secs);
 
+    /// A star or a rating the user gave, written into the library so that every filter, search and
+    /// count sees it as the server now does. Unchanged fields are none; an unknown id changes nothing.
+    void mark_album(std::string album_id, std::optional<bool> starred, std::optional<std::uint8_t> rating);
+    void mark_track(std::string track_id, std::optional<bool> starred, std::optional<std::uint8_t> rating);
+
     /// The full track list is the server's whole list, from its cache or a sync. Until it is, a
     /// track missing from it proves nothing.
     bool tracks_complete() const {

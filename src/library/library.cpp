@@ -105,6 +105,10 @@ void Library::set_album_rating(std::string_view id, std::uint8_t rating) {
     if (const auto index = album_index(id)) albums[*index].rating = rating;
 }
 
+void Library::set_album_starred(std::string_view id, bool starred) {
+    if (const auto index = album_index(id)) albums[*index].starred = starred;
+}
+
 void Library::record_album_play(std::string_view id, std::int64_t time_secs) {
     if (const auto index = album_index(id)) {
         Album& album = albums[*index];

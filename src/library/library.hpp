@@ -101,6 +101,7 @@ struct Library {
     std::span<const AlbumIndex> albums_for_key(std::string_view key) const;
 
     void set_album_rating(std::string_view id, std::uint8_t rating);
+    void set_album_starred(std::string_view id, bool starred);
     void record_album_play(std::string_view id, std::int64_t time_secs);
 
     // Credits, read against the artist tables.

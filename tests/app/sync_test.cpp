@@ -142,7 +142,7 @@ TEST_F(SyncTest, AStarShowsAtOnceAndRollsBackWhenTheServerRefusesIt) {
     sync.resync_library();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
-    const Track& track = library.library()->tracks.tracks.front();
+    const Track track = library.library()->tracks.tracks.front();
     const QString id = QString::fromStdString(track.id);
     const bool was = edits.track_starred(track.id);
     server.fault(R"({"path": "/rest/star", "action": "status", "status": 500})");
@@ -151,6 +151,36 @@ TEST_F(SyncTest, AStarShowsAtOnceAndRollsBackWhenTheServerRefusesIt) {
     EXPECT_NE(edits.track_starred(track.id), was);
     ASSERT_TRUE(QTest::qWaitFor([&] { return edits.track_starred(track.id) == was; }, 10000));
     EXPECT_THAT(*notices.server_status_text(), testing::StartsWith("Couldn't update track favourite: "));
+}
+
+// Filters, searches and counts read the library itself: a star or a rating goes into it at once,
+// and out again when the server refuses it.
+TEST_F(SyncTest, AStarOrRatingReachesTheLibraryThatFiltersAndSearchesRead) {
+    synced();
+    const std::string album = album_id(0);
+    const std::string track = library.full_library()->tracks.tracks.front().id;
+    const bool album_was = library.library()->library.album_by_id(album)->starred;
+    const bool track_was = library.library()->starred_tracks.contains(track);
+    edits.toggle_album_favourite(QString::fromStdString(album));
+    edits.toggle_track_favourite(QString::fromStdString(track));
+    edits.set_album_rating(QString::fromStdString(album), 4);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& shown = *library.library();
+            return shown.library.album_by_id(album)->starred != album_was &&
+                   shown.library.album_by_id(album)->rating == 4 &&
+                   shown.starred_tracks.contains(track) != track_was;
+        },
+        10000));
+
+    server.fault(R"({"path": "/rest/star", "action": "status", "status": 500})");
+    server.fault(R"({"path": "/rest/unstar", "action": "status", "status": 500})");
+    edits.toggle_album_favourite(QString::fromStdString(album));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.server_status_text().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return library.library()->library.album_by_id(album)->starred != album_was; }, 10000))
+        << "the refused edit is taken back in the library too";
+    EXPECT_EQ(edits.album_starred(album), !album_was);
 }
 
 TEST_F(SyncTest, ARatingMadeDuringASyncSurvivesIt) {

@@ -183,7 +183,8 @@ TEST_F(AlbumLoad, AFailedLoadShowsInlineAndIsNotTriedAgainByItself) {
 
 TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     sign_in();
-    const Album& album = view().library().library()->library.albums.at(2);
+    // A copy: a star or a rating makes a new library.
+    const Album album = view().library().library()->library.albums.at(2);
     const QString id = QString::fromStdString(album.id);
     view().navigator().open_album(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-2"); }, 10000));
