@@ -224,7 +224,11 @@ void Navigator::navigate(NavTarget target) {
         return;
     emit going_to(target);
     if (target != current()) leaving_page();
+    // A result opened from the search leaves the search field: the keys go back to the window.
+    const bool leaves_search =
+        std::holds_alternative<SearchPage>(current()) && !std::holds_alternative<SearchPage>(target);
     moved(history_.navigate(std::move(target), live_scroll_));
+    if (leaves_search) emit root_focus_requested();
 }
 
 void Navigator::go_back() {

@@ -163,6 +163,22 @@ TEST_F(Navigation, EscapeInAPageFilterEmptiesItAndLetsItGo) {
     EXPECT_EQ(view().navigator().history().size(), 1U);
 }
 
+TEST_F(Navigation, AResultOpenedFromTheSearchGivesTheKeysBackToTheWindow) {
+    write_library();
+    open();
+    view().navigator().close_server_setup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().library().library()->shelves != nullptr; }, 5000));
+    qml().click("search-input");
+    qml().type_text("Album 7");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("sr-album-0"); }, 5000));
+    qml().click("sr-album-0-area");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("album-page"); }, 5000));
+    EXPECT_FALSE(qml().find("search-input")->hasActiveFocus());
+    const QString left = text_of("search-input");
+    qml().key(Qt::Key_Space);
+    EXPECT_EQ(text_of("search-input"), left) << "Space went to the window, not the field";
+}
+
 TEST_F(Navigation, TheStatusBarOpensTheServerDialogAndStays) {
     put_file(config_path(), R"({"server_url": "http://x"})");
     write_library();
