@@ -65,7 +65,7 @@ FocusScope {
                         width: parent.width
                         text: frame.dialog.heading
                         size: 22
-                        font.family: "Helvetica Neue"
+                        font.family: Theme.heading_family
                         font.weight: Font.Bold
                     }
                     Kit.Label {

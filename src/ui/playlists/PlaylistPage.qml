@@ -53,7 +53,7 @@ Rectangle {
                 objectName: "playlist-title"
                 width: parent.width
                 text: page_model.name
-                font.family: "Helvetica Neue"
+                font.family: Theme.heading_family
                 elide: Text.ElideRight
             }
             Kit.Label {
@@ -95,7 +95,7 @@ Rectangle {
                 }
                 HeaderButton {
                     objectName: "pl-offline"
-                    label: page_model.kept ? "Kept on Mac" : "Keep offline"
+                    label: page_model.keep_label
                     emphasised: page_model.kept
                     icon: page_model.kept ? Icon.Check : Icon.Download
                     onClicked: page_model.keep_offline()
@@ -184,7 +184,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Playlist is empty"
             size: 20
-            font.family: "Helvetica Neue"
+            font.family: Theme.heading_family
             font.weight: Font.Bold
         }
         Kit.Label {

@@ -57,7 +57,7 @@ Rectangle {
             width: parent.width
             text: row.name
             size: 16.5
-            font.family: "Helvetica Neue"
+            font.family: Theme.heading_family
             font.weight: Font.Bold
             elide: Text.ElideRight
         }

@@ -184,7 +184,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: index_model.empty_title
             size: 22
-            font.family: "Helvetica Neue"
+            font.family: Theme.heading_family
             font.weight: Font.Bold
         }
         Kit.Label {

@@ -215,7 +215,7 @@ Rectangle {
                     objectName: "queue-empty-title"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    font.family: "Helvetica Neue"
+                    font.family: Theme.heading_family
                     size: 17
                     font.weight: Font.Bold
                     text: drawer.on_queue ? "Queue is empty" : "No history yet"

@@ -19,6 +19,9 @@ constexpr std::array<std::string_view, 7> display_candidates = {
     "Inter",          "DejaVu Sans",    "Liberation Sans"};
 constexpr std::array<std::string_view, 6> serif_candidates = {"Charter", "Hoefler Text", "Baskerville",
                                                               "Georgia", "Charis SIL",   "DejaVu Serif"};
+// The one face that some titles keep whatever the text and display faces are.
+constexpr std::array<std::string_view, 6> heading_candidates = {
+    "Helvetica Neue", "Helvetica", "Inter Display", "Inter", "DejaVu Sans", "Liberation Sans"};
 constexpr std::array<std::string_view, 7> compact_candidates = {
     "SF Compact Text", "SF Pro Text", "Helvetica Neue", "Helvetica",
     "Inter",           "DejaVu Sans", "Liberation Sans"};
@@ -28,18 +31,19 @@ struct Stack {
     std::string_view fallback;
 };
 
-constexpr std::array<Stack, 5> stacks = {{
+constexpr std::array<Stack, 6> stacks = {{
     {text_candidates, "Helvetica Neue"},
     {monospace_candidates, "Menlo"},
     {display_candidates, "Helvetica Neue"},
     {serif_candidates, "Georgia"},
     {compact_candidates, "Helvetica Neue"},
+    {heading_candidates, "Helvetica Neue"},
 }};
 
 // Resolution is a one-time write per stack: the candidate's position, or the fallback's mark.
 constexpr int unresolved = -2, fell_back = -1;
-std::array<std::atomic<int>, stacks.size()> resolved = {unresolved, unresolved, unresolved, unresolved,
-                                                        unresolved};
+std::array<std::atomic<int>, stacks.size()> resolved = {unresolved, unresolved, unresolved,
+                                                        unresolved, unresolved, unresolved};
 
 }  // namespace
 
@@ -52,8 +56,8 @@ std::string_view resolve_font_family(std::span<const std::string_view> candidate
 }
 
 void resolve_font_stacks(std::span<const std::string> installed) {
-    for (const FontStack stack :
-         {FontStack::Monospace, FontStack::Text, FontStack::Display, FontStack::Serif, FontStack::Compact}) {
+    for (const FontStack stack : {FontStack::Monospace, FontStack::Text, FontStack::Display, FontStack::Serif,
+                                  FontStack::Compact, FontStack::Heading}) {
         const auto index = static_cast<std::size_t>(stack);
         if (resolved[index].load(std::memory_order_acquire) != unresolved) continue;
         const Stack& spec = stacks[index];

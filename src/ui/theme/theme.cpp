@@ -53,6 +53,7 @@ void Theme::apply(ColorScheme scheme, std::optional<Rgb> custom_accent,
     families_[2] = family(FontStack::Display);
     families_[3] = family(FontStack::Serif);
     families_[4] = family(FontStack::Compact);
+    families_[5] = family(FontStack::Heading);
     emit changed();
 }
 

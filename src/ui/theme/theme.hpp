@@ -47,6 +47,7 @@ class Theme : public QObject {
     Q_PROPERTY(QString display_family READ display_family NOTIFY changed)
     Q_PROPERTY(QString serif_family READ serif_family NOTIFY changed)
     Q_PROPERTY(QString compact_family READ compact_family NOTIFY changed)
+    Q_PROPERTY(QString heading_family READ heading_family NOTIFY changed)
     Q_PROPERTY(double rem_size READ rem_px CONSTANT)
 
   public:
@@ -97,6 +98,7 @@ class Theme : public QObject {
     QString display_family() const { return families_[2]; }
     QString serif_family() const { return families_[3]; }
     QString compact_family() const { return families_[4]; }
+    QString heading_family() const { return families_[5]; }
     double rem_px() const { return rem_size_px; }
 
     static QColor colour(Rgb rgb, float alpha = 1.0F);
@@ -109,7 +111,7 @@ class Theme : public QObject {
 
     ColorScheme scheme_ = ColorScheme::PlainDark;
     ThemeColors colors_;
-    QString families_[5];
+    QString families_[6];
 };
 
 }  // namespace vantor::ui

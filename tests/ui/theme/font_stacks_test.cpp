@@ -29,6 +29,8 @@ TEST(FontStacks, AreResolvedOnceAndFallBackBeforeThat) {
     EXPECT_EQ(font_family(FontStack::Monospace), "JetBrains Mono");
     EXPECT_EQ(font_family(FontStack::Display), "Inter Display");
     EXPECT_EQ(font_family(FontStack::Serif), "Charis SIL");
+    // The titles' one face, where it is missing, takes the nearest shipped face, not the system's.
+    EXPECT_EQ(font_family(FontStack::Heading), "Inter Display");
 
     // A face installed later is not seen until the next start.
     resolve_font_stacks(std::vector<std::string>{"Menlo", "Charter", "Helvetica Neue"});
