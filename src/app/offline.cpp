@@ -1,6 +1,7 @@
 #include "app/offline.hpp"
 
 #include "base/log.hpp"
+#include "base/system_words.hpp"
 #include "library/fold_key.hpp"
 #include "offline/play_log.hpp"
 #include "offline/sync_run.hpp"
@@ -96,7 +97,7 @@ class Offline::RunListener final : public SyncListener {
 namespace {
 
 std::string removed_message(std::string_view title) {
-    return fmt::format("Removed \"{}\" from this Mac", title);
+    return fmt::format("Removed \"{}\" from {}", title, system_words::this_computer);
 }
 
 std::string text(const QString& value) {
@@ -369,7 +370,7 @@ void Offline::confirm_offline() {
             if (!kept)
                 return notices_.show_toast(fmt::format("Couldn't save offline keep: {}", kept.error()));
             install_plan(*std::move(kept));
-            notices_.show_toast(fmt::format("Keeping \"{}\" on this Mac", title));
+            notices_.show_toast(fmt::format("Keeping \"{}\" on {}", title, system_words::this_computer));
             start_offline_sync(true);
         });
 }

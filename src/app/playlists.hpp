@@ -159,7 +159,7 @@ class Playlists : public QObject {
     const IndexChoice& index_choice() const { return index_choice_; }
     void set_index_choice(IndexChoice choice) { index_choice_ = std::move(choice); }
 
-    /// "Keep on this Mac…" or its release, which the offline keeping carries out.
+    /// "Keep on this computer…" or its release, which the offline keeping carries out.
     Q_INVOKABLE void request_keep_offline(const QString& playlist_id) {
         emit keep_offline_requested(playlist_id);
     }

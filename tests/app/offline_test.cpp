@@ -3,6 +3,7 @@
 
 #include "app/queue_entry.hpp"
 #include "app/vantor_view.hpp"
+#include "base/system_words.hpp"
 #include "library/cache_files.hpp"
 #include "library/fold_key.hpp"
 #include "support/app/keychain.hpp"
@@ -206,7 +207,7 @@ TEST_F(OfflineKeeping, ReleasingWithoutTheTrackListKeepsEveryOtherFile) {
 
     view->offline().keep_album(QString::fromStdString(second.id), QString::fromStdString(second.name));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().kept_bytes < bytes; }, 5000));
-    EXPECT_EQ(toast(), fmt::format("Removed \"{}\" from this Mac", second.name));
+    EXPECT_EQ(toast(), fmt::format("Removed \"{}\" from {}", second.name, system_words::this_computer));
     std::size_t first_files = 0;
     for (const auto& [id, file] : files()) {
         EXPECT_EQ(file.album_id, first.id);
@@ -318,7 +319,11 @@ TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlive
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !offline.album_kept(QString::fromStdString(holder->id)); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return toast() == fmt::format("Removed \"{}\" from this Mac", holder->name); }, 10000));
+        [&] {
+            return toast() ==
+                   fmt::format("Removed \"{}\" from {}", holder->name, system_words::this_computer);
+        },
+        10000));
     EXPECT_TRUE(offline.plan().files.contains(shared.id));
     EXPECT_TRUE(std::filesystem::exists(offline.plan().files.at(shared.id)));
 }
@@ -486,7 +491,10 @@ TEST_F(OfflineKeeping, WithoutASignInTheQuestionsStillComeAndNoDownloadStarts) {
     offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
     offline.confirm_offline();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return toast() != fmt::format("Keeping \"{}\" on this Mac", kept.name) && !toast().empty(); },
+        [&] {
+            return toast() != fmt::format("Keeping \"{}\" on {}", kept.name, system_words::this_computer) &&
+                   !toast().empty();
+        },
         5000));
     EXPECT_EQ(toast(), "Kept — will download once connected to Navidrome");
     EXPECT_TRUE(offline.album_kept(QString::fromStdString(kept.id)));

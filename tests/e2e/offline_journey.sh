@@ -89,7 +89,7 @@ xdotool key Return
 wait_for 30 grep -q '"username": "demo"' "$support/config.json" || fail "signing in wrote no configuration"
 sleep 4
 
-# The album's menu, opened under the pointer: "Keep on this Mac…", then the question's confirm button.
+# The album's menu, opened under the pointer: "Keep on this computer…", then the question's confirm button.
 album_menu
 xdotool mousemove 334 390 click 1
 sleep 1.5

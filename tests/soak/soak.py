@@ -202,7 +202,7 @@ class Soak:
             subprocess.run(["xdotool", "click", str(button)], capture_output=True)
 
     def keep_album(self):
-        # The grid's first album, from its menu: "Keep on this Mac…", then the question's confirm button.
+        # The grid's first album, from its menu: "Keep on this computer…", then the question's confirm button.
         self.click(36, 125)
         time.sleep(2.5)
         self.click(250, 200, 3)

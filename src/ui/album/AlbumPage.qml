@@ -254,7 +254,7 @@ Flickable {
                     }
                     TextButton {
                         objectName: "album-offline"
-                        label: shown_release.kept ? "Kept on Mac" : "Keep offline"
+                        label: shown_release.keep_label
                         emphasised: shown_release.kept
                         row_height: 28
                         icon: shown_release.kept ? Icon.Check : Icon.Download

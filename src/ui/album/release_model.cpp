@@ -8,6 +8,7 @@
 #include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
 #include "ui/kit/table_columns.hpp"
+#include "ui/offline/offline_texts.hpp"
 #include "ui/tracks/column_fit.hpp"
 
 #include <fmt/format.h>
@@ -283,6 +284,10 @@ bool ReleaseModel::now_playing() const {
 
 bool ReleaseModel::kept() const {
     return album_ && view_ && view_->offline().album_kept(album_id_);
+}
+
+QString ReleaseModel::keep_label() const {
+    return qt(keep_button_label(kept()));
 }
 
 int ReleaseModel::rating() const {

@@ -81,6 +81,7 @@ class ReleaseModel : public QAbstractListModel {
     /// The queue's current entry is on this album, playing or paused.
     Q_PROPERTY(bool now_playing READ now_playing NOTIFY changed)
     Q_PROPERTY(bool kept READ kept NOTIFY changed)
+    Q_PROPERTY(QString keep_label READ keep_label NOTIFY changed)
     Q_PROPERTY(int rating READ rating NOTIFY changed)
     Q_PROPERTY(bool starred READ starred NOTIFY changed)
     Q_PROPERTY(QString cover_path READ cover_path NOTIFY changed)
@@ -141,6 +142,7 @@ class ReleaseModel : public QAbstractListModel {
     QString quality() const;
     bool now_playing() const;
     bool kept() const;
+    QString keep_label() const;
     int rating() const;
     QString cover_path() const;
     TrackRows* track_rows() const { return track_rows_; }

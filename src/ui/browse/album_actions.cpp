@@ -4,6 +4,7 @@
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/format.hpp"
+#include "ui/offline/offline_texts.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -41,9 +42,7 @@ QVariantMap AlbumActions::open_menu(const QString& album_id) {
         {QStringLiteral("label"),
          album->labels.empty() ? QString() : qt(fmt::format("Go to {}", album->labels.front()))},
         {QStringLiteral("playlists"), playlists},
-        {QStringLiteral("keep"), view_->offline().album_kept(qt(album->id))
-                                     ? QStringLiteral("Remove from Mac")
-                                     : QStringLiteral("Keep on this Mac…")},
+        {QStringLiteral("keep"), qt(keep_menu_label(view_->offline().album_kept(qt(album->id))))},
     };
 }
 

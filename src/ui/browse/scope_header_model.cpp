@@ -6,6 +6,7 @@
 #include "player/queue/play_queue.hpp"
 #include "ui/browse/browse_scope.hpp"
 #include "ui/kit/table_columns.hpp"
+#include "ui/offline/offline_texts.hpp"
 #include "ui/tracks/column_fit.hpp"
 #include "ui/tracks/track_cells.hpp"
 
@@ -111,7 +112,7 @@ QString ScopeHeaderModel::pin_label() const {
 
 QString ScopeHeaderModel::offline_label() const {
     if (!header_ || scope_.kind != BrowseScope::Kind::Label || scope_.key.empty()) return {};
-    return offline_kept() ? QStringLiteral("Kept on Mac") : QStringLiteral("Keep offline");
+    return qt(keep_button_label(offline_kept()));
 }
 
 bool ScopeHeaderModel::offline_kept() const {

@@ -27,7 +27,8 @@ class ScopeHeaderModel : public QObject {
     Q_PROPERTY(QStringList top_labels READ top_labels NOTIFY changed)
     /// "Pin" or "Unpin"; empty for a page that cannot be pinned.
     Q_PROPERTY(QString pin_label READ pin_label NOTIFY changed)
-    /// "Kept on Mac" or "Keep offline"; empty for a page that is no label.
+    /// "Kept on this computer" (on the Mac "Kept on Mac") or "Keep offline"; empty for a page that is no
+    /// label.
     Q_PROPERTY(QString offline_label READ offline_label NOTIFY changed)
     Q_PROPERTY(bool offline_kept READ offline_kept NOTIFY changed)
     /// An artist's top tracks, shown in the grid and contact layouts.

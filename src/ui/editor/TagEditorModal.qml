@@ -190,7 +190,7 @@ FocusScope {
                 anchors { left: parent.left; verticalCenter: buttons.verticalCenter }
                 width: Math.min(implicitWidth, parent.width - buttons.width - Theme.rem(0.75))
                 visible: view_model.has_files
-                text: "Reveal in Finder"
+                text: view_model.reveal_label
                 mono: true
                 size: 11
                 rest_color: Theme.accent

@@ -1,6 +1,8 @@
 #include "ui/editor/tag_editor_model.hpp"
 
+#include "app/qt_text.hpp"
 #include "base/paths.hpp"
+#include "base/system_words.hpp"
 #include "ui/editor/editor_texts.hpp"
 
 #include <QBuffer>
@@ -73,6 +75,10 @@ QString TagEditorModel::path_line() const {
 
 bool TagEditorModel::has_files() const {
     return editor_ && editor_->state() && !editor_->state()->files.empty();
+}
+
+QString TagEditorModel::reveal_label() {
+    return qt(system_words::reveal_file);
 }
 
 QString TagEditorModel::save_label() const {

@@ -23,6 +23,8 @@ class TagEditorModel : public QObject {
     Q_PROPERTY(bool has_files READ has_files NOTIFY changed)
     /// Empty while there is no Save button.
     Q_PROPERTY(QString save_label READ save_label NOTIFY changed)
+    /// "Reveal in Finder" on the Mac, what opens the folder elsewhere.
+    Q_PROPERTY(QString reveal_label READ reveal_label CONSTANT)
     Q_PROPERTY(QString cover_caption READ cover_caption NOTIFY changed)
     Q_PROPERTY(bool has_cover READ has_cover NOTIFY changed)
     Q_PROPERTY(bool cover_removable READ cover_removable NOTIFY changed)
@@ -41,6 +43,7 @@ class TagEditorModel : public QObject {
     QString path_line() const;
     bool has_files() const;
     QString save_label() const;
+    static QString reveal_label();
     QString cover_caption() const;
     bool has_cover() const;
     bool cover_removable() const;

@@ -1,5 +1,6 @@
 #include "ui/offline/offline_texts.hpp"
 
+#include "base/system_words.hpp"
 #include "ui/kit/format.hpp"
 
 #include <fmt/format.h>
@@ -9,6 +10,10 @@ namespace {
 
 std::string_view plural(std::uint64_t count, std::string_view one, std::string_view many) {
     return count == 1 ? one : many;
+}
+
+std::string keep_here() {
+    return fmt::format("Keep on {}", system_words::this_computer);
 }
 
 }  // namespace
@@ -58,18 +63,28 @@ ConfirmTexts confirm_texts(const OfflineConfirm& question) {
     switch (keep.target.kind) {
         case KeepKind::Album:
             return {"KEEP ALBUM OFFLINE", keep.title,
-                    "Downloads audio files to this Mac so this album plays without a server.",
-                    "Keep on this Mac"};
+                    fmt::format("Downloads audio files to {} so this album plays without a server.",
+                                system_words::this_computer),
+                    keep_here()};
         case KeepKind::Label:
             return {"KEEP LABEL OFFLINE", keep.title,
-                    "Downloads audio files to this Mac. New releases on this label will also download "
-                    "automatically on sync.",
-                    "Keep on this Mac"};
+                    fmt::format("Downloads audio files to {}. New releases on this label will also "
+                                "download automatically on sync.",
+                                system_words::this_computer),
+                    keep_here()};
         case KeepKind::Playlist: break;
     }
     return {"KEEP PLAYLIST OFFLINE", keep.title,
             "Downloads audio files and saves this playlist so it stays playable without a server.",
-            "Keep on this Mac"};
+            keep_here()};
+}
+
+std::string keep_menu_label(bool kept) {
+    return kept ? fmt::format("Remove from {}", system_words::computer) : keep_here() + "…";
+}
+
+std::string keep_button_label(bool kept) {
+    return kept ? fmt::format("Kept on {}", system_words::computer) : std::string("Keep offline");
 }
 
 }  // namespace vantor::ui

@@ -34,4 +34,10 @@ struct ConfirmTexts {
 
 ConfirmTexts confirm_texts(const OfflineConfirm& question);
 
+/// The menu item that keeps an album, a label or a playlist on this computer, or lets it go.
+std::string keep_menu_label(bool kept);
+/// The page button of an item: "Kept on this computer" (on the Mac "Kept on Mac") when it is kept, else "Keep
+/// offline".
+std::string keep_button_label(bool kept);
+
 }  // namespace vantor::ui

@@ -2,6 +2,7 @@
 
 #include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
+#include "ui/offline/offline_texts.hpp"
 #include "ui/playlists/playlist_order.hpp"
 #include "ui/tracks/column_fit.hpp"
 
@@ -161,6 +162,10 @@ QString PlaylistPageModel::failure() const {
 
 bool PlaylistPageModel::kept() const {
     return view_ != nullptr && view_->playlists().kept(id_);
+}
+
+QString PlaylistPageModel::keep_label() const {
+    return qt(keep_button_label(kept()));
 }
 
 QString PlaylistPageModel::pin_label() const {

@@ -34,6 +34,7 @@ class PlaylistPageModel : public QObject {
     Q_PROPERTY(int body READ body NOTIFY changed)
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
     Q_PROPERTY(bool kept READ kept NOTIFY changed)
+    Q_PROPERTY(QString keep_label READ keep_label NOTIFY changed)
     Q_PROPERTY(QString pin_label READ pin_label NOTIFY changed)
     Q_PROPERTY(QStringList covers READ covers NOTIFY changed)
 
@@ -51,6 +52,7 @@ class PlaylistPageModel : public QObject {
     int body() const { return static_cast<int>(body_); }
     QString failure() const;
     bool kept() const;
+    QString keep_label() const;
     QString pin_label() const;
     QStringList covers() const;
 

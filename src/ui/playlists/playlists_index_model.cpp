@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "player/queue/play_queue.hpp"
 #include "ui/kit/pending_rows.hpp"
+#include "ui/offline/offline_texts.hpp"
 
 namespace vantor::ui {
 
@@ -128,8 +129,7 @@ QVariantMap PlaylistsIndexModel::open_menu(int row) {
     if (view_ == nullptr || row < 0 || row >= count()) return {};
     menu_ = rows_[static_cast<std::size_t>(row)];
     return {
-        {QStringLiteral("keep"),
-         view_->playlists().kept(menu_->id) ? "Remove from Mac" : "Keep on this Mac…"},
+        {QStringLiteral("keep"), qt(keep_menu_label(view_->playlists().kept(menu_->id)))},
         {QStringLiteral("pin"), view_->pins().menu_label(playlist_pin, qt(menu_->id))},
     };
 }

@@ -49,7 +49,7 @@ Column {
     SettingsRow {
         width: parent.width
         label: section.model.menubar_label
-        description: "Show compact track readout and play/skip controls in the menu bar"
+        description: section.model.menubar_description
         SettingsToggle {
             objectName: "set-menubar"
             value: section.model.menubar

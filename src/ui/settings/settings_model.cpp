@@ -2,6 +2,7 @@
 
 #include "app/eq_presets.hpp"
 #include "app/qt_text.hpp"
+#include "base/system_words.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/offline/offline_texts.hpp"
 #include "ui/theme/color_scheme.hpp"
@@ -106,7 +107,12 @@ QString SettingsModel::password_caption() {
 }
 
 QString SettingsModel::menubar_label() {
-    return on_macos ? QStringLiteral("macOS Menu Bar Controller") : QStringLiteral("Menu Bar Controller");
+    return qt(system_words::status_item);
+}
+
+QString SettingsModel::menubar_description() {
+    return qt(fmt::format("Show compact track readout and play/skip controls in {}",
+                          system_words::status_item_place));
 }
 
 QString SettingsModel::output_device() const {

@@ -91,6 +91,7 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString preview_description READ preview_description CONSTANT)
     Q_PROPERTY(QString password_caption READ password_caption CONSTANT)
     Q_PROPERTY(QString menubar_label READ menubar_label CONSTANT)
+    Q_PROPERTY(QString menubar_description READ menubar_description CONSTANT)
 
   public:
     using QObject::QObject;
@@ -105,6 +106,7 @@ class SettingsModel : public QObject {
     static QString preview_description();
     static QString password_caption();
     static QString menubar_label();
+    static QString menubar_description();
 
     QString output_device() const;
     bool output_default() const { return !prefs().output_device.has_value(); }

@@ -113,7 +113,7 @@ TEST_F(OfflineWindow, TheAlbumMenuAsksBeforeKeepingAndTheQuestionClosesOnlyWhenM
         const std::string side = scheme == ColorScheme::PlainDark ? "dark" : "light";
         const Album& kept = album(scheme == ColorScheme::PlainDark ? 0 : 1);
         open_album_menu(kept);
-        EXPECT_EQ(label_of("album-menu-keep"), "Keep on this Mac…");
+        EXPECT_EQ(label_of("album-menu-keep"), "Keep on this computer…");
         window->save_screenshot("offline-menu-" + side);
         window->click("album-menu-keep");
         ASSERT_TRUE(QTest::qWaitFor([&] { return modal_open(); }, 5000));
@@ -147,7 +147,7 @@ TEST_F(OfflineWindow, TheAlbumMenuAsksBeforeKeepingAndTheQuestionClosesOnlyWhenM
             },
             60000));
         open_album_menu(kept);
-        EXPECT_EQ(label_of("album-menu-keep"), "Remove from Mac");
+        EXPECT_EQ(label_of("album-menu-keep"), "Remove from this computer");
         window->key(Qt::Key_Escape);
         window->settle();
     }
@@ -165,7 +165,7 @@ TEST_F(OfflineWindow, ALabelPageKeepsItsLabelAndTheContactSheetMarksKeptAlbums) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return modal_open(); }, 5000));
     EXPECT_EQ(text_of("offline-modal-caption"), "KEEP LABEL OFFLINE");
     window->click("offline-modal-confirm");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return label_of("scope-offline") == "Kept on Mac"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label_of("scope-offline") == "Kept on this computer"; }, 10000));
     EXPECT_TRUE(window->find("scope-offline")->property("emphasised").toBool());
 
     // A kept album wears its mark on the contact sheet, and only there.
