@@ -214,13 +214,15 @@ Item {
                 spacing: Theme.rem(0.75)
                 Kit.Label {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "No releases match these filters"
+                    objectName: "browse-empty-title"
+                    text: grid_model.empty_title
                     size: 22
                     font.weight: Font.Bold
                 }
                 Kit.Label {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Try removing a filter."
+                    objectName: "browse-empty-text"
+                    text: grid_model.empty_text
                     size: 13.5
                     color: Theme.muted
                 }

@@ -77,10 +77,11 @@ GridGeometry grid_geometry(double available_px, bool contact, int density) {
 
 TileMeta tile_meta(const Album& album, std::string_view scope_label, bool show_catno) {
     std::vector<std::string> parts;
-    std::string label;
-    if (!album.labels.empty() &&
-        (scope_label.empty() || fold_key(album.labels.front()) != fold_key(scope_label)))
-        label = album.labels.front();
+    // On the page of the album's first label, the line names the label after it.
+    std::span<const std::string> labels = album.labels;
+    if (!labels.empty() && !scope_label.empty() && fold_key(labels.front()) == fold_key(scope_label))
+        labels = labels.subspan(1);
+    std::string label = labels.empty() ? std::string() : labels.front();
     if (!label.empty()) parts.push_back(label);
     if (show_catno && album.catalog_num && !album.catalog_num->empty()) parts.push_back(*album.catalog_num);
     if (auto date = album.display_date()) parts.push_back(std::move(*date));
@@ -100,6 +101,7 @@ void BrowseModel::set_view(VantorView* view) {
             connect(&navigator, &Navigator::page_changed, this, &BrowseModel::refresh),
             connect(&navigator, &Navigator::overlays_changed, this, &BrowseModel::refresh),
             connect(&view_->library(), &LibraryStore::library_changed, this, &BrowseModel::refresh),
+            connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &BrowseModel::state_changed),
             connect(&view_->preferences(), &Preferences::prefs_changed, this,
                     [this] {
                         set_available_width(available_px_);
@@ -238,6 +240,30 @@ void BrowseModel::refresh_cards() {
     current_album_ = playing_item ? playing_item->album_id : std::string();
     playing_ = view_->playback_clock().state() == static_cast<int>(PlaybackState::Playing);
     if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Cards});
+}
+
+EmptyTexts browse_empty_texts(const BrowseState& state, const LibraryStanding& standing) {
+    if (auto library = empty_library_texts(standing)) return *std::move(library);
+    using Kind = BrowseScope::Kind;
+    if (state.filters.empty()) {
+        switch (state.scope.kind) {
+            case Kind::RecentlyPlayed: return {"Nothing played yet", "Albums you play will appear here."};
+            case Kind::Favourites: return {"No favourite albums", "Favourite an album to keep it here."};
+            case Kind::Unplayed:
+                return {"Every release has been played", "Albums you haven't heard appear here."};
+            case Kind::All: return {"No releases", "This library holds no releases."};
+            default: break;
+        }
+    }
+    return {"No releases match these filters", "Try removing a filter."};
+}
+
+QString BrowseModel::empty_title() const {
+    return view_ ? qt(browse_empty_texts(state_, library_standing(*view_)).title) : QString();
+}
+
+QString BrowseModel::empty_text() const {
+    return view_ ? qt(browse_empty_texts(state_, library_standing(*view_)).text) : QString();
 }
 
 QString BrowseModel::count_text() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/vantor_view.hpp"
+#include "ui/kit/empty_library.hpp"
 
 #ifndef Q_MOC_RUN
 #include "library/query/browse.hpp"
@@ -55,6 +56,9 @@ struct TileMeta {
 };
 TileMeta tile_meta(const Album& album, std::string_view scope_label, bool show_catno);
 
+/// What a browse page without releases says: the filters are to blame only where some are set.
+EmptyTexts browse_empty_texts(const BrowseState& state, const LibraryStanding& standing);
+
 /// A filter chip's text: "label: Warp", "decade: 1990s", "favourites"; a key that names nothing the
 /// library knows shows as itself.
 std::string browse_chip_text(const BrowseFilter& filter, const Library* library, const ShelfSet* shelves);
@@ -79,6 +83,9 @@ class BrowseModel : public QAbstractListModel {
     Q_PROPERTY(int total READ total NOTIFY state_changed)
     Q_PROPERTY(QString title READ title NOTIFY state_changed)
     Q_PROPERTY(QString count_text READ count_text NOTIFY state_changed)
+    /// What an empty page says, and what to do about it.
+    Q_PROPERTY(QString empty_title READ empty_title NOTIFY state_changed)
+    Q_PROPERTY(QString empty_text READ empty_text NOTIFY state_changed)
     Q_PROPERTY(QString sort_label READ sort_label NOTIFY state_changed)
     Q_PROPERTY(bool descending READ descending NOTIFY state_changed)
     Q_PROPERTY(bool shuffled READ shuffled NOTIFY state_changed)
@@ -106,6 +113,8 @@ class BrowseModel : public QAbstractListModel {
     int total() const { return static_cast<int>(total_); }
     QString title() const { return title_; }
     QString count_text() const;
+    QString empty_title() const;
+    QString empty_text() const;
     QString sort_label() const;
     bool descending() const { return state_.descending; }
     bool shuffled() const { return state_.sort.kind == BrowseSortKey::Kind::Shuffle; }

@@ -21,6 +21,41 @@ ListView {
         library: list.view.library
     }
 
+    EmptyLibrary {
+        id: empty_library
+        view: list.view
+    }
+
+    // Without any release there is no type: the page says why.
+    Column {
+        objectName: "facet-empty"
+        parent: list
+        visible: list.count === 0 && list.model !== null
+        anchors.centerIn: list
+        spacing: Theme.rem(0.625)
+        IconImage {
+            anchors.horizontalCenter: parent.horizontalCenter
+            icon: Icon.Disc
+            size: 28
+            color: Theme.alpha(Theme.muted, 0.45)
+        }
+        Kit.Label {
+            objectName: "facet-empty-title"
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.family: Theme.display_family
+            size: 20
+            font.weight: Font.Bold
+            text: empty_library.title.length > 0 ? empty_library.title : "No release types"
+        }
+        Kit.Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.family: Theme.display_family
+            size: 13
+            color: Theme.muted
+            text: empty_library.text.length > 0 ? empty_library.text : "No release in the library names its type."
+        }
+    }
+
     ListScrollKeeper {
         list: list
         navigator: list.navigator

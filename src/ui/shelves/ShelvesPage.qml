@@ -173,7 +173,7 @@ Rectangle {
             font.family: Theme.display_family
             size: 13
             color: Theme.muted
-            text: "Clear the shelf filter or try a broader search term."
+            text: shelf_model.empty_text
         }
     }
 

@@ -2,9 +2,11 @@
 
 #include "app/qt_text.hpp"
 #include "base/text.hpp"
+#include "ui/kit/empty_library.hpp"
 #include "ui/kit/format.hpp"
 #include "ui/kit/order_seed.hpp"
 #include "ui/kit/pending_rows.hpp"
+#include "ui/offline/offline_texts.hpp"
 
 #include <fmt/format.h>
 
@@ -99,11 +101,29 @@ void ShelvesPageModel::choose_order(int order) {
 }
 
 QString ShelvesPageModel::count_text() const {
-    return qt(fmt::format("{} {}", rows_.size(), shelf_noun(kind_)));
+    // The row of releases without a label is no label.
+    const auto all = entries();
+    const auto named = std::ranges::count_if(
+        rows_, [&](std::size_t at) { return at >= all.size() || !all[at].key.empty(); });
+    return qt(fmt::format("{} {}", named, shelf_noun(kind_)));
 }
 
 QString ShelvesPageModel::empty_title() const {
+    if (trim(filter().toStdString()).empty()) {
+        if (auto library = view_ ? empty_library_texts(library_standing(*view_)) : std::nullopt)
+            return qt(library->title);
+        return qt(fmt::format("No {}", shelf_noun(kind_)));
+    }
     return qt(fmt::format("No {} match filter", shelf_noun(kind_)));
+}
+
+QString ShelvesPageModel::empty_text() const {
+    if (trim(filter().toStdString()).empty()) {
+        if (auto library = view_ ? empty_library_texts(library_standing(*view_)) : std::nullopt)
+            return qt(library->text);
+        return QStringLiteral("No release in the library names one.");
+    }
+    return QStringLiteral("Clear the shelf filter or try a broader search term.");
 }
 
 std::span<const ShelfEntry> ShelvesPageModel::entries() const {
@@ -207,11 +227,10 @@ QVariantMap ShelvesPageModel::open_menu(int row) {
     // The group of releases without a label has nothing that could be kept as a label.
     const bool keeps = kind_ == 3 && !entry->key.empty();
     if (keeps) menu_label_.emplace(qt(entry->key), qt(entry->name));
-    return {{QStringLiteral("pin"), view_->pins().menu_label(pin_kind, menu_pin_->second)},
-            {QStringLiteral("offline"), keeps},
-            {QStringLiteral("keep"), keeps && view_->offline().label_kept(qt(entry->key))
-                                         ? QStringLiteral("Remove from Mac")
-                                         : QStringLiteral("Keep on this Mac…")}};
+    return {
+        {QStringLiteral("pin"), view_->pins().menu_label(pin_kind, menu_pin_->second)},
+        {QStringLiteral("offline"), keeps},
+        {QStringLiteral("keep"), qt(keep_menu_label(keeps && view_->offline().label_kept(qt(entry->key))))}};
 }
 
 void ShelvesPageModel::toggle_menu_keep() {

@@ -37,7 +37,8 @@ class ShelvesPageModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY rows_changed)
     /// "12 labels".
     Q_PROPERTY(QString count_text READ count_text NOTIFY rows_changed)
-    Q_PROPERTY(QString empty_title READ empty_title NOTIFY kind_changed)
+    Q_PROPERTY(QString empty_title READ empty_title NOTIFY rows_changed)
+    Q_PROPERTY(QString empty_text READ empty_text NOTIFY rows_changed)
     Q_PROPERTY(QString current_album READ current_album NOTIFY current_album_changed)
 
   public:
@@ -55,6 +56,7 @@ class ShelvesPageModel : public QAbstractListModel {
     int count() const { return static_cast<int>(rows_.size()); }
     QString count_text() const;
     QString empty_title() const;
+    QString empty_text() const;
     QString current_album() const { return current_album_; }
 
     /// The positions into the kind's shelf list, in display order.

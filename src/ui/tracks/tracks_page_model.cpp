@@ -222,8 +222,10 @@ QString TracksPageModel::empty_text() const {
                    ? QStringLiteral("Star any track or press F while playing to save favourites.")
                    : QStringLiteral("Your library contains zero tracks.");
     }
-    return view_ && view_->sync().tracks_syncing()
-               ? QStringLiteral("Indexing tracks from Navidrome…")
+    if (view_ && view_->sync().tracks_syncing()) return QStringLiteral("Indexing tracks from Navidrome…");
+    // Signed in, the server itself has none.
+    return view_ && view_->session().subsonic_client()
+               ? QStringLiteral("Navidrome holds no tracks yet. Add music and let it scan.")
                : QStringLiteral("Connect your Navidrome server to index your library.");
 }
 

@@ -52,6 +52,12 @@ TEST(TileMeta, LeavesOutTheLabelOfItsOwnPageAndTheHiddenCatalogueNumber) {
     EXPECT_EQ(tile_meta(album, "warp records", true).label, "");
     EXPECT_EQ(tile_meta(album, "", false).text, "Warp Records · 1994");
     EXPECT_EQ(tile_meta(Album{}, "", true).text, "");
+
+    // An album of several labels names, on its first label's page, the next one, as a link.
+    album.labels = {"Warp Records", "Bleep"};
+    EXPECT_EQ(tile_meta(album, "warp records", true).text, "Bleep · WARP 12 · 1994");
+    EXPECT_EQ(tile_meta(album, "warp records", true).label, "Bleep");
+    EXPECT_EQ(tile_meta(album, "bleep", true).label, "Warp Records");
 }
 
 TEST(ReleaseRows, HeadsEachDiscOnlyWhenThereAreSeveral) {
