@@ -41,4 +41,9 @@ std::optional<AlbumDate> album_year(const Album& album) {
     return std::nullopt;
 }
 
+std::optional<std::uint16_t> shown_year(const Album& album) {
+    const auto date = album_year(album);
+    return date ? std::optional(date->year) : std::nullopt;
+}
+
 }  // namespace vantor

@@ -69,6 +69,10 @@ struct AlbumDate {
 /// `year` alone, else nothing.
 std::optional<AlbumDate> album_year(const Album& album);
 
+/// The year an album is shown with, the year of `album_year`: what spans of years count, so that
+/// no release shows outside the span of a page that lists it.
+std::optional<std::uint16_t> shown_year(const Album& album);
+
 namespace json {
 
 /// A float that is always written as a number: 0.0 in place of what is not finite, which would

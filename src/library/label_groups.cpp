@@ -82,9 +82,9 @@ class Tally {
             if (genre->counted_at != position_ || genre->albums == 0) ++genre->albums;
             genre->counted_at = position_;
         }
-        if (album.year) {
-            first_year_ = std::min(first_year_.value_or(*album.year), *album.year);
-            last_year_ = std::max(last_year_.value_or(*album.year), *album.year);
+        if (const auto year = shown_year(album)) {
+            first_year_ = std::min(first_year_.value_or(*year), *year);
+            last_year_ = std::max(last_year_.value_or(*year), *year);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "library/fold_key.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <ranges>
 
@@ -174,8 +175,10 @@ struct Dates {
 std::vector<Dates> dates_of(std::span<const Album> albums) {
     std::vector<Dates> dates;
     dates.reserve(albums.size());
-    for (const Album& album : albums)
-        dates.push_back({album.added, album.year.value_or(0), album.year.has_value()});
+    for (const Album& album : albums) {
+        const auto year = shown_year(album);
+        dates.push_back({album.added, year.value_or(0), year.has_value()});
+    }
     return dates;
 }
 
@@ -316,8 +319,17 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
     }
     TopLabels top_labels(album_labels);
     for (const Grouping::Group& artist : by_artist(library, &shelves->artist_name_keys)) {
-        ShelfEntry entry = entry_of(dates, artist);
-        entry.top_names = top_labels.of(artist.albums);
+        // The artist's page lists every album it is credited on, collaborations included: the
+        // shelf counts those too, beside the albums filed here without any credit.
+        const std::span<const AlbumIndex> credited = library.albums_for_key(artist.group.key);
+        AlbumIndices positions;
+        positions.reserve(artist.albums.size() + credited.size());
+        std::ranges::set_union(artist.albums, credited, std::back_inserter(positions));
+        ShelfEntry entry = entry_of(dates, positions);
+        entry.key = artist.group.key;
+        entry.name = artist.group.name;
+        entry.release_count = artist.group.count + (positions.size() - artist.albums.size());
+        entry.top_names = top_labels.of(positions);
         shelves->artists.push_back(std::move(entry));
         shelves->artist_groups.push_back(artist.group);
     }

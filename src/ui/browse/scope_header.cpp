@@ -36,9 +36,9 @@ ArtistSummary artist_summary(const Library& library, const TrackIndex& tracks, s
     std::unordered_map<std::string, std::size_t> label_at;
     for (const AlbumIndex position : albums) {
         const Album& album = library.albums[position];
-        if (album.year) {
-            first = first ? std::min(*first, *album.year) : *album.year;
-            last = last ? std::max(*last, *album.year) : *album.year;
+        if (const auto year = shown_year(album)) {
+            first = first ? std::min(*first, *year) : *year;
+            last = last ? std::max(*last, *year) : *year;
         }
         for (const std::string& label : album.labels) {
             std::string folded = fold_key(label);

@@ -101,6 +101,35 @@ TEST(Shelves, ArtistRowsShowTheirTopLabels) {
     EXPECT_THAT(kit->artists.at(0).top_names, ElementsAre("Echo", "Foxtrot"));
 }
 
+// A shelf row tells what the page it opens shows: the artist's collaborations count as they are
+// listed there, and a span takes each release's shown date.
+TEST(Shelves, RowsCountAndSpanWhatTheirPagesList) {
+    const Library library = Library::from_albums({
+        {.id = "1", .artist = "Ivy", .artists = {{"ivy", "Ivy"}}, .labels = {"Tide"}, .year = 1990},
+        {.id = "2",
+         .artist = "Rex",
+         .artists = {{"rex", "Rex"}},
+         .collaborators = {{"ivy", "Ivy"}},
+         .labels = {"Tide"},
+         .year = 2001},
+        // Shown as 1963, its original date, beside a year of 1970.
+        {.id = "3",
+         .artist = "Rex",
+         .artists = {{"rex", "Rex"}},
+         .labels = {"Tide"},
+         .year = 1970,
+         .date = "1963"},
+    });
+    const auto shelves = build_shelves(library);
+    const auto ivy = std::ranges::find(shelves->artists, std::string("ivy"), &ShelfEntry::key);
+    ASSERT_NE(ivy, shelves->artists.end());
+    EXPECT_EQ(ivy->release_count, library.albums_for_key("ivy").size());
+    EXPECT_EQ(ivy->last_year, 2001);
+    const ShelfEntry& tide = shelves->labels.at(0);
+    EXPECT_EQ(tide.first_year, 1963);
+    EXPECT_EQ(tide.last_year, 2001);
+}
+
 TEST(Shelves, PreviewsShowTheFiveNewest) {
     std::vector<Album> albums;
     for (const auto& [year, added] : std::vector<std::pair<std::optional<std::uint16_t>, std::int64_t>>{
