@@ -106,17 +106,24 @@ void ReleaseModel::set_view(VantorView* view) {
         };
     }
     emit view_changed();
-    retry();
+    follow(false);
 }
 
 void ReleaseModel::set_album_id(const QString& album_id) {
     if (album_id == album_id_) return;
     album_id_ = album_id;
     emit album_id_changed();
-    retry();
+    follow(false);
 }
 
 void ReleaseModel::retry() {
+    follow(true);
+}
+
+// Showing an album asks for its tracks; a load that failed is asked for again only on the user's
+// word: the retry button here, or the command that brought the album (an expand, a navigation, a
+// play), which clears the failure before the view shows it.
+void ReleaseModel::follow(bool again) {
     if (!view_ || album_id_.isEmpty()) return reload();
     const std::string id = album_id_.toStdString();
     LibraryStore& store = view_->library();
@@ -125,9 +132,7 @@ void ReleaseModel::retry() {
         return library && library->library.album_by_id(id) != nullptr;
     };
     if (!held(store.library()) && !held(store.full_library())) return reload();
-    if (const AlbumTracks tracks = store.album_tracks(id);
-        std::holds_alternative<AlbumTracks::Failed>(tracks.value))
-        store.clear_album_load_error(id);
+    if (again) store.clear_album_load_error(id);
     store.ensure_album_tracks(id);
     reload();
 }

@@ -180,7 +180,7 @@ class ReleaseModel : public QAbstractListModel {
     /// The genre's page, or the release type's, by artist in the grid.
     Q_INVOKABLE void open_genre(int index);
     Q_INVOKABLE void open_release_type();
-    /// A try after a failure, and the first ask for an album shown.
+    /// A try after a failure.
     Q_INVOKABLE void retry();
 
   signals:
@@ -190,6 +190,8 @@ class ReleaseModel : public QAbstractListModel {
     void related_changed();
 
   private:
+    /// Asks for the tracks unless they are known or under way; `again` first forgets a failure.
+    void follow(bool again);
     void reload();
     void refresh_rows();
     void refresh_related();

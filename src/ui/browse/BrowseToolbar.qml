@@ -190,21 +190,47 @@ Rectangle {
         }
     }
 
+    // Release type, decade, genre and label, each a submenu that scrolls within 400 px, then the flags.
     PopupMenu {
         id: filter_menu
         objectName: "filter-menu"
-        property var options: []
+        property var options: ({})
         Instantiator {
-            model: filter_menu.options
+            model: filter_menu.options.sections ?? []
+            delegate: PopupMenu {
+                id: section
+                required property int index
+                required property var modelData
+                objectName: "filter-section-" + index
+                title: modelData.title
+                most_height: 400
+                Instantiator {
+                    model: section.modelData.rows
+                    delegate: PopupMenuItem {
+                        required property int index
+                        required property var modelData
+                        objectName: "filter-menu-" + section.index + "-" + index
+                        label: modelData.label
+                        onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
+                    }
+                    onObjectAdded: (index, item) => section.insertItem(index, item)
+                    onObjectRemoved: (index, item) => section.removeItem(item)
+                }
+            }
+            onObjectAdded: (index, menu) => filter_menu.insertMenu(index, menu)
+            onObjectRemoved: (index, menu) => filter_menu.removeMenu(menu)
+        }
+        MenuSeparator { id: flags_start }
+        Instantiator {
+            model: filter_menu.options.flags ?? []
             delegate: PopupMenuItem {
                 required property int index
                 required property var modelData
-                objectName: "filter-menu-" + index
+                objectName: "filter-flag-" + index
                 label: modelData.label
-                hint: modelData.section
                 onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
             }
-            onObjectAdded: (index, item) => filter_menu.insertItem(index, item)
+            onObjectAdded: (index, item) => filter_menu.insert_after(flags_start, index, item)
             onObjectRemoved: (index, item) => filter_menu.removeItem(item)
         }
     }

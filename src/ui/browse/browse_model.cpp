@@ -401,34 +401,51 @@ QVariantList BrowseModel::sort_options() const {
     return options;
 }
 
-QVariantList BrowseModel::filter_options() const {
-    QVariantList options;
-    if (!library_ || !library_->shelves) return options;
-    const ShelfSet& shelves = *library_->shelves;
-    auto add = [&](const char* section, const std::string& label, BrowseFilter::Kind kind,
-                   const std::string& key, int decade) {
-        options << QVariantMap{{"section", QString::fromLatin1(section)},
-                               {"label", qt(label)},
-                               {"kind", static_cast<int>(kind)},
-                               {"key", qt(key)},
-                               {"decade", decade}};
+QVariantMap BrowseModel::filter_options() const {
+    // The four sections, each a submenu, even an empty one.
+    QVariantList types;
+    QVariantList decades;
+    QVariantList genres;
+    QVariantList labels;
+    const auto row = [](const std::string& label, BrowseFilter::Kind kind, const std::string& key,
+                        int decade) {
+        return QVariantMap{
+            {"label", qt(label)}, {"kind", static_cast<int>(kind)}, {"key", qt(key)}, {"decade", decade}};
     };
-    add("Flags", "Favourites", BrowseFilter::Kind::Starred, {}, 0);
-    add("Flags", "Unplayed", BrowseFilter::Kind::Unplayed, {}, 0);
-    for (const ShelfGroup& group : shelves.release_type_groups)
-        add("Type", group.name, BrowseFilter::Kind::ReleaseType, group.key, 0);
-    for (const ShelfGroup& group : shelves.decade_groups) {
-        int year = 0;
-        const auto [end, error] =
-            std::from_chars(group.key.data(), group.key.data() + group.key.size(), year);
-        if (error == std::errc{} && end == group.key.data() + group.key.size() && year >= 0 && year <= 0xffff)
-            add("Decade", group.name, BrowseFilter::Kind::Decade, {}, year);
+    if (library_ && library_->shelves) {
+        const ShelfSet& shelves = *library_->shelves;
+        for (const ShelfGroup& group : shelves.release_type_groups)
+            types << row(group.name, BrowseFilter::Kind::ReleaseType, group.key, 0);
+        for (const ShelfGroup& group : shelves.decade_groups) {
+            if (const auto year = parse_year_facet(group.key))
+                decades << row(group.name, BrowseFilter::Kind::Decade, {}, *year);
+        }
+        for (const ShelfGroup& group : shelves.genre_groups)
+            genres << row(group.name, BrowseFilter::Kind::Genre, group.key, 0);
+        for (const LabelGroup& group : shelves.label_groups) {
+            labels << (group.key.empty() ? row(group.name, BrowseFilter::Kind::NoLabel, {}, 0)
+                                         : row(group.name, BrowseFilter::Kind::Label, group.key, 0));
+        }
     }
-    for (const ShelfGroup& group : shelves.genre_groups)
-        add("Genre", group.name, BrowseFilter::Kind::Genre, group.key, 0);
-    for (const LabelGroup& group : shelves.label_groups)
-        if (!group.key.empty()) add("Label", group.name, BrowseFilter::Kind::Label, group.key, 0);
-    return options;
+    const auto section = [](const char* title, QVariantList rows) {
+        return QVariantMap{{"title", QString::fromLatin1(title)}, {"rows", std::move(rows)}};
+    };
+    return {{"sections",
+             QVariantList{section("Release type", std::move(types)), section("Decade", std::move(decades)),
+                          section("Genre", std::move(genres)), section("Label", std::move(labels))}},
+            {"flags", QVariantList{row("Favourites", BrowseFilter::Kind::Starred, {}, 0),
+                                   row("Unplayed", BrowseFilter::Kind::Unplayed, {}, 0)}}};
+}
+
+std::optional<int> parse_year_facet(std::string_view key) {
+    // One leading "+" is allowed, nothing else before the digits.
+    if (key.starts_with('+')) key.remove_prefix(1);
+    if (key.empty() || key.front() == '+' || key.front() == '-') return std::nullopt;
+    int year = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), year);
+    if (error != std::errc{} || end != key.data() + key.size() || year < 0 || year > 0xffff)
+        return std::nullopt;
+    return year;
 }
 
 void BrowseModel::click_album(const QString& album_id) {

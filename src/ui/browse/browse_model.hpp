@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -55,6 +56,10 @@ struct TileMeta {
     std::string label;
 };
 TileMeta tile_meta(const Album& album, std::string_view scope_label, bool show_catno);
+
+/// A decade facet's key as the first year of its decade: decimal digits in 0 to 65535, with at most
+/// one leading "+"; none otherwise.
+std::optional<int> parse_year_facet(std::string_view key);
 
 /// What a browse page without releases says: the filters are to blame only where some are set.
 EmptyTexts browse_empty_texts(const BrowseState& state, const LibraryStanding& standing);
@@ -135,7 +140,8 @@ class BrowseModel : public QAbstractListModel {
     /// The sort menu: {key, label, checked} in menu order.
     Q_INVOKABLE QVariantList sort_options() const;
     /// The "+ Filter" menu: {section, label, kind, key, decade}, by section.
-    Q_INVOKABLE QVariantList filter_options() const;
+    /// The "+ Filter" menu: its four sections of rows, then its flag rows.
+    Q_INVOKABLE QVariantMap filter_options() const;
 
     /// A click on a card: opens it in place, or its page when it is open already.
     Q_INVOKABLE void click_album(const QString& album_id);

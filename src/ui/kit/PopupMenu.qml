@@ -4,14 +4,15 @@ import Vantor
 
 // A popup menu in the kit's look; a `PopupMenu` inside another one is its submenu, shown under its
 // `title`. Items are `PopupMenuItem`s and `MenuSeparator`s. Texts go through the kit's label, so
-// "&" shows as typed.
+// "&" shows as typed. A menu taller than `most_height` scrolls within it.
 T.Menu {
     id: menu
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                             contentHeight + topPadding + bottomPadding)
+    property real most_height: Infinity
+    implicitHeight: Math.min(most_height, Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                                   contentHeight + topPadding + bottomPadding))
     padding: 4
     margins: 0
     overlap: 1
@@ -39,7 +40,8 @@ T.Menu {
             value: menu.currentIndex
             delayed: true
         }
-        T.ScrollIndicator.vertical: T.ScrollIndicator {}
+        // A menu held to a height shows that it scrolls.
+        T.ScrollBar.vertical: ScrollBar {}
     }
 
     background: Rectangle {

@@ -110,6 +110,36 @@ TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
     EXPECT_NEAR(grid_y(), before, 1);
 }
 
+TEST_F(BrowsePage, TheFilterMenuOpensFromItsButtonWithFourSubmenusAndTheFlags) {
+    sign_in();
+    qml().click("add-filter");
+    QQuickItem* button = qml().find("add-filter");
+    QObject* menu = qml().root().findChild<QObject*>("filter-menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), button);
+    EXPECT_NEAR(menu->property("y").toReal(), button->height(), 1) << "it hangs from the button";
+    QStringList titles;
+    for (int i = 0; i < 4; ++i) {
+        QObject* section = qml().root().findChild<QObject*>(QString("filter-section-%1").arg(i));
+        ASSERT_NE(section, nullptr);
+        titles << section->property("title").toString();
+    }
+    EXPECT_EQ(titles, QStringList({"Release type", "Decade", "Genre", "Label"}));
+
+    // A submenu holds its section and scrolls within 400 px.
+    QObject* genres = qml().root().findChild<QObject*>("filter-section-2");
+    QMetaObject::invokeMethod(genres, "open");
+    qml().settle();
+    EXPECT_LE(genres->property("height").toReal(), 400);
+    EXPECT_EQ(qml().find("filter-menu-2-0")->property("label").toString(),
+              QString::fromStdString(view().library().library()->shelves->genre_groups.at(0).name));
+
+    qml().click("filter-flag-1");
+    ASSERT_EQ(view().navigator().browse_state()->filters.size(), 1U);
+    EXPECT_EQ(view().navigator().browse_state()->filters[0].kind, BrowseFilter::Kind::Unplayed);
+}
+
 TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {
     sign_in();
     QObject* model = qml().root().findChild<QObject*>("browse-model");
@@ -255,6 +285,31 @@ TEST_F(BrowsePage, AnAlbumThatIsGoneSaysSoAndAsksForNothing) {
     EXPECT_FALSE(shown("album-play"));
     EXPECT_TRUE(server.requests_to("/rest/getAlbum").empty());
     EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+// A failed album is asked for again once for each thing the user does with it, never twice.
+TEST_F(AlbumLoad, AFailedAlbumIsAskedForOnceMoreByEachExpandOrOpening) {
+    server.fault(R"({"path": "/rest/getAlbum", "action": "status", "status": 500, "times": -1})");
+    open_unknown_album();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return text_of("album-status").startsWith("Couldn't load tracks: "); }, 10000));
+    const auto asked = [&] { return server.requests_to("/rest/getAlbum").size(); };
+    const auto settled_after = [&](std::size_t before) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked() > before; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view().library().album_load_pending(album); }, 10000));
+        QTest::qWait(300);
+        qml().settle();
+        return asked() - before;
+    };
+    ASSERT_EQ(asked(), 1U);
+    view().navigator().open_sidebar_entry(0);
+    qml().settle();
+    const QString tile = QString::fromStdString("tile-" + album);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(tile); }, 5000));
+    qml().click(tile, Qt::LeftButton, QPoint(30, 30));
+    EXPECT_EQ(settled_after(1), 1U) << "the expand";
+    qml().click(tile, Qt::LeftButton, QPoint(30, 30));
+    EXPECT_EQ(settled_after(2), 1U) << "the opening of its page";
 }
 
 }  // namespace

@@ -60,6 +60,35 @@ TEST(TileMeta, LeavesOutTheLabelOfItsOwnPageAndTheHiddenCatalogueNumber) {
     EXPECT_EQ(tile_meta(album, "bleep", true).label, "Warp Records");
 }
 
+// An empty page blames the filters only where some are set, and an empty library for what it is.
+TEST(BrowseEmpty, SaysWhyThePageIsEmpty) {
+    using Kind = BrowseScope::Kind;
+    const LibraryStanding stocked{.has_albums = true, .configured = true, .signed_in = true};
+    const auto state = [](Kind kind, std::vector<BrowseFilter> filters = {}) {
+        BrowseState browse;
+        browse.scope = BrowseScope::of(kind, "key");
+        browse.filters = std::move(filters);
+        return browse;
+    };
+    const struct {
+        BrowseState state;
+        LibraryStanding standing;
+        std::string title;
+    } cases[] = {
+        {state(Kind::RecentlyPlayed), stocked, "Nothing played yet"},
+        {state(Kind::Favourites), stocked, "No favourite albums"},
+        {state(Kind::RecentlyPlayed, {BrowseFilter{BrowseFilter::Kind::Starred}}), stocked,
+         "No releases match these filters"},
+        {state(Kind::Label), stocked, "No releases match these filters"},
+        {state(Kind::All), {.configured = true, .signed_in = true}, "Your library is empty"},
+        {state(Kind::All), {.configured = true}, "Syncing library"},
+        {state(Kind::RecentlyPlayed), {}, "No releases yet"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(browse_empty_texts(c.state, c.standing).title, c.title) << c.title;
+    EXPECT_EQ(browse_empty_texts(state(Kind::All), {}).text,
+              "Connect your Navidrome server to index your library.");
+}
+
 TEST(ReleaseRows, HeadsEachDiscOnlyWhenThereAreSeveral) {
     Album album;
     const auto track = [](std::optional<std::uint32_t> disc) {
