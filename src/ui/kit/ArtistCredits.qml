@@ -1,8 +1,9 @@
 import QtQuick
 import Vantor
 
-// The names of a credit, each its own link: "A, B, C". On one line each name keeps at least 32 px
-// when there are several, and is cut with "…"; wrapped, names move to the next line whole.
+// The names of a credit, each its own link: "A, B, C". On one line the names read from the start:
+// each is whole while the line holds it, and the line is cut from its end, where every name after
+// the first keeps at least 32 px and ends in "…". Wrapped, names move to the next line whole.
 Item {
     id: credits
     required property var names
@@ -15,26 +16,23 @@ Item {
     signal activated(int index)
 
     readonly property int count: names ? names.length : 0
-    // On one line the names share what the commas leave: a name narrower than its share keeps its
-    // own width and leaves the rest to the longer ones, and every name keeps at least 32 px.
+    readonly property real separator_width: comma.implicitWidth + 3.5
     property var natural_widths: []
-    readonly property var shares: fair_shares(natural_widths, count,
-                                              width - Math.max(0, count - 1) * (comma.implicitWidth + 3.5))
-    function fair_shares(naturals, n, room) {
+    // The room each name may take: whole names first, then the one the line ends in, then the
+    // least of each name after it.
+    readonly property var shares: line_shares(natural_widths, count, width)
+    function line_shares(naturals, n, room) {
+        const least = []
+        for (let i = 0; i < n; ++i) least.push(n > 1 ? Math.min(32, naturals[i] || 0) : 0)
         const shares = []
-        const order = []
+        let used = 0
         for (let i = 0; i < n; ++i) {
-            shares.push(0)
-            order.push(i)
-        }
-        order.sort((a, b) => (naturals[a] || 0) - (naturals[b] || 0))
-        let left = room
-        for (let k = 0; k < n; ++k) {
-            const i = order[k]
-            const share = left / (n - k)
-            const wanted = naturals[i] || 0
-            shares[i] = wanted <= share ? wanted : Math.max(n > 1 ? 32 : 0, share)
-            left -= shares[i]
+            if (i > 0) used += separator_width
+            let after = 0
+            for (let j = i + 1; j < n; ++j) after += separator_width + least[j]
+            const share = Math.max(least[i], room - used - after)
+            shares.push(share)
+            used += Math.min(naturals[i] || 0, share)
         }
         return shares
     }
@@ -78,14 +76,6 @@ Item {
                 required property int index
                 readonly property string modelData: credits.names[index] ?? ""
 
-                Label {
-                    visible: cell.index > 0
-                    text: ","
-                    size: credits.size
-                    font.family: credits.family
-                    color: credits.separator_color
-                    rightPadding: 3.5
-                }
                 LinkText {
                     objectName: credits.objectName + "-" + cell.index
                     text: cell.modelData
@@ -99,6 +89,15 @@ Item {
                     onImplicitWidthChanged: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
                     Component.onCompleted: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
                     onActivated: credits.activated(cell.index)
+                }
+                // The comma stays with the name before it, also where the names wrap.
+                Label {
+                    visible: cell.index < credits.count - 1
+                    text: ","
+                    size: credits.size
+                    font.family: credits.family
+                    color: credits.separator_color
+                    rightPadding: 3.5
                 }
             }
         }

@@ -287,6 +287,10 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
                 objectName: "np-artist"; width: 190
                 names: ["Ab", "Bartholomew Longname"]
             }
+            ArtistCredits {
+                objectName: "fits"; width: 400
+                names: ["Kit Ramsey", "Sally Moon", "Astra Vale", "Orin Gray"]
+            }
         }
     )");
     double right_edge = -1;
@@ -300,15 +304,19 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
         right_edge = box.right();
     }
     EXPECT_LE(right_edge, 110 + 1);
-    // With more room than the least, a cut name ends where its "…" does, and the comma follows.
-    for (const char* name : {"wide-art-0", "wide-art-1"}) {
-        QQuickItem* link = view.find(name);
-        EXPECT_TRUE(link->property("truncated").toBool()) << name;
-        EXPECT_GT(link->width(), 40) << name;
-        EXPECT_LE(link->width(), link->property("contentWidth").toReal() + 2) << name;
-    }
+    // With more room than the least, the line is cut from its end: the first name takes what the
+    // others' least leaves, ends where its "…" does, and the comma follows.
+    QQuickItem* first = view.find("wide-art-0");
+    EXPECT_TRUE(first->property("truncated").toBool());
+    EXPECT_GT(first->width(), 100);
+    EXPECT_LE(first->width(), first->property("contentWidth").toReal() + 2);
+    for (const char* name : {"wide-art-1", "wide-art-2"}) EXPECT_GE(view.find(name)->width(), 32) << name;
     view.click("tr-art-2");
     EXPECT_EQ(view.root().property("picked").toInt(), 2);
+
+    // A line that holds every name cuts none.
+    for (const char* name : {"fits-0", "fits-1", "fits-2", "fits-3"})
+        EXPECT_FALSE(view.find(name)->property("truncated").toBool()) << name;
 
     // A short name leaves what it doesn't need to the long one beside it.
     EXPECT_FALSE(view.find("np-artist-0")->property("truncated").toBool());
