@@ -60,10 +60,32 @@ Rectangle {
             width: parent.width
             spacing: Theme.rem(0.375)
 
+            // The crumbs share at most 220 px: each gives up width in proportion to its own, down to
+            // 28 px where there are several, and ends in an ellipsis.
             Item {
                 id: trail
+                readonly property real most: 220
+                readonly property real least: crumb_repeater.count > 1 ? 28 : 0
+                // Every crumb at its whole width, with the separators.
+                readonly property real natural: {
+                    let total = 0
+                    for (let i = 0; i < crumb_repeater.count; ++i) {
+                        const crumb = crumb_repeater.itemAt(i)
+                        if (crumb) total += crumb.natural + crumb.separator_width
+                    }
+                    return total
+                }
+                readonly property real overflow: Math.max(0, natural - most)
+                readonly property real labels_natural: {
+                    let total = 0
+                    for (let i = 0; i < crumb_repeater.count; ++i) {
+                        const crumb = crumb_repeater.itemAt(i)
+                        if (crumb) total += crumb.natural
+                    }
+                    return total
+                }
                 visible: bar.shell.crumbs.length > 0
-                width: Math.min(crumbs.implicitWidth, 220)
+                width: Math.min(crumbs.implicitWidth, most)
                 height: crumbs.implicitHeight
                 clip: true
                 anchors.verticalCenter: parent.verticalCenter
@@ -74,12 +96,16 @@ Rectangle {
                 Row {
                     id: crumbs
                     Repeater {
+                        id: crumb_repeater
                         model: bar.shell.crumbs
                         Row {
                             id: crumb
                             required property int index
                             required property string modelData
+                            readonly property real natural: crumb_label.implicitWidth
+                            readonly property real separator_width: separator.visible ? separator.implicitWidth : 0
                             Kit.Label {
+                                id: separator
                                 visible: crumb.index > 0
                                 text: ","
                                 size: 13.5
@@ -87,13 +113,17 @@ Rectangle {
                                 rightPadding: 3.5
                             }
                             Kit.Label {
+                                id: crumb_label
                                 objectName: "top-crumb-parent-" + crumb.index
                                 text: crumb.modelData
                                 size: 13.5
                                 font.family: Theme.display_family
                                 font.weight: Font.Medium
                                 color: crumb_area.containsMouse ? Theme.accent : Theme.muted
-                                width: Math.min(implicitWidth, 220)
+                                width: trail.labels_natural > 0
+                                       ? Math.max(Math.min(trail.least, crumb.natural),
+                                                  crumb.natural - trail.overflow * crumb.natural / trail.labels_natural)
+                                       : crumb.natural
                                 MouseArea {
                                     id: crumb_area
                                     anchors.fill: parent
@@ -108,8 +138,10 @@ Rectangle {
                 }
             }
 
+            // The separator leads to a title; a page that shows its own name in its header has none.
             Kit.Label {
-                visible: trail.visible
+                objectName: "top-crumb-separator"
+                visible: trail.visible && title.visible
                 anchors.verticalCenter: parent.verticalCenter
                 mono: true
                 size: Theme.rem(0.75)
@@ -118,6 +150,7 @@ Rectangle {
             }
 
             Kit.Label {
+                id: title
                 objectName: "page-title"
                 visible: bar.shell.title_visible && text.length > 0
                 anchors.verticalCenter: parent.verticalCenter
