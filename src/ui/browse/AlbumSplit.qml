@@ -27,10 +27,15 @@ Item {
         album_id: split_model.selected_id
     }
 
+    // The inspector keeps room for its cover beside its facts and for readable track rows; the index
+    // gives up width for it, down to a narrow list of its own.
+    readonly property real inspector_least: 420
+    readonly property real index_least: 200
+
     ListView {
         id: index_list
         objectName: "split-index"
-        width: 336
+        width: Math.max(split.index_least, Math.min(336, split.width - 1 - split.inspector_least))
         height: parent.height
         clip: true
         model: split_model
