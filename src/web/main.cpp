@@ -70,7 +70,10 @@ int run_server() {
                              bound.port())
               << std::flush;
 
-    HttpServer server(std::move(*listener), build_router(state));
+    // Debian starts a program with a soft limit of 1,024 descriptors, which silent connections
+    // would exhaust; the hard limit is what the system allows us.
+    HttpServer server(std::move(*listener), build_router(state),
+                      limits_for_open_files(raise_open_file_limit()));
     const unsigned threads = std::max(2U, std::thread::hardware_concurrency());
     server.start(threads - 1);
     server.run();

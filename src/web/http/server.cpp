@@ -1,6 +1,7 @@
 #include "web/http/server.hpp"
 
 #include "base/text.hpp"
+#include "web/http/security_headers.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -15,7 +16,9 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 #include <fmt/format.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 
@@ -85,33 +88,67 @@ asio::awaitable<bool> send_stream(beast::tcp_stream& stream, Response& response,
     }
 }
 
-asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, ServerLimits limits) {
+/// What reading one request came to: the request in the parser, an answer to one that could not be
+/// read, or the end of the connection.
+struct ReadOutcome {
+    enum Kind { Read, Refused, Ended } kind = Read;
+    Response refusal;
+};
+
+/// Reads one request: its head within the head time-out, then its body within the body time-out.
+asio::awaitable<ReadOutcome> read_request(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                          const ServerLimits& limits,
+                                          bhttp::request_parser<bhttp::string_body>& parser) {
+    parser.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
+    parser.body_limit(limits.body_bytes);
+    boost::system::error_code error;
+    stream.expires_after(limits.head_timeout);
+    co_await bhttp::async_read_header(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
+    if (!error && !parser.is_done()) {
+        stream.expires_after(limits.body_timeout);
+        co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
+    }
+    stream.expires_never();
+    if (!error) co_return ReadOutcome{};
+    if (error == bhttp::error::end_of_stream || error == beast::error::timeout || error == asio::error::eof ||
+        error == asio::error::connection_reset) {
+        co_return ReadOutcome{.kind = ReadOutcome::Ended};
+    }
+    const unsigned status = error == bhttp::error::body_limit     ? 413
+                            : error == bhttp::error::header_limit ? 431
+                                                                  : 400;
+    co_return ReadOutcome{
+        .kind = ReadOutcome::Refused,
+        .refusal = text_response(status, status == 413 ? "request body too large" : "bad request")};
+}
+
+/// Counts a connection in its tally for as long as it lives.
+struct Admitted {
+    std::shared_ptr<ConnectionTally> tally;
+    asio::ip::address peer;
+    Admitted(std::shared_ptr<ConnectionTally> counted_in, asio::ip::address from)
+        : tally(std::move(counted_in)), peer(std::move(from)) {}
+    Admitted(const Admitted&) = delete;
+    Admitted& operator=(const Admitted&) = delete;
+    ~Admitted() { tally->release(peer); }
+};
+
+/// Serves one admitted connection; it stays counted until this frame ends.
+asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, ServerLimits limits,
+                                       std::unique_ptr<Admitted> admitted) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
-    boost::system::error_code peer_error;
-    const auto endpoint = stream.socket().remote_endpoint(peer_error);
-    const std::optional<asio::ip::address> peer =
-        peer_error ? std::nullopt : std::optional(endpoint.address());
+    const std::optional<asio::ip::address> peer = admitted->peer;
     try {
         for (;;) {
             bhttp::request_parser<bhttp::string_body> parser;
-            parser.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
-            parser.body_limit(limits.body_bytes);
-            stream.expires_after(limits.read_timeout);
-            boost::system::error_code error;
-            co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(use_awaitable, error));
-            if (error == bhttp::error::end_of_stream || error == beast::error::timeout) break;
+            ReadOutcome read = co_await read_request(stream, buffer, limits, parser);
+            if (read.kind == ReadOutcome::Ended) break;
             Response response;
             Request request;
             bool keep_alive = false;
-            if (error) {
-                if (error == asio::error::eof || error == asio::error::connection_reset) break;
-                const bool too_big = error == bhttp::error::body_limit;
-                const bool header_too_big = error == bhttp::error::header_limit;
-                response = text_response(too_big          ? 413
-                                         : header_too_big ? 431
-                                                          : 400,
-                                         too_big ? "request body too large" : "bad request");
+            if (read.kind == ReadOutcome::Refused) {
+                response = std::move(read.refusal);
             } else {
                 request.http = parser.release();
                 request.peer = peer;
@@ -127,7 +164,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
                     response = co_await app(request);
                 }
             }
-            stream.expires_never();
+            add_security_headers(response);
             const bool head_only = request.http.method() == bhttp::verb::head;
             if (response.stream) {
                 keep_alive = co_await send_stream(stream, response, head_only, keep_alive);
@@ -154,10 +191,31 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
+/// The answer to a connection past a cap, written without waiting: whatever the socket takes at
+/// once, then the close.
+void refuse_connection(tcp::socket& socket) {
+    Response busy = text_response(503, "too many connections");
+    busy.set("retry-after", "1");
+    add_security_headers(busy);
+    bhttp::response<bhttp::string_body> reply{bhttp::status::service_unavailable, 11};
+    for (const auto& [name, value] : busy.headers) reply.insert(name, value);
+    reply.body() = std::move(busy.body);
+    reply.prepare_payload();
+    reply.keep_alive(false);
+    std::ostringstream text;
+    text << reply;
+    boost::system::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(text.str()), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+}
+
 /// Failures of one connection only are skipped; others (out of descriptors) pause accepting.
 /// Each connection runs on a strand of its own: the server has several threads, and a connection's
 /// time-out closes its socket from a timer, which must not run beside the connection's own work.
-asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, ServerLimits limits) {
+asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, ServerLimits limits,
+                                  std::shared_ptr<ConnectionTally> tally) {
     for (;;) {
         boost::system::error_code error;
         tcp::socket socket = co_await listener.async_accept(asio::make_strand(listener.get_executor()),
@@ -171,8 +229,16 @@ asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, Serve
             }
             continue;
         }
+        const auto peer = socket.remote_endpoint(error);
+        if (error) continue;
+        if (!tally->admit(peer.address())) {
+            refuse_connection(socket);
+            continue;
+        }
+        auto admitted = std::make_unique<Admitted>(tally, peer.address());
         const auto strand = socket.get_executor();
-        asio::co_spawn(strand, serve_connection(std::move(socket), app, limits), asio::detached);
+        asio::co_spawn(strand, serve_connection(std::move(socket), app, limits, std::move(admitted)),
+                       asio::detached);
     }
 }
 
@@ -209,14 +275,38 @@ Result<tcp::acceptor> bind_listener(asio::io_context& context, const std::string
     return fail("{}", error.message());
 }
 
+ServerLimits limits_for_open_files(std::uint64_t open_files) {
+    // Each connection may hold an upstream transfer; the rest is for files, covers and the pool.
+    constexpr std::uint64_t reserved = 128;
+    const std::uint64_t usable = open_files > 2 * reserved ? (open_files - reserved) / 2 : reserved / 2;
+    ServerLimits limits;
+    limits.connections = static_cast<std::size_t>(std::min<std::uint64_t>(usable, 65536));
+    limits.connections_per_peer =
+        std::max<std::size_t>(limits.connections / 4, std::min<std::size_t>(limits.connections, 64));
+    return limits;
+}
+
+std::uint64_t raise_open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 HttpServer::HttpServer(tcp::acceptor listener, App app, ServerLimits limits)
-    : app_(std::move(app)), limits_(limits) {
+    : app_(std::move(app)),
+      limits_(limits),
+      tally_(std::make_shared<ConnectionTally>(limits.connections, limits.connections_per_peer)) {
     context_ = std::make_unique<asio::io_context>();
     // The listener moves onto our own context, keeping its socket.
     const auto protocol = listener.local_endpoint().protocol();
     port_ = listener.local_endpoint().port();
     listener_ = std::make_unique<tcp::acceptor>(*context_, protocol, listener.release());
-    asio::co_spawn(*context_, accept_loop(*listener_, app_, limits_), asio::detached);
+    asio::co_spawn(*context_, accept_loop(*listener_, app_, limits_, tally_), asio::detached);
 }
 
 HttpServer::~HttpServer() {
