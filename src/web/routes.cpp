@@ -12,17 +12,6 @@ namespace vantor::web {
 
 namespace {
 
-constexpr std::string_view content_security_policy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self'; "
-    "connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
-
-void add_security_headers(Response& response) {
-    response.set("x-content-type-options", "nosniff");
-    response.set("x-frame-options", "DENY");
-    response.set("referrer-policy", "same-origin");
-    response.set("content-security-policy", std::string(content_security_policy));
-}
-
 Response serve_asset(std::string_view path) {
     const WebAsset* asset = find_asset(path);
     if (!asset) return empty_response(404);
@@ -167,7 +156,6 @@ App build_router(std::shared_ptr<AppState> state) {
         } else {
             response = co_await route(*router, request);
         }
-        add_security_headers(response);
         co_return response;
     };
 }

@@ -47,15 +47,24 @@ TEST_F(Gate, GivesNoDataWithoutASessionHoweverThePathIsWritten) {
     EXPECT_EQ(get("/static/js/login.js").header("content-type"), "text/javascript; charset=utf-8");
 }
 
-TEST_F(Gate, AnswersBrokenAndHugeRequestsWithAnError) {
-    EXPECT_THAT(raw("GARBAGE\r\n\r\n"), testing::StartsWith("HTTP/1.1 400"));
-    EXPECT_THAT(raw("GET http://elsewhere/api/browse HTTP/1.1\r\nHost: x\r\n\r\n"),
-                testing::StartsWith("HTTP/1.1 400"));
+TEST_F(Gate, AnswersBrokenAndHugeRequestsWithAnErrorThatCarriesTheHeadersOfEveryAnswer) {
     const std::string huge(100 * 1024, 'a');
-    EXPECT_THAT(raw(fmt::format("GET / HTTP/1.1\r\nHost: x\r\nX-Big: {}\r\n\r\n", huge)),
-                testing::StartsWith("HTTP/1.1 431"));
-    EXPECT_THAT(raw("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n"),
-                testing::StartsWith("HTTP/1.1 413"));
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"GARBAGE\r\n\r\n", "HTTP/1.1 400"},
+        {"GET http://elsewhere/api/browse HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
+        {fmt::format("GET / HTTP/1.1\r\nHost: x\r\nX-Big: {}\r\n\r\n", huge), "HTTP/1.1 431"},
+        {"POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n", "HTTP/1.1 413"},
+    };
+    for (const auto& [request, status] : cases) {
+        const std::string answer = raw(request);
+        SCOPED_TRACE(answer.substr(0, 12));
+        EXPECT_THAT(answer, testing::StartsWith(status));
+        for (const std::string_view header :
+             {"x-content-type-options: nosniff", "x-frame-options: DENY", "referrer-policy: same-origin",
+              "content-security-policy: default-src 'none'"}) {
+            EXPECT_THAT(answer, testing::HasSubstr(header));
+        }
+    }
     EXPECT_EQ(get("/login").status, 200);
 }
 
