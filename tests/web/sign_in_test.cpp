@@ -100,6 +100,21 @@ TEST_F(SignIn, EndsEverySessionWhenTheDesktopSwitchesAccount) {
     EXPECT_FALSE(persisted.subsonic);
 }
 
+TEST_F(SignIn, RefusesASignInThatFinishesAfterTheDesktopSwitchedAccount) {
+    // The desktop switches to guest while the server checks demo's password.
+    login = [this](std::string_view url, std::string_view user, std::string_view password) {
+        auto checked = navidrome_login(url, user, password);
+        write_config("guest");
+        return checked;
+    };
+    start();
+    const auto reply = attempt("demo");
+    EXPECT_EQ(reply.header("location"), "/login?e=3");
+    EXPECT_EQ(reply.header("set-cookie"), "");
+    EXPECT_EQ(load_persisted_state(state_file()), PersistedState{});
+    EXPECT_EQ(state->subsonic_auth(), std::nullopt);
+}
+
 TEST_F(SignIn, DropsStoredCredentialsAndSessionsOfAnotherAccountAtStart) {
     sign_in();
     stop();

@@ -33,8 +33,7 @@ void WebServerTest::start(ClientTrust trust) {
         .persisted = load_persisted_state(state_file()),
         .library_file = home / "Library/Caches/vantor/library.json",
         .tracks_file = home / "Library/Caches/vantor/tracks.json",
-        .login = [](std::string_view url, std::string_view user,
-                    std::string_view password) { return navidrome_login(url, user, password); },
+        .login = login,
         .trust = trust,
     });
     asio::io_context binding;

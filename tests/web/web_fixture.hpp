@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/client.hpp"
+#include "server/nd_session.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 #include "web/routes.hpp"
@@ -48,6 +49,10 @@ class WebServerTest : public testing::Test {
 
     TempHome home;
     StandIn server;
+    /// How `start` has the state check a password; a test may wrap it.
+    LoginFunction login = [](std::string_view url, std::string_view user, std::string_view password) {
+        return navidrome_login(url, user, password);
+    };
     std::shared_ptr<AppState> state;
     std::unique_ptr<HttpServer> http_server;
     std::string session;

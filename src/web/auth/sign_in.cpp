@@ -117,8 +117,10 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
     }
 
     // A server switch while the password was checked makes these the old account's credentials. The
-    // switch raises the generation before it clears the store, so a check under the store's lock
-    // either sees it or is cleared after.
+    // desktop may have written it meanwhile without any request noticing, so the config is read
+    // again here. The switch raises the generation before it clears the store, so a check under the
+    // store's lock either sees it or is cleared after.
+    co_await reload_config_on_pool(state);
     const std::int64_t now = unix_now();
     StoredAuth auth{session.base_url, session.username, session.subsonic_salt, session.subsonic_token};
     const Saved stored = state.sessions.update([&](PersistedState& persisted) {
