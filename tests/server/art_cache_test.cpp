@@ -46,10 +46,12 @@ TEST_F(Covers, FetchesACoverOnceAcrossRestarts) {
     ArtCache restarted(home.path(), clock);
     const auto path = fetch_cover_art_task(client, "al-1/2?x", 300, restarted);
     ASSERT_TRUE(path);
-    EXPECT_EQ(*path, home / "Library/Caches/vantor/art/al-12x-300");
+    EXPECT_EQ(*path, restarted.file_path("al-1/2?x", 300));
     EXPECT_EQ(test::file_bytes(*path), "PNGBYTES");
     EXPECT_EQ(cover_requests(), 1U);
-    EXPECT_THAT(test::file_names(home / "Library/Caches/vantor/art"), ElementsAre("al-12x-300"));
+    EXPECT_THAT(test::file_names(home / "Library/Caches/vantor/art"), ElementsAre(path->filename().string()));
+    // An id that differs only in what the file name drops is another cover.
+    EXPECT_EQ(restarted.cached_file("al-12x", 300), std::nullopt);
     EXPECT_EQ(server.log().at(0).param("size"), "300");
 }
 
@@ -94,15 +96,17 @@ TEST_F(Covers, AsksAgainForAFailedCoverOnlyAfterTenMinutes) {
 
 TEST_F(Covers, ForgetsOneIdOrEverything) {
     ArtCache cache(home.path(), clock);
-    for (const char* name : {"id-150", "id-300", "idx-150", "other-150"})
+    for (const char* name : {"id-150", "id-300", "id-2-150", "idx-150", "other-150"})
         test::put_file(cache.folder() / name, "x");
 
     cache.forget_key("id");
-    EXPECT_EQ(cache.key_generation("i.d"), 1U);
-    EXPECT_THAT(test::file_names(cache.folder()), ElementsAre("idx-150", "other-150"));
-    EXPECT_EQ(dir_file_stats(cache.folder()), (DirStats{2, 2}));
+    EXPECT_EQ(cache.key_generation("id"), 1U);
+    EXPECT_EQ(cache.key_generation("i.d"), 0U);
+    // "id-2-150" is the cover of "id-2".
+    EXPECT_THAT(test::file_names(cache.folder()), ElementsAre("id-2-150", "idx-150", "other-150"));
+    EXPECT_EQ(dir_file_stats(cache.folder()), (DirStats{3, 3}));
 
-    EXPECT_EQ(cache.clear(), 2U);
+    EXPECT_EQ(cache.clear(), 3U);
     EXPECT_EQ(dir_file_stats(cache.folder()), DirStats{});
     EXPECT_EQ(dir_file_stats(home / "nowhere"), DirStats{});
     EXPECT_EQ(clear_dir_files(home / "nowhere"), 0U);
@@ -121,12 +125,19 @@ TEST_F(Covers, ACoverClearedWhileItArrivesIsNotKept) {
     EXPECT_TRUE(test::file_names(cache.folder()).empty());
 }
 
-TEST(CacheKey, NamesNothingOutsideItsFolder) {
-    EXPECT_EQ(sanitize_cache_key("al-1/2?x"), "al-12x");
-    EXPECT_EQ(sanitize_cache_key("../../etc/passwd"), "etcpasswd");
-    EXPECT_EQ(sanitize_cache_key("..\\é_~"), "_");
+TEST(CacheKey, NamesNothingOutsideItsFolderAndOneFileForEachKey) {
+    const auto only_safe = testing::MatchesRegex("[A-Za-z0-9_-]+");
+    for (const std::string_view key : {"al-1/2?x", "../../etc/passwd", "..\\é_~", "a/b", "ab", "a?b"})
+        EXPECT_THAT(sanitize_cache_key(key), only_safe) << key;
+    EXPECT_EQ(sanitize_cache_key("al-4f2a_9c1e"), "al-4f2a_9c1e");
+    EXPECT_THAT(sanitize_cache_key("../../etc/passwd"), testing::StartsWith("etcpasswd_"));
+    // Keys that differ only in what the name drops must not share a cover.
+    EXPECT_NE(sanitize_cache_key("a/b"), sanitize_cache_key("ab"));
+    EXPECT_NE(sanitize_cache_key("a/b"), sanitize_cache_key("a?b"));
+    EXPECT_EQ(sanitize_cache_key("a/b"), sanitize_cache_key("a/b"));
     const ArtCache cache("/home/u");
-    EXPECT_EQ(cache.file_path("../x", 300), "/home/u/Library/Caches/vantor/art/x-300");
+    EXPECT_EQ(cache.file_path("x", 300), "/home/u/Library/Caches/vantor/art/x-300");
+    EXPECT_EQ(cache.file_path("../x", 300).parent_path(), "/home/u/Library/Caches/vantor/art");
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ bool names_regular_file(const Path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
+/// Whether a file name is "<key>-<size>": "al-1" owns "al-1-300", not "al-1-2-300".
+bool names_cover_of(std::string_view name, std::string_view key) {
+    if (!name.starts_with(key) || name.size() < key.size() + 2 || name[key.size()] != '-') return false;
+    return std::ranges::all_of(name.substr(key.size() + 1), is_ascii_digit);
+}
+
+/// FNV-1a: the same number in both programs and on every system, unlike `std::hash`.
+std::uint64_t stable_hash(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 }  // namespace
 
 std::string sanitize_cache_key(std::string_view key) {
@@ -51,6 +67,8 @@ std::string sanitize_cache_key(std::string_view key) {
     for (const char c : key) {
         if (is_ascii_alphanumeric(c) || c == '-' || c == '_') kept += c;
     }
+    // "a/b" and "ab" must not share a file: a key that lost characters says which it was.
+    if (kept.size() != key.size()) kept += fmt::format("_{:016x}", stable_hash(key));
     return kept;
 }
 
@@ -181,7 +199,7 @@ void ArtCache::forget_key(std::string_view id) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dir_, error)) {
         const std::string name = entry.path().filename();
-        if (is_utf8(name) && name.starts_with(key + "-")) ::unlink(entry.path().c_str());
+        if (names_cover_of(name, key)) ::unlink(entry.path().c_str());
     }
 }
 

@@ -65,7 +65,9 @@ class ArtCache {
     std::atomic<std::uint64_t> generation_ = 0;
 };
 
-/// Keeps only ASCII letters, digits, "-" and "_": such a key names a file inside its folder.
+/// Keeps only ASCII letters, digits, "-" and "_": such a key names a file inside its folder. A key
+/// that loses characters gets a hash of the whole key after "_", so that keys differing only in
+/// dropped characters name different files. Both programs name their shared files with it.
 std::string sanitize_cache_key(std::string_view key);
 
 struct DirStats {
