@@ -61,9 +61,12 @@ TEST(PeaksCache, ReadsCurrentFilesAndFallsBackToLegacyOnes) {
     const test::TempHome home;
     const PeaksRecord record{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
     save_peaks("a/b:c", record);
-    EXPECT_EQ(test::file_bytes(peaks_cache_dir() / "abc.s3peaks"), std::string("S3P1\1\3\5\7\2\4\6\x08", 12));
+    EXPECT_EQ(test::file_bytes(peaks_file_path("a/b:c")), std::string("S3P1\1\3\5\7\2\4\6\x08", 12));
+    EXPECT_EQ(peaks_file_path("a/b:c").parent_path(), peaks_cache_dir());
     EXPECT_EQ(find_cached_peaks("a/b:c"), record);
-    EXPECT_TRUE(has_current_peaks_file("abc"));
+    EXPECT_TRUE(has_current_peaks_file("a/b:c"));
+    // Another track whose id differs only in what the file name drops has peaks of its own.
+    EXPECT_FALSE(has_current_peaks_file("abc"));
 
     test::put_file(peaks_cache_dir() / "old.peaks", std::string("\0\x64\xff", 3));
     for (const std::string broken : {"S3P1", "S3P2abcd", "S3P1abcdef"}) {

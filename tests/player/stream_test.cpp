@@ -264,7 +264,7 @@ TEST(StreamFile, SeeksWaitForTheirBytesAndStallsEndTheWait) {
     char buffer[4];
     EXPECT_EQ(finished->reader.read(buffer), 0U);
 
-    EXPECT_THAT(stream_file_name("?!"), testing::MatchesRegex("-[0-9]+\\.tmp"));
+    EXPECT_THAT(stream_file_name("?!"), testing::MatchesRegex("_[0-9a-f]+-[0-9]+\\.tmp"));
 }
 
 TEST(StreamFile, TheFileGoesWithItsLastHolder) {
@@ -277,7 +277,7 @@ TEST(StreamFile, TheFileGoesWithItsLastHolder) {
         const std::string first = stream_file_name("a b");
         const std::string second = stream_file_name("a b");
         EXPECT_NE(first, second);
-        EXPECT_THAT(first, testing::StartsWith("ab-"));
+        EXPECT_THAT(first, testing::StartsWith("ab_"));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
 }
