@@ -321,6 +321,8 @@ void VantorView::send_play_report(const QString& track_id, bool submission) {
 
 void VantorView::flush_on_quit() {
     tick_timer_.stop();
+    // A keychain that hangs must not hold the quit: what waits on it gives up in a moment.
+    platform_.passwords.stop_waiting();
     sync_.cancel_library_sync();
     saver_.flush_on_quit();
     // Files half saved are the one thing a quit must never leave.
