@@ -282,6 +282,27 @@ TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     EXPECT_FALSE(std::filesystem::exists(files));
 }
 
+// A run that ends with the player goes on at the next start once signed in, without waiting for
+// the track sync (here held back) that would otherwise start it.
+TEST_F(OfflineKeeping, DownloadsCutShortGoOnAtTheNextStart) {
+    start_signed_in();
+    const Album kept = album(0);
+    server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
+    Offline& offline = view->offline();
+    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+    offline.confirm_offline();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
+    stop();
+
+    server->reset();
+    server->fault(R"({"path": "/api/song", "times": -1, "action": "stall", "seconds": 120})");
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files_of(kept) == tracks_of(kept); }, 60000));
+    EXPECT_TRUE(view->sync().tracks_syncing());
+    server->reset();
+    stop();
+}
+
 TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlivesTheAlbum) {
     start_signed_in();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playlists().summaries().empty(); }, 10000));

@@ -153,7 +153,13 @@ struct OpenedDecoder::Internals {
         format->io_open = refuse_nested_open;
         if (const int opened = avformat_open_input(&format, probe_name.c_str(), nullptr, nullptr);
             opened < 0) {
-            return fail("probe audio failed: {}", io_error.empty() ? av_text(opened) : io_error);
+            if (!io_error.empty()) return fail("probe audio failed: {}", io_error);
+            // A damaged file makes a demuxer believe in tables of any size, which it then can't
+            // allocate: the file is at fault, not the memory.
+            if (opened == AVERROR(ENOMEM) || opened == AVERROR_INVALIDDATA) {
+                return fail("probe audio failed: the file is not readable audio");
+            }
+            return fail("probe audio failed: {}", av_text(opened));
         }
 
         // Still unseekable: some demuxers would look for their length at the end.
