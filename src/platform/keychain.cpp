@@ -51,7 +51,7 @@ class KeychainThread {
         return *thread;
     }
 
-    /// Waits for the answer until `deadline`, or until `*hurry` (a time point in the steady
+    /// Waits for the answer until `deadline`, or until `hurry` (a time point in the steady
     /// clock's ticks) passes. Safe from any thread but the keychain's.
     std::shared_ptr<Call> ask(std::function<QKeychain::Job*()> make_job, Clock::time_point deadline,
                               const std::atomic<Clock::rep>& hurry) {
@@ -112,6 +112,8 @@ class KeychainThread {
         std::shared_ptr<Call> call;
         {
             const std::lock_guard lock(mutex_);
+            // Several callers may have asked for a start; one job runs at a time.
+            if (running_) return;
             while (!queue_.empty() && queue_.front()->abandoned) queue_.pop_front();
             if (queue_.empty()) return;
             call = queue_.front();

@@ -87,6 +87,15 @@ class OfflineKeeping : public testing::Test {
             60000));
     }
 
+    /// Keeps the album with downloads slow enough to be caught in the middle, once they run.
+    void start_slow_keep(const Album& kept) {
+        server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
+        Offline& offline = view->offline();
+        offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+        offline.confirm_offline();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
+    }
+
     std::size_t files_of(const Album& kept) const {
         std::size_t count = 0;
         for (const TrackPos at : view->library().full_library()->tracks.tracks_of_album(kept.id)) {
@@ -244,12 +253,8 @@ TEST_F(OfflineKeeping, ReleasingWhileOneLibraryIsChosenKeepsTheOtherLibrarysFile
 TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     start_signed_in();
     const Album kept = album(0);
-    // Slow enough to be caught in the middle.
-    server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
+    start_slow_keep(kept);
     Offline& offline = view->offline();
-    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
-    offline.confirm_offline();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
     EXPECT_EQ(offline.progress()->total, tracks_of(kept));
     offline.cancel_offline_sync();
     EXPECT_FALSE(offline.downloading());
@@ -287,11 +292,7 @@ TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
 TEST_F(OfflineKeeping, DownloadsCutShortGoOnAtTheNextStart) {
     start_signed_in();
     const Album kept = album(0);
-    server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
-    Offline& offline = view->offline();
-    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
-    offline.confirm_offline();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
+    start_slow_keep(kept);
     stop();
 
     server->reset();
