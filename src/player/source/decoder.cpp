@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -194,9 +195,15 @@ OpenedDecoder::OpenedDecoder(std::unique_ptr<Internals> internals) : in_(std::mo
 
 OpenedDecoder::~OpenedDecoder() = default;
 
+// Far above any audio packet or index, and above the largest cover art that a tag holds.
+constexpr std::size_t max_ffmpeg_allocation_bytes = std::size_t{256} << 20;
+
 Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteSource> source,
                                                            const std::optional<std::string>& suffix) {
     av_log_set_level(AV_LOG_QUIET);
+    // A damaged file may claim a chunk or table of gigabytes, which FFmpeg then allocates and fills:
+    // no allocation of FFmpeg's, in the whole process, may be larger than this.
+    av_max_alloc(max_ffmpeg_allocation_bytes);
     auto internals = std::make_unique<Internals>();
     internals->source = std::move(source);
     internals->probe_name = probe_name(suffix);
