@@ -84,7 +84,7 @@ class KeychainThread {
     KeychainThread() {
         std::promise<QObject*> started;
         std::future<QObject*> context = started.get_future();
-        std::thread([this, &started] {
+        std::thread([&started] {
             QObject here;
             QEventLoop loop;
             started.set_value(&here);

@@ -225,7 +225,7 @@ TEST_F(TagWriter, FramesThatCantBeReadAreLeftAsTheyAre) {
     const char encrypted = 0x40;
     const std::vector<std::string> odd = {
         id3v23_frame("TXXX", std::string("\0comment\0secret", 15), encrypted),
-        id3v23_frame("COMM", std::string("\0eng\0secret", 12), encrypted),
+        id3v23_frame("COMM", std::string("\0eng\0secret", 11), encrypted),
         id3v23_frame("APIC", std::string("\0image/png\0\x03\0png", 16), encrypted),
         id3v23_frame("TIT2", std::string("\0Odd", 4), encrypted),
     };
