@@ -49,11 +49,21 @@ function(vantor_bench name)
 endfunction()
 
 # vantor_fuzzer(<name> <libs>...)
-# <name>.cpp as a fuzzer, which `./dev fuzz` starts from the inputs in fuzz/seeds/<name>/.
+# <name>.cpp as a fuzzer, which `./dev fuzz` starts from the inputs in fuzz/seeds/<name>/ and
+# fuzz/regressions/<name>/. A build with the tests instead runs it once over those inputs, as the test
+# fuzz.<name>.
 function(vantor_fuzzer name)
-    add_executable(${name}_fuzzer ${name}.cpp)
-    set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
-    target_link_libraries(${name}_fuzzer PRIVATE ${ARGN})
-    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
-    add_dependencies(fuzzers ${name}_fuzzer)
+    if(VANTOR_FUZZ)
+        add_executable(${name}_fuzzer ${name}.cpp)
+        set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+        target_link_libraries(${name}_fuzzer PRIVATE ${ARGN})
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzzers ${name}_fuzzer)
+    else()
+        add_executable(${name}_replay ${name}.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        target_link_libraries(${name}_replay PRIVATE ${ARGN})
+        add_test(NAME fuzz.${name}
+            COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name} ${PROJECT_SOURCE_DIR}/fuzz/regressions/${name})
+        set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+    endif()
 endfunction()

@@ -203,6 +203,8 @@ class Navigator : public QObject {
     bool server_setup_open() const { return server_setup_open_; }
     bool server_connecting() const { return sync_.connecting(); }
     QString server_error() const { return QString::fromStdString(server_error_); }
+    /// Whether the last connection attempt failed; the next one starts afresh.
+    bool server_connect_failed() const { return connect_failed_; }
     QString server_url_text() const { return server_url_text_; }
     QString server_user_text() const { return server_user_text_; }
     QString server_password_text() const { return server_password_text_; }

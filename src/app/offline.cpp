@@ -508,6 +508,13 @@ void Offline::report_offline_plays() {
         });
 }
 
+// Downloads that a kill cut short go on as soon as the player is signed in: the run plans with the
+// tracks that the cache holds, and removes nothing until the tracks are synced.
+void Offline::resume_downloads_after_sign_in() {
+    if (plan_.kept.empty() || progress_ || !store_) return;
+    start_offline_sync(false);
+}
+
 void Offline::start_offline_sync_after_track_sync() {
     run_when_tracks_shown_ = true;
     if (library_.tracks_complete()) replan_after_library_change();

@@ -122,6 +122,8 @@ class Offline : public QObject {
     /// Brings the store in line with what is kept: refreshes the kept playlists, deletes what nothing
     /// wants and downloads what is missing, one track after another. A running one stops.
     void start_offline_sync(bool announce);
+    /// After the sign-in: a run of downloads that a kill cut short goes on at once.
+    void resume_downloads_after_sign_in();
     /// The library's track sync ended: a run starts once the library built from those tracks is
     /// shown, so that it plans with the releases the sync brought (a kept label's new one).
     void start_offline_sync_after_track_sync();

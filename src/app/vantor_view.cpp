@@ -56,6 +56,11 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     // Downloads that a previous run left half done are of no use to this one.
     std::error_code ignored;
     std::filesystem::remove_all(stream_cache_dir(), ignored);
+    // So are the staged files of writes that a kill cut short.
+    runner_.run([] {
+        remove_stale_staging_files(support_folder());
+        remove_stale_staging_files(cache_folder());
+    });
     connect(&playback_, &Playback::scrobble_wanted, this, &VantorView::send_play_report);
     playback_.use_library(library_);
     connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
@@ -301,6 +306,7 @@ void VantorView::connect_offline() {
     });
     connect(&sync_, &Sync::tracks_synced, &offline_, &Offline::start_offline_sync_after_track_sync);
     connect(&sync_, &Sync::albums_synced, &offline_, &Offline::report_offline_plays);
+    connect(&sync_, &Sync::albums_synced, &offline_, &Offline::resume_downloads_after_sign_in);
     connect(&sync_, &Sync::server_switched, &offline_, &Offline::resume_offline_sync);
     connect(&sync_, &Sync::connected, &offline_, [this] {
         if (!offline_.store_open()) offline_.resume_offline_sync();
@@ -321,6 +327,8 @@ void VantorView::send_play_report(const QString& track_id, bool submission) {
 
 void VantorView::flush_on_quit() {
     tick_timer_.stop();
+    // A keychain that hangs must not hold the quit: what waits on it gives up in a moment.
+    platform_.passwords.stop_waiting();
     sync_.cancel_library_sync();
     saver_.flush_on_quit();
     // Files half saved are the one thing a quit must never leave.

@@ -2,9 +2,12 @@
 
 #include "base/unicode.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace vantor {
 namespace {
@@ -15,7 +18,46 @@ Path staging_path(const Path& target) {
     return Path(target) += fmt::format(".{}-{}.tmp", ::getpid(), writes++);
 }
 
+bool is_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_running(int pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace
+
+std::optional<int> staging_file_writer(std::string_view name) {
+    if (!name.ends_with(".tmp")) return std::nullopt;
+    name.remove_suffix(4);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    const std::string_view stamp = name.substr(dot + 1);
+    const std::size_t dash = stamp.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const std::string_view pid = stamp.substr(0, dash);
+    if (!is_digits(pid) || !is_digits(stamp.substr(dash + 1)) || pid.size() > 9) return std::nullopt;
+    const int number = std::stoi(std::string(pid));
+    return number > 0 ? std::optional(number) : std::nullopt;
+}
+
+void remove_stale_staging_files(const Path& folder) {
+    std::error_code error;
+    auto entries = std::filesystem::recursive_directory_iterator(folder, error);
+    for (const auto end = std::filesystem::recursive_directory_iterator(); !error && entries != end;
+         entries.increment(error)) {
+        const auto writer = staging_file_writer(entries->path().filename().native());
+        if (!writer || *writer == ::getpid() || is_running(*writer)) continue;
+        if (!entries->is_regular_file(error) || error) {
+            error.clear();
+            continue;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(entries->path(), ignored);
+    }
+}
 
 IoResult<std::string> read_file(const Path& path) {
     const auto file = File::open_to_read(path);

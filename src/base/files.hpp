@@ -2,6 +2,9 @@
 
 #include "base/file.hpp"
 
+#include <optional>
+#include <string_view>
+
 // Whole files. Everything here blocks, and is safe from any thread.
 
 namespace vantor {
@@ -39,6 +42,15 @@ class StagedFile {
 /// `atomic_write`, after creating the folders above `target`.
 [[nodiscard]] Result<void> save_file(const Path& target, std::string_view bytes,
                                      FileMode mode = FileMode::Shared);
+
+/// The process that staged a file of `atomic_write`, read from its name ("prefs.json.4242-7.tmp");
+/// none for another name.
+std::optional<int> staging_file_writer(std::string_view name);
+
+/// Removes, under `folder` and its subfolders, the staging files of `atomic_write` whose writer
+/// is no longer running: what a kill in the middle of a write leaves. Files of any other name, and
+/// those of a process still running, stay.
+void remove_stale_staging_files(const Path& folder);
 
 /// Copies a file that could not be used to "<name>.bak", as far as that is possible.
 void backup_unreadable_file(const Path& path);

@@ -10,7 +10,8 @@ namespace vantor {
 /// Where the server password lives: the system's keychain, as an item of the service "vantor"
 /// whose account is the user name. It is never cached and never written to a file.
 ///
-/// Every call blocks until the keychain answers, so call it from a background task.
+/// Every call blocks until the keychain answers, or until a time limit passes, so call it from a
+/// background task.
 class PasswordStore {
   public:
     virtual ~PasswordStore() = default;
@@ -23,6 +24,10 @@ class PasswordStore {
     /// in Keychain: {reason}".
     [[nodiscard]] virtual Result<void> store_password(std::string_view account,
                                                       std::string_view password) = 0;
+
+    /// From now on no call waits more than a moment, those under way included: for the quit,
+    /// which must not wait on a keychain that hangs. Safe from any thread.
+    virtual void stop_waiting() {}
 };
 
 inline constexpr std::string_view keychain_service = "vantor";

@@ -62,6 +62,9 @@ class TagView {
     /// Every text item under the format's own key names, for keys such as the release type.
     virtual std::vector<std::pair<std::string, std::string>> literal_texts() const { return {}; }
     virtual std::vector<TagPicture> pictures() const { return {}; }
+    /// Whether the tag holds items that the tag library would write back changed, so that saving
+    /// it would spoil them.
+    virtual bool would_spoil_on_save() const { return false; }
 };
 
 /// A tag that we write.

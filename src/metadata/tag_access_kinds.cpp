@@ -72,6 +72,14 @@ std::string genre_name(std::string text) {
     return name.isEmpty() ? text : utf8(name);
 }
 
+// The header of a frame, which the tag library keeps to the frame classes: reached through a
+// class of that family, never made.
+struct FrameHeader : TagLib::ID3v2::Frame {
+    static TagLib::ID3v2::Frame::Header* of(const TagLib::ID3v2::Frame& frame) {
+        return (frame.*&FrameHeader::header)();
+    }
+};
+
 class Id3v2Access final : public TagAccess {
   public:
     explicit Id3v2Access(TagLib::ID3v2::Tag* tag) : tag_(tag) {}
@@ -79,15 +87,84 @@ class Id3v2Access final : public TagAccess {
     TagFormat format() const override { return TagFormat::Id3v2; }
 
     std::vector<std::string> texts(TagKey key) const override {
-        const std::string_view id = native_key(TagFormat::Id3v2, key);
+        std::vector<std::string> texts = texts_of(native_key(TagFormat::Id3v2, key), key);
+        if (texts.empty()) texts = texts_of(other_native_key(TagFormat::Id3v2, key), key);
+        return texts;
+    }
+
+    void set_texts(TagKey key, const std::vector<std::string>& values) override {
+        set_frames(native_key(TagFormat::Id3v2, key), values);
+        const std::string_view other = other_native_key(TagFormat::Id3v2, key);
+        if (!other.empty() && !frames_of(other).isEmpty()) set_frames(other, values);
+    }
+
+    std::vector<std::pair<std::string, std::string>> literal_texts() const override {
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const auto* user : frames_as<TagLib::ID3v2::UserTextIdentificationFrame>("TXXX")) {
+            std::vector<std::string> values;
+            append_user_values(user, values);
+            for (std::string& value : values) items.emplace_back(utf8(user->description()), std::move(value));
+        }
+        return items;
+    }
+
+    void remove_literals(bool (*matches)(std::string_view key)) override {
+        for (auto* user : frames_as<TagLib::ID3v2::UserTextIdentificationFrame>("TXXX")) {
+            if (matches(utf8(user->description()))) tag_->removeFrame(user);
+        }
+    }
+
+    void add_literal(std::string_view key, std::string_view text) override {
+        tag_->addFrame(
+            new TagLib::ID3v2::UserTextIdentificationFrame(tag_text(key), StringList(tag_text(text))));
+    }
+
+    std::vector<TagPicture> pictures() const override {
+        std::vector<TagPicture> pictures;
+        for (const auto* picture : frames_as<TagLib::ID3v2::AttachedPictureFrame>("APIC")) {
+            pictures.push_back({.type = static_cast<int>(picture->type()),
+                                .mime_type = utf8(picture->mimeType()),
+                                .data = string_of(picture->picture())});
+        }
+        return pictures;
+    }
+
+    void remove_pictures(int type) override {
+        for (auto* picture : frames_as<TagLib::ID3v2::AttachedPictureFrame>("APIC")) {
+            if (picture->type() == type) tag_->removeFrame(picture);
+        }
+    }
+
+    void add_picture(const TagPicture& picture) override {
+        auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+        frame->setTextEncoding(TagLib::String::UTF8);
+        frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture.type));
+        frame->setMimeType(tag_text(picture.mime_type));
+        frame->setPicture(bytes_of(picture.data));
+        tag_->addFrame(frame);
+    }
+
+    // The tag library writes every frame back without the marks of its header, so an encrypted
+    // frame would come back as a plain frame of its scrambled bytes.
+    bool would_spoil_on_save() const override {
+        const TagLib::ID3v2::FrameList& frames = tag_->frameList();
+        return std::any_of(frames.begin(), frames.end(), [](const TagLib::ID3v2::Frame* frame) {
+            return FrameHeader::of(*frame)->encryption();
+        });
+    }
+
+    int version() const { return static_cast<int>(tag_->header()->majorVersion()); }
+
+  private:
+    std::vector<std::string> texts_of(std::string_view id, TagKey key) const {
         std::vector<std::string> texts;
         if (id.empty()) return texts;
         for (TagLib::ID3v2::Frame* frame : frames_of(id)) {
-            if (id == "COMM") {
-                texts.push_back(utf8(static_cast<TagLib::ID3v2::CommentsFrame*>(frame)->text()));
-            } else if (id.starts_with("TXXX:")) {
-                append_user_values(static_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame), texts);
-            } else if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame)) {
+            if (const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame)) {
+                texts.push_back(utf8(comment->text()));
+            } else if (const auto* user = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame)) {
+                append_user_values(user, texts);
+            } else if (const auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame)) {
                 for (const TagLib::String& value : text->fieldList()) {
                     texts.push_back(key == TagKey::Genre ? genre_name(utf8(value)) : utf8(value));
                 }
@@ -96,12 +173,12 @@ class Id3v2Access final : public TagAccess {
         return texts;
     }
 
-    void set_texts(TagKey key, const std::vector<std::string>& values) override {
-        const std::string_view id = native_key(TagFormat::Id3v2, key);
+    void set_frames(std::string_view id, const std::vector<std::string>& values) {
         if (id.empty()) return;
         ByteVector language("eng", 3);
         for (TagLib::ID3v2::Frame* frame : frames_of(id)) {
-            if (id == "COMM") language = static_cast<TagLib::ID3v2::CommentsFrame*>(frame)->language();
+            if (const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
+                language = comment->language();
             tag_->removeFrame(frame);
         }
         if (values.empty()) return;
@@ -120,73 +197,31 @@ class Id3v2Access final : public TagAccess {
         }
     }
 
-    std::vector<std::pair<std::string, std::string>> literal_texts() const override {
-        std::vector<std::pair<std::string, std::string>> items;
-        for (TagLib::ID3v2::Frame* frame : tag_->frameList("TXXX")) {
-            auto* user = static_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
-            std::vector<std::string> values;
-            append_user_values(user, values);
-            for (std::string& value : values) items.emplace_back(utf8(user->description()), std::move(value));
+    // The frames of an id that TagLib could read as their kind. One it could not parse comes as
+    // an unknown frame of that id: it is left as it is, and written back unchanged.
+    template <typename Kind>
+    std::vector<Kind*> frames_as(std::string_view id) const {
+        std::vector<Kind*> found;
+        for (TagLib::ID3v2::Frame* frame : tag_->frameList(bytes_of(id))) {
+            if (auto* kind = dynamic_cast<Kind*>(frame)) found.push_back(kind);
         }
-        return items;
+        return found;
     }
 
-    void remove_literals(bool (*matches)(std::string_view key)) override {
-        for (TagLib::ID3v2::Frame* frame : TagLib::ID3v2::FrameList(tag_->frameList("TXXX"))) {
-            if (matches(
-                    utf8(static_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame)->description()))) {
-                tag_->removeFrame(frame);
-            }
-        }
-    }
-
-    void add_literal(std::string_view key, std::string_view text) override {
-        tag_->addFrame(
-            new TagLib::ID3v2::UserTextIdentificationFrame(tag_text(key), StringList(tag_text(text))));
-    }
-
-    std::vector<TagPicture> pictures() const override {
-        std::vector<TagPicture> pictures;
-        for (TagLib::ID3v2::Frame* frame : tag_->frameList("APIC")) {
-            auto* picture = static_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-            pictures.push_back({.type = static_cast<int>(picture->type()),
-                                .mime_type = utf8(picture->mimeType()),
-                                .data = string_of(picture->picture())});
-        }
-        return pictures;
-    }
-
-    void remove_pictures(int type) override {
-        for (TagLib::ID3v2::Frame* frame : TagLib::ID3v2::FrameList(tag_->frameList("APIC"))) {
-            if (static_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame)->type() == type)
-                tag_->removeFrame(frame);
-        }
-    }
-
-    void add_picture(const TagPicture& picture) override {
-        auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
-        frame->setTextEncoding(TagLib::String::UTF8);
-        frame->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(picture.type));
-        frame->setMimeType(tag_text(picture.mime_type));
-        frame->setPicture(bytes_of(picture.data));
-        tag_->addFrame(frame);
-    }
-
-    int version() const { return static_cast<int>(tag_->header()->majorVersion()); }
-
-  private:
-    // The frames that hold a key: a copy, since removing a frame changes the tag's own lists.
+    // The frames that hold a key, of the kind that key needs: a copy, since removing a frame changes
+    // the tag's own lists.
     TagLib::ID3v2::FrameList frames_of(std::string_view id) const {
         TagLib::ID3v2::FrameList found;
-        const std::string_view frame_id = id.starts_with("TXXX:") ? "TXXX" : id;
-        for (TagLib::ID3v2::Frame* frame : tag_->frameList(bytes_of(frame_id))) {
-            if (id == "COMM") {
-                if (!static_cast<TagLib::ID3v2::CommentsFrame*>(frame)->description().isEmpty()) continue;
-            } else if (id.starts_with("TXXX:")) {
-                const auto* user = static_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
-                if (!equals_ignoring_ascii_case(utf8(user->description()), id.substr(5))) continue;
+        if (id == "COMM") {
+            for (auto* comment : frames_as<TagLib::ID3v2::CommentsFrame>(id)) {
+                if (comment->description().isEmpty()) found.append(comment);
             }
-            found.append(frame);
+        } else if (id.starts_with("TXXX:")) {
+            for (auto* user : frames_as<TagLib::ID3v2::UserTextIdentificationFrame>("TXXX")) {
+                if (equals_ignoring_ascii_case(utf8(user->description()), id.substr(5))) found.append(user);
+            }
+        } else {
+            for (auto* text : frames_as<TagLib::ID3v2::TextIdentificationFrame>(id)) found.append(text);
         }
         return found;
     }
@@ -212,18 +247,15 @@ class XiphAccess final : public TagAccess {
     TagFormat format() const override { return TagFormat::Xiph; }
 
     std::vector<std::string> texts(TagKey key) const override {
-        const std::string_view name = native_key(TagFormat::Xiph, key);
-        if (name.empty()) return {};
-        const auto& fields = tag_->fieldListMap();
-        const auto found = fields.find(tag_text(name));
-        return found == fields.end() ? std::vector<std::string>{} : utf8_list(found->second);
+        std::vector<std::string> texts = texts_of(native_key(TagFormat::Xiph, key));
+        if (texts.empty()) texts = texts_of(other_native_key(TagFormat::Xiph, key));
+        return texts;
     }
 
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
-        const std::string_view name = native_key(TagFormat::Xiph, key);
-        if (name.empty()) return;
-        tag_->removeFields(tag_text(name));
-        for (const std::string& value : values) tag_->addField(tag_text(name), tag_text(value), false);
+        set_fields(native_key(TagFormat::Xiph, key), values);
+        const std::string_view other = other_native_key(TagFormat::Xiph, key);
+        if (!other.empty() && tag_->contains(tag_text(other))) set_fields(other, values);
     }
 
     std::vector<std::pair<std::string, std::string>> literal_texts() const override {
@@ -280,6 +312,19 @@ class XiphAccess final : public TagAccess {
     }
 
   private:
+    std::vector<std::string> texts_of(std::string_view name) const {
+        if (name.empty()) return {};
+        const auto& fields = tag_->fieldListMap();
+        const auto found = fields.find(tag_text(name));
+        return found == fields.end() ? std::vector<std::string>{} : utf8_list(found->second);
+    }
+
+    void set_fields(std::string_view name, const std::vector<std::string>& values) {
+        if (name.empty()) return;
+        tag_->removeFields(tag_text(name));
+        for (const std::string& value : values) tag_->addField(tag_text(name), tag_text(value), false);
+    }
+
     TagLib::List<TagLib::FLAC::Picture*> picture_list() const {
         return flac_ ? flac_->pictureList() : tag_->pictureList();
     }

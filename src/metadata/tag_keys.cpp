@@ -72,6 +72,14 @@ std::string rewrite_date(std::string_view new_date, std::string_view old) {
 
 }  // namespace
 
+std::string_view other_native_key(TagFormat format, TagKey key) {
+    // Where other programs (ffmpeg among them) keep a comment.
+    if (key != TagKey::Comment) return {};
+    if (format == TagFormat::Id3v2) return "TXXX:comment";
+    if (format == TagFormat::Xiph) return "DESCRIPTION";
+    return {};
+}
+
 std::string_view native_key(TagFormat format, TagKey key) {
     const NativeKeys& keys = native_keys[static_cast<std::size_t>(key)];
     assert(keys.key == key);

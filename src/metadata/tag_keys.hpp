@@ -40,6 +40,9 @@ constexpr std::size_t tag_key_count = static_cast<std::size_t>(TagKey::Comment) 
 /// names a user text frame by its description and "COMM" is the comment without a description, so
 /// that the comments that players keep for themselves stay untouched.
 std::string_view native_key(TagFormat format, TagKey key);
+/// A second place in which files commonly hold the field, or empty. It is read when the first is
+/// empty, and rewritten with the first where a file has it; it is never added.
+std::string_view other_native_key(TagFormat format, TagKey key);
 
 inline bool holds(TagFormat format, TagKey key) {
     return !native_key(format, key).empty();

@@ -5,6 +5,7 @@
 #include "metadata/audio_file.hpp"
 #include "metadata/folder_cover.hpp"
 #include "metadata/hidden_file.hpp"
+#include "metadata/mp4_atoms.hpp"
 #include "metadata/tag_changes.hpp"
 
 #include <fcntl.h>
@@ -110,6 +111,14 @@ std::string head_of(const File& file) {
     return head;
 }
 
+ReadBytes reader_of(const File& file) {
+    return [&file](std::uint64_t offset, std::size_t length) {
+        std::string bytes(length, '\0');
+        bytes.resize(file.read_at(offset, bytes).value_or(0));
+        return bytes;
+    };
+}
+
 // The failure of staging one file, before any file was replaced.
 Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit& edit) {
     std::error_code error;
@@ -125,9 +134,18 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     // Whether this is audio that we can tag at all, before a byte is copied.
     const auto format = identify_audio_format(*canonical, head_of(original));
     if (!format) return fail("can't open {}: not a supported audio file", path);
+    if (*format == AudioFormat::Mp4 && !mp4_atoms_add_up(reader_of(original), status.st_size)) {
+        return fail("can't save tags to {}: its MP4 atoms don't add up, so it is left as it is", path);
+    }
     auto source = AudioFile::open(*canonical, *format, false);
     if (!source) return fail("can't open {}: {}", path, source.error());
     const AudioShape shape = source->shape();
+    for (const TagView* tag : source->tags()) {
+        if (tag->would_spoil_on_save()) {
+            return fail("can't save tags to {}: it holds encrypted ID3v2 frames, which saving would spoil",
+                        path);
+        }
+    }
 
     const Path folder = canonical->parent_path();
     const std::string name = path_text(canonical->filename());

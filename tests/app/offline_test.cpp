@@ -87,6 +87,15 @@ class OfflineKeeping : public testing::Test {
             60000));
     }
 
+    /// Keeps the album with downloads slow enough to be caught in the middle, once they run.
+    void start_slow_keep(const Album& kept) {
+        server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
+        Offline& offline = view->offline();
+        offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
+        offline.confirm_offline();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
+    }
+
     std::size_t files_of(const Album& kept) const {
         std::size_t count = 0;
         for (const TrackPos at : view->library().full_library()->tracks.tracks_of_album(kept.id)) {
@@ -244,12 +253,8 @@ TEST_F(OfflineKeeping, ReleasingWhileOneLibraryIsChosenKeepsTheOtherLibrarysFile
 TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     start_signed_in();
     const Album kept = album(0);
-    // Slow enough to be caught in the middle.
-    server->fault(R"({"path": "/rest/stream", "times": -1, "action": "throttle", "rate": 20000})");
+    start_slow_keep(kept);
     Offline& offline = view->offline();
-    offline.keep_album(QString::fromStdString(kept.id), QString::fromStdString(kept.name));
-    offline.confirm_offline();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offline.downloading(); }, 10000));
     EXPECT_EQ(offline.progress()->total, tracks_of(kept));
     offline.cancel_offline_sync();
     EXPECT_FALSE(offline.downloading());
@@ -280,6 +285,23 @@ TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     EXPECT_EQ(toast(), "Removed all offline audio");
     EXPECT_EQ(offline.plan(), OfflinePlan{});
     EXPECT_FALSE(std::filesystem::exists(files));
+}
+
+// A run that ends with the player goes on at the next start once signed in, without waiting for
+// the track sync (here held back) that would otherwise start it.
+TEST_F(OfflineKeeping, DownloadsCutShortGoOnAtTheNextStart) {
+    start_signed_in();
+    const Album kept = album(0);
+    start_slow_keep(kept);
+    stop();
+
+    server->reset();
+    server->fault(R"({"path": "/api/song", "times": -1, "action": "stall", "seconds": 120})");
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files_of(kept) == tracks_of(kept); }, 60000));
+    EXPECT_TRUE(view->sync().tracks_syncing());
+    server->reset();
+    stop();
 }
 
 TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlivesTheAlbum) {

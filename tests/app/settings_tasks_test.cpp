@@ -111,6 +111,8 @@ TEST_F(SettingsTasksTest, SignedOutTheyAskForASignInAndSendNothing) {
     tasks().start_scan();
     EXPECT_EQ(toast(), "Not signed in to Navidrome");
     EXPECT_TRUE(server->requests_to("/rest/ping").empty());
+    view->flush_on_quit();
+    view.reset();  // before its keychain
 }
 
 TEST_F(SettingsTasksTest, TheCacheFiguresMatchTheDiskAndAClearEmptiesIt) {

@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -57,6 +59,22 @@ TEST_F(StartTest, APreferenceChangedJustBeforeQuitAndThePositionAreOnDisk) {
     const PlayQueue after = load_queue(queue_json_path(), 1);
     EXPECT_EQ(after.position_secs, 95.5);
     EXPECT_EQ(after.volume, 0.3F);
+}
+
+// A kill in the middle of a save leaves its staged file; the next start clears it away.
+TEST_F(StartTest, StagedFilesOfAKilledRunAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const Path stale_prefs = Path(prefs_path()) += fmt::format(".{}-0.tmp", child);
+    const Path stale_tracks = Path(tracks_cache_path()) += fmt::format(".{}-4.tmp", child);
+    put_file(stale_prefs, "{");
+    put_file(stale_tracks, "[");
+    auto view = start();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !std::filesystem::exists(stale_prefs) && !std::filesystem::exists(stale_tracks); }));
+    view->flush_on_quit();
 }
 
 TEST_F(StartTest, EachStateFileMissingCutOrGarbageStillStarts) {

@@ -53,5 +53,43 @@ TEST(AtomicWrite, AKilledWriterLeavesTheOldFileOrTheNew) {
     }
 }
 
+TEST(StagingFiles, TheirNamesTellTheirWriter) {
+    const std::pair<std::string_view, std::optional<int>> cases[] = {
+        {"prefs.json.4242-7.tmp", 4242},
+        {"x.s3peaks.17-0.tmp", 17},
+        {"prefs.json", std::nullopt},
+        {"prefs.json.4242-7.tmp.bak", std::nullopt},
+        {"prefs.json.42x-7.tmp", std::nullopt},
+        {"prefs.json.4242-.tmp", std::nullopt},
+        {"prefs.json.-7.tmp", std::nullopt},
+        {"my notes.tmp", std::nullopt},
+        {".1-2.tmp", std::nullopt},
+    };
+    for (const auto& [name, writer] : cases) EXPECT_EQ(staging_file_writer(name), writer) << name;
+}
+
+// What a killed writer left goes; what a running one stages, and every other file, stays.
+TEST(StagingFiles, OnlyThoseOfAGoneWriterAreRemoved) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const test::TempDir dir;
+    const std::string gone = std::to_string(child);
+    const std::string mine = std::to_string(::getpid());
+    const std::vector<std::string> stale = {"prefs.json." + gone + "-0.tmp",
+                                            "peaks/t.s3peaks." + gone + "-3.tmp"};
+    const std::vector<std::string> kept = {"queue.json." + mine + "-1.tmp", "tracks.json.1-2.tmp",
+                                           "prefs.json", "peaks/t.s3peaks", "notes." + gone + "-1.txt"};
+    for (const std::string& name : stale) test::put_file(dir / name, "x");
+    for (const std::string& name : kept) test::put_file(dir / name, "x");
+    std::filesystem::create_directories(dir / ("folder." + gone + "-9.tmp"));
+
+    remove_stale_staging_files(dir.path());
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir / ("folder." + gone + "-9.tmp"))) << "only files";
+}
+
 }  // namespace
 }  // namespace vantor

@@ -175,18 +175,25 @@ TEST_F(TagWriter, EditsOneTrackAndKeepsTheTrackTotal) {
 }
 
 // An ID3v2.3 frame in the form the standard gives it.
-std::string id3v23_frame(std::string_view id, std::string_view data) {
+std::string id3v23_frame(std::string_view id, std::string_view data, char format_flags = 0) {
     std::string frame(id);
     for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((data.size() >> shift) & 0xff);
-    return frame + std::string(2, '\0') + std::string(data);
+    return frame + '\0' + format_flags + std::string(data);
 }
 
-TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
-    const Path path = dir / "old.mp3";
+/// An MP3 of a second whose only tag is an ID3v2.3 tag of these frames.
+void make_id3v23_mp3(const Path& path, const std::string& frames) {
     test::run_command(
         "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
         "-id3v2_version 0 " +
         test::shell_quoted(path));
+    std::string header = "ID3\x03" + std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7f);
+    test::put_file(path, header + frames + test::file_bytes(path));
+}
+
+TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
+    const Path path = dir / "old.mp3";
     const std::string volume = id3v23_frame("RVAD", std::string("\x03\x10\x12\x34\x12\x34\0\0\0\0", 10));
     const std::string unknown = id3v23_frame("XYZW", "private bytes");
     const std::string frames = id3v23_frame("TIT2", std::string("\0Old Title", 10)) +
@@ -197,9 +204,7 @@ TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
                                                                 "0803",
                                                                 5)) +
                                volume + unknown;
-    std::string header = "ID3\x03" + std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7f);
-    test::put_file(path, header + frames + test::file_bytes(path));
+    make_id3v23_mp3(path, frames);
 
     ASSERT_TRUE(write_tags(std::vector{path.native()}, {.album = "New Album"}, false, trash));
     const std::string bytes = test::file_bytes(path);
@@ -210,6 +215,84 @@ TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
     EXPECT_EQ(values->title, "Old Title");
     EXPECT_EQ(values->date, "2019-03-08");
     EXPECT_EQ(values->album, "New Album");
+}
+
+// Frames that the tag library can't read come as frames of unknown kind under their usual ids: they
+// are read as nothing, and never written back changed. Encrypted ones would lose their mark on
+// saving, so such a file is refused.
+TEST_F(TagWriter, FramesThatCantBeReadAreLeftAsTheyAre) {
+    const Path path = dir / "odd.mp3";
+    const char encrypted = 0x40;
+    const std::vector<std::string> odd = {
+        id3v23_frame("TXXX", std::string("\0comment\0secret", 15), encrypted),
+        id3v23_frame("COMM", std::string("\0eng\0secret", 11), encrypted),
+        id3v23_frame("APIC", std::string("\0image/png\0\x03\0png", 16), encrypted),
+        id3v23_frame("TIT2", std::string("\0Odd", 4), encrypted),
+    };
+    make_id3v23_mp3(path, join(odd, "") + id3v23_frame("TALB", std::string("\0Old Album", 10)));
+    const std::string before = test::file_bytes(path);
+
+    const auto values = read_tags_for_editor(path.native());
+    ASSERT_TRUE(values) << values.error();
+    EXPECT_EQ(values->album, "Old Album");
+    EXPECT_EQ(values->title, "");
+    EXPECT_EQ(values->comment, "");
+    EXPECT_EQ(values->picture, std::nullopt);
+    const auto saved =
+        write_tags(std::vector{path.native()}, {.title = "New", .comment = "Mine"}, false, trash);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(),
+              "can't save tags to " + path.native() +
+                  ": it holds encrypted ID3v2 frames, which saving would spoil (no files were changed)");
+    EXPECT_EQ(test::file_bytes(path), before);
+    expect_only({"odd.mp3"});
+}
+
+// ffmpeg keeps a comment as a user text "comment" in ID3v2 and as DESCRIPTION in FLAC: a new
+// comment replaces it there too, so that no program still shows the old one.
+TEST_F(TagWriter, ACommentChangesWhereverTheFileKeepsIt) {
+    for (const Container container :
+         {Container::Mp3v23, Container::Mp3v24, Container::Flac, Container::Ogg}) {
+        SCOPED_TRACE(container_name(container));
+        const Path path = dir / ("c" + test::extension_of(container));
+        test::make_audio(path, {.container = container, .tags = {{"comment", "Old words"}, {"title", "T"}}});
+        ASSERT_THAT(test::file_bytes(path), HasSubstr("Old words"));
+        EXPECT_EQ(read_tags_for_editor(path.native())->comment, "Old words");
+
+        ASSERT_TRUE(write_tags(std::vector{path.native()}, {.comment = "New words"}, false, trash));
+        EXPECT_THAT(test::file_bytes(path), Not(HasSubstr("Old words")));
+        EXPECT_EQ(read_tags_for_editor(path.native())->comment, "New words");
+        EXPECT_EQ(test::probe_tags(path)["comment"], "New words");
+        EXPECT_EQ(test::probe_tags(path)["title"], "T");
+    }
+}
+
+// An M4A whose atoms don't add up could make the tag library write for ever: it is refused before
+// any copy is made.
+TEST_F(TagWriter, AnM4aWhoseAtomsDontAddUpIsLeftAsItIs) {
+    const std::string good = test::file_bytes(audio("01", Container::M4a));
+    const auto patched = [&](std::string_view atom, std::size_t at, std::string_view bytes) {
+        std::string file = good;
+        file.replace(file.find(atom) + at, bytes.size(), bytes);
+        return file;
+    };
+    const std::vector<std::pair<std::string, std::string>> broken = {
+        {"a chunk table longer than its atom", patched("stco", 8, "\xff\xff\xff\xff")},
+        {"a container longer than the file", patched("moov", -4, "\x7f\xff\xff\xff")},
+        {"a child longer than its parent", patched("trak", -4, "\x01\0\0\0")},
+    };
+    const Path path = dir / "01.m4a";
+    for (const auto& [name, bytes] : broken) {
+        SCOPED_TRACE(name);
+        test::put_file(path, bytes);
+        const auto outcome = write_tags(std::vector{path.native()}, {.title = "New"}, false, trash);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(),
+                  "can't save tags to " + path.native() +
+                      ": its MP4 atoms don't add up, so it is left as it is (no files were changed)");
+        EXPECT_EQ(test::file_bytes(path), bytes);
+        expect_only({"01.m4a"});
+    }
 }
 
 TEST_F(TagWriter, AReleaseTypeReplacesEverySpellingOfIt) {

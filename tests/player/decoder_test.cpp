@@ -121,9 +121,19 @@ TEST_F(Decoder, ChoosesTheAudioTrackOverACover) {
 TEST_F(Decoder, RefusesWhatIsNotAudio) {
     test::put_file(dir / "list.flac", "ffconcat version 1.0\nfile '/etc/passwd'\n");
     test::put_file(dir / "empty.mp3", "");
+    // An M4A whose chunk table claims half a billion entries, which the demuxer can't allocate.
+    ASSERT_EQ(std::system(
+                  fmt::format("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=1 -c:a aac '{}'",
+                              (dir / "bad.m4a").string())
+                      .c_str()),
+              0);
+    std::string m4a = test::file_bytes(dir / "bad.m4a");
+    m4a.replace(m4a.find("stco") + 8, 4, "\x1f\xff\xff\xf0");
+    test::put_file(dir / "bad.m4a", m4a);
     const std::pair<const char*, const char*> cases[] = {
         {"list.flac", "probe audio failed: Invalid argument"},
         {"empty.mp3", "no supported audio track found"},
+        {"bad.m4a", "probe audio failed: the file is not readable audio"},
     };
     for (const auto& [name, error] : cases) {
         auto source = FileSource::open(dir / name);

@@ -59,6 +59,7 @@ TEST_F(HttpClient, NamesNoAddressInItsFailures) {
     EXPECT_EQ(refused.error().kind, Failure::Transport);
     EXPECT_THAT(refused.error().message, Not(HasSubstr("secret-token")));
     EXPECT_THAT(refused.error().message, Not(HasSubstr("/rest")));
+    EXPECT_EQ(refused.error().message, "the server can't be reached: nothing answers at 127.0.0.1:9");
 }
 
 TEST_F(HttpClient, FollowsRedirectsOnlyWhereNoSecretTravels) {

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -153,7 +154,13 @@ struct OpenedDecoder::Internals {
         format->io_open = refuse_nested_open;
         if (const int opened = avformat_open_input(&format, probe_name.c_str(), nullptr, nullptr);
             opened < 0) {
-            return fail("probe audio failed: {}", io_error.empty() ? av_text(opened) : io_error);
+            if (!io_error.empty()) return fail("probe audio failed: {}", io_error);
+            // A damaged file makes a demuxer believe in tables of any size, which it then can't
+            // allocate: the file is at fault, not the memory.
+            if (opened == AVERROR(ENOMEM) || opened == AVERROR_INVALIDDATA) {
+                return fail("probe audio failed: the file is not readable audio");
+            }
+            return fail("probe audio failed: {}", av_text(opened));
         }
 
         // Still unseekable: some demuxers would look for their length at the end.
@@ -188,9 +195,15 @@ OpenedDecoder::OpenedDecoder(std::unique_ptr<Internals> internals) : in_(std::mo
 
 OpenedDecoder::~OpenedDecoder() = default;
 
+// Far above any audio packet or index, and above the largest cover art that a tag holds.
+constexpr std::size_t max_ffmpeg_allocation_bytes = std::size_t{256} << 20;
+
 Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteSource> source,
                                                            const std::optional<std::string>& suffix) {
     av_log_set_level(AV_LOG_QUIET);
+    // A damaged file may claim a chunk or table of gigabytes, which FFmpeg then allocates and fills:
+    // no allocation of FFmpeg's, in the whole process, may be larger than this.
+    av_max_alloc(max_ffmpeg_allocation_bytes);
     auto internals = std::make_unique<Internals>();
     internals->source = std::move(source);
     internals->probe_name = probe_name(suffix);

@@ -38,8 +38,17 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-/// libcurl's detail, unless it quotes the address, which may hold credentials.
+/// libcurl's detail, unless it quotes the address, which may hold credentials. A server that
+/// can't be reached is told in plain words, since people read this text.
 std::string describe(CURLcode code, const char* detail, const Url& url) {
+    const std::string host = url.host.value_or("");
+    const std::uint16_t port = url.port.value_or(url.scheme == "https" ? 443 : 80);
+    if (code == CURLE_COULDNT_CONNECT) {
+        return fmt::format("the server can't be reached: nothing answers at {}:{}", host, port);
+    }
+    if (code == CURLE_COULDNT_RESOLVE_HOST) {
+        return fmt::format("the server can't be reached: no address found for {}", host);
+    }
     const std::string_view text = detail;
     const bool quotes_address = contains(text, url.text()) || (url.query && contains(text, *url.query)) ||
                                 (!url.password.empty() && contains(text, url.password));

@@ -139,6 +139,8 @@ Column {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 color: Theme.accent
+                // Kept beside the fields until the next attempt.
+                text: section.navigator.server_error
             }
 
             Row {

@@ -59,6 +59,7 @@ void SettingsModel::set_view(VantorView* view) {
         connect(&view_->settings_tasks(), &SettingsTasks::changed, this, refresh);
         connect(&view_->library(), &LibraryStore::library_changed, this, refresh);
         connect(&view_->playlists(), &Playlists::summaries_changed, this, refresh);
+        connect(&view_->navigator(), &Navigator::server_form_changed, this, refresh);
         connect(&view_->sync(), &Sync::server_switched, this, refresh);
         connect(&view_->sync(), &Sync::connecting_changed, this, refresh);
         connect(&view_->session(), &Session::connection_changed, this, refresh);
@@ -178,8 +179,10 @@ QString SettingsModel::sleeve_description() const {
                : QStringLiteral("Tint the global accent from the currently playing album cover");
 }
 
+// The connection in use goes on after a failed attempt, but "connected" would belie the error shown.
 bool SettingsModel::signed_in() const {
-    return view_ && view_->session().subsonic_client().has_value();
+    return view_ && view_->session().subsonic_client().has_value() &&
+           !view_->navigator().server_connect_failed();
 }
 
 QString SettingsModel::server_status() const {

@@ -13,6 +13,11 @@ TEST(SettingsScreenshots, EverySectionAndTheEqualizerInADarkAndALightScheme) {
     SettingsFixture app;
     app.start();
     app.open_settings();
+    // The server section with the error of a failed attempt beside its fields.
+    app.view().navigator().set_server_url_text("http://127.0.0.1:9");
+    app.view().navigator().set_server_user_text("demo");
+    app.view().navigator().submit_server_setup("http://127.0.0.1:9", "demo", "demo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.view().navigator().server_error().isEmpty(); }, 10000));
     for (const int scheme : {0, 6}) {
         app.view().preferences().set_scheme(scheme);
         app.view().preferences().set_custom_accent(scheme == 0 ? -1 : 0x2255CC);

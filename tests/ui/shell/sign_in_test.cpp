@@ -71,6 +71,35 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     EXPECT_THAT(all_file_bytes(home.path()), testing::Not(testing::HasSubstr(secret)));
 }
 
+// Save & Connect from the settings page: a failed attempt stays beside the fields in plain words
+// until the next one, and the status line no longer says connected.
+TEST_F(SignIn, AFailedAttemptStaysBesideTheFieldsAndTheStatusSaysSo) {
+    const StandIn server;
+    open();
+    view().navigator().submit_server_setup(QString::fromStdString(server.url()), "demo", "demo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    view().navigator().toggle_settings();
+    QCoreApplication::processEvents();
+    EXPECT_THAT(text_of("set-srv-status").toStdString(), testing::StartsWith("CONNECTED · "));
+
+    view().navigator().submit_server_setup("http://127.0.0.1:9", "demo", "demo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    const QString refused =
+        "Couldn't reach Navidrome: network error: the server can't be reached: nothing answers at "
+        "127.0.0.1:9";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("set-srv-error") == refused; }));
+    EXPECT_THAT(text_of("set-srv-status").toStdString(), testing::StartsWith("OFFLINE · "));
+    clock.advance(std::chrono::seconds(10));
+    view().notices().expire_toast();
+    EXPECT_EQ(text_of("set-srv-error"), refused) << "outlives the toast";
+
+    view().navigator().submit_server_setup(QString::fromStdString(server.url()), "demo", "demo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("set-srv-error").isEmpty(); }));
+    EXPECT_THAT(text_of("set-srv-status").toStdString(), testing::StartsWith("CONNECTED · "));
+    close();
+}
+
 // Closing the dialog, or leaving the settings page, while a connection runs gives nothing up: the
 // connection ends as it would have, with its toast.
 TEST_F(SignIn, AConnectionGoesOnWhenItsFormIsLeftBehind) {
