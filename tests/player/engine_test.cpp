@@ -14,6 +14,9 @@ using test::Pcm;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+/// An interruption fades out over 5 ms and back in over as many: 221 frames at 44.1 kHz.
+constexpr std::size_t fade_frames = 221;
+
 class Engine : public testing::Test {
   protected:
     test::EngineRig rig;
@@ -115,19 +118,28 @@ TEST_F(Engine, AFasterSuccessorKeepsItsPitchOnTheSameOutput) {
     EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 44100 * 2, 1024);
 }
 
-TEST_F(Engine, PauseAndResumeLoseNothing) {
+TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     const Pcm source = test::sine(1000, 1.0, 44100, 2);
     play(encoded(source, "track.flac", "t"));
     std::vector<float> heard = rig.render(10000);
     rig.send(command::Pause{});
     EXPECT_EQ(rig.status().state, PlaybackState::Paused);
-    const std::vector<float> silence = rig.render(3000);
-    EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](float x) { return x == 0; }));
-    EXPECT_NEAR(rig.status().position_secs, 10000 / 44100.0, 1e-9);
+    const std::vector<float> pausing = rig.render(3000);
+    EXPECT_TRUE(
+        std::all_of(pausing.begin() + 2 * fade_frames, pausing.end(), [](float x) { return x == 0; }));
+    const std::size_t paused_at = 10000 + fade_frames;
+    rig.turn();
+    EXPECT_NEAR(rig.status().position_secs, paused_at / 44100.0, 1e-9);
+    heard.insert(heard.end(), pausing.begin(), pausing.begin() + 2 * fade_frames);
+
     rig.send(command::Resume{});
     const std::vector<float> rest = rig.play_out();
+    EXPECT_TRUE(test::plays_exactly(
+        std::vector<float>(rest.begin() + 2 * fade_frames, rest.end()),
+        source.slice(paused_at + fade_frames, source.frames() - paused_at - fade_frames).samples));
     heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    // A 1 kHz sine this loud moves by 0.07 a sample; the cut of a pause would jump by up to 0.5.
+    EXPECT_LT(test::largest_step(heard, 2), 0.075F);
 }
 
 TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {
@@ -136,6 +148,7 @@ TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {
     play(encoded(loud, "loud.flac", "loud"));
     rig.render(4000);
     rig.send(command::Pause{});
+    rig.render(1000);
     play(encoded(quiet, "quiet.flac", "quiet"), std::nullopt, 2);
     EXPECT_EQ(rig.status().state, PlaybackState::Playing);
     EXPECT_TRUE(test::plays_exactly(rig.play_out(), quiet.samples));
@@ -147,8 +160,12 @@ TEST_F(Engine, ASeekLandsOnItsSample) {
     rig.render(5000);
     rig.send(command::Seek{2.0});
     EXPECT_NEAR(rig.status().position_secs, 2.0, 1e-9);
+    // What played fades out, the new place fades in, and is exact from there on.
     const std::vector<float> heard = rig.play_out();
-    EXPECT_TRUE(test::plays_exactly(heard, source.slice(88200, source.frames() - 88200).samples));
+    const std::size_t exact_from = 88200 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(heard.begin() + 4 * fade_frames, heard.end()),
+                                    source.slice(exact_from, source.frames() - exact_from).samples));
+    EXPECT_LT(test::largest_step(heard, 2), 0.03F);
 
     play(encoded(source, "track.flac", "t"), std::nullopt, 2, 0.04);
     EXPECT_EQ(rig.status().position_secs, 0);
@@ -204,9 +221,11 @@ TEST_F(Engine, ADeviceSwitchContinuesAtTheSamePosition) {
     std::vector<float> heard = rig.render(30000);
     rig.send(command::SetOutputDevice{"Fake Headphones"});
     EXPECT_EQ(rig.device->device_name(), "Fake Headphones");
+    // The new device fades in where the old one stopped.
     const std::vector<float> rest = rig.play_out();
-    heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    const std::size_t exact_from = 30000 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(rest.begin() + 2 * fade_frames, rest.end()),
+                                    source.slice(exact_from, source.frames() - exact_from).samples));
 
     // The same choice again changes nothing.
     play(encoded(source, "track.flac", "t"), std::nullopt, 2);
@@ -304,6 +323,11 @@ TEST_F(Engine, StartsStoppedAndStopsCleanly) {
     rig.render(1000);
     rig.send(command::Stop{});
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    // The device closes once the sound has faded out.
+    const std::vector<float> stopping = rig.render(1000);
+    EXPECT_LT(test::largest_step(stopping, 2), 0.035F);
+    EXPECT_EQ(stopping.back(), 0);
+    rig.turn();
     EXPECT_FALSE(rig.device->is_open());
     EXPECT_EQ(rig.links.cells->level_left.load(), 0);
     EXPECT_EQ(rig.events_of<event::Ended>().size(), 0U);

@@ -96,6 +96,11 @@ class AudioWorker {
     void set_output_device(const std::optional<std::string>& name);
     void seek(double seconds);
     void stop();
+    /// Lets the output go once its sound has faded out, so that nothing is cut in one sample.
+    void retire_output();
+    void drop_faded_outputs();
+    /// Skips what the ring holds; what follows fades in when `fade_in`.
+    void flush_output(bool fade_in);
     void drop_track();
 
     void hand_over();
@@ -122,6 +127,9 @@ class AudioWorker {
     std::vector<float> pending_;
     std::size_t pending_at_ = 0;
     std::optional<OutputStream> output_;
+    /// Outputs let go, playing out their fade; each goes once faded, or at its deadline when the
+    /// device stopped calling.
+    std::vector<std::pair<OutputStream, std::chrono::steady_clock::time_point>> retiring_;
     TrackInfo info_;
     std::unique_ptr<PrefetchHandle> prefetch_;
     std::optional<std::string> device_choice_;
