@@ -56,8 +56,6 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
     ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
 
     std::vector<float> heard = rig.render(1000);
-    // The next track is in the ring already: a seek now would tear the join apart.
-    rig.send(command::Seek{0.5});
     std::optional<std::size_t> switched_at;
     while (rig.events_of<event::Ended>().empty()) {
         const auto block = rig.render(1000);
@@ -75,6 +73,36 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
     EXPECT_TRUE(started[1].gapless);
     EXPECT_EQ(started[1].track_id, "b");
     EXPECT_EQ(started[1].request_id, 1U);
+}
+
+TEST_F(Engine, ASeekNearTheEndIsHonouredThoughTheNextTrackIsJoined) {
+    const Pcm first = test::sine(440, 1.5, 44100, 2);
+    const Pcm second = test::sine(660, 1.0, 44100, 2);
+    // Back into the track, and past its end, which lands 0.05 s before it.
+    for (const double target : {0.5, 9.0}) {
+        play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        rig.render(4410);
+        rig.turn();
+        // The whole first track is in the ring, and the second is joined behind it.
+        ASSERT_TRUE(rig.status().track_id == "a" && !rig.status().next_ready);
+        rig.send(command::Seek{target});
+        const double landed = std::min(target, 1.45);
+        EXPECT_NEAR(rig.status().position_secs, landed, 1e-9) << target;
+
+        const std::vector<float> heard = rig.play_out();
+        const auto from = static_cast<std::size_t>(std::llround(landed * 44100)) + fade_frames;
+        const std::vector<float> expected =
+            test::concat(first.slice(from, first.frames() - from), second).samples;
+        EXPECT_TRUE(
+            test::plays_exactly(std::vector<float>(heard.begin() + 4 * fade_frames, heard.end()), expected))
+            << target;
+        const auto started = rig.events_of<event::TrackStarted>();
+        ASSERT_FALSE(started.empty());
+        EXPECT_EQ(started.back().track_id, "b");
+        EXPECT_TRUE(started.back().gapless);
+        rig.take_events();
+    }
 }
 
 TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {

@@ -108,6 +108,7 @@ void AudioWorker::turn() {
 void AudioWorker::drop_track() {
     if (track_) track_->cancel.cancel();
     track_.reset();
+    joined_from_.clear();
     tail_heard_at_.reset();
 }
 
@@ -263,8 +264,29 @@ double AudioWorker::present_position() const {
     return static_cast<double>(info_.start_offset + since) / output_->format.rate;
 }
 
+void AudioWorker::unjoin() {
+    LoadedTrack heard = std::move(joined_from_.front());
+    LoadedTrack next = joined_from_.size() > 1 ? std::move(joined_from_[1]) : std::move(*track_);
+    joined_from_.clear();
+    info_.pending_boundaries.clear();
+    if (seek_track(*next.decoder, 0)) {
+        auto slot = std::make_shared<PrefetchSlot>();
+        slot->result = std::move(next.decoder);
+        prefetch_ =
+            std::make_unique<PrefetchHandle>(std::move(next.source), std::move(next.cancel), std::move(slot));
+    } else {
+        next.cancel.cancel();
+    }
+    track_ = std::move(heard);
+    const OpenedDecoder& decoder = *track_->decoder;
+    resampler_.emplace(decoder.sample_rate(), decoder.channels(), output_->format.rate,
+                       output_->format.channels);
+}
+
 void AudioWorker::seek(double seconds) {
-    if (!info_.pending_boundaries.empty() || !track_ || !output_) return;
+    if (!track_ || !output_) return;
+    // Near its end the track's successor is already joined in the ring: the seek is still the heard one's.
+    if (!info_.pending_boundaries.empty()) unjoin();
     const double present = present_position();
     auto landed = seek_track(*track_->decoder, seconds);
     if (!landed) {
@@ -331,6 +353,7 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     if (!landed) landed = seek_track(decoder, joined ? 0.0 : present);
     if (!landed) track_->end_of_stream = true;
     const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
+    joined_from_.clear();
     if (joined) {
         PendingBoundary newest = std::move(info_.pending_boundaries.back());
         info_ = heard_from(newest, 0, start_offset);
@@ -355,6 +378,7 @@ void AudioWorker::hand_over() {
     while (!info_.pending_boundaries.empty() && info_.pending_boundaries.front().start_frame <= played) {
         PendingBoundary boundary = std::move(info_.pending_boundaries.front());
         info_.pending_boundaries.pop_front();
+        if (!joined_from_.empty()) joined_from_.pop_front();
         TrackInfo heard = heard_from(boundary, boundary.start_frame, 0);
         heard.pending_boundaries = std::move(info_.pending_boundaries);
         info_ = std::move(heard);
@@ -434,6 +458,7 @@ bool AudioWorker::join_prefetched() {
     });
     resampler_.emplace(next->sample_rate(), next->channels(), output_->format.rate, output_->format.channels);
     CancelFlag cancel = prefetch_->cancel_flag();
+    joined_from_.push_back(std::move(*track_));
     track_ = LoadedTrack{std::move(next), std::move(source), std::move(cancel)};
     prefetch_.reset();
     return true;

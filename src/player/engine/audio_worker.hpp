@@ -104,6 +104,9 @@ class AudioWorker {
     void drop_track();
 
     void hand_over();
+    /// Takes back the joins that the ring still holds, so that the heard track plays on from its
+    /// decoder, and the first of them waits again as the prefetched next entry.
+    void unjoin();
     void fill();
     void write_pending();
     void end_of_track();
@@ -122,6 +125,8 @@ class AudioWorker {
     SourceServices services_;
     std::shared_ptr<std::atomic<bool>> paused_ = std::make_shared<std::atomic<bool>>(false);
     std::optional<LoadedTrack> track_;
+    /// The tracks before each pending boundary, whose ends the ring still holds, oldest first.
+    std::deque<LoadedTrack> joined_from_;
     std::optional<Resampler> resampler_;
     std::vector<float> decoded_;
     std::vector<float> pending_;

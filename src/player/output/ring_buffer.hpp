@@ -22,7 +22,9 @@ class RingBuffer {
     }
 
     RingBuffer(std::uint32_t rate, std::uint32_t channels)
-        : data_(capacity_for(rate, channels)), channels_(std::max(channels, 1U)) {
+        : data_(capacity_for(rate, channels)),
+          channels_(std::max(channels, 1U)),
+          headroom_(std::min<std::size_t>(data_.size() / 4, 4096ULL * channels_)) {
         assert(!data_.empty() && "ring buffer capacity must be > 0");
     }
 
@@ -31,10 +33,14 @@ class RingBuffer {
 
     // Producer.
 
+    /// Room for the producer. Some room is kept back until a flush: what follows it can then be
+    /// written at once, while the consumer still fades out on what the flush discards.
     std::size_t free_space() const {
-        const auto used =
-            write_index_.load(std::memory_order_relaxed) - read_index_.load(std::memory_order_acquire);
-        return used >= capacity() ? 0 : capacity() - used;
+        const auto read_at = read_index_.load(std::memory_order_acquire);
+        const auto used = write_index_.load(std::memory_order_relaxed) - read_at;
+        const bool flushing = read_at < flush_to_.load(std::memory_order_relaxed);
+        const std::size_t kept = flushing ? 0 : headroom_;
+        return used + kept >= capacity() ? 0 : capacity() - used - kept;
     }
 
     /// Copies as many samples as fit and publishes them; gives that count.
@@ -113,6 +119,7 @@ class RingBuffer {
 
     std::vector<float> data_;
     std::uint32_t channels_;
+    std::size_t headroom_;
     std::atomic<std::uint64_t> write_index_{0};
     std::atomic<std::uint64_t> read_index_{0};
     std::atomic<std::uint64_t> epoch_{0};

@@ -384,11 +384,24 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
         return target;
     }
     const int rate = static_cast<int>(sample_rate_);
-    const auto from = static_cast<std::int64_t>(target > preroll ? target - preroll : 0);
-    const std::int64_t timestamp = in.origin_pts + av_rescale_q(from, {1, rate}, in.stream->time_base);
-    if (const int sought = av_seek_frame(in.format, in.stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
-        sought < 0) {
-        return fail("seek failed: {}", in.io_error.empty() ? av_text(sought) : in.io_error);
+    // The library's search can fail near a file's end (a FLAC without a seek table): an earlier
+    // place then serves, decoded forward from there, and at worst the start.
+    std::int64_t from = static_cast<std::int64_t>(target > preroll ? target - preroll : 0);
+    for (std::int64_t back = 0;; back = back == 0 ? 10LL * rate : back * 4) {
+        const std::int64_t tried = std::max<std::int64_t>(from - back, 0);
+        if (tried == 0 && back != 0) {
+            if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+            in.discard_until = target;
+            return target;
+        }
+        const std::int64_t timestamp = in.origin_pts + av_rescale_q(tried, {1, rate}, in.stream->time_base);
+        const int sought = av_seek_frame(in.format, in.stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
+        if (sought >= 0) {
+            from = tried;
+            break;
+        }
+        if (!in.io_error.empty()) return fail("seek failed: {}", in.io_error);
+        if (tried == 0) return fail("seek failed: {}", av_text(sought));
     }
     avcodec_flush_buffers(in.codec);
     in.draining = false;
