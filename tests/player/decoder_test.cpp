@@ -66,10 +66,13 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
 
 TEST_F(Decoder, ASeekLandsOnItsFrame) {
     const Pcm source = test::sine(440, 3.0, 48000, 1);
-    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a"}) {
+    for (const char* name :
+         {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.converted.mp3"}) {
         const Path path = file(name);
         test::encode(source, path);
-        const auto decoder = open_file(path);
+        auto opened = OpenedDecoder::open(std::move(*FileSource::open(path)), std::nullopt, 3.0);
+        ASSERT_TRUE(opened) << name;
+        const auto decoder = std::move(*opened);
         ASSERT_TRUE(decoder) << name;
         const bool lossless =
             !std::string_view(name).ends_with("mp3") && std::string_view(name) != "track.m4a";

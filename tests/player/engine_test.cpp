@@ -109,13 +109,20 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm whole = test::sine(440, 4.0, 44100, 2, 0.4);
     const Pcm first = whole.slice(0, 88200);
     const Pcm second = whole.slice(88200, whole.frames() - 88200);
-    for (const char* format : {"mp3", "m4a"}) {
-        play(encoded(first, fmt::format("a.{}", format), "a"),
-             encoded(second, fmt::format("b.{}", format), "b"));
+    // A converted MP3 states neither its encoder's delay nor its length: the record's length ends it.
+    for (const char* format : {"mp3", "m4a", "converted.mp3"}) {
+        PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
+        PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
+        a.duration_secs = 2;
+        b.duration_secs = 2;
+        play(a, b);
         ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
         std::vector<float> heard = rig.play_out();
+        const auto onset =
+            std::find_if(heard.begin(), heard.end(), [](float x) { return std::abs(x) > 1e-3F; });
+        EXPECT_LT(onset - heard.begin(), 2 * 64) << format;
         while (!heard.empty() && heard.back() == 0) heard.pop_back();
-        EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(whole.samples.size()), 4)
+        EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(whole.samples.size()), 2 * 64)
             << format;
         const std::vector<float> join(heard.begin() + 2 * 86000, heard.begin() + 2 * 90000);
         EXPECT_LT(test::largest_step(join, 2), 0.05F) << format;
