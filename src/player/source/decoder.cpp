@@ -200,10 +200,14 @@ struct OpenedDecoder::Internals {
         return {};
     }
 
-    /// An MP3 whose stream declares no delay (it would start later than 0) and whose first frame
-    /// names LAME as its encoder: a converter's output, written where its header can't be.
+    /// An MP3 whose stream declares no delay (it would start later than 0), made by LAME: its tag
+    /// names the FFmpeg muxer that drives LAME (as a server's converter does, writing into a pipe
+    /// where the header can't be), or LAME signs its first frame.
     std::uint64_t undeclared_lame_lead() {
         if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || origin_pts > 0) return 0;
+        const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
+        if (encoder != nullptr && std::string_view(encoder->value).starts_with("Lavf"))
+            return lame_lead_frames;
         if (av_read_frame(format, packet) < 0) return 0;
         packet_held = true;
         const std::string_view bytes(reinterpret_cast<const char*>(packet->data),
