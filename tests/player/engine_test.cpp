@@ -11,7 +11,6 @@ namespace vantor {
 namespace {
 
 using test::Pcm;
-using testing::ElementsAre;
 using testing::HasSubstr;
 
 /// An interruption fades out over 5 ms and back in over as many: 221 frames at 44.1 kHz.
