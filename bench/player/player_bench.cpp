@@ -1,5 +1,6 @@
 // The engine's speed: decoding through the whole chain, the render callback's share of a core,
-// the wait for the first sample, memory over a track's length, and edits of a long queue.
+// the wait for the first sample, the gaps at track changes, memory over a track's length, and edits
+// of a long queue.
 
 #include "player/dsp/equalizer.hpp"
 #include "player/engine/audio_worker.hpp"
@@ -135,31 +136,118 @@ struct Rig {
     AudioWorker worker{links};
 };
 
-/// Plus the device's latency, which the fake device does not have.
-void PlayToTheFirstSampleFromALoopbackServer(benchmark::State& state) {
-    const Path path = flac_file(30);
-    const test::AudioServer server(path.parent_path());
+/// A file of `seconds` of a 440 Hz tone in the music folder, made once: "a.flac", "a.converted.mp3"...
+Path tone_file(std::string_view name, double seconds, std::uint32_t rate) {
+    const Path path = home() / "music" / fmt::format("{}-{}-{}", seconds, rate, name);
+    if (!std::filesystem::exists(path)) test::encode(test::sine(440, seconds, rate, 2, 0.3), path);
+    return path;
+}
+
+PlaySource served(const test::AudioServer& server, const Path& path, std::string id,
+                  std::string_view shape = "") {
+    const std::string suffix = path.extension().string().substr(1);
+    return PlaySource{
+        .track_id = std::move(id), .url = server.url(path.filename().string(), shape), .suffix = suffix};
+}
+
+/// Milliseconds from the command to the first sound the fake device gives.
+double until_heard(Rig& rig, const EngineCommand& command) {
+    const auto start = Clock::now();
+    rig.worker.handle(command);
+    for (;;) {
+        rig.worker.turn();
+        for (const float x : rig.device->render(64)) {
+            if (x != 0) return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+    }
+}
+
+/// The time to the first sample, plus the device's latency, which the fake device does not have:
+/// a raw FLAC, and an MP3 as a server's converter sends it (chunked, without a length), at 48 kHz
+/// where the FLAC is at 44.1, so that a skip between them opens another output.
+void FirstSampleFromALoopbackServer(benchmark::State& state) {
+    const bool converted = state.range(0) != 0;
+    const bool at_skip = state.range(1) != 0;
+    const Path raw = tone_file("a.flac", 30, 44100);
+    const Path mp3 = tone_file("a.converted.mp3", 30, 48000);
+    const test::AudioServer server(raw.parent_path());
     std::vector<double> waits;
     std::uint64_t request = 0;
     for (auto _ : state) {
         Rig rig;
-        const auto start = Clock::now();
-        rig.worker.handle(command::Play{
-            {std::nullopt,
-             PlaySource{.track_id = "t", .url = server.url(path.filename().string()), .suffix = "flac"},
-             std::nullopt, ++request}});
-        for (bool heard = false; !heard;) {
-            rig.worker.turn();
-            for (const float x : rig.device->render(64)) heard = heard || x != 0;
+        if (at_skip) {
+            const PlaySource before =
+                converted ? served(server, raw, "before") : served(server, mp3, "before", "chunked=1");
+            until_heard(rig, command::Play{{std::nullopt, before, std::nullopt, ++request}});
+            rig.device->render(4410);
         }
-        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const PlaySource source =
+            converted ? served(server, mp3, "t", "chunked=1") : served(server, raw, "t");
+        waits.push_back(until_heard(rig, command::Play{{std::nullopt, source, std::nullopt, ++request}}));
         rig.worker.handle(command::Stop{});
     }
     std::sort(waits.begin(), waits.end());
     bench::at_most(state, waits[waits.size() / 2], 50, "ms");
     wait_for_background_threads(std::chrono::seconds(30));
 }
-BENCHMARK(PlayToTheFirstSampleFromALoopbackServer)->Iterations(15);
+BENCHMARK(FirstSampleFromALoopbackServer)
+    ->ArgNames({"converted", "at_skip"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(15);
+
+/// The longest silence where one track of a continuous tone joins the next, streamed from the
+/// server with the next one prefetched, for each format the server delivers.
+void LargestGapAtATrackChange(benchmark::State& state, const std::string& format) {
+    const test::Pcm whole = test::sine(440, 4.0, 44100, 2, 0.3);
+    const Path first = home() / "joins" / fmt::format("a.{}", format);
+    const Path second = home() / "joins" / fmt::format("b.{}", format);
+    if (!std::filesystem::exists(second)) {
+        test::encode(whole.slice(0, 88200), first);
+        test::encode(whole.slice(88200, 88200), second);
+    }
+    const test::AudioServer server(first.parent_path());
+    const std::string_view shape = format == "converted.mp3" ? "chunked=1" : "";
+    double largest_ms = 0;
+    for (auto _ : state) {
+        Rig rig;
+        PlaySource a = served(server, first, "a", shape);
+        PlaySource b = served(server, second, "b", shape);
+        a.duration_secs = b.duration_secs = 2;
+        rig.worker.handle(command::Play{{std::nullopt, a, b, 1}});
+        wait_for_background_threads(std::chrono::seconds(30));
+        std::vector<float> heard;
+        while (rig.links.status->read().state != PlaybackState::Stopped) {
+            rig.worker.turn();
+            const auto block = rig.device->render(512);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        // Between the first sound and the last, the longest run of frames below -100 dBFS.
+        std::size_t first_loud = 0;
+        std::size_t last_loud = 0;
+        for (std::size_t f = 0; f < heard.size() / 2; ++f) {
+            if (std::max(std::abs(heard[2 * f]), std::abs(heard[2 * f + 1])) < 1e-5F) continue;
+            if (first_loud == 0) first_loud = f;
+            last_loud = f;
+        }
+        std::size_t run = 0;
+        std::size_t longest = 0;
+        for (std::size_t f = first_loud; f <= last_loud; ++f) {
+            run = std::max(std::abs(heard[2 * f]), std::abs(heard[2 * f + 1])) < 1e-5F ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        largest_ms = std::max(largest_ms, 1000.0 * static_cast<double>(longest) / 44100);
+    }
+    bench::at_most(state, largest_ms, 1, "ms");
+}
+BENCHMARK_CAPTURE(LargestGapAtATrackChange, flac, std::string("flac"))->Iterations(3);
+BENCHMARK_CAPTURE(LargestGapAtATrackChange, wav, std::string("wav"))->Iterations(3);
+BENCHMARK_CAPTURE(LargestGapAtATrackChange, alac, std::string("alac.m4a"))->Iterations(3);
+BENCHMARK_CAPTURE(LargestGapAtATrackChange, mp3, std::string("mp3"))->Iterations(3);
+BENCHMARK_CAPTURE(LargestGapAtATrackChange, aac, std::string("m4a"))->Iterations(3);
+BENCHMARK_CAPTURE(LargestGapAtATrackChange, converted_mp3, std::string("converted.mp3"))->Iterations(3);
 
 /// The most memory held while a streamed track plays from start to end.
 double memory_while_playing(const test::AudioServer& server, const Path& path) {

@@ -11,8 +11,10 @@ namespace vantor {
 namespace {
 
 using test::Pcm;
-using testing::ElementsAre;
 using testing::HasSubstr;
+
+/// An interruption fades out over 5 ms and back in over as many: 221 frames at 44.1 kHz.
+constexpr std::size_t fade_frames = 221;
 
 class Engine : public testing::Test {
   protected:
@@ -53,8 +55,6 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
     ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
 
     std::vector<float> heard = rig.render(1000);
-    // The next track is in the ring already: a seek now would tear the join apart.
-    rig.send(command::Seek{0.5});
     std::optional<std::size_t> switched_at;
     while (rig.events_of<event::Ended>().empty()) {
         const auto block = rig.render(1000);
@@ -74,17 +74,54 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
     EXPECT_EQ(started[1].request_id, 1U);
 }
 
+TEST_F(Engine, ASeekNearTheEndIsHonouredThoughTheNextTrackIsJoined) {
+    const Pcm first = test::sine(440, 1.5, 44100, 2);
+    const Pcm second = test::sine(660, 1.0, 44100, 2);
+    // Back into the track, and past its end, which lands 0.05 s before it.
+    for (const double target : {0.5, 9.0}) {
+        play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        rig.render(4410);
+        rig.turn();
+        // The whole first track is in the ring, and the second is joined behind it.
+        ASSERT_TRUE(rig.status().track_id == "a" && !rig.status().next_ready);
+        rig.send(command::Seek{target});
+        const double landed = std::min(target, 1.45);
+        EXPECT_NEAR(rig.status().position_secs, landed, 1e-9) << target;
+
+        const std::vector<float> heard = rig.play_out();
+        const auto from = static_cast<std::size_t>(std::llround(landed * 44100)) + fade_frames;
+        const std::vector<float> expected =
+            test::concat(first.slice(from, first.frames() - from), second).samples;
+        EXPECT_TRUE(
+            test::plays_exactly(std::vector<float>(heard.begin() + 4 * fade_frames, heard.end()), expected))
+            << target;
+        const auto started = rig.events_of<event::TrackStarted>();
+        ASSERT_FALSE(started.empty());
+        EXPECT_EQ(started.back().track_id, "b");
+        EXPECT_TRUE(started.back().gapless);
+        rig.take_events();
+    }
+}
+
 TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm whole = test::sine(440, 4.0, 44100, 2, 0.4);
     const Pcm first = whole.slice(0, 88200);
     const Pcm second = whole.slice(88200, whole.frames() - 88200);
-    for (const char* format : {"mp3", "m4a"}) {
-        play(encoded(first, fmt::format("a.{}", format), "a"),
-             encoded(second, fmt::format("b.{}", format), "b"));
+    // A converted MP3 states neither its encoder's delay nor its length: the record's length ends it.
+    for (const char* format : {"mp3", "m4a", "converted.mp3"}) {
+        PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
+        PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
+        a.duration_secs = 2;
+        b.duration_secs = 2;
+        play(a, b);
         ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
         std::vector<float> heard = rig.play_out();
+        const auto onset =
+            std::find_if(heard.begin(), heard.end(), [](float x) { return std::abs(x) > 1e-3F; });
+        EXPECT_LT(onset - heard.begin(), 2 * 64) << format;
         while (!heard.empty() && heard.back() == 0) heard.pop_back();
-        EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(whole.samples.size()), 4)
+        EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(whole.samples.size()), 2 * 64)
             << format;
         const std::vector<float> join(heard.begin() + 2 * 86000, heard.begin() + 2 * 90000);
         EXPECT_LT(test::largest_step(join, 2), 0.05F) << format;
@@ -115,19 +152,28 @@ TEST_F(Engine, AFasterSuccessorKeepsItsPitchOnTheSameOutput) {
     EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 44100 * 2, 1024);
 }
 
-TEST_F(Engine, PauseAndResumeLoseNothing) {
+TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     const Pcm source = test::sine(1000, 1.0, 44100, 2);
     play(encoded(source, "track.flac", "t"));
     std::vector<float> heard = rig.render(10000);
     rig.send(command::Pause{});
     EXPECT_EQ(rig.status().state, PlaybackState::Paused);
-    const std::vector<float> silence = rig.render(3000);
-    EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](float x) { return x == 0; }));
-    EXPECT_NEAR(rig.status().position_secs, 10000 / 44100.0, 1e-9);
+    const std::vector<float> pausing = rig.render(3000);
+    EXPECT_TRUE(
+        std::all_of(pausing.begin() + 2 * fade_frames, pausing.end(), [](float x) { return x == 0; }));
+    const std::size_t paused_at = 10000 + fade_frames;
+    rig.turn();
+    EXPECT_NEAR(rig.status().position_secs, paused_at / 44100.0, 1e-9);
+    heard.insert(heard.end(), pausing.begin(), pausing.begin() + 2 * fade_frames);
+
     rig.send(command::Resume{});
     const std::vector<float> rest = rig.play_out();
+    EXPECT_TRUE(test::plays_exactly(
+        std::vector<float>(rest.begin() + 2 * fade_frames, rest.end()),
+        source.slice(paused_at + fade_frames, source.frames() - paused_at - fade_frames).samples));
     heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    // A 1 kHz sine this loud moves by 0.07 a sample; the cut of a pause would jump by up to 0.5.
+    EXPECT_LT(test::largest_step(heard, 2), 0.075F);
 }
 
 TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {
@@ -136,6 +182,7 @@ TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {
     play(encoded(loud, "loud.flac", "loud"));
     rig.render(4000);
     rig.send(command::Pause{});
+    rig.render(1000);
     play(encoded(quiet, "quiet.flac", "quiet"), std::nullopt, 2);
     EXPECT_EQ(rig.status().state, PlaybackState::Playing);
     EXPECT_TRUE(test::plays_exactly(rig.play_out(), quiet.samples));
@@ -147,8 +194,12 @@ TEST_F(Engine, ASeekLandsOnItsSample) {
     rig.render(5000);
     rig.send(command::Seek{2.0});
     EXPECT_NEAR(rig.status().position_secs, 2.0, 1e-9);
+    // What played fades out, the new place fades in, and is exact from there on.
     const std::vector<float> heard = rig.play_out();
-    EXPECT_TRUE(test::plays_exactly(heard, source.slice(88200, source.frames() - 88200).samples));
+    const std::size_t exact_from = 88200 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(heard.begin() + 4 * fade_frames, heard.end()),
+                                    source.slice(exact_from, source.frames() - exact_from).samples));
+    EXPECT_LT(test::largest_step(heard, 2), 0.03F);
 
     play(encoded(source, "track.flac", "t"), std::nullopt, 2, 0.04);
     EXPECT_EQ(rig.status().position_secs, 0);
@@ -204,9 +255,11 @@ TEST_F(Engine, ADeviceSwitchContinuesAtTheSamePosition) {
     std::vector<float> heard = rig.render(30000);
     rig.send(command::SetOutputDevice{"Fake Headphones"});
     EXPECT_EQ(rig.device->device_name(), "Fake Headphones");
+    // The new device fades in where the old one stopped.
     const std::vector<float> rest = rig.play_out();
-    heard.insert(heard.end(), rest.begin(), rest.end());
-    EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    const std::size_t exact_from = 30000 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(rest.begin() + 2 * fade_frames, rest.end()),
+                                    source.slice(exact_from, source.frames() - exact_from).samples));
 
     // The same choice again changes nothing.
     play(encoded(source, "track.flac", "t"), std::nullopt, 2);
@@ -304,6 +357,11 @@ TEST_F(Engine, StartsStoppedAndStopsCleanly) {
     rig.render(1000);
     rig.send(command::Stop{});
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    // The device closes once the sound has faded out.
+    const std::vector<float> stopping = rig.render(1000);
+    EXPECT_LT(test::largest_step(stopping, 2), 0.035F);
+    EXPECT_EQ(stopping.back(), 0);
+    rig.turn();
     EXPECT_FALSE(rig.device->is_open());
     EXPECT_EQ(rig.links.cells->level_left.load(), 0);
     EXPECT_EQ(rig.events_of<event::Ended>().size(), 0U);

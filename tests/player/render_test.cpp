@@ -102,20 +102,43 @@ TEST_F(Render, TheCallbackAllocatesNothing) {
     EXPECT_EQ(allocations, 0);
 }
 
-TEST_F(Render, PausedPlaysSilenceAndConsumesNothing) {
+// 5 ms at 44.1 kHz.
+constexpr std::size_t fade_frames = 221;
+
+void append(std::vector<float>& to, const std::vector<float>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+TEST_F(Render, APauseFadesOutHoldsAndFadesBackInWhereItStopped) {
     auto out = shared();
     Renderer renderer(44100, 2, out, cells, paused);
     const test::Pcm tone = test::sine(440, 0.1);
     ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
 
+    std::vector<float> heard = render(renderer, 100);
     paused->store(true);
-    const auto silence = render(renderer, 256);
-    EXPECT_THAT(silence, testing::Each(0.0F));
-    EXPECT_EQ(out->frames_played.load(), 0U);
+    append(heard, render(renderer, 512));
+    EXPECT_THAT(std::vector<float>(heard.begin() + 2 * (100 + fade_frames), heard.end()),
+                testing::Each(0.0F));
+    // Held: nothing more is taken.
+    EXPECT_THAT(render(renderer, 256), testing::Each(0.0F));
+    EXPECT_EQ(out->frames_played.load(), 100 + fade_frames);
+
     paused->store(false);
-    const auto heard = render(renderer, 256);
-    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), tone.samples.begin()));
-    EXPECT_EQ(out->frames_played.load(), 256U);
+    const std::vector<float> resumed = render(renderer, 1000);
+    append(heard, resumed);
+    const std::size_t at = 100 + fade_frames;
+    EXPECT_TRUE(std::equal(resumed.begin() + 2 * fade_frames, resumed.end(),
+                           tone.samples.begin() + 2 * (at + fade_frames)));
+    EXPECT_EQ(out->frames_played.load(), at + 1000);
+
+    // Letting the output go fades it out too, and says when it is silent.
+    out->closing.store(true);
+    append(heard, render(renderer, 512));
+    EXPECT_TRUE(out->faded.load());
+    EXPECT_THAT(std::vector<float>(heard.end() - 2 * (512 - fade_frames), heard.end()), testing::Each(0.0F));
+    // A sine this loud moves by 0.031 a sample; a cut would jump by up to 0.5.
+    EXPECT_LT(test::largest_step(heard, 2), 0.035F);
 }
 
 TEST_F(Render, ADryRingEndsInSilenceAndCountsOnlyWhatItTook) {
@@ -128,16 +151,27 @@ TEST_F(Render, ADryRingEndsInSilenceAndCountsOnlyWhatItTook) {
     EXPECT_EQ(out->frames_played.load(), 100U);
 }
 
-TEST_F(Render, AFlushSkipsWhatWasWrittenBefore) {
-    auto out = shared();
-    Renderer renderer(44100, 2, out, cells, paused);
-    ASSERT_EQ(out->ring.write(std::vector<float>(2000, 0.25F)), 2000U);
-    render(renderer, 100);
-    out->ring.flush();
-    ASSERT_EQ(out->ring.write(std::vector<float>(400, 0.75F)), 400U);
-    const auto heard = render(renderer, 200);
-    EXPECT_THAT(heard, testing::Each(0.75F));
-    EXPECT_EQ(out->ring.fill(), 0.0F);
+TEST_F(Render, AFlushFadesOutWhatItSkipsThenPlaysWhatFollows) {
+    const test::Pcm tone = test::sine(440, 0.1);
+    const test::Pcm next = test::sine(660, 0.1, 44100, 2, 0.3);
+    for (const bool fade_in : {false, true}) {
+        auto out = shared();
+        Renderer renderer(44100, 2, out, cells, paused);
+        ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
+        std::vector<float> heard = render(renderer, 100);
+        out->fade_in_after_flush.store(fade_in);
+        out->ring.flush();
+        ASSERT_EQ(out->ring.write(next.samples), next.samples.size());
+        append(heard, render(renderer, 1000));
+
+        // The skipped samples are heard only as the fade, and not counted as played.
+        EXPECT_EQ(out->frames_played.load(), 100 + 1000 - fade_frames) << fade_in;
+        const std::size_t exact_from = 100 + fade_frames + (fade_in ? fade_frames : 0);
+        EXPECT_TRUE(std::equal(heard.begin() + 2 * exact_from, heard.end(),
+                               next.samples.begin() + 2 * (exact_from - 100 - fade_frames)))
+            << fade_in;
+        EXPECT_LT(test::largest_step(heard, 2), 0.035F) << fade_in;
+    }
 }
 
 TEST_F(Render, AfterASpeedChangeTheInterpolatorStaysUntilAFlush) {
@@ -154,9 +188,11 @@ TEST_F(Render, AfterASpeedChangeTheInterpolatorStaysUntilAFlush) {
     EXPECT_FALSE(
         std::equal(interpolated.begin(), interpolated.end(), tone.samples.begin() + played_before - 2));
 
+    out->fade_in_after_flush.store(false);
     out->ring.flush();
     out->flush.store(true);
     ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
+    render(renderer, fade_frames, 1);
     const auto direct = render(renderer, 100, 1);
     EXPECT_TRUE(std::equal(direct.begin(), direct.end(), tone.samples.begin()));
     EXPECT_EQ(cells->level_left.load(), cells->level_right.load());

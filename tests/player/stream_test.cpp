@@ -69,12 +69,15 @@ TEST_F(Stream, ASeekInsideTheDownloadedPartDoesNotWait) {
     play(source("track.flac", "rate=20000&chunked=1"));
     rig.render(3 * 44100);
     rig.send(command::Seek{1.0});
+    // Past its fade in the sound is exact. (The long render left nothing in the ring to fade out on.)
+    constexpr std::size_t fade = 221;
     const std::vector<float> heard = rig.render(44100);
     EXPECT_LT(downloaded(), size);
-    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), pcm.samples.begin() + 2 * 44100));
+    EXPECT_TRUE(std::equal(heard.begin() + 2 * fade, heard.end(), pcm.samples.begin() + 2 * (44100 + fade)));
     rig.send(command::Seek{0.25});
     const std::vector<float> again = rig.render(1000);
-    EXPECT_TRUE(std::equal(again.begin(), again.end(), pcm.samples.begin() + 2 * 11025));
+    // This time what played fades out first.
+    EXPECT_TRUE(std::equal(again.begin() + 4 * fade, again.end(), pcm.samples.begin() + 2 * (11025 + fade)));
 }
 
 TEST_F(Stream, EveryFormatPlaysFromTheServer) {

@@ -57,6 +57,7 @@ AudioWorker::~AudioWorker() {
     drop_track();
     prefetch_.reset();
     output_.reset();
+    retiring_.clear();
 }
 
 void AudioWorker::run() {
@@ -93,6 +94,7 @@ void AudioWorker::handle(const EngineCommand& command) {
 }
 
 void AudioWorker::turn() {
+    drop_faded_outputs();
     if (output_ && output_->device_lost()) {
         lose_device();
     } else {
@@ -106,7 +108,34 @@ void AudioWorker::turn() {
 void AudioWorker::drop_track() {
     if (track_) track_->cancel.cancel();
     track_.reset();
+    joined_from_.clear();
     tail_heard_at_.reset();
+}
+
+void AudioWorker::retire_output() {
+    if (!output_) return;
+    if (output_->device_lost()) return output_.reset();
+    output_->shared->closing.store(true, std::memory_order_release);
+    // A fade takes a few milliseconds; a device that has stopped calling is not waited for long.
+    retiring_.emplace_back(std::move(*output_),
+                           std::chrono::steady_clock::now() + std::chrono::milliseconds(250));
+    output_.reset();
+}
+
+void AudioWorker::drop_faded_outputs() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto dropped = std::erase_if(retiring_, [&](const auto& retired) {
+        return retired.first.shared->faded.load(std::memory_order_acquire) || retired.first.device_lost() ||
+               now >= retired.second;
+    });
+    // The fade moved the meters; with nothing playing they rest.
+    if (dropped > 0 && !output_) clear_meters();
+}
+
+void AudioWorker::flush_output(bool fade_in) {
+    output_->shared->fade_in_after_flush.store(fade_in, std::memory_order_release);
+    output_->ring().flush();
+    output_->shared->flush.store(true);
 }
 
 void AudioWorker::clear_meters() {
@@ -152,7 +181,7 @@ void AudioWorker::play(const PlayRequest& request) {
     auto opened = open_track_source(services_, request.source, cancel);
     if (!opened) {
         cancel.cancel();
-        output_.reset();
+        retire_output();
         info_ = {};
         error_ = opened.error();
         paused_->store(false);
@@ -170,13 +199,14 @@ void AudioWorker::play(const PlayRequest& request) {
     const DeviceFormat wanted = wanted_format(*decoder);
     std::uint64_t counter_base = 0;
     if (output_ && output_->requested == wanted && !output_->device_lost()) {
-        output_->ring().flush();
-        output_->shared->flush.store(true);
+        flush_output(landing > 0);
         counter_base = output_->frames_written = output_->frames_played();
     } else {
-        output_.reset();
+        // The new output opens while the old one still plays: a sound server whose output stands
+        // idle may wait for its next period, up to seconds, before it serves a new stream.
         auto opened_output =
             open_output_stream(*links_.backend, device_choice_, wanted, links_.cells, paused_);
+        retire_output();
         if (!opened_output) {
             cancel.cancel();
             info_ = {};
@@ -187,6 +217,7 @@ void AudioWorker::play(const PlayRequest& request) {
             return;
         }
         output_ = std::move(*opened_output);
+        if (landing > 0) flush_output(true);
     }
     // Only now that the old samples are gone may the device play again.
     paused_->store(false);
@@ -218,7 +249,7 @@ void AudioWorker::prefetch(const std::optional<PlaySource>& source) {
 void AudioWorker::stop() {
     drop_track();
     prefetch_.reset();
-    output_.reset();
+    retire_output();
     pending_.clear();
     pending_at_ = 0;
     info_ = {};
@@ -233,8 +264,29 @@ double AudioWorker::present_position() const {
     return static_cast<double>(info_.start_offset + since) / output_->format.rate;
 }
 
+void AudioWorker::unjoin() {
+    LoadedTrack heard = std::move(joined_from_.front());
+    LoadedTrack next = joined_from_.size() > 1 ? std::move(joined_from_[1]) : std::move(*track_);
+    joined_from_.clear();
+    info_.pending_boundaries.clear();
+    if (seek_track(*next.decoder, 0)) {
+        auto slot = std::make_shared<PrefetchSlot>();
+        slot->result = std::move(next.decoder);
+        prefetch_ =
+            std::make_unique<PrefetchHandle>(std::move(next.source), std::move(next.cancel), std::move(slot));
+    } else {
+        next.cancel.cancel();
+    }
+    track_ = std::move(heard);
+    const OpenedDecoder& decoder = *track_->decoder;
+    resampler_.emplace(decoder.sample_rate(), decoder.channels(), output_->format.rate,
+                       output_->format.channels);
+}
+
 void AudioWorker::seek(double seconds) {
-    if (!info_.pending_boundaries.empty() || !track_ || !output_) return;
+    if (!track_ || !output_) return;
+    // Near its end the track's successor is already joined in the ring: the seek is still the heard one's.
+    if (!info_.pending_boundaries.empty()) unjoin();
     const double present = present_position();
     auto landed = seek_track(*track_->decoder, seconds);
     if (!landed) {
@@ -247,9 +299,7 @@ void AudioWorker::seek(double seconds) {
         }
         landed = restored;
     }
-    const bool was_paused = paused_->exchange(true);
-    output_->ring().flush();
-    output_->shared->flush.store(true);
+    flush_output(true);
     resampler_->clear();
     pending_.clear();
     pending_at_ = 0;
@@ -258,7 +308,6 @@ void AudioWorker::seek(double seconds) {
     const std::uint64_t played = output_->frames_played();
     output_->frames_written = played;
     info_from_track(played, to_output_frames(*landed), true);
-    paused_->store(was_paused);
 }
 
 void AudioWorker::set_output_device(const std::optional<std::string>& name) {
@@ -288,7 +337,9 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
         return;
     }
     const double present = present_position();
+    retire_output();
     output_ = std::move(*opened);
+    flush_output(true);
     OpenedDecoder& decoder = *track_->decoder;
     resampler_.emplace(decoder.sample_rate(), decoder.channels(), output_->format.rate,
                        output_->format.channels);
@@ -302,6 +353,7 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     if (!landed) landed = seek_track(decoder, joined ? 0.0 : present);
     if (!landed) track_->end_of_stream = true;
     const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
+    joined_from_.clear();
     if (joined) {
         PendingBoundary newest = std::move(info_.pending_boundaries.back());
         info_ = heard_from(newest, 0, start_offset);
@@ -326,6 +378,7 @@ void AudioWorker::hand_over() {
     while (!info_.pending_boundaries.empty() && info_.pending_boundaries.front().start_frame <= played) {
         PendingBoundary boundary = std::move(info_.pending_boundaries.front());
         info_.pending_boundaries.pop_front();
+        if (!joined_from_.empty()) joined_from_.pop_front();
         TrackInfo heard = heard_from(boundary, boundary.start_frame, 0);
         heard.pending_boundaries = std::move(info_.pending_boundaries);
         info_ = std::move(heard);
@@ -405,6 +458,7 @@ bool AudioWorker::join_prefetched() {
     });
     resampler_.emplace(next->sample_rate(), next->channels(), output_->format.rate, output_->format.channels);
     CancelFlag cancel = prefetch_->cancel_flag();
+    joined_from_.push_back(std::move(*track_));
     track_ = LoadedTrack{std::move(next), std::move(source), std::move(cancel)};
     prefetch_.reset();
     return true;

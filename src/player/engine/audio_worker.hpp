@@ -96,9 +96,17 @@ class AudioWorker {
     void set_output_device(const std::optional<std::string>& name);
     void seek(double seconds);
     void stop();
+    /// Lets the output go once its sound has faded out, so that nothing is cut in one sample.
+    void retire_output();
+    void drop_faded_outputs();
+    /// Skips what the ring holds; what follows fades in when `fade_in`.
+    void flush_output(bool fade_in);
     void drop_track();
 
     void hand_over();
+    /// Takes back the joins that the ring still holds, so that the heard track plays on from its
+    /// decoder, and the first of them waits again as the prefetched next entry.
+    void unjoin();
     void fill();
     void write_pending();
     void end_of_track();
@@ -117,11 +125,16 @@ class AudioWorker {
     SourceServices services_;
     std::shared_ptr<std::atomic<bool>> paused_ = std::make_shared<std::atomic<bool>>(false);
     std::optional<LoadedTrack> track_;
+    /// The tracks before each pending boundary, whose ends the ring still holds, oldest first.
+    std::deque<LoadedTrack> joined_from_;
     std::optional<Resampler> resampler_;
     std::vector<float> decoded_;
     std::vector<float> pending_;
     std::size_t pending_at_ = 0;
     std::optional<OutputStream> output_;
+    /// Outputs let go, playing out their fade; each goes once faded, or at its deadline when the
+    /// device stopped calling.
+    std::vector<std::pair<OutputStream, std::chrono::steady_clock::time_point>> retiring_;
     TrackInfo info_;
     std::unique_ptr<PrefetchHandle> prefetch_;
     std::optional<std::string> device_choice_;

@@ -37,6 +37,7 @@ Renderer::Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<O
       history_(channels_),
       scratch_(channels_),
       eq_memory_(channels_) {
+    fade_frames_ = fade_at_ = static_cast<std::uint32_t>(std::max(1.0, std::round(rate * fade_secs)));
     eq_generation_ = cells_->eq.generation.load(std::memory_order_acquire);
     eq_reset_count_ = cells_->eq.reset_count.load(std::memory_order_acquire);
     eq_.design(read_eq(cells_->eq), rate_);
@@ -59,6 +60,33 @@ bool Renderer::pull() {
     for (std::uint32_t c = 0; c < channels_; ++c) push_tap(history_[c], scratch_[c], history_count_ == 0);
     history_count_ = std::min(history_count_ + 1, 4U);
     return true;
+}
+
+void Renderer::ramp(std::span<float> frames, bool up) {
+    if (up && fade_at_ == fade_frames_) return;
+    const float scale = 1.0F / static_cast<float>(fade_frames_);
+    for (std::size_t at = 0; at < frames.size(); at += channels_) {
+        if (up && fade_at_ < fade_frames_) ++fade_at_;
+        if (!up && fade_at_ > 0) --fade_at_;
+        const float gain = static_cast<float>(fade_at_) * scale;
+        for (std::uint32_t c = 0; c < channels_; ++c) frames[at + c] *= gain;
+    }
+}
+
+std::size_t Renderer::fade_out_discarded(std::span<float> out) {
+    std::size_t frames = 0;
+    if (fade_at_ > 0) {
+        const std::size_t room = std::min<std::size_t>(out.size() / channels_, fade_at_);
+        frames = shared_->ring.read_discarded(out.first(room * channels_)) / channels_;
+        ramp(out.first(frames * channels_), false);
+        // Too little was left to fade on: the rest of the way is a step, as short as it can be.
+        if (frames < room) fade_at_ = 0;
+    }
+    if (fade_at_ == 0) {
+        shared_->ring.sync();
+        if (!shared_->fade_in_after_flush.load(std::memory_order_acquire)) fade_at_ = fade_frames_;
+    }
+    return frames;
 }
 
 std::size_t Renderer::produce_direct(std::span<float> out) {
@@ -89,10 +117,13 @@ void Renderer::render(std::span<float> out) {
     const std::size_t frames = out.size() / channels_;
     shared_->frames_rendered.fetch_add(frames, std::memory_order_relaxed);
     EngineCells& cells = *cells_;
-    if (paused_->load(std::memory_order_acquire)) {
+    const bool closing = shared_->closing.load(std::memory_order_acquire);
+    const bool hold = closing || paused_->load(std::memory_order_acquire);
+    if (hold && fade_at_ == 0) {
         std::fill(out.begin(), out.end(), 0.0F);
         cells.level_left.store(0);
         cells.level_right.store(0);
+        if (closing) shared_->faded.store(true, std::memory_order_release);
         return;
     }
     if (shared_->flush.exchange(false, std::memory_order_acq_rel)) {
@@ -102,15 +133,24 @@ void Renderer::render(std::span<float> out) {
     }
     follow_eq();
 
+    // What a flush discards fades out first; what follows fades in, or starts as it is.
+    std::size_t produced = shared_->ring.flush_pending() ? fade_out_discarded(out) : 0;
+    std::span<float> rest = out.subspan(produced * channels_);
+    if (hold) rest = rest.first(std::min<std::size_t>(rest.size(), fade_at_ * channels_));
     const float speed = std::clamp(cells.speed.load(), 0.84F, 1.16F);
     std::uint64_t consumed = 0;
-    std::size_t produced = 0;
-    if (std::abs(speed - 1) < 0.0001F && history_count_ == 0) {
-        produced = produce_direct(out);
-        consumed = produced;
+    std::size_t fresh = 0;
+    if (shared_->ring.flush_pending()) {
+        // Still fading out: the new samples wait for the next buffer.
+    } else if (std::abs(speed - 1) < 0.0001F && history_count_ == 0) {
+        fresh = produce_direct(rest);
+        consumed = fresh;
     } else {
-        produced = produce_varispeed(out, speed, consumed);
+        fresh = produce_varispeed(rest, speed, consumed);
     }
+    ramp(rest.first(fresh * channels_), !hold);
+    produced += fresh;
+    if (closing && fade_at_ == 0) shared_->faded.store(true, std::memory_order_release);
 
     const std::span<float> made = out.first(produced * channels_);
     const float gain = cells.rg_gain.load();

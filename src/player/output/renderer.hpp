@@ -25,11 +25,22 @@ struct OutputShared {
     std::atomic<bool> flush{false};
     /// Set when the device went away; the stream is then dead.
     std::atomic<bool> device_lost{false};
+    /// Set by the worker before a flush: what follows it fades in (a seek), or starts as it is (a
+    /// track from its first frame).
+    std::atomic<bool> fade_in_after_flush{true};
+    /// Set by the worker when it lets the output go: the sound fades out, then `faded` is set.
+    std::atomic<bool> closing{false};
+    std::atomic<bool> faded{false};
 };
+
+/// How long the sound takes to fade out or in when it is interrupted: a pause, a resume, a seek, a
+/// skip or a stop would otherwise cut the wave in one sample, which is heard as a click.
+inline constexpr double fade_secs = 0.005;
 
 /// The render callback: ring buffer, varispeed, ReplayGain factor, equaliser, soft clipper, scope,
 /// volume and meters, in this order. Runs on the device's real-time thread: it takes no lock and
-/// allocates nothing, since every buffer is made here, sized by the channel count.
+/// allocates nothing, since every buffer is made here, sized by the channel count. Around pauses,
+/// flushes and the close it ramps the gain; untouched, every sample passes as it is.
 class Renderer {
   public:
     Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<OutputShared> shared,
@@ -39,7 +50,10 @@ class Renderer {
     void render(std::span<float> out);
 
   private:
+    std::size_t fade_out_discarded(std::span<float> out);
     std::size_t produce_direct(std::span<float> out);
+    /// Ramps the gain of `frames` frames from where it stands towards full (`up`) or silence.
+    void ramp(std::span<float> frames, bool up);
     std::size_t produce_varispeed(std::span<float> out, float speed, std::uint64_t& consumed);
     bool pull();
     void follow_eq();
@@ -54,6 +68,10 @@ class Renderer {
     std::vector<float> scratch_;
     unsigned history_count_ = 0;
     double phase_ = 0;
+
+    /// The fade's gain is `fade_at_ / fade_frames_`: full at `fade_frames_`, silent at 0.
+    std::uint32_t fade_frames_ = 1;
+    std::uint32_t fade_at_ = 1;
 
     DesignedEq eq_;
     std::vector<EqMemory> eq_memory_;

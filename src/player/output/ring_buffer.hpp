@@ -22,7 +22,9 @@ class RingBuffer {
     }
 
     RingBuffer(std::uint32_t rate, std::uint32_t channels)
-        : data_(capacity_for(rate, channels)), channels_(std::max(channels, 1U)) {
+        : data_(capacity_for(rate, channels)),
+          channels_(std::max(channels, 1U)),
+          headroom_(std::min<std::size_t>(data_.size() / 4, 4096ULL * channels_)) {
         assert(!data_.empty() && "ring buffer capacity must be > 0");
     }
 
@@ -31,10 +33,14 @@ class RingBuffer {
 
     // Producer.
 
+    /// Room for the producer. Some room is kept back until a flush: what follows it can then be
+    /// written at once, while the consumer still fades out on what the flush discards.
     std::size_t free_space() const {
-        const auto used =
-            write_index_.load(std::memory_order_relaxed) - read_index_.load(std::memory_order_acquire);
-        return used >= capacity() ? 0 : capacity() - used;
+        const auto read_at = read_index_.load(std::memory_order_acquire);
+        const auto used = write_index_.load(std::memory_order_relaxed) - read_at;
+        const bool flushing = read_at < flush_to_.load(std::memory_order_relaxed);
+        const std::size_t kept = flushing ? 0 : headroom_;
+        return used + kept >= capacity() ? 0 : capacity() - used - kept;
     }
 
     /// Copies as many samples as fit and publishes them; gives that count.
@@ -66,7 +72,26 @@ class RingBuffer {
     /// One whole frame, or nothing.
     bool pull_frame(std::span<float> frame) { return take(frame.first(channels_), channels_) == channels_; }
 
-  private:
+    /// The producer flushed since the consumer last looked: what lies before `flush_to` is no longer
+    /// wanted, but is still intact, so that the sound can fade out on it.
+    bool flush_pending() const { return epoch_.load(std::memory_order_acquire) != seen_epoch_; }
+
+    /// Whole frames of what a pending flush discards, up to `out.size()` samples, without moving to
+    /// `flush_to`; gives the count of samples taken. Nothing without a pending flush.
+    std::size_t read_discarded(std::span<float> out) {
+        if (!flush_pending()) return 0;
+        const std::uint64_t read_at = read_index_.load(std::memory_order_relaxed);
+        const std::uint64_t until = flush_to_.load(std::memory_order_acquire);
+        const std::uint64_t available =
+            until > read_at ? std::min<std::uint64_t>(until - read_at, capacity()) : 0;
+        std::size_t count = std::min<std::uint64_t>(out.size(), available);
+        count -= count % channels_;
+        for (std::size_t i = 0; i < count; ++i) out[i] = data_[(read_at + i) % capacity()];
+        read_index_.store(read_at + count, std::memory_order_release);
+        return count;
+    }
+
+    /// Moves to where the last flush resumes.
     void sync() {
         const auto epoch = epoch_.load(std::memory_order_acquire);
         if (epoch != seen_epoch_) {
@@ -75,6 +100,7 @@ class RingBuffer {
         }
     }
 
+  private:
     std::size_t take(std::span<float> out, std::size_t unit) {
         sync();
         const std::uint64_t read_at = read_index_.load(std::memory_order_relaxed);
@@ -93,6 +119,7 @@ class RingBuffer {
 
     std::vector<float> data_;
     std::uint32_t channels_;
+    std::size_t headroom_;
     std::atomic<std::uint64_t> write_index_{0};
     std::atomic<std::uint64_t> read_index_{0};
     std::atomic<std::uint64_t> epoch_{0};

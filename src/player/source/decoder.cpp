@@ -20,6 +20,12 @@ namespace {
 constexpr const char* container_whitelist = "flac,mp3,mov,mp4,m4a,wav,aac,ogg,aiff,w64";
 constexpr int io_buffer_bytes = 64 * 1024;
 
+// An MP3 made by LAME without its gapless header starts with the encoder's delay and the
+// decoder's own: 576 + 529 frames of no sound.
+constexpr std::uint64_t lame_lead_frames = 576 + 529;
+// And ends with padding to its last frame, which is less than two frames of 1152.
+constexpr std::uint64_t lame_tail_frames = 2 * 1152;
+
 std::string av_text(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -69,6 +75,14 @@ struct OpenedDecoder::Internals {
     std::int64_t origin_pts = 0;
     /// MP4 keeps the encoder's tail padding; its stated length is the truth.
     std::optional<std::uint64_t> total_frames;
+    /// Frames of encoder delay before the track's first frame, that no header declared.
+    std::uint64_t lead = 0;
+    /// The end that the track's record gives, where the stream tells none: frames after it are
+    /// held back, and dropped when the stream ends within the encoder's padding.
+    std::optional<std::uint64_t> record_end;
+    std::vector<float> held;
+    /// The first packet, read at opening to learn the encoder, waiting to be decoded.
+    bool packet_held = false;
 
     ~Internals() { close(); }
 
@@ -81,6 +95,8 @@ struct OpenedDecoder::Internals {
         av_frame_free(&frame);
         stream = nullptr;
         draining = false;
+        packet_held = false;
+        held.clear();
     }
 
     /// Reads the header of a download as if it could not seek, so that no demuxer looks at the end of
@@ -185,9 +201,25 @@ struct OpenedDecoder::Internals {
         }
         origin_pts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
         frames_out = 0;
-        discard_until = 0;
+        lead = undeclared_lame_lead();
+        discard_until = lead;
         position_from_timestamp = false;
         return {};
+    }
+
+    /// An MP3 whose stream declares no delay (it would start later than 0), made by LAME: its tag
+    /// names the FFmpeg muxer that drives LAME (as a server's converter does, writing into a pipe
+    /// where the header can't be), or LAME signs its first frame.
+    std::uint64_t undeclared_lame_lead() {
+        if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || origin_pts > 0) return 0;
+        const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
+        if (encoder != nullptr && std::string_view(encoder->value).starts_with("Lavf"))
+            return lame_lead_frames;
+        if (av_read_frame(format, packet) < 0) return 0;
+        packet_held = true;
+        const std::string_view bytes(reinterpret_cast<const char*>(packet->data),
+                                     static_cast<std::size_t>(std::max(packet->size, 0)));
+        return bytes.find("LAME") != std::string_view::npos ? lame_lead_frames : 0;
     }
 };
 
@@ -199,7 +231,8 @@ OpenedDecoder::~OpenedDecoder() = default;
 constexpr std::size_t max_ffmpeg_allocation_bytes = std::size_t{256} << 20;
 
 Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteSource> source,
-                                                           const std::optional<std::string>& suffix) {
+                                                           const std::optional<std::string>& suffix,
+                                                           std::optional<double> stated_secs) {
     av_log_set_level(AV_LOG_QUIET);
     // A damaged file may claim a chunk or table of gigabytes, which FFmpeg then allocates and fills:
     // no allocation of FFmpeg's, in the whole process, may be larger than this.
@@ -229,6 +262,10 @@ Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteS
             in.total_frames =
                 av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
         }
+    }
+    if (in.lead > 0 && !decoder->duration_secs_ && stated_secs && std::isfinite(*stated_secs) &&
+        *stated_secs > 0) {
+        in.record_end = in.lead + static_cast<std::uint64_t>(std::llround(*stated_secs * params.sample_rate));
     }
     const int bits =
         params.bits_per_raw_sample > 0 ? params.bits_per_raw_sample : params.bits_per_coded_sample;
@@ -315,20 +352,45 @@ void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
             in.total_frames > in.frames_out + skip ? *in.total_frames - in.frames_out - skip : 0;
         keep = std::min(keep, left);
     }
+    const std::uint64_t first_kept = in.frames_out + skip;
     in.frames_out += frames;
     if (keep == 0) return;
 
+    std::uint64_t to_out = keep;
+    if (in.record_end) {
+        to_out = *in.record_end > first_kept ? std::min(keep, *in.record_end - first_kept) : 0;
+        if (in.held.size() / channels_ + (keep - to_out) > lame_tail_frames) {
+            // The stream goes on beyond the record's length: it was the record that fell short.
+            in.record_end.reset();
+            out.insert(out.end(), in.held.begin(), in.held.end());
+            in.held.clear();
+            to_out = keep;
+        }
+    }
     const auto format = static_cast<AVSampleFormat>(frame.format);
     const bool planar = av_sample_fmt_is_planar(format) != 0;
-    switch (av_get_packed_sample_fmt(format)) {
-        case AV_SAMPLE_FMT_U8: append_frames<std::uint8_t>(frame, planar, skip, keep, channels_, out); break;
-        case AV_SAMPLE_FMT_S16: append_frames<std::int16_t>(frame, planar, skip, keep, channels_, out); break;
-        case AV_SAMPLE_FMT_S32: append_frames<std::int32_t>(frame, planar, skip, keep, channels_, out); break;
-        case AV_SAMPLE_FMT_S64: append_frames<std::int64_t>(frame, planar, skip, keep, channels_, out); break;
-        case AV_SAMPLE_FMT_FLT: append_frames<float>(frame, planar, skip, keep, channels_, out); break;
-        case AV_SAMPLE_FMT_DBL: append_frames<double>(frame, planar, skip, keep, channels_, out); break;
-        default: break;
-    }
+    const auto append = [&](std::size_t first, std::size_t count, std::vector<float>& to) {
+        if (count == 0) return;
+        switch (av_get_packed_sample_fmt(format)) {
+            case AV_SAMPLE_FMT_U8:
+                append_frames<std::uint8_t>(frame, planar, first, count, channels_, to);
+                break;
+            case AV_SAMPLE_FMT_S16:
+                append_frames<std::int16_t>(frame, planar, first, count, channels_, to);
+                break;
+            case AV_SAMPLE_FMT_S32:
+                append_frames<std::int32_t>(frame, planar, first, count, channels_, to);
+                break;
+            case AV_SAMPLE_FMT_S64:
+                append_frames<std::int64_t>(frame, planar, first, count, channels_, to);
+                break;
+            case AV_SAMPLE_FMT_FLT: append_frames<float>(frame, planar, first, count, channels_, to); break;
+            case AV_SAMPLE_FMT_DBL: append_frames<double>(frame, planar, first, count, channels_, to); break;
+            default: break;
+        }
+    };
+    append(skip, to_out, out);
+    append(skip + to_out, keep - to_out, in.held);
 }
 
 DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
@@ -348,7 +410,7 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
         if (received == AVERROR_INVALIDDATA) continue;
         if (received != AVERROR(EAGAIN)) return {DecodeStep::Failed, "decode failed: " + av_text(received)};
 
-        const int read = av_read_frame(in.format, in.packet);
+        const int read = std::exchange(in.packet_held, false) ? 0 : av_read_frame(in.format, in.packet);
         if (read < 0 && !in.io_error.empty())
             return {DecodeStep::Failed, "read packet failed: " + in.io_error};
         if (read == AVERROR_EOF) {
@@ -373,13 +435,16 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     Internals& in = *in_;
     if (!std::isfinite(seconds)) return fail("invalid seek position");
     const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate_));
+    // Counted from the first frame decoded, the encoder's undeclared delay included.
+    const std::uint64_t decoded_target = target + in.lead;
+    in.held.clear();
 
     if (!in.source->complete()) {
         // Finding a frame by time would read the end of the file, so walk from what was seen.
-        if (in.format == nullptr || target < in.frames_out || in.draining) {
+        if (in.format == nullptr || decoded_target < in.frames_out || in.draining) {
             if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
         }
-        in.discard_until = target;
+        in.discard_until = decoded_target;
         return target;
     }
     if (in.format == nullptr) {
@@ -393,22 +458,36 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     if (target <= preroll && !lossless) {
         // Near the start, only a fresh open drops the encoder's delay the way the first play did.
         if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
-        in.discard_until = target;
+        in.discard_until = decoded_target;
         return target;
     }
     const int rate = static_cast<int>(sample_rate_);
-    const auto from = static_cast<std::int64_t>(target > preroll ? target - preroll : 0);
-    const std::int64_t timestamp = in.origin_pts + av_rescale_q(from, {1, rate}, in.stream->time_base);
-    if (const int sought = av_seek_frame(in.format, in.stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
-        sought < 0) {
-        return fail("seek failed: {}", in.io_error.empty() ? av_text(sought) : in.io_error);
+    // The library's search can fail near a file's end (a FLAC without a seek table): an earlier
+    // place then serves, decoded forward from there, and at worst the start.
+    std::int64_t from = static_cast<std::int64_t>(decoded_target > preroll ? decoded_target - preroll : 0);
+    for (std::int64_t back = 0;; back = back == 0 ? 10LL * rate : back * 4) {
+        const std::int64_t tried = std::max<std::int64_t>(from - back, 0);
+        if (tried == 0 && back != 0) {
+            if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+            in.discard_until = decoded_target;
+            return target;
+        }
+        const std::int64_t timestamp = in.origin_pts + av_rescale_q(tried, {1, rate}, in.stream->time_base);
+        const int sought = av_seek_frame(in.format, in.stream->index, timestamp, AVSEEK_FLAG_BACKWARD);
+        if (sought >= 0) {
+            from = tried;
+            break;
+        }
+        if (!in.io_error.empty()) return fail("seek failed: {}", in.io_error);
+        if (tried == 0) return fail("seek failed: {}", av_text(sought));
     }
     avcodec_flush_buffers(in.codec);
+    if (std::exchange(in.packet_held, false)) av_packet_unref(in.packet);
     in.draining = false;
     // Where the seek went, until the first frame's timestamp says exactly: a track that had played
     // to its stated end must not look ended still.
     in.frames_out = static_cast<std::uint64_t>(from);
-    in.discard_until = target;
+    in.discard_until = decoded_target;
     in.position_from_timestamp = true;
     return target;
 }

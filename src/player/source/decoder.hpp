@@ -21,9 +21,12 @@ struct DecodeOutcome {
 class OpenedDecoder {
   public:
     /// Identifies the container (with `suffix` as a hint) and prepares a decoder for its audio track.
-    /// Reads only the start of the file, so a download can play while it arrives.
+    /// Reads only the start of the file, so a download can play while it arrives. `stated_secs` is
+    /// the length that the track's record gives; it ends an MP3 that tells neither its encoder's
+    /// delay nor its length (as a server's converter makes them), when the stream ends just after it.
     static Result<std::unique_ptr<OpenedDecoder>> open(std::unique_ptr<ByteSource> source,
-                                                       const std::optional<std::string>& suffix);
+                                                       const std::optional<std::string>& suffix,
+                                                       std::optional<double> stated_secs = std::nullopt);
 
     ~OpenedDecoder();
     OpenedDecoder(const OpenedDecoder&) = delete;

@@ -8,6 +8,11 @@
 namespace vantor {
 namespace {
 
+std::optional<double> stated_secs(const PlaySource& source) {
+    if (!source.duration_secs) return std::nullopt;
+    return static_cast<double>(*source.duration_secs);
+}
+
 std::function<void(std::string, PeaksRecord)> peaks_sender(const SourceServices& services) {
     return [send = services.send_event](std::string track_id, PeaksRecord peaks) {
         send(event::Peaks{std::move(track_id), std::move(peaks)});
@@ -43,8 +48,8 @@ Result<std::unique_ptr<OpenedDecoder>> open_stream(const SourceServices& service
         return fail("stream request failed: {}", head.error().text);
     }
     if (!head->succeeded()) return fail("stream returned HTTP {}", head->status);
-    auto decoder =
-        OpenedDecoder::open(std::make_unique<StreamReader>(std::move(file->reader)), source.suffix);
+    auto decoder = OpenedDecoder::open(std::make_unique<StreamReader>(std::move(file->reader)), source.suffix,
+                                       stated_secs(source));
     if (!decoder) cancel.cancel();
     return decoder;
 }
@@ -68,7 +73,7 @@ Result<std::unique_ptr<OpenedDecoder>> open_track_source(const SourceServices& s
 
     auto file = FileSource::open(*local);
     if (!file) return fail_with(file.error());
-    auto decoder = OpenedDecoder::open(std::move(*file), source.suffix);
+    auto decoder = OpenedDecoder::open(std::move(*file), source.suffix, stated_secs(source));
     if (!decoder) return decoder;
     if (!has_current_peaks_file(source.track_id)) {
         start_waveform_worker(*local, source.track_id, source.suffix, peaks_sender(services));

@@ -58,7 +58,13 @@ void encode(const Pcm& pcm, const Path& path) {
     put_file(raw, bytes);
     const std::string name = path.filename().string();
     std::string codec = "";
-    if (name.ends_with(".alac.m4a")) {
+    std::string target = quoted(path);
+    if (name.ends_with(".converted.mp3")) {
+        // As a server's converter writes it, into a pipe: without the header that tells the
+        // encoder's delay and the length.
+        codec = "-c:a libmp3lame -b:a 320k -f mp3";
+        target = "- > " + quoted(path);
+    } else if (name.ends_with(".alac.m4a")) {
         codec = "-c:a alac -f mp4";
     } else if (name.ends_with(".m4a")) {
         codec = "-c:a aac -b:a 192k -f mp4";
@@ -72,7 +78,7 @@ void encode(const Pcm& pcm, const Path& path) {
         codec = "-c:a pcm_s16le -f wav";
     }
     run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
-                    pcm.rate, pcm.channels, quoted(raw), codec, quoted(path)));
+                    pcm.rate, pcm.channels, quoted(raw), codec, target));
     std::filesystem::remove(raw);
 }
 
