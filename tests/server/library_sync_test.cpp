@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace vantor {
 namespace {
 
@@ -21,6 +23,8 @@ const auto demo_password = [](const std::string&) -> Result<std::string> { retur
 class LibrarySync : public testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // Each test signs in afresh, as a new run of the program does, so the suite signs in more
+        // often than the server allows one address.
         server = new test::StandIn({"--reference", "1200:2500:5", "--login-limit", "100"});
     }
     static void TearDownTestSuite() { delete server; }
@@ -67,6 +71,46 @@ TEST_F(LibrarySync, MirrorsTheWholeLibraryWithOneSignIn) {
                   "Bearer " + pages[i - 1].response_headers.at("x-nd-authorization"));
         EXPECT_EQ(pages[i].port, pages[0].port);
     }
+}
+
+TEST_F(LibrarySync, KeepsOneRecordPerTrackWhenAScanShiftsThePagesAndReadsAnyStoredRating) {
+    auto outcome = sync_albums();
+    auto& synced = std::get<LibrarySyncOutcome::Synced>(outcome.value);
+    const auto before = sync_library_tracks(synced.session, cancel, files);
+    ASSERT_TRUE(before && *before);
+    // Another client stores ratings that this one never sends; every listing returns them.
+    const std::string rated = (*before)->at(3).id;
+    ASSERT_TRUE(synced.client.call("setRating", {{"id", rated}, {"rating", "9"}}));
+    ASSERT_TRUE(synced.client.call("setRating", {{"id", synced.albums.at(2).id}, {"rating", "-1"}}));
+
+    // The listing goes by id; a scan adds the first track while the second page is asked for, so
+    // the pages after it shift by one.
+    const std::string added = (*before)->front().id;
+    server->steer_ids("unscanned", {added});
+    outcome = sync_albums();
+    ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value))
+        << std::get<LibrarySyncOutcome::Failed>(outcome.value).text;
+    EXPECT_EQ(std::get<LibrarySyncOutcome::Synced>(outcome.value).albums.at(2).rating, 0);
+    server->fault(R"({"path": "/api/song", "skip": 1, "action": "scan"})");
+    const auto shifted =
+        sync_library_tracks(std::get<LibrarySyncOutcome::Synced>(outcome.value).session, cancel, files);
+    ASSERT_TRUE(shifted) << shifted.error().text();
+    ASSERT_TRUE(*shifted);
+    std::set<std::string> ids;
+    for (const Track& track : **shifted) ids.insert(track.id);
+    EXPECT_EQ(ids.size(), (*shifted)->size());
+    EXPECT_EQ((*shifted)->size(), 2499U);
+    EXPECT_FALSE(ids.contains(added));
+    EXPECT_EQ(load_tracks_cache(files.tracks)->size(), 2499U);
+    const auto found = std::ranges::find(**shifted, rated, &Track::id);
+    ASSERT_NE(found, (*shifted)->end());
+    EXPECT_EQ(found->rating, 0);
+
+    // The next sync brings the track that the shift skipped.
+    const auto after =
+        sync_library_tracks(std::get<LibrarySyncOutcome::Synced>(outcome.value).session, cancel, files);
+    ASSERT_TRUE(after && *after);
+    EXPECT_EQ((*after)->size(), 2500U);
 }
 
 TEST_F(LibrarySync, AFailureOnTheSecondPageLeavesTheCacheAsItWas) {
