@@ -5,6 +5,7 @@
 #include "library/cache_files.hpp"
 #include "server/native_conversion.hpp"
 #include "server/native_listing.hpp"
+#include "server/native_sessions.hpp"
 
 #include <unistd.h>
 
@@ -19,6 +20,25 @@ LibrarySyncOutcome failed(std::string text) {
 
 LibrarySyncOutcome cancelled() {
     return {LibrarySyncOutcome::Cancelled{}};
+}
+
+LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vector<Album>> albums,
+                                     const CancelFlag& cancel, const SyncFiles& files) {
+    if (!albums || cancel.cancelled()) return cancelled();
+    if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache", cancel)) {
+        return cancelled();
+    }
+    if (cancel.cancelled()) return cancelled();
+
+    SubsonicClient client = session.subsonic_client();
+    auto playlists = client.get_playlists();
+    if (cancel.cancelled()) return cancelled();
+    return {LibrarySyncOutcome::Synced{
+        .albums = std::move(*albums),
+        .client = std::move(client),
+        .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
+        .session = std::move(session),
+    }};
 }
 
 template <class Record, class Converted, class Convert>
@@ -107,25 +127,31 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
     return sync_library_albums(std::move(*session), cancel, files);
 }
 
+LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string& server_url,
+                                     const std::string& username, PasswordLookup password,
+                                     const CancelFlag& cancel, const SyncFiles& files) {
+    if (cancel.cancelled()) return cancelled();
+    const auto secret = [&]() -> ServerResult<std::string> {
+        auto read = password(username);
+        if (!read) return fail_with(ServerError::sign_in_rejected());
+        return *std::move(read);
+    };
+    std::optional<NdSession> used;
+    auto albums = with_native_session<std::optional<std::vector<Album>>>(
+        sessions, server_url, username, secret, [&](NdSession& session) {
+            auto listed = fetch_library_albums(session, cancel);
+            used = NdSession::resume(session.credentials());
+            return listed;
+        });
+    if (!albums) return failed(album_pass_failure_text(albums.error()));
+    return finish_album_pass(std::move(*used), std::move(*albums), cancel, files);
+}
+
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
     auto albums = fetch_library_albums(session, cancel);
     if (!albums) return failed(album_pass_failure_text(albums.error()));
-    if (!*albums || cancel.cancelled()) return cancelled();
-    if (!write_cache_unless_cancelled(files.library, library_cache_text(**albums), "library cache", cancel)) {
-        return cancelled();
-    }
-    if (cancel.cancelled()) return cancelled();
-
-    SubsonicClient client = session.subsonic_client();
-    auto playlists = client.get_playlists();
-    if (cancel.cancelled()) return cancelled();
-    return {LibrarySyncOutcome::Synced{
-        .albums = std::move(**albums),
-        .client = std::move(client),
-        .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
-        .session = std::move(session),
-    }};
+    return finish_album_pass(std::move(session), std::move(*albums), cancel, files);
 }
 
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,

@@ -53,6 +53,15 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
                                      PasswordLookup password, const CancelFlag& cancel,
                                      const SyncFiles& files = SyncFiles::standard());
 
+class NativeSessions;
+
+/// As above with the account's kept session, which it signs in for only when there is none or the
+/// server refused it; the session it ends with is kept again.
+LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string& server_url,
+                                     const std::string& username, PasswordLookup password,
+                                     const CancelFlag& cancel,
+                                     const SyncFiles& files = SyncFiles::standard());
+
 /// The album pass with a session that is signed in already.
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel,
                                        const SyncFiles& files = SyncFiles::standard());
