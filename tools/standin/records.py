@@ -6,7 +6,7 @@ from catalog import timestamp
 
 def content_type(suffix):
     return {"flac": "audio/flac", "mp3": "audio/mpeg", "m4a": "audio/mp4", "opus": "audio/ogg",
-            "ogg": "audio/ogg", "wav": "audio/wav"}.get(suffix, "application/octet-stream")
+            "ogg": "audio/ogg", "wav": "audio/wav", "wv": "audio/x-wavpack"}.get(suffix, "application/octet-stream")
 
 
 def library_path(catalog, library_id):
