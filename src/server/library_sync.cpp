@@ -23,12 +23,21 @@ LibrarySyncOutcome cancelled() {
 }
 
 LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vector<Album>> albums,
-                                     const CancelFlag& cancel, const SyncFiles& files) {
+                                     const ArtStamps& art, const CancelFlag& cancel, const SyncFiles& files) {
     if (!albums || cancel.cancelled()) return cancelled();
     if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache", cancel)) {
         return cancelled();
     }
     if (cancel.cancelled()) return cancelled();
+    std::vector<std::string> changed;
+    if (!files.art_stamps.empty()) {
+        const ArtStamps before = read_art_stamps(files.art_stamps);
+        changed = changed_art(before, art);
+        if (before != art) {
+            if (auto written = write_art_stamps(files.art_stamps, art); !written)
+                log_error("couldn't write {}: {}", path_text(files.art_stamps), written.error());
+        }
+    }
 
     SubsonicClient client = session.subsonic_client();
     auto playlists = client.get_playlists();
@@ -38,6 +47,7 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
         .client = std::move(client),
         .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
         .session = std::move(session),
+        .changed_art = std::move(changed),
     }};
 }
 
@@ -64,7 +74,7 @@ ServerResult<std::optional<std::vector<Converted>>> fetch_converted(NdSession& s
 }  // namespace
 
 SyncFiles SyncFiles::standard() {
-    return {library_cache_path(), tracks_cache_path()};
+    return {library_cache_path(), tracks_cache_path(), art_stamps_path()};
 }
 
 std::mutex& library_cache_lock() {
@@ -97,8 +107,13 @@ std::string album_pass_failure_text(const ServerError& error) {
 }
 
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
-                                                                     const CancelFlag& cancel) {
-    return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel, album_from_native);
+                                                                     const CancelFlag& cancel,
+                                                                     ArtStamps* art) {
+    return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel,
+                                           [&](const NdAlbum& album) {
+                                               if (art != nullptr) art->emplace(album.id, art_stamp(album));
+                                               return album_from_native(album);
+                                           });
 }
 
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
@@ -137,21 +152,24 @@ LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string
         return *std::move(read);
     };
     std::optional<NdSession> used;
+    ArtStamps art;
     auto albums = with_native_session<std::optional<std::vector<Album>>>(
         sessions, server_url, username, secret, [&](NdSession& session) {
-            auto listed = fetch_library_albums(session, cancel);
+            art.clear();
+            auto listed = fetch_library_albums(session, cancel, &art);
             used = NdSession::resume(session.credentials());
             return listed;
         });
     if (!albums) return failed(album_pass_failure_text(albums.error()));
-    return finish_album_pass(std::move(*used), std::move(*albums), cancel, files);
+    return finish_album_pass(std::move(*used), std::move(*albums), art, cancel, files);
 }
 
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
-    auto albums = fetch_library_albums(session, cancel);
+    ArtStamps art;
+    auto albums = fetch_library_albums(session, cancel, &art);
     if (!albums) return failed(album_pass_failure_text(albums.error()));
-    return finish_album_pass(std::move(session), std::move(*albums), cancel, files);
+    return finish_album_pass(std::move(session), std::move(*albums), art, cancel, files);
 }
 
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,

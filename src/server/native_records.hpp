@@ -110,6 +110,11 @@ struct NdAlbum {
     std::optional<std::map<std::string, std::string>> discs;
     std::optional<std::uint32_t> libraryId;
     std::optional<std::string> libraryName;
+    /// What tells that the album's art may have changed: a scan that finds a change to the album
+    /// moves its update time, and names its images here.
+    std::string updatedAt;
+    std::string embedArtPath;
+    std::string imageFiles;
 
     friend bool operator==(const NdAlbum&, const NdAlbum&) = default;
 };
@@ -129,7 +134,10 @@ constexpr auto json_fields(json::Tag<NdAlbum>) {
         defaulted("rating", &A::rating).with<RatingOrNone>(), defaulted("rgAlbumGain", &A::rgAlbumGain),
         defaulted("rgAlbumPeak", &A::rgAlbumPeak), defaulted("tags", &A::tags),
         defaulted("participants", &A::participants), defaulted("discs", &A::discs),
-        defaulted("libraryId", &A::libraryId), defaulted("libraryName", &A::libraryName));
+        defaulted("libraryId", &A::libraryId), defaulted("libraryName", &A::libraryName),
+        defaulted("updatedAt", &A::updatedAt).object_only(),
+        defaulted("embedArtPath", &A::embedArtPath).object_only(),
+        defaulted("imageFiles", &A::imageFiles).object_only());
 }
 
 }  // namespace vantor

@@ -1,6 +1,7 @@
 #include "server/library_sync.hpp"
 
 #include "library/cache_files.hpp"
+#include "server/art/art_cache.hpp"
 #include "server/native_listing.hpp"
 #include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
@@ -111,6 +112,53 @@ TEST_F(LibrarySync, KeepsOneRecordPerTrackWhenAScanShiftsThePagesAndReadsAnyStor
         sync_library_tracks(std::get<LibrarySyncOutcome::Synced>(outcome.value).session, cancel, files);
     ASSERT_TRUE(after && *after);
     EXPECT_EQ((*after)->size(), 2500U);
+}
+
+TEST_F(LibrarySync, AsksAgainForAKeptCoverOnlyWhenItsAlbumChanged) {
+    // Released servers send the placeholder of an album without art to be kept for ten years.
+    const SyncFiles with_art{files.library, files.tracks, dir / "art-stamps.json"};
+    ArtCache covers(dir.path());
+    const auto resync = [&] {
+        auto outcome = library_sync_task(server->url(), "demo", demo_password, cancel, with_art);
+        auto synced = std::get<LibrarySyncOutcome::Synced>(std::move(outcome.value));
+        for (const std::string& id : synced.changed_art) covers.forget_key(id);
+        return synced;
+    };
+    const auto cover_requests = [&] { return server->requests_to("/rest/getCoverArt").size(); };
+    auto synced = resync();
+    EXPECT_TRUE(synced.changed_art.empty());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
+    ASSERT_EQ(cover_requests(), 3U);
+
+    synced = resync();
+    EXPECT_TRUE(synced.changed_art.empty());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
+    EXPECT_EQ(cover_requests(), 3U);
+
+    // A scan found a change to the second album: its cover is asked for once more, and only once.
+    server->steer_ids("touch-albums", {synced.albums[1].id});
+    synced = resync();
+    EXPECT_THAT(synced.changed_art, testing::ElementsAre(synced.albums[1].id));
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
+    EXPECT_EQ(cover_requests(), 4U);
+    EXPECT_TRUE(resync().changed_art.empty());
+}
+
+TEST(ArtStamps, DoubtOnlyACoverWhoseAlbumSaysSomethingNew) {
+    const ArtStamps before{{"a", "1"}, {"b", "1"}, {"gone", "1"}};
+    EXPECT_THAT(changed_art(before, {{"a", "1"}, {"b", "2"}, {"new", "1"}}), testing::ElementsAre("b"));
+    EXPECT_TRUE(changed_art({}, {{"a", "1"}}).empty());
+    const NdAlbum album{
+        .id = "a", .name = "n", .updatedAt = "2025-01-01T00:00:00Z", .imageFiles = "cover.jpg"};
+    NdAlbum rescanned = album;
+    rescanned.imageFiles = "cover.jpg:back.jpg";
+    EXPECT_NE(art_stamp(album), art_stamp(rescanned));
+    // Read from the listing's objects; the array form stays as it was.
+    const auto read =
+        json::parse<NdAlbum>(R"({"id":"a","name":"n","updatedAt":"t","embedArtPath":"p","imageFiles":"f"})");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(art_stamp(*read), "t\np\nf");
+    EXPECT_THAT(json::parse<NdAlbum>("[]").error(), HasSubstr("expected struct NdAlbum with 24 elements"));
 }
 
 TEST_F(LibrarySync, AFailureOnTheSecondPageLeavesTheCacheAsItWas) {
