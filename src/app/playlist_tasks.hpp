@@ -93,7 +93,7 @@ std::optional<std::vector<std::size_t>> stored_positions(const std::vector<Track
 
 /// Tells why an edit was refused when the places of the entries can't be known.
 inline constexpr std::string_view places_unknown =
-    "the playlist holds entries with missing files, and the server didn't say where they are";
+    "the playlist has hidden entries, and the server didn't say where";
 
 struct TrackRemoved {
     SummariesRead summaries;
