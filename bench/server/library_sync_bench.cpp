@@ -1,11 +1,14 @@
 // A full sync of the reference library (10,000 albums and 100,000 songs with records as fat as the
 // real server's) against the stand-in server, which runs in a process of its own.
 
+#include "server/art/art_cache.hpp"
 #include "server/library_sync.hpp"
+#include "server/native_sessions.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 #include "target.hpp"
 
+#include <chrono>
 #include <ctime>
 #include <set>
 
@@ -49,6 +52,67 @@ void FullSyncOfTheReferenceLibrary(benchmark::State& state) {
     state.counters["connections"] = static_cast<double>(connections);
 }
 BENCHMARK(FullSyncOfTheReferenceLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// A resync of the reference library while the grid's covers are kept, as released servers send
+/// them (the placeholder kept for ten years like real art): an unchanged library asks for no cover,
+/// and a change to ten albums for theirs alone. Beside it, the resync without the albums' art kept,
+/// as before a changed album's cover was ever asked for again.
+void ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers(benchmark::State& state) {
+    static const test::StandIn server({"--reference", "10000:100000:1"});
+    const test::TempDir dir;
+    const SyncFiles files{dir / "library.json", dir / "tracks.json", dir / "art-stamps.json"};
+    const SyncFiles without_art{dir / "library.json", dir / "tracks.json"};
+    const auto password = [](const std::string&) -> Result<std::string> { return std::string("demo"); };
+    NativeSessions sessions;
+    ArtCache covers(dir.path());
+    constexpr std::size_t shown = 200;
+
+    const auto resync = [&](const SyncFiles& with) -> std::optional<LibrarySyncOutcome::Synced> {
+        auto outcome = library_sync_task(sessions, server.url(), "demo", password, CancelFlag(), with);
+        auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
+        if (synced == nullptr) return std::nullopt;
+        for (const std::string& id : synced->changed_art) covers.forget_key(id);
+        return std::move(*synced);
+    };
+    const auto cover_requests = [&](const LibrarySyncOutcome::Synced& synced) {
+        const std::size_t before = server.requests_to("/rest/getCoverArt").size();
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (!covers.fetch(synced.client, synced.albums[i].id, 300)) return std::size_t{1'000'000};
+        }
+        return server.requests_to("/rest/getCoverArt").size() - before;
+    };
+
+    auto first = resync(files);
+    if (!first) return state.SkipWithError("the first sync failed");
+    if (cover_requests(*first) != shown) return state.SkipWithError("the covers were not fetched");
+    std::vector<std::string> touched;
+    for (std::size_t i = 0; i < 10; ++i) touched.push_back(first->albums[i * 17].id);
+
+    double unchanged_s = 0;
+    double before_s = 0;
+    std::size_t unchanged_requests = 0;
+    std::size_t changed_requests = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        auto plain = resync(without_art);
+        before_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        started = std::chrono::steady_clock::now();
+        auto again = resync(files);
+        unchanged_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!plain || !again) return state.SkipWithError("a resync failed");
+        unchanged_requests = cover_requests(*again);
+
+        server.steer_ids("touch-albums", touched);
+        auto changed = resync(files);
+        if (!changed) return state.SkipWithError("a resync failed");
+        changed_requests = cover_requests(*changed);
+    }
+    bench::at_most(state, static_cast<double>(unchanged_requests), 0, "cover requests, unchanged");
+    bench::beside(state, "cover requests after 10 albums changed", static_cast<double>(changed_requests));
+    bench::beside(state, "album pass s, art kept", unchanged_s);
+    bench::beside(state, "album pass s, before", before_s);
+}
+BENCHMARK(ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vantor

@@ -24,6 +24,18 @@ ServerResult<TracksAdded> add_and_read(const SubsonicClient& client, const std::
     return outcome;
 }
 
+/// The password, unless the account changed since the edit began: the keychain answers for the
+/// account of now.
+auto password_of(const NativeAccess& native) {
+    return [&native]() -> ServerResult<std::string> {
+        auto secret = native.password(native.username);
+        if (!secret) return fail_with(ServerError::network(secret.error()));
+        if (native.connection.cancelled())
+            return fail_with(ServerError::network("the server connection changed"));
+        return *std::move(secret);
+    };
+}
+
 }  // namespace
 
 EntryCopy copy_of(const std::vector<std::string>& ids, std::size_t position) {
@@ -99,20 +111,68 @@ ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client,
     return client.get_playlists();
 }
 
+std::optional<std::vector<std::size_t>> stored_positions(const std::vector<Track>& shown,
+                                                         std::optional<std::uint32_t> song_count,
+                                                         const std::vector<PlaylistRow>* rows) {
+    std::vector<std::size_t> positions;
+    positions.reserve(shown.size());
+    if (!song_count || *song_count == shown.size()) {
+        for (std::size_t i = 0; i < shown.size(); ++i) positions.push_back(i);
+        return positions;
+    }
+    if (rows == nullptr) return std::nullopt;
+    for (const PlaylistRow& row : *rows) {
+        if (row.missing) continue;
+        const std::size_t at = positions.size();
+        if (at >= shown.size() || row.track_id != shown[at].id) return std::nullopt;
+        positions.push_back(static_cast<std::size_t>(row.position - 1));
+    }
+    if (positions.size() != shown.size()) return std::nullopt;
+    return positions;
+}
+
+namespace {
+
+/// The stored places of the entries shown: at once when none are hidden, else from the native rows.
+ServerResult<std::optional<std::vector<std::size_t>>> read_positions(const ShownPlaylist& shown,
+                                                                     const std::string& playlist_id,
+                                                                     const NativeAccess& native) {
+    if (auto known = stored_positions(shown.entries, shown.song_count, nullptr)) return known;
+    if (native.connection.cancelled())
+        return fail_with(ServerError::network("the server connection changed"));
+    auto rows = with_native_session<std::vector<PlaylistRow>>(
+        *native.sessions, native.server_url, native.username, password_of(native),
+        [&](NdSession& session) { return session.playlist_rows(playlist_id); });
+    if (!rows) return fail_with(rows.error());
+    return stored_positions(shown.entries, shown.song_count, &*rows);
+}
+
+}  // namespace
+
 ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& client,
+                                                      const NativeAccess& native,
                                                       const std::string& playlist_id,
                                                       const std::string& track_id, std::size_t index,
                                                       std::optional<EntryCopy> copy) {
-    auto entries = client.get_playlist(playlist_id);
-    if (!entries) return fail_with(entries.error());
-    const auto found = find_entry_again(ids_of(*entries), track_id, index, copy);
+    auto shown = client.get_playlist_shown(playlist_id);
+    if (!shown) return fail_with(shown.error());
+    const auto found = find_entry_again(ids_of(shown->entries), track_id, index, copy);
+    std::optional<std::vector<std::size_t>> positions;
     if (found) {
+        auto read = read_positions(*shown, playlist_id, native);
+        if (!read) return fail_with(read.error());
+        positions = *std::move(read);
+        if (!positions) {
+            return TrackRemoved{
+                .summaries = client.get_playlists(), .refused = true, .entries = std::move(shown->entries)};
+        }
         auto removed = client.call(
-            "updatePlaylist", {{"playlistId", playlist_id}, {"songIndexToRemove", std::to_string(*found)}});
+            "updatePlaylist",
+            {{"playlistId", playlist_id}, {"songIndexToRemove", std::to_string((*positions)[*found])}});
         if (!removed) return fail_with(removed.error());
     }
     TrackRemoved outcome{.summaries = client.get_playlists(), .removed = found.has_value(), .entries = {}};
-    outcome.entries = found ? client.get_playlist(playlist_id) : *std::move(entries);
+    outcome.entries = found ? client.get_playlist(playlist_id) : std::move(shown->entries);
     return outcome;
 }
 
@@ -129,28 +189,44 @@ std::optional<MovePlan> plan_move(const std::vector<std::string>& ids, const Tra
     return MovePlan{*source, std::min(destination, rest.size())};
 }
 
-ServerResult<TrackMoved> move_playlist_track_task(
-    const SubsonicClient& client, const TrackMove& move,
-    const std::function<Result<std::string>(const std::string& username)>& password,
-    const CancelFlag& connection) {
-    auto entries = client.get_playlist(move.playlist_id);
-    if (!entries) return fail_with(entries.error());
-    const auto plan = plan_move(ids_of(*entries), move);
-    if (!plan) return TrackMoved{.missing = true, .entries = *std::move(entries)};
-    if (plan->destination == plan->source)
-        return TrackMoved{.missing = false, .entries = *std::move(entries)};
-
-    auto secret = password(move.username);
-    if (!secret) return fail_with(ServerError::network(secret.error()));
-    // The keychain answers for the account of now; a switch meanwhile makes it another server's.
-    if (connection.cancelled()) return fail_with(ServerError::network("the server connection changed"));
-    auto session = navidrome_login(move.server_url, move.username, *secret);
-    if (!session) return fail_with(session.error());
-    if (auto moved = session->move_playlist_track(move.playlist_id, plan->source + 1, plan->destination + 1);
-        !moved) {
-        return fail_with(moved.error());
+MovePlan stored_move(const std::vector<std::size_t>& positions, const MovePlan& shown) {
+    const std::size_t from = positions.at(shown.source);
+    // The others' places once the entry is out of its own.
+    std::vector<std::size_t> rest;
+    rest.reserve(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (i != shown.source) rest.push_back(positions[i] > from ? positions[i] - 1 : positions[i]);
     }
-    return TrackMoved{.missing = false, .entries = client.get_playlist(move.playlist_id)};
+    if (shown.destination < rest.size()) return {from, rest[shown.destination]};
+    return {from, rest.empty() ? 0 : rest.back() + 1};
+}
+
+ServerResult<TrackMoved> move_playlist_track_task(const SubsonicClient& client, const TrackMove& move,
+                                                  const NativeAccess& native) {
+    auto shown = client.get_playlist_shown(move.playlist_id);
+    if (!shown) return fail_with(shown.error());
+    const auto plan = plan_move(ids_of(shown->entries), move);
+    if (!plan) return TrackMoved{.missing = true, .entries = std::move(shown->entries)};
+    if (plan->destination == plan->source) return TrackMoved{.entries = std::move(shown->entries)};
+
+    auto positions = read_positions(*shown, move.playlist_id, native);
+    if (!positions) return fail_with(positions.error());
+    if (!*positions) return TrackMoved{.refused = true, .entries = std::move(shown->entries)};
+    const MovePlan stored = stored_move(**positions, *plan);
+    if (native.connection.cancelled())
+        return fail_with(ServerError::network("the server connection changed"));
+    auto moved =
+        with_native_session<bool>(*native.sessions, native.server_url, native.username, password_of(native),
+                                  [&](NdSession& session) -> ServerResult<bool> {
+                                      if (auto sent = session.move_playlist_track(
+                                              move.playlist_id, stored.source + 1, stored.destination + 1);
+                                          !sent) {
+                                          return fail_with(sent.error());
+                                      }
+                                      return true;
+                                  });
+    if (!moved) return fail_with(moved.error());
+    return TrackMoved{.entries = client.get_playlist(move.playlist_id)};
 }
 
 void move_playlist_entry(std::vector<Track>& entries, std::size_t from, std::size_t to) {

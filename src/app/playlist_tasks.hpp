@@ -2,6 +2,7 @@
 
 #include "base/cancel.hpp"
 #include "library/track.hpp"
+#include "server/native_sessions.hpp"
 #include "server/subsonic_client.hpp"
 
 #include <functional>
@@ -71,24 +72,48 @@ struct PlaylistCreated {
 [[nodiscard]] ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client,
                                                                const std::string& playlist_id);
 
+/// What an edit needs of the server's own interface: the account's kept session, and how to sign
+/// in again. When `connection` is cancelled by the time it is used, the account may be another one
+/// now: the edit stops before anything is sent with it.
+struct NativeAccess {
+    std::shared_ptr<NativeSessions> sessions;
+    std::string server_url;
+    std::string username;
+    std::function<Result<std::string>(const std::string& username)> password;
+    CancelFlag connection;
+};
+
+/// The server hides the entries whose files are missing from "getPlaylist", but counts them and
+/// removes and moves by stored position, hidden rows included. The stored 0-based position of each
+/// entry shown, from the native rows when the count says that some are hidden; none when they can't
+/// be known, as when the rows don't match the entries shown.
+std::optional<std::vector<std::size_t>> stored_positions(const std::vector<Track>& shown,
+                                                         std::optional<std::uint32_t> song_count,
+                                                         const std::vector<PlaylistRow>* rows);
+
+/// Tells why an edit was refused when the places of the entries can't be known.
+inline constexpr std::string_view places_unknown =
+    "the playlist has hidden entries, and the server didn't say where";
+
 struct TrackRemoved {
     SummariesRead summaries;
     /// The request went out and the server took it.
     bool removed = false;
+    /// Nothing was sent, since the entry's stored place couldn't be known.
+    bool refused = false;
     /// The entries as last read.
     ServerResult<std::vector<Track>> entries;
 };
 
 /// Finds the entry again on the server's list, the occurrence of `track_id` nearest `index`,
-/// and removes that one; sends nothing when the track is gone.
-[[nodiscard]] ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& client,
-                                                                    const std::string& playlist_id,
-                                                                    const std::string& track_id,
-                                                                    std::size_t index,
-                                                                    std::optional<EntryCopy> copy);
+/// and removes that one at its stored place; sends nothing when the track is gone or its place
+/// can't be known.
+[[nodiscard]] ServerResult<TrackRemoved> remove_playlist_track_task(
+    const SubsonicClient& client, const NativeAccess& native, const std::string& playlist_id,
+    const std::string& track_id, std::size_t index, std::optional<EntryCopy> copy);
 
-/// What a move needs: the entry as the window saw it, where it went there, and the account to
-/// sign in with to the server's own interface, which alone reorders.
+/// What a move needs: the entry as the window saw it and where it went there; the server's own
+/// interface alone reorders.
 struct TrackMove {
     std::string playlist_id;
     std::string track_id;
@@ -99,13 +124,13 @@ struct TrackMove {
     std::optional<EntryCopy> anchor_copy;
     /// Its place in the window's list once moved.
     std::size_t to = 0;
-    std::string server_url;
-    std::string username;
 };
 
 struct TrackMoved {
     /// The track was not on the server's list, so nothing was sent.
     bool missing = false;
+    /// Nothing was sent, since the entries' stored places couldn't be known.
+    bool refused = false;
     ServerResult<std::vector<Track>> entries;
 };
 
@@ -117,13 +142,16 @@ struct MovePlan {
 };
 std::optional<MovePlan> plan_move(const std::vector<std::string>& ids, const TrackMove& move);
 
-/// Reads the list, finds the entry again, and when it must move, reads the password, signs in and
-/// reorders, then reads the list again. When `connection` is cancelled by the time the password is
-/// read, the account may be another one now: the move stops before anything is sent with it.
-[[nodiscard]] ServerResult<TrackMoved> move_playlist_track_task(
-    const SubsonicClient& client, const TrackMove& move,
-    const std::function<Result<std::string>(const std::string& username)>& password,
-    const CancelFlag& connection);
+/// The move of the shown entries as the server makes it, over its stored rows: the stored place of
+/// the entry, and its final stored place, right in front of the shown entry it is to stand before,
+/// or right after the last shown one.
+MovePlan stored_move(const std::vector<std::size_t>& positions, const MovePlan& shown);
+
+/// Reads the list, finds the entry again, and when it must move, reorders with the account's
+/// session at the entry's stored place, then reads the list again.
+[[nodiscard]] ServerResult<TrackMoved> move_playlist_track_task(const SubsonicClient& client,
+                                                                const TrackMove& move,
+                                                                const NativeAccess& native);
 
 /// The local reordering: the entry at `from` goes to `to`, or last when `to` is past the end.
 /// Nothing changes when `from` is outside the list.

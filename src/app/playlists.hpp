@@ -100,6 +100,8 @@ class Playlists : public QObject {
     void set_kept_check(KeptCheck check) { kept_check_ = std::move(check); }
     bool kept(std::string_view playlist_id) const { return kept_check_ && kept_check_(playlist_id); }
     bool signed_in() const { return session_.subsonic_client().has_value(); }
+    /// What the edits need of the server's own interface, for the account of now.
+    NativeAccess native_access() const;
 
     /// Starts the page load unless the playlist is loaded, failed, loading, or the player signed out.
     void ensure_playlist_tracks(const std::string& playlist_id);

@@ -229,8 +229,8 @@ void Playlists::remove_playlist_track(const QString& playlist_id, int index, con
         emit tracks_changed(playlist_id);
     }
     session_.run<ServerResult<TrackRemoved>>(
-        [client = *session_.subsonic_client(), id, track, position, copy] {
-            return remove_playlist_track_task(client, id, track, position, copy);
+        [client = *session_.subsonic_client(), native = native_access(), id, track, position, copy] {
+            return remove_playlist_track_task(client, native, id, track, position, copy);
         },
         [this, id](ServerResult<TrackRemoved> outcome) {
             clear_pending(id);
@@ -240,7 +240,10 @@ void Playlists::remove_playlist_track(const QString& playlist_id, int index, con
             }
             const bool fresh = outcome->summaries && outcome->entries;
             install_summaries_read(std::move(outcome->summaries));
+            // The page shows what the server holds, also when the edit was refused.
             if (outcome->entries) install_entries(id, *std::move(outcome->entries));
+            if (outcome->refused)
+                return notices_.show_toast(fmt::format("Couldn't remove track: {}", places_unknown));
             if (!outcome->removed)
                 return notices_.show_toast("That track was already gone from the playlist");
             notices_.show_toast(fresh ? "Removed track from playlist"
@@ -285,15 +288,10 @@ void Playlists::move_playlist_track(std::string playlist_id, std::string track_i
                    .copy = copy,
                    .anchor_id = onto ? std::optional(onto->first) : std::nullopt,
                    .anchor_copy = anchor_copy,
-                   .to = destination,
-                   .server_url = config->server_url,
-                   .username = config->username};
-    PasswordStore& passwords = session_.passwords();
+                   .to = destination};
     session_.run<ServerResult<TrackMoved>>(
-        [client = *session_.subsonic_client(), move = std::move(move), &passwords, connection = connection_] {
-            return move_playlist_track_task(
-                client, move, [&](const std::string& username) { return passwords.password(username); },
-                connection);
+        [client = *session_.subsonic_client(), move = std::move(move), native = native_access()] {
+            return move_playlist_track_task(client, move, native);
         },
         [this, playlist_id](ServerResult<TrackMoved> outcome) {
             clear_pending(playlist_id);
@@ -307,7 +305,18 @@ void Playlists::move_playlist_track(std::string playlist_id, std::string track_i
                 drop_load(playlist_id);
             }
             if (outcome->missing) notices_.show_toast(std::string(entry_gone));
+            if (outcome->refused) notices_.show_toast(fmt::format("Couldn't move track: {}", places_unknown));
         });
+}
+
+NativeAccess Playlists::native_access() const {
+    const auto& config = session_.config();
+    PasswordStore& passwords = session_.passwords();
+    return {.sessions = session_.native_sessions(),
+            .server_url = config ? config->server_url : std::string(),
+            .username = config ? config->username : std::string(),
+            .password = [&passwords](const std::string& username) { return passwords.password(username); },
+            .connection = connection_};
 }
 
 void Playlists::move_playlist_track_onto(const QString& playlist_id, const QString& track_id, int index,

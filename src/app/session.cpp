@@ -12,6 +12,7 @@ Session::~Session() {
 void Session::switch_to(std::optional<Config> config) {
     config_ = std::move(config);
     client_.reset();
+    native_sessions_->forget();
     ++generation_;
     emit connection_changed();
 }

@@ -3,6 +3,7 @@
 #include "app/task_runner.hpp"
 #include "library/config.hpp"
 #include "library/password_store.hpp"
+#include "server/native_sessions.hpp"
 #include "server/subsonic_client.hpp"
 
 #include <QObject>
@@ -32,6 +33,9 @@ class Session : public QObject {
 
     /// Present while signed in.
     const std::optional<SubsonicClient>& subsonic_client() const { return client_; }
+
+    /// The account's native session, shared with the background work that needs it.
+    const std::shared_ptr<NativeSessions>& native_sessions() const { return native_sessions_; }
     void set_subsonic_client(std::optional<SubsonicClient> client) { client_ = std::move(client); }
 
     /// The same account, connected again: nothing under way is dropped.
@@ -82,6 +86,7 @@ class Session : public QObject {
     TaskRunner& runner_;
     std::uint64_t generation_ = 0;
     std::optional<SubsonicClient> client_;
+    std::shared_ptr<NativeSessions> native_sessions_ = std::make_shared<NativeSessions>();
 };
 
 }  // namespace vantor

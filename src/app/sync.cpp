@@ -48,9 +48,9 @@ void Sync::resync_library() {
     const Edits::Stamps stamps = edits_.stamps();
     PasswordStore& passwords = session_.passwords();
     session_.run<LibrarySyncOutcome>(
-        [config, &passwords, cancel = album_cancel_, files = files_] {
+        [config, &passwords, sessions = session_.native_sessions(), cancel = album_cancel_, files = files_] {
             return library_sync_task(
-                config.server_url, config.username,
+                *sessions, config.server_url, config.username,
                 [&](const std::string& username) { return passwords.password(username); }, cancel, files);
         },
         [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
@@ -83,6 +83,7 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        playback_.resume_restored_queue();
                        if (synced.playlists) emit playlists_fetched(*synced.playlists);
                        notices_.set_server_status(std::nullopt);
+                       if (!synced.changed_art.empty()) emit covers_outdated(synced.changed_art);
                        emit albums_synced();
                        start_track_sync(std::move(synced.session));
                    },
@@ -97,7 +98,12 @@ void Sync::start_track_sync(NdSession session) {
     const Edits::Stamps stamps = edits_.stamps();
     auto held = std::make_shared<NdSession>(std::move(session));
     session_.run<ServerResult<std::optional<std::vector<Track>>>>(
-        [held, cancel = track_cancel_, files = files_] { return sync_library_tracks(*held, cancel, files); },
+        [held, sessions = session_.native_sessions(), cancel = track_cancel_, files = files_] {
+            auto tracks = sync_library_tracks(*held, cancel, files);
+            // The refreshed token serves the next native call.
+            if (tracks || tracks.error().kind != ServerError::SignInRejected) sessions->keep(*held);
+            return tracks;
+        },
         [this, tracks_generation, stamps,
          cancel = track_cancel_](ServerResult<std::optional<std::vector<Track>>> outcome) {
             if (cancel.cancelled()) return;
@@ -192,6 +198,7 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
 }
 
 void Sync::start_album_sync(NdSession session) {
+    session_.native_sessions()->keep(session);
     const SubsonicClient client = session.subsonic_client();
     session_.set_subsonic_client(client);
     edits_.set_subsonic_client(client);

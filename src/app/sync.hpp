@@ -67,6 +67,8 @@ class Sync : public QObject {
     void playlists_fetched(const std::vector<vantor::PlaylistSummary>& summaries);
     /// An album stage was applied.
     void albums_synced();
+    /// These albums' records changed since the sync before, so their kept covers may be stale.
+    void covers_outdated(const std::vector<std::string>& album_ids);
     void tracks_synced();
 
   private:

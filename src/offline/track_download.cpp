@@ -107,18 +107,39 @@ std::variant<std::uint64_t, DownloadOutcome> follow(StreamReader& reader,
     }
 }
 
-/// Checks the whole file and puts it in place under `name`.
+/// The seconds of sound in the whole file; none when it doesn't decode to its end.
+std::optional<double> decoded_seconds(OpenedDecoder& decoder) {
+    std::vector<float> samples;
+    std::uint64_t frames = 0;
+    for (;;) {
+        samples.clear();
+        const DecodeOutcome step = decoder.decode_next(samples);
+        if (step.step == DecodeStep::Failed) return std::nullopt;
+        frames += samples.size() / std::max<std::uint32_t>(decoder.channels(), 1);
+        if (step.step == DecodeStep::End) break;
+    }
+    return static_cast<double>(frames) / decoder.sample_rate();
+}
+
+/// Checks the whole file and puts it in place, named for the container that arrived.
 DownloadOutcome store_file(OfflineStore& store, const Track& track, const Path& part, std::uint64_t received,
-                           std::optional<std::uint64_t> announced, const std::string& name,
+                           std::optional<std::uint64_t> announced,
                            const std::optional<std::string>& delivered) {
     if (received == 0) return {DownloadOutcome::Skipped, "downloaded file is empty"};
     if (announced && *announced != received) return stopped("incomplete download");
+    std::string name;
     {
         auto source = FileSource::open(part);
         if (!source) return stopped(source.error());
-        if (!OpenedDecoder::open(std::move(*source), delivered)) {
-            return {DownloadOutcome::Skipped, "downloaded file is not decodable audio"};
-        }
+        auto decoder = OpenedDecoder::open(std::move(*source), delivered);
+        if (!decoder) return {DownloadOutcome::Skipped, "downloaded file is not decodable audio"};
+        // A transcode that fails partway ends its body as if it were complete: only the length of
+        // the sound tells.
+        const auto seconds = decoded_seconds(**decoder);
+        if (!seconds) return {DownloadOutcome::Skipped, "downloaded file is not decodable audio"};
+        if (track.duration && cut_short(*seconds, *track.duration))
+            return {DownloadOutcome::Skipped, "incomplete download"};
+        name = kept_file_name(track.id, (*decoder)->container_suffix());
     }
     {
         const auto file = File::open_to_read(part);
@@ -186,11 +207,14 @@ DownloadOutcome download(OfflineStore& store, const SubsonicClient& client, cons
         reader.abandon();
         return std::move(*ended);
     }
-    return store_file(store, track, part.path(), std::get<std::uint64_t>(followed), announced, name,
-                      delivered);
+    return store_file(store, track, part.path(), std::get<std::uint64_t>(followed), announced, delivered);
 }
 
 }  // namespace
+
+bool cut_short(double decoded_secs, double track_secs) {
+    return track_secs - decoded_secs > std::max(1.0, track_secs * 0.02);
+}
 
 const http::Client& shared_download_client() {
     static const http::Client client(http::Settings{.connect_timeout = std::chrono::seconds(10),

@@ -28,6 +28,10 @@ struct DownloadOutcome {
     friend bool operator==(const DownloadOutcome&, const DownloadOutcome&) = default;
 };
 
+/// Whether a file of `decoded_secs` falls short of the track's length by more than a second, or
+/// more than 2 % of a long track, which rounding and tags don't explain.
+bool cut_short(double decoded_secs, double track_secs);
+
 struct TrackDownload {
     DownloadOutcome outcome;
     /// The track's kept file afterwards, when there is a good one.

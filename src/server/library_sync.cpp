@@ -5,6 +5,7 @@
 #include "library/cache_files.hpp"
 #include "server/native_conversion.hpp"
 #include "server/native_listing.hpp"
+#include "server/native_sessions.hpp"
 
 #include <unistd.h>
 
@@ -19,6 +20,35 @@ LibrarySyncOutcome failed(std::string text) {
 
 LibrarySyncOutcome cancelled() {
     return {LibrarySyncOutcome::Cancelled{}};
+}
+
+LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vector<Album>> albums,
+                                     const ArtStamps& art, const CancelFlag& cancel, const SyncFiles& files) {
+    if (!albums || cancel.cancelled()) return cancelled();
+    if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache", cancel)) {
+        return cancelled();
+    }
+    if (cancel.cancelled()) return cancelled();
+    std::vector<std::string> changed;
+    if (!files.art_stamps.empty()) {
+        const ArtStamps before = read_art_stamps(files.art_stamps);
+        changed = changed_art(before, art);
+        if (before != art) {
+            if (auto written = write_art_stamps(files.art_stamps, art); !written)
+                log_error("couldn't write {}: {}", path_text(files.art_stamps), written.error());
+        }
+    }
+
+    SubsonicClient client = session.subsonic_client();
+    auto playlists = client.get_playlists();
+    if (cancel.cancelled()) return cancelled();
+    return {LibrarySyncOutcome::Synced{
+        .albums = std::move(*albums),
+        .client = std::move(client),
+        .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
+        .session = std::move(session),
+        .changed_art = std::move(changed),
+    }};
 }
 
 template <class Record, class Converted, class Convert>
@@ -44,7 +74,7 @@ ServerResult<std::optional<std::vector<Converted>>> fetch_converted(NdSession& s
 }  // namespace
 
 SyncFiles SyncFiles::standard() {
-    return {library_cache_path(), tracks_cache_path()};
+    return {library_cache_path(), tracks_cache_path(), art_stamps_path()};
 }
 
 std::mutex& library_cache_lock() {
@@ -77,8 +107,13 @@ std::string album_pass_failure_text(const ServerError& error) {
 }
 
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
-                                                                     const CancelFlag& cancel) {
-    return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel, album_from_native);
+                                                                     const CancelFlag& cancel,
+                                                                     ArtStamps* art) {
+    return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel,
+                                           [&](const NdAlbum& album) {
+                                               if (art != nullptr) art->emplace(album.id, art_stamp(album));
+                                               return album_from_native(album);
+                                           });
 }
 
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
@@ -107,25 +142,34 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
     return sync_library_albums(std::move(*session), cancel, files);
 }
 
+LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string& server_url,
+                                     const std::string& username, PasswordLookup password,
+                                     const CancelFlag& cancel, const SyncFiles& files) {
+    if (cancel.cancelled()) return cancelled();
+    const auto secret = [&]() -> ServerResult<std::string> {
+        auto read = password(username);
+        if (!read) return fail_with(ServerError::sign_in_rejected());
+        return *std::move(read);
+    };
+    std::optional<NdSession> used;
+    ArtStamps art;
+    auto albums = with_native_session<std::optional<std::vector<Album>>>(
+        sessions, server_url, username, secret, [&](NdSession& session) {
+            art.clear();
+            auto listed = fetch_library_albums(session, cancel, &art);
+            used = NdSession::resume(session.credentials());
+            return listed;
+        });
+    if (!albums) return failed(album_pass_failure_text(albums.error()));
+    return finish_album_pass(std::move(*used), std::move(*albums), art, cancel, files);
+}
+
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
-    auto albums = fetch_library_albums(session, cancel);
+    ArtStamps art;
+    auto albums = fetch_library_albums(session, cancel, &art);
     if (!albums) return failed(album_pass_failure_text(albums.error()));
-    if (!*albums || cancel.cancelled()) return cancelled();
-    if (!write_cache_unless_cancelled(files.library, library_cache_text(**albums), "library cache", cancel)) {
-        return cancelled();
-    }
-    if (cancel.cancelled()) return cancelled();
-
-    SubsonicClient client = session.subsonic_client();
-    auto playlists = client.get_playlists();
-    if (cancel.cancelled()) return cancelled();
-    return {LibrarySyncOutcome::Synced{
-        .albums = std::move(**albums),
-        .client = std::move(client),
-        .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
-        .session = std::move(session),
-    }};
+    return finish_album_pass(std::move(session), std::move(*albums), art, cancel, files);
 }
 
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,

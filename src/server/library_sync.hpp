@@ -3,6 +3,7 @@
 #include "base/cancel.hpp"
 #include "base/file.hpp"
 #include "library/album.hpp"
+#include "server/art/art_stamps.hpp"
 #include "server/nd_session.hpp"
 
 #include <mutex>
@@ -22,6 +23,8 @@ namespace vantor {
 struct SyncFiles {
     Path library = {};
     Path tracks = {};
+    /// What the albums said of their art at the last sync; none kept when empty.
+    Path art_stamps = {};
 
     static SyncFiles standard();
 };
@@ -40,6 +43,9 @@ struct LibrarySyncOutcome {
         std::optional<std::vector<PlaylistSummary>> playlists;
         /// With the latest token, for the song pass.
         NdSession session;
+        /// The albums whose art may have changed since the sync before: their kept covers are
+        /// to be asked for again.
+        std::vector<std::string> changed_art = {};
     };
 
     std::variant<Cancelled, Failed, Synced> value;
@@ -53,6 +59,15 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
                                      PasswordLookup password, const CancelFlag& cancel,
                                      const SyncFiles& files = SyncFiles::standard());
 
+class NativeSessions;
+
+/// As above with the account's kept session, which it signs in for only when there is none or the
+/// server refused it; the session it ends with is kept again.
+LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string& server_url,
+                                     const std::string& username, PasswordLookup password,
+                                     const CancelFlag& cancel,
+                                     const SyncFiles& files = SyncFiles::standard());
+
 /// The album pass with a session that is signed in already.
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel,
                                        const SyncFiles& files = SyncFiles::standard());
@@ -62,8 +77,10 @@ ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(
     NdSession& session, const CancelFlag& cancel, const SyncFiles& files = SyncFiles::standard());
 
 /// The whole album or song listing, converted; none when cancelled. For callers that write elsewhere.
+/// With `art`, what each album says of its art goes there too.
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
-                                                                     const CancelFlag& cancel);
+                                                                     const CancelFlag& cancel,
+                                                                     ArtStamps* art = nullptr);
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
                                                                      const CancelFlag& cancel);
 

@@ -3,6 +3,7 @@
 #include "server/native_records.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vantor {
 namespace {
@@ -30,7 +31,11 @@ template <class Record>
 ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view resource,
                                         std::uint64_t page_size, const CancelFlag& cancel,
                                         FunctionRef<void(std::vector<Record>&&, std::uint64_t)> take_page) {
+    // Pages go by offset, so a scan while they come may shift the listing under them: a record is
+    // then listed twice, or skipped until the next sync. Offsets count what arrived; one record is kept
+    // per id.
     std::uint64_t held = 0;
+    std::unordered_set<std::string> seen;
     for (;;) {
         if (cancel.cancelled()) return false;
         http::Request request{.url =
@@ -41,9 +46,7 @@ ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view res
         if (!response) return fail_with(native_transfer_error(response.error()));
         if (!response->succeeded()) return fail_with(native_status_error(response->status));
 
-        if (const auto value = response->headers.find("X-ND-Authorization")) {
-            if (auto token = refreshed_token(*value)) session.token = std::move(*token);
-        }
+        session.refresh_token(*response);
         const auto header = response->headers.find("X-Total-Count");
         const auto total = header ? total_count(*header) : std::nullopt;
         if (!total) return fail_with(ServerError::unexpected("missing X-Total-Count"));
@@ -57,6 +60,8 @@ ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view res
                 ServerError::unexpected(fmt::format("server returned {} of {} items", held, *total)));
         }
         held += page->size();
+        if (seen.empty()) seen.reserve(*total);
+        std::erase_if(*page, [&](const Record& record) { return !seen.insert(record.id).second; });
         take_page(std::move(*page), *total);
         if (held >= *total) return true;
     }

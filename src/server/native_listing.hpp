@@ -14,8 +14,8 @@ inline constexpr std::uint64_t song_page_size = 1000;
 
 /// Pages through "/api/<resource>" by id until the server's "X-Total-Count" is reached, handing each
 /// page's records, with that total, to `take_page` as it arrives; the page's text is dropped before the next
-/// is asked for. Each reply's refreshed token replaces the session's. True once complete; false when `cancel`
-/// was seen set before a page. Nothing is retried.
+/// is asked for. A record whose id came on an earlier page is left out. Each reply's refreshed token replaces
+/// the session's. True once complete; false when `cancel` was seen set before a page. Nothing is retried.
 template <class Record>
 [[nodiscard]] ServerResult<bool> fetch_native_listing(
     NdSession& session, std::string_view resource, std::uint64_t page_size, const CancelFlag& cancel,

@@ -75,7 +75,7 @@ constexpr auto json_fields(json::Tag<NdSong>) {
         defaulted("bpm", &S::bpm).with<OutOfRangeAsAbsent<std::uint16_t>>(),
         defaulted("bitDepth", &S::bitDepth), defaulted("sampleRate", &S::sampleRate).alias("samplingRate"),
         defaulted("bitRate", &S::bitRate), defaulted("playDate", &S::playDate),
-        defaulted("rating", &S::rating), defaulted("playCount", &S::playCount),
+        defaulted("rating", &S::rating).with<RatingOrNone>(), defaulted("playCount", &S::playCount),
         defaulted("rgTrackGain", &S::rgTrackGain), defaulted("rgAlbumGain", &S::rgAlbumGain),
         defaulted("rgTrackPeak", &S::rgTrackPeak), defaulted("rgAlbumPeak", &S::rgAlbumPeak),
         defaulted("comment", &S::comment), defaulted("path", &S::path),
@@ -110,6 +110,11 @@ struct NdAlbum {
     std::optional<std::map<std::string, std::string>> discs;
     std::optional<std::uint32_t> libraryId;
     std::optional<std::string> libraryName;
+    /// What tells that the album's art may have changed: a scan that finds a change to the album
+    /// moves its update time, and names its images here.
+    std::string updatedAt;
+    std::string embedArtPath;
+    std::string imageFiles;
 
     friend bool operator==(const NdAlbum&, const NdAlbum&) = default;
 };
@@ -126,10 +131,13 @@ constexpr auto json_fields(json::Tag<NdAlbum>) {
         defaulted("createdAt", &A::createdAt), defaulted("songCount", &A::songCount),
         defaulted("duration", &A::duration), defaulted("starred", &A::starred),
         defaulted("playCount", &A::playCount), defaulted("playDate", &A::playDate),
-        defaulted("rating", &A::rating), defaulted("rgAlbumGain", &A::rgAlbumGain),
+        defaulted("rating", &A::rating).with<RatingOrNone>(), defaulted("rgAlbumGain", &A::rgAlbumGain),
         defaulted("rgAlbumPeak", &A::rgAlbumPeak), defaulted("tags", &A::tags),
         defaulted("participants", &A::participants), defaulted("discs", &A::discs),
-        defaulted("libraryId", &A::libraryId), defaulted("libraryName", &A::libraryName));
+        defaulted("libraryId", &A::libraryId), defaulted("libraryName", &A::libraryName),
+        defaulted("updatedAt", &A::updatedAt).object_only(),
+        defaulted("embedArtPath", &A::embedArtPath).object_only(),
+        defaulted("imageFiles", &A::imageFiles).object_only());
 }
 
 }  // namespace vantor

@@ -1,7 +1,9 @@
 #include "server/nd_session.hpp"
 
 #include "base/text.hpp"
+#include "server/native_listing.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace vantor {
@@ -68,12 +70,70 @@ ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string
     return session;
 }
 
-ServerResult<void> NdSession::move_playlist_track(std::string_view playlist_id, std::uint64_t from,
-                                                  std::uint64_t to) const {
-    // The id is one path segment, whatever it holds; no encoding makes "." or ".." one.
-    if (playlist_id.empty() || playlist_id == "." || playlist_id == "..") {
-        return fail_with(ServerError::network("invalid playlist id"));
+NdSession NdSession::resume(const Credentials& credentials) {
+    return {.base_url = credentials.base_url,
+            .token = credentials.token,
+            .username = credentials.username,
+            .subsonic_salt = credentials.subsonic_salt,
+            .subsonic_token = credentials.subsonic_token,
+            .client = session_client()};
+}
+
+void NdSession::refresh_token(const http::Response& response) {
+    if (const auto value = response.headers.find("X-ND-Authorization")) {
+        if (auto refreshed = refreshed_token(*value)) token = std::move(*refreshed);
     }
+}
+
+namespace {
+
+// The id is one path segment, whatever it holds; no encoding makes "." or ".." one.
+bool usable_playlist_id(std::string_view id) {
+    return !id.empty() && id != "." && id != "..";
+}
+
+/// A native playlist row: "id" is the row's position, written as text, and "mediaFileId" its song.
+struct NativePlaylistRow {
+    std::string id;
+    std::string mediaFileId;
+    bool missing = false;
+};
+
+constexpr auto json_fields(json::Tag<NativePlaylistRow>) {
+    return json::fields("NativePlaylistRow", json::required("id", &NativePlaylistRow::id),
+                        json::required("mediaFileId", &NativePlaylistRow::mediaFileId),
+                        json::defaulted("missing", &NativePlaylistRow::missing));
+}
+
+}  // namespace
+
+ServerResult<std::vector<PlaylistRow>> NdSession::playlist_rows(std::string_view playlist_id) {
+    if (!usable_playlist_id(playlist_id)) return fail_with(ServerError::network("invalid playlist id"));
+    http::Request request{.url = fmt::format("{}/api/playlist/{}/tracks?_sort=id&_order=ASC", base_url,
+                                             encode_path_segment(playlist_id))};
+    set_nd_authorization(request, "Bearer " + token);
+    auto response = client.send(request);
+    if (!response) return fail_with(native_transfer_error(response.error()));
+    if (!response->succeeded()) return fail_with(native_status_error(response->status));
+    refresh_token(*response);
+    auto read = json::parse<std::vector<NativePlaylistRow>>(response->body);
+    if (!read) return fail_with(ServerError::unexpected(std::move(read.error())));
+    std::vector<PlaylistRow> rows;
+    rows.reserve(read->size());
+    for (NativePlaylistRow& row : *read) {
+        const auto position = parse_integer<std::uint64_t>(row.id);
+        if (!position || *position == 0)
+            return fail_with(
+                ServerError::unexpected(fmt::format("playlist row without a position: {}", row.id)));
+        rows.push_back({*position, std::move(row.mediaFileId), row.missing});
+    }
+    std::ranges::stable_sort(rows, {}, &PlaylistRow::position);
+    return rows;
+}
+
+ServerResult<void> NdSession::move_playlist_track(std::string_view playlist_id, std::uint64_t from,
+                                                  std::uint64_t to) {
+    if (!usable_playlist_id(playlist_id)) return fail_with(ServerError::network("invalid playlist id"));
     http::Request request{
         .method = http::Method::Put,
         .url = fmt::format("{}/api/playlist/{}/tracks/{}", trim_end(base_url, '/'),
@@ -85,6 +145,7 @@ ServerResult<void> NdSession::move_playlist_track(std::string_view playlist_id, 
     const auto response = client.send(request);
     if (!response) return fail_with(network_error(response.error()));
     if (!response->succeeded()) return fail_with(native_status_error(response->status));
+    refresh_token(*response);
     return {};
 }
 

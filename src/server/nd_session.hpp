@@ -5,12 +5,32 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vantor {
+
+/// One stored row of a playlist: its 1-based position, the song, and whether the song's file is
+/// missing, which hides the row from the Subsonic interface.
+struct PlaylistRow {
+    std::uint64_t position = 0;
+    std::string track_id;
+    bool missing = false;
+
+    friend bool operator==(const PlaylistRow&, const PlaylistRow&) = default;
+};
 
 /// A signed-in session of the server's native interface, with the Subsonic credentials that the
 /// sign-in returned. Owned by one task at a time; the token changes as replies refresh it.
 struct NdSession {
+    /// What a session is without its connection: enough to go on with it later.
+    struct Credentials {
+        std::string base_url;
+        std::string token;
+        std::string username;
+        std::string subsonic_salt;
+        std::string subsonic_token;
+    };
+
     /// The server URL without trailing "/".
     std::string base_url;
     /// Sent as "X-ND-Authorization: Bearer <token>".
@@ -22,9 +42,21 @@ struct NdSession {
 
     SubsonicClient subsonic_client() const { return {base_url, username, subsonic_salt, subsonic_token}; }
 
-    /// Moves the entry at 1-based `from` so that it ends at 1-based `to`.
+    Credentials credentials() const { return {base_url, token, username, subsonic_salt, subsonic_token}; }
+    /// The session again, on a connection of its own.
+    static NdSession resume(const Credentials& credentials);
+
+    /// Moves the entry at 1-based `from` so that it ends at 1-based `to`. The reply's refreshed
+    /// token replaces the session's.
     [[nodiscard]] ServerResult<void> move_playlist_track(std::string_view playlist_id, std::uint64_t from,
-                                                         std::uint64_t to) const;
+                                                         std::uint64_t to);
+
+    /// Every stored row of a playlist in the order of its positions, rows whose files are missing
+    /// included, which the Subsonic interface hides but still counts and edits by position.
+    [[nodiscard]] ServerResult<std::vector<PlaylistRow>> playlist_rows(std::string_view playlist_id);
+
+    /// Takes the refreshed token of a signed-in reply.
+    void refresh_token(const http::Response& response);
 };
 
 /// Signs in at "/auth/login". The password goes into the request body only: it is kept nowhere and

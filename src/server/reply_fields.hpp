@@ -8,8 +8,9 @@
 #include <utility>
 
 // Server replies pass tag values on unchecked, so one mistagged file may carry a bpm of 250000 or a
-// track number of -1. In replies, and only there, such a number reads as absent rather than failing
-// the whole album or sync. The cache files keep the strict form.
+// track number of -1, and the server stores any rating a client sends, so another client's -1 or 9
+// comes back in every listing. In replies, and only there, such a number reads as absent rather than
+// failing the whole album or sync. The cache files keep the strict form.
 
 namespace vantor {
 namespace detail {
@@ -45,6 +46,16 @@ struct OutOfRangeAsAbsent<std::optional<U>> {
     static void write(json::Writer& writer, const std::optional<U>& value) { json::write(writer, value); }
 };
 
+/// A rating of 1 to 5, 0 for none; any other whole number is none.
+struct RatingOrNone {
+    static constexpr std::uint8_t highest = 5;
+    static void read(json::Value value, std::uint8_t& out) {
+        const auto number = detail::read_in_range<std::uint8_t>(value).value_or(0);
+        out = number <= highest ? number : 0;
+    }
+    static void write(json::Writer& writer, std::uint8_t value) { json::write(writer, value); }
+};
+
 namespace detail {
 
 constexpr bool is_tag_number(std::string_view key) {
@@ -59,6 +70,8 @@ constexpr auto reply_track_fields(std::index_sequence<I...>) {
         if constexpr (is_tag_number(field.rules.key)) {
             using T = std::remove_cvref_t<decltype(std::declval<Track>().*(field.member))>;
             return field.template with<OutOfRangeAsAbsent<T>>();
+        } else if constexpr (field.rules.key == "rating") {
+            return field.template with<RatingOrNone>();
         } else {
             return field;
         }

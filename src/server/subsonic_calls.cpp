@@ -29,11 +29,14 @@ constexpr auto json_fields(json::Tag<PlaylistsWrap>) {
 
 struct PlaylistDetail {
     std::vector<Track> entry;
+    std::optional<std::uint32_t> songCount;
 };
 
 constexpr auto json_fields(json::Tag<PlaylistDetail>) {
     return json::fields("PlaylistDetail",
-                        json::defaulted("entry", &PlaylistDetail::entry).with<ReplyTrackList>());
+                        json::defaulted("entry", &PlaylistDetail::entry).with<ReplyTrackList>(),
+                        json::defaulted("songCount", &PlaylistDetail::songCount)
+                            .with<OutOfRangeAsAbsent<std::optional<std::uint32_t>>>());
 }
 
 struct ScanStatus {
@@ -89,9 +92,16 @@ ServerResult<std::vector<PlaylistSummary>> SubsonicClient::get_playlists() const
 }
 
 ServerResult<std::vector<Track>> SubsonicClient::get_playlist(std::string_view playlist_id) const {
+    auto shown = get_playlist_shown(playlist_id);
+    if (!shown) return fail_with(shown.error());
+    return std::move(shown->entries);
+}
+
+ServerResult<ShownPlaylist> SubsonicClient::get_playlist_shown(std::string_view playlist_id) const {
     auto detail = fetch<PlaylistDetail>(*this, "getPlaylist", {{"id", std::string(playlist_id)}}, "playlist");
     if (!detail) return fail_with(detail.error());
-    return *detail ? std::move((*detail)->entry) : std::vector<Track>{};
+    if (!*detail) return ShownPlaylist{};
+    return ShownPlaylist{std::move((*detail)->entry), (*detail)->songCount};
 }
 
 ServerResult<void> SubsonicClient::add_to_playlist(std::string_view playlist_id,

@@ -12,6 +12,13 @@ namespace vantor {
 
 /// The credentials of one signed-in account for the Subsonic calls. A plain value: each background
 /// task takes its own copy. Salt and token are used as the sign-in returned them.
+/// A playlist as "getPlaylist" shows it: the entries whose files are there, and the count of every
+/// entry the server holds, hidden ones included.
+struct ShownPlaylist {
+    std::vector<Track> entries;
+    std::optional<std::uint32_t> song_count;
+};
+
 struct SubsonicClient {
     /// As configured; it may end in "/" and carry a path.
     std::string base_url;
@@ -39,6 +46,8 @@ struct SubsonicClient {
     [[nodiscard]] ServerResult<std::vector<PlaylistSummary>> get_playlists() const;
     /// The entries in playlist order; a song may come more than once.
     [[nodiscard]] ServerResult<std::vector<Track>> get_playlist(std::string_view playlist_id) const;
+    /// As `get_playlist`, with the count of entries that the server holds.
+    [[nodiscard]] ServerResult<ShownPlaylist> get_playlist_shown(std::string_view playlist_id) const;
     /// Creates it with any number of songs, sent in batches. When a later batch fails, the new playlist
     /// is deleted again. The summary is the server's, which it may leave out.
     [[nodiscard]] ServerResult<std::optional<PlaylistSummary>> create_playlist(

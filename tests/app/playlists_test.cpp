@@ -385,23 +385,100 @@ TEST_F(PlaylistsTest, AMoveThatFindsTheConnectionChangedAfterReadingThePasswordS
     const std::string id = make_playlist("Mix", {songs[0], songs[1]});
     mark();
     CancelFlag connection;
-    const TrackMove move{.playlist_id = id,
-                         .track_id = songs[1],
-                         .from = 1,
-                         .anchor_id = std::nullopt,
-                         .to = 0,
-                         .server_url = server.url(),
-                         .username = "demo"};
-    const auto moved = move_playlist_track_task(
-        client, move,
-        [&](const std::string&) -> Result<std::string> {
-            connection.cancel();
-            return std::string("the new server's password");
-        },
-        connection);
+    const TrackMove move{
+        .playlist_id = id, .track_id = songs[1], .from = 1, .anchor_id = std::nullopt, .to = 0};
+    const NativeAccess native{.sessions = std::make_shared<NativeSessions>(),
+                              .server_url = server.url(),
+                              .username = "demo",
+                              .password = [&](const std::string&) -> Result<std::string> {
+                                  connection.cancel();
+                                  return std::string("the new server's password");
+                              },
+                              .connection = connection};
+    const auto moved = move_playlist_track_task(client, move, native);
     EXPECT_FALSE(moved);
     EXPECT_EQ(requests("/auth/login"), 0U);
     EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[1]));
+}
+
+TEST_F(PlaylistsTest, TwentyQuickMovesSignInOnceAndAllGoThrough) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1], songs[2], songs[3], songs[4]});
+    load(id);
+    mark();
+    const QString list = QString::fromStdString(id);
+    for (int i = 0; i < 20; ++i) {
+        // The last entry to the top, over and over: every move is a real one.
+        const auto shown = on_screen(id);
+        playlists.move_playlist_track_to_top(list, QString::fromStdString(shown.back()), 4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !playlists.edit_pending(id); }, 10000)) << i;
+        ASSERT_EQ(notices.toast_text().value_or(""), "") << i;
+    }
+    EXPECT_EQ(requests("/auth/login"), 1U);
+    EXPECT_EQ(requests("/api/playlist/"), 20U);
+    EXPECT_EQ(on_server(id), on_screen(id));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[1], songs[2], songs[3], songs[4]));
+}
+
+TEST_F(PlaylistsTest, EditsNextToAnEntryWhoseFileIsMissingChangeTheEntryChosen) {
+    const std::string id = make_playlist("Mix", {songs[0], songs[1], songs[2], songs[3], songs[4]});
+    // The server hides the entry whose file went missing, but keeps it at its place.
+    server.steer_ids("missing", {songs[1]});
+    load(id);
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[2], songs[3], songs[4]));
+    const QString list = QString::fromStdString(id);
+    playlists.remove_playlist_track(list, 1, QString::fromStdString(songs[2]));
+    ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
+    EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[3], songs[4]));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[3], songs[4]));
+
+    playlists.move_playlist_track_onto(list, QString::fromStdString(songs[4]), 2,
+                                       QString::fromStdString(songs[3]), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playlists.edit_pending(id); }, 10000));
+    EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[4], songs[3]));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[4], songs[3]));
+    playlists.move_playlist_track_to_top(list, QString::fromStdString(songs[3]), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playlists.edit_pending(id); }, 10000));
+    EXPECT_THAT(on_server(id), ElementsAre(songs[3], songs[0], songs[4]));
+
+    // Where the server doesn't say where the hidden entry is, nothing is changed, and the page
+    // shows the server's list again.
+    mark();
+    server.answer("/api/playlist/" + id + "/tracks", "[]");
+    playlists.remove_playlist_track(list, 0, QString::fromStdString(songs[3]));
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[4]));
+    ASSERT_TRUE(wait_for_toast(fmt::format("Couldn't remove track: {}", places_unknown)));
+    EXPECT_EQ(requests("/rest/updatePlaylist"), 0U);
+    EXPECT_THAT(on_screen(id), ElementsAre(songs[3], songs[0], songs[4]));
+    EXPECT_THAT(on_server(id), ElementsAre(songs[3], songs[0], songs[4]));
+}
+
+TEST(PlaylistMoves, HiddenEntriesKeepTheirStoredPlaces) {
+    const std::vector<Track> shown{entry("A"), entry("B"), entry("C")};
+    const auto row = [](std::uint64_t position, std::string id, bool missing = false) {
+        return PlaylistRow{position, std::move(id), missing};
+    };
+    const std::vector<PlaylistRow> rows{row(1, "A"), row(2, "X", true), row(3, "B"), row(4, "C"),
+                                        row(5, "Y", true)};
+    EXPECT_THAT(stored_positions(shown, 3, nullptr).value(), ElementsAre(0, 1, 2));
+    EXPECT_THAT(stored_positions(shown, std::nullopt, nullptr).value(), ElementsAre(0, 1, 2));
+    EXPECT_THAT(stored_positions(shown, 5, &rows).value(), ElementsAre(0, 2, 3));
+    // Counted as hidden but not listed, or listed otherwise than shown: unknown.
+    EXPECT_EQ(stored_positions(shown, 5, nullptr), std::nullopt);
+    const std::vector<PlaylistRow> other{row(1, "A"), row(2, "C"), row(3, "B")};
+    EXPECT_EQ(stored_positions(shown, 5, &other), std::nullopt);
+    const std::vector<PlaylistRow> none;
+    EXPECT_EQ(stored_positions(shown, 5, &none), std::nullopt);
+
+    // Over the stored rows A X B C Y: each shown move lands where the shown list asks.
+    struct Case {
+        MovePlan shown;
+        std::pair<std::size_t, std::size_t> stored;
+    };
+    for (const auto& [plan, stored] :
+         {Case{{0, 2}, {0, 3}}, Case{{2, 0}, {3, 0}}, Case{{1, 0}, {2, 0}}, Case{{0, 1}, {0, 2}}}) {
+        const MovePlan made = stored_move({0, 2, 3}, plan);
+        EXPECT_EQ(std::pair(made.source, made.destination), stored) << plan.source << "→" << plan.destination;
+    }
 }
 
 TEST(PlaylistMoves, TheServerSideOfAMoveFindsItsPlaceAgain) {

@@ -27,7 +27,8 @@ class Keeping : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         demo = new test::TempDir;
-        server = new test::StandIn({"--demo", *demo / "demo", "--demo-albums", "3"});
+        // The fourth album is WavPack.
+        server = new test::StandIn({"--demo", *demo / "demo", "--demo-albums", "4"});
         auto session = navidrome_login(server->url(), "demo", "demo");
         ASSERT_TRUE(session);
         client = new SubsonicClient(session->subsonic_client());
@@ -165,6 +166,40 @@ TEST_F(Keeping, EachFailureSaysWhetherTheRunGoesOnAndLeavesNoPartialFile) {
     EXPECT_THAT(offline.outcome.text,
                 AllOf(testing::StartsWith("network error: "), Not(HasSubstr(client->token)),
                       Not(HasSubstr(client->salt)), Not(HasSubstr("stream"))));
+}
+
+TEST_F(Keeping, KeepsWhatArrivedAndRefusesATranscodeThatBrokeOffAsIfComplete) {
+    // Asked for as FLAC, a WavPack file arrives as it is from a server before 0.61: it is kept, and
+    // named, as WavPack.
+    const auto wavpack = std::ranges::find(*tracks, std::optional<std::string>("wv"), &Track::suffix);
+    ASSERT_NE(wavpack, tracks->end());
+    const TrackDownload kept = keep(*wavpack);
+    ASSERT_EQ(kept.outcome, DownloadOutcome{}) << kept.outcome.text;
+    EXPECT_EQ(server->requests_to("/rest/stream").back().param("format"), "flac");
+    EXPECT_EQ(kept.kept_path->filename().string(), kept_file_name(wavpack->id, "wv"));
+    EXPECT_EQ(std::filesystem::file_size(*kept.kept_path), *wavpack->size);
+
+    // A transcode that fails partway ends its chunked body as if it were complete.
+    Track transcoded = track_with(FormatClass::Unchanged);
+    transcoded.suffix = "ogg";
+    server->fault(R"({"path": "/rest/stream", "action": "end", "after": 20000})");
+    const TrackDownload cut = keep(transcoded);
+    EXPECT_EQ(cut.outcome, (DownloadOutcome{DownloadOutcome::Skipped, "incomplete download"}));
+    expect_nothing_left(transcoded, "cut short");
+    // The next run tries again.
+    const TrackDownload again = keep(transcoded);
+    EXPECT_EQ(again.outcome, DownloadOutcome{}) << again.outcome.text;
+
+    struct Case {
+        double decoded;
+        double track;
+        bool cut;
+    };
+    for (const auto& [decoded, track, short_of] :
+         {Case{9.2, 10, false}, Case{8.9, 10, true}, Case{295, 300, false}, Case{293, 300, true},
+          Case{0.5, 1, false}, Case{11, 10, false}}) {
+        EXPECT_EQ(cut_short(decoded, track), short_of) << decoded << " of " << track;
+    }
 }
 
 TEST_F(Keeping, ACancelOrAFullDiskLeavesNoPartialFile) {

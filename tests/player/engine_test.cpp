@@ -39,11 +39,16 @@ class Engine : public testing::Test {
 
 TEST_F(Engine, LosslessFilesPlaySampleForSample) {
     const Pcm source = test::sine(1000, 1.5, 44100, 2);
-    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a"}) {
+    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a", "track.wv"}) {
         play(encoded(source, name, name));
         EXPECT_TRUE(test::plays_exactly(rig.play_out(), source.samples)) << name;
     }
-    EXPECT_EQ(rig.events_of<event::Ended>().size(), 3U);
+    // A server without a transcoder answers a request for FLAC with the WavPack file as it is.
+    const Path arrived = music("arrived.flac");
+    std::filesystem::copy_file(music("track.wv"), arrived);
+    play(test::EngineRig::file_source(arrived, "arrived"));
+    EXPECT_TRUE(test::plays_exactly(rig.play_out(), source.samples));
+    EXPECT_EQ(rig.events_of<event::Ended>().size(), 5U);
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
 }
 

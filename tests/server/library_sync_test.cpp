@@ -1,12 +1,15 @@
 #include "server/library_sync.hpp"
 
 #include "library/cache_files.hpp"
+#include "server/art/art_cache.hpp"
 #include "server/native_listing.hpp"
 #include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 namespace vantor {
 namespace {
@@ -21,6 +24,8 @@ const auto demo_password = [](const std::string&) -> Result<std::string> { retur
 class LibrarySync : public testing::Test {
   protected:
     static void SetUpTestSuite() {
+        // Each test signs in afresh, as a new run of the program does, so the suite signs in more
+        // often than the server allows one address.
         server = new test::StandIn({"--reference", "1200:2500:5", "--login-limit", "100"});
     }
     static void TearDownTestSuite() { delete server; }
@@ -67,6 +72,93 @@ TEST_F(LibrarySync, MirrorsTheWholeLibraryWithOneSignIn) {
                   "Bearer " + pages[i - 1].response_headers.at("x-nd-authorization"));
         EXPECT_EQ(pages[i].port, pages[0].port);
     }
+}
+
+TEST_F(LibrarySync, KeepsOneRecordPerTrackWhenAScanShiftsThePagesAndReadsAnyStoredRating) {
+    auto outcome = sync_albums();
+    auto& synced = std::get<LibrarySyncOutcome::Synced>(outcome.value);
+    const auto before = sync_library_tracks(synced.session, cancel, files);
+    ASSERT_TRUE(before && *before);
+    // Another client stores ratings that this one never sends; every listing returns them.
+    const std::string rated = (*before)->at(3).id;
+    ASSERT_TRUE(synced.client.call("setRating", {{"id", rated}, {"rating", "9"}}));
+    ASSERT_TRUE(synced.client.call("setRating", {{"id", synced.albums.at(2).id}, {"rating", "-1"}}));
+
+    // The listing goes by id; a scan adds the first track while the second page is asked for, so
+    // the pages after it shift by one.
+    const std::string added = (*before)->front().id;
+    server->steer_ids("unscanned", {added});
+    outcome = sync_albums();
+    ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value))
+        << std::get<LibrarySyncOutcome::Failed>(outcome.value).text;
+    EXPECT_EQ(std::get<LibrarySyncOutcome::Synced>(outcome.value).albums.at(2).rating, 0);
+    server->fault(R"({"path": "/api/song", "skip": 1, "action": "scan"})");
+    const auto shifted =
+        sync_library_tracks(std::get<LibrarySyncOutcome::Synced>(outcome.value).session, cancel, files);
+    ASSERT_TRUE(shifted) << shifted.error().text();
+    ASSERT_TRUE(*shifted);
+    std::set<std::string> ids;
+    for (const Track& track : **shifted) ids.insert(track.id);
+    EXPECT_EQ(ids.size(), (*shifted)->size());
+    EXPECT_EQ((*shifted)->size(), 2499U);
+    EXPECT_FALSE(ids.contains(added));
+    EXPECT_EQ(load_tracks_cache(files.tracks)->size(), 2499U);
+    const auto found = std::ranges::find(**shifted, rated, &Track::id);
+    ASSERT_NE(found, (*shifted)->end());
+    EXPECT_EQ(found->rating, 0);
+
+    // The next sync brings the track that the shift skipped.
+    const auto after =
+        sync_library_tracks(std::get<LibrarySyncOutcome::Synced>(outcome.value).session, cancel, files);
+    ASSERT_TRUE(after && *after);
+    EXPECT_EQ((*after)->size(), 2500U);
+}
+
+TEST_F(LibrarySync, AsksAgainForAKeptCoverOnlyWhenItsAlbumChanged) {
+    // Released servers send the placeholder of an album without art to be kept for ten years.
+    const SyncFiles with_art{files.library, files.tracks, dir / "art-stamps.json"};
+    ArtCache covers(dir.path());
+    const auto resync = [&] {
+        auto outcome = library_sync_task(server->url(), "demo", demo_password, cancel, with_art);
+        auto synced = std::get<LibrarySyncOutcome::Synced>(std::move(outcome.value));
+        for (const std::string& id : synced.changed_art) covers.forget_key(id);
+        return synced;
+    };
+    const auto cover_requests = [&] { return server->requests_to("/rest/getCoverArt").size(); };
+    auto synced = resync();
+    EXPECT_TRUE(synced.changed_art.empty());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
+    ASSERT_EQ(cover_requests(), 3U);
+
+    synced = resync();
+    EXPECT_TRUE(synced.changed_art.empty());
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
+    EXPECT_EQ(cover_requests(), 3U);
+
+    // A scan found a change to the second album: its cover is asked for once more, and only once.
+    server->steer_ids("touch-albums", {synced.albums[1].id});
+    synced = resync();
+    EXPECT_THAT(synced.changed_art, testing::ElementsAre(synced.albums[1].id));
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
+    EXPECT_EQ(cover_requests(), 4U);
+    EXPECT_TRUE(resync().changed_art.empty());
+}
+
+TEST(ArtStamps, DoubtOnlyACoverWhoseAlbumSaysSomethingNew) {
+    const ArtStamps before{{"a", "1"}, {"b", "1"}, {"gone", "1"}};
+    EXPECT_THAT(changed_art(before, {{"a", "1"}, {"b", "2"}, {"new", "1"}}), testing::ElementsAre("b"));
+    EXPECT_TRUE(changed_art({}, {{"a", "1"}}).empty());
+    const NdAlbum album{
+        .id = "a", .name = "n", .updatedAt = "2025-01-01T00:00:00Z", .imageFiles = "cover.jpg"};
+    NdAlbum rescanned = album;
+    rescanned.imageFiles = "cover.jpg:back.jpg";
+    EXPECT_NE(art_stamp(album), art_stamp(rescanned));
+    // Read from the listing's objects; the array form stays as it was.
+    const auto read =
+        json::parse<NdAlbum>(R"({"id":"a","name":"n","updatedAt":"t","embedArtPath":"p","imageFiles":"f"})");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(art_stamp(*read), "t\np\nf");
+    EXPECT_THAT(json::parse<NdAlbum>("[]").error(), HasSubstr("expected struct NdAlbum with 24 elements"));
 }
 
 TEST_F(LibrarySync, AFailureOnTheSecondPageLeavesTheCacheAsItWas) {

@@ -42,12 +42,20 @@ TEST(NativeSong, AMistaggedNumberReadsAsAbsentButABrokenRecordStillFails) {
     EXPECT_EQ(mistagged->bpm, 0);
     EXPECT_EQ(mistagged->trackNumber, 0U);
     EXPECT_EQ(mistagged->discNumber, 0U);
+    // Another client may have stored any whole number as a rating.
+    for (const auto& [rating, read] : {std::pair("-1", 0), {"9", 0}, {"256", 0}, {"5", 5}, {"0", 0}}) {
+        const auto rated = json::parse<NdSong>(fmt::format(R"({{"id":"s","rating":{}}})", rating));
+        ASSERT_TRUE(rated) << rated.error();
+        EXPECT_EQ(rated->rating, read) << rating;
+        EXPECT_EQ(json::parse<NdAlbum>(fmt::format(R"({{"id":"a","name":"n","rating":{}}})", rating))->rating,
+                  read);
+    }
 
     const std::pair<std::string_view, std::string_view> failures[] = {
         {R"({"title":"x"})", "missing field `id`"},
         {R"({"id":"s","title":null})", "invalid type: null, expected a string"},
         {R"({"id":"s","trackNumber":3.0})", "invalid type: floating point `3.0`"},
-        {R"({"id":"s","rating":256})", "expected u8"},
+        {R"({"id":"s","rating":2.5})", "invalid type: floating point `2.5`"},
         {R"({"id":"s","sampleRate":1,"samplingRate":2})", "duplicate field `sampleRate`"},
         {R"({"id":"s","participants":null})", "expected a map"},
         {R"({"id":"s","participants":{"artist":null}})", "expected a sequence"},

@@ -51,7 +51,7 @@ TEST(DemoLibrary, StreamsRangesTranscodesAndServesCovers) {
     ASSERT_TRUE(cover);
     EXPECT_THAT(*cover, StartsWith("\xFF\xD8"));
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").back().response_headers.at("cache-control"),
-              "public, no-cache");
+              "public, max-age=315360000");
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ class State:
     def reset(self):
         with self.lock:
             self.stars = {}  # (user, id) -> unix seconds
-            self.ratings = {}  # (user, id) -> 1..5
+            self.ratings = {}  # (user, id) -> any integer a client set, as the server keeps it
+            self.missing = set()  # song ids whose files went missing since the catalogue was made
+            self.unscanned = set()  # ids that the listings leave out until a scan finds them
+            self.touched = {}  # album id -> unix seconds of a change that a scan found
             self.plays = {}  # (user, id) -> [count, last unix seconds]
             self.playlists = {}  # id -> dict
             self.playlist_order = []
@@ -53,6 +56,9 @@ class State:
             # Raised by every change that a listing shows, so that pages can be kept between syncs.
             self.version = getattr(self, "version", 0) + 1
             self.pages = {}
+
+    def is_missing(self, catalog, song_id):
+        return song_id in self.missing or catalog.is_missing(song_id)
 
     def starred_at(self, user, item_id):
         return self.stars.get((user, item_id))

@@ -54,6 +54,8 @@ FORMATS = [
     ("wav", ["-c:a", "pcm_s16le"], 1411, 16, 44100),
     ("opus", ["-c:a", "libopus", "-b:a", "160k"], 160, 0, 48000),
 ]
+# Kept by some for its lossless compression; servers without a transcoder for it send it as it is.
+WAVPACK = ("wv", ["-c:a", "wavpack", "-sample_fmt", "s16p"], 850, 16, 44100)
 SCALE = [261.63, 293.66, 329.63, 349.23, 392.0, 440.0, 493.88, 523.25, 587.33, 659.25]
 
 
@@ -158,6 +160,8 @@ def plan(rng, count, long_names=False):
         discs = 1 if rng.random() < 0.85 else rng.randint(2, 3)
         per_disc = {"single": 2, "ep": 4}.get(release_type, rng.randint(4, 7))
         fmt = rng.choice(FORMATS)
+        if index == 3:
+            fmt = WAVPACK
         album = {
             "id": make_id(rng),
             "name": title(rng, *name_words) + (" (Live)" if release_type == "live" else ""),

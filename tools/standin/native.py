@@ -15,11 +15,12 @@ reply = Reply.json
 
 
 def login(hub, address, body):
+    # Five sign-ins per 20 s from one address; an attempt that is refused is not counted.
     now = time.time()
     with hub.lock:
-        recent = [t for t in hub.logins.get(address, []) if now - t < 20] + [now]
+        recent = [t for t in hub.logins.get(address, []) if now - t < 20]
         hub.logins[address] = recent
-    if len(recent) > hub.login_limit:
+    if len(recent) >= hub.login_limit:
         return reply({"error": "Too many requests"}, 429)
     try:
         data = json.loads(body)
@@ -32,6 +33,8 @@ def login(hub, address, body):
         user = hub.users.get(name)
     if not user or user["password"] != password:
         return reply({"error": "Invalid username or password"}, 401)
+    with hub.lock:
+        hub.logins.setdefault(address, []).append(now)
     salt = secrets.token_hex(3)
     return reply({
         "id": "u-" + name,
@@ -63,6 +66,8 @@ def handle(hub, method, path, query, body, headers):
 
     if method == "GET" and parts in (["api", "album"], ["api", "song"]):
         return listing(hub, user, parts[1], params, refreshed)
+    if method == "GET" and len(parts) == 4 and parts[:2] == ["api", "playlist"] and parts[3] == "tracks":
+        return playlist_tracks(hub, user, urllib.parse.unquote(parts[2]), refreshed)
     if method == "PUT" and len(parts) == 5 and parts[:2] == ["api", "playlist"] and parts[3] == "tracks":
         return move_track(hub, user, urllib.parse.unquote(parts[2]), parts[4], body, refreshed)
     return reply({"error": "Not found"}, 404, refreshed)
@@ -75,8 +80,10 @@ def listing(hub, user, resource, params, headers):
     shape = native_album if resource == "album" else native_song
     hide_missing = params.get("missing") == "false"
     with state.lock:
+        if state.unscanned:
+            ids = [i for i in ids if i not in state.unscanned]
         if hide_missing and resource == "song":
-            ids = [i for i in ids if not catalog.is_missing(i)]
+            ids = [i for i in ids if not state.is_missing(catalog, i)]
         total = len(ids)
         try:
             start = max(0, int(params.get("_start", 0)))
@@ -101,6 +108,25 @@ def listing(hub, user, resource, params, headers):
             state.pages = {k: v for k, v in state.pages.items() if k[-1] == state.version}
             state.pages[key] = page
     return Reply(200, page, "application/json", headers + [("X-Total-Count", str(total))])
+
+
+def playlist_tracks(hub, user, playlist_id, headers):
+    """Every row of the playlist with its stored position, those whose files are missing included."""
+    catalog, state = hub.catalog, hub.state
+    with state.lock:
+        playlist = state.playlists.get(playlist_id)
+        if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
+            return reply({"error": "not found"}, 404, headers)
+        rows = []
+        for position, song_id in enumerate(playlist["entries"], 1):
+            song = catalog.song(song_id)
+            if song is None:
+                continue
+            record = native_song(catalog, state, user, song)
+            record.update({"id": str(position), "mediaFileId": song_id, "playlistId": playlist_id,
+                           "missing": state.is_missing(catalog, song_id)})
+            rows.append(record)
+    return reply(rows, 200, headers + [("X-Total-Count", str(len(rows)))])
 
 
 def move_track(hub, user, playlist_id, position, body, headers):

@@ -6,7 +6,7 @@ from catalog import timestamp
 
 def content_type(suffix):
     return {"flac": "audio/flac", "mp3": "audio/mpeg", "m4a": "audio/mp4", "opus": "audio/ogg",
-            "ogg": "audio/ogg", "wav": "audio/wav"}.get(suffix, "application/octet-stream")
+            "ogg": "audio/ogg", "wav": "audio/wav", "wv": "audio/x-wavpack"}.get(suffix, "application/octet-stream")
 
 
 def library_path(catalog, library_id):
@@ -70,7 +70,7 @@ def native_song(catalog, state, user, song):
         "rgAlbumPeak": rg.get("album_peak"),
         "rgTrackGain": rg.get("track_gain"),
         "rgTrackPeak": rg.get("track_peak"),
-        "missing": bool(song.get("missing")),
+        "missing": state.is_missing(catalog, song["id"]),
         "birthTime": timestamp(song["created_at"], 120, 250_000),
         "createdAt": timestamp(song["created_at"], 120, 123_456),
         "updatedAt": timestamp(song["created_at"] + 86_400, 0, 654_321),
@@ -139,7 +139,7 @@ def native_album(catalog, state, user, album):
                          **({"remixer": participants(remixers)} if remixers else {})},
         "missing": False,
         "createdAt": timestamp(album["created_at"], 120, 987_654),
-        "updatedAt": timestamp(album["created_at"] + 3_600, 0, 5),
+        "updatedAt": timestamp(state.touched.get(album["id"], album["created_at"] + 3_600), 0, 5),
         "importedAt": timestamp(album["created_at"] + 60, 0, 7),
         "rgAlbumGain": None,
         "rgAlbumPeak": None,
@@ -236,12 +236,14 @@ def subsonic_song(catalog, state, user, song):
 
 
 def subsonic_playlist(catalog, state, user, playlist, with_entries):
-    entries = [s for s in (catalog.song(i) for i in playlist["entries"]) if s and not s.get("missing")]
+    # Entries whose files are missing are hidden, but still counted.
+    stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]
+    entries = [s for s in stored if not state.is_missing(catalog, s["id"])]
     record = {
         "id": playlist["id"],
         "name": playlist["name"],
         "comment": playlist.get("comment", ""),
-        "songCount": len(entries),
+        "songCount": len(stored),
         "duration": int(sum(s["duration"] for s in entries)),
         "public": playlist.get("public", False),
         "owner": playlist["owner"],

@@ -7,7 +7,9 @@
 It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
 
 Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
-faults to apply to the next matching requests), POST users, POST expire-tokens. A fault that
+faults to apply to the next matching requests), POST users, POST expire-tokens, POST missing (song ids whose
+files went missing), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
+touch-albums (album ids whose records a scan changed). A fault that
 throttles, cuts or stalls a body may give its "size" in place of the "body", for a long generated one.
 """
 
@@ -32,8 +34,9 @@ from reply import Reply  # noqa: E402
 class Server:
     """Everything the request threads share."""
 
-    def __init__(self, catalog, users, login_limit):
+    def __init__(self, catalog, users, login_limit, server_version):
         self.catalog = catalog
+        self.server_version = server_version
         self.state = State()
         self.lock = threading.Lock()
         self.default_users = dict(users)
@@ -117,6 +120,12 @@ class Handler(BaseHTTPRequestHandler):
         fault = hub.take_fault(method, path, query)
         if fault and fault["action"] == "stall" and "after" not in fault:
             time.sleep(fault.get("seconds", 5))
+        if fault and fault["action"] == "scan":
+            # A scan finishes before this request: the ids it finds join the listings from here on.
+            with hub.state.lock:
+                hub.state.unscanned.clear()
+                hub.state.version += 1
+            fault = None
         if fault and fault["action"] == "drop":
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
@@ -168,6 +177,17 @@ class Handler(BaseHTTPRequestHandler):
             with hub.lock:
                 hub.users.update(json.loads(body))
             return Reply.json({"ok": True})
+        if name in ("missing", "unscanned") and method == "POST":
+            with hub.state.lock:
+                getattr(hub.state, name).update(json.loads(body))
+                hub.state.version += 1
+            return Reply.json({"ok": True})
+        if name == "touch-albums" and method == "POST":
+            with hub.state.lock:
+                for album_id in json.loads(body):
+                    hub.state.touched[album_id] = int(time.time()) + 86_400
+                hub.state.version += 1
+            return Reply.json({"ok": True})
         if name == "expire-tokens" and method == "POST":
             with hub.lock:
                 hub.tokens.clear()
@@ -189,7 +209,7 @@ class Handler(BaseHTTPRequestHandler):
             return
         chunks = reply.body if chunked else [bytes(reply.body)]
         sent = 0
-        limit = fault.get("after") if action in ("cut", "stall") else None
+        limit = fault.get("after") if action in ("cut", "stall", "end") else None
         try:
             for chunk in chunks:
                 if limit is not None and sent + len(chunk) >= limit:
@@ -199,6 +219,13 @@ class Handler(BaseHTTPRequestHandler):
                     if action == "cut":
                         self.close_connection = True
                         self.connection.shutdown(socket.SHUT_RDWR)
+                        return
+                    if action == "end":
+                        # A transcode that failed partway: its chunked body ends as if complete.
+                        if chunked:
+                            self.wfile.write(b"0\r\n\r\n")
+                        self.wfile.flush()
+                        self.close_connection = not chunked
                         return
                     time.sleep(fault.get("seconds", 5))
                     limit = None
@@ -257,6 +284,11 @@ def parse_users(texts):
     return users
 
 
+def parse_version(text):
+    """"0.60" as (0, 60); "next" as a version after every release."""
+    return (99,) if text == "next" else tuple(int(part) for part in text.split("."))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     source = parser.add_mutually_exclusive_group(required=True)
@@ -268,6 +300,10 @@ def main():
     parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
                         help="an account (default demo:demo:admin and guest:guest)")
     parser.add_argument("--login-limit", type=int, default=5, help="sign-ins per address in 20 s")
+    parser.add_argument("--server-version", default="0.60", metavar="VERSION",
+                        help="the server release to behave as: before 0.61 a format without a transcoder gets "
+                             "the raw file, from 0.61 flac is transcoded and other formats fall back to opus; "
+                             "\"next\" marks the cover placeholder no-store, as servers after 0.63.2 do")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="serve https with this certificate")
     options = parser.parse_args()
 
@@ -283,7 +319,7 @@ def main():
     users = parse_users(options.user or ["demo:demo:admin", "guest:guest"])
 
     httpd = LoopbackServer(("127.0.0.1", options.port), Handler)
-    httpd.hub = Server(catalog, users, options.login_limit)
+    httpd.hub = Server(catalog, users, options.login_limit, parse_version(options.server_version))
     scheme = "http"
     if options.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -1,6 +1,7 @@
 """The Subsonic interface under /rest/. Errors are HTTP 200 with status "failed", as on the real server."""
 
 import base64
+import hashlib
 import os
 import random
 import subprocess
@@ -248,10 +249,11 @@ def set_rating(hub, handler, user, params, pairs):
         raise ApiError(NOT_FOUND, "not found")
     with hub.state.lock:
         hub.state.version += 1
-        if rating <= 0:
+        # Stored as sent, unchecked: another client may leave a -1 or a 9 that every listing returns.
+        if rating == 0:
             hub.state.ratings.pop((user, item_id), None)
         else:
-            hub.state.ratings[(user, item_id)] = min(rating, 5)
+            hub.state.ratings[(user, item_id)] = rating
     return answer(params, "ok", {})
 
 
@@ -318,6 +320,7 @@ def get_lyrics(hub, handler, user, params, pairs):
 # What the server answers for an item without art.
 PLACEHOLDER_WEBP = base64.b64decode(
     "UklGRkIAAABXRUJQVlA4IDYAAACwAwCdASpAAEAAPpFIoEylpCMiIggAsBIJaQDVBAWa6wAV4hcTgAD+8LAcubjtHDTqk4gAAAA=")
+RELEASED_ART_CACHE = "public, max-age=315360000"
 COVER_CACHE = {}
 COVER_LOCK = threading.Lock()
 
@@ -359,21 +362,28 @@ def get_cover_art(hub, handler, user, params, pairs):
     elif not art_id.startswith("ar-"):
         raise ApiError(NOT_FOUND, "Artwork not found")
     path = catalog.cover_file(album_id) if album_id else None
+    newer = hub.server_version > (0, 63, 2)
     if path is None or not os.path.exists(path):
-        return Reply(200, PLACEHOLDER_WEBP, "image/webp", [("Cache-Control", "no-store")])
+        # Released servers send the placeholder as they send real art, to be kept for ten years.
+        control = "no-store" if newer else RELEASED_ART_CACHE
+        return Reply(200, PLACEHOLDER_WEBP, "image/webp", [("Cache-Control", control)])
     try:
         size = int(params.get("size", "0"))
     except ValueError:
         size = 0
     data = scaled_cover(path, size)
     kind = "image/jpeg" if size > 0 or path.endswith(".jpg") else "image/png"
-    return Reply(200, chunks_of(data), kind, [("Cache-Control", "public, no-cache")])
+    if not newer:
+        return Reply(200, chunks_of(data), kind, [("Cache-Control", RELEASED_ART_CACHE)])
+    tag = '"%s"' % hashlib.sha1(data).hexdigest()[:16]
+    return Reply(200, chunks_of(data), kind, [("Cache-Control", "public, no-cache"), ("ETag", tag)])
 
 
 TRANSCODED = {}
 TRANSCODE_LOCK = threading.Lock()
 CODECS = {"mp3": ("mp3", "libmp3lame", "audio/mpeg"), "opus": ("ogg", "libopus", "audio/ogg"),
-          "aac": ("adts", "aac", "audio/aac")}
+          "aac": ("adts", "aac", "audio/aac"), "flac": ("flac", "flac", "audio/flac")}
+LOSSY = ("mp3", "opus", "aac")
 
 
 def byte_range(header, size):
@@ -405,8 +415,9 @@ def whole_file(handler, data, kind):
 
 def transcode(path, fmt, bitrate, key):
     container, codec, _ = CODECS[fmt]
-    process = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-i", path, "-map", "0:a:0", "-c:a", codec,
-                                "-b:a", "%dk" % bitrate, "-f", container, "-"],
+    rate = ["-b:a", "%dk" % bitrate] if fmt in LOSSY else []
+    process = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-i", path, "-map", "0:a:0", "-c:a", codec]
+                               + rate + ["-f", container, "-"],
                                stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
     produced = []
     try:
@@ -440,12 +451,18 @@ def stream(hub, handler, user, params, pairs):
         bitrate = int(params.get("maxBitRate", "0"))
     except ValueError:
         bitrate = 0
-    if fmt in ("mp3", "opus", "aac") and fmt == song["suffix"] and (bitrate == 0 or song["bitrate"] <= bitrate):
+    if fmt in LOSSY and fmt == song["suffix"] and (bitrate == 0 or song["bitrate"] <= bitrate):
         fmt = "raw"  # already within the bit rate: sent unchanged
+    if fmt == "flac" and hub.server_version < (0, 61):
+        fmt = "raw"  # no flac transcoding before 0.61: the file as it is, whatever its format
+    elif fmt not in CODECS and fmt != "raw":
+        fmt = "opus" if hub.server_version >= (0, 61) else "raw"
+    if fmt == song["suffix"] == "flac":
+        fmt = "raw"
     if fmt not in CODECS:
         with open(path, "rb") as media:
             return whole_file(handler, media.read(), content_type(song["suffix"]))
-    bitrate = bitrate or {"mp3": 192, "opus": 128, "aac": 192}[fmt]
+    bitrate = bitrate or {"mp3": 192, "opus": 128, "aac": 192, "flac": 0}[fmt]
     key = (song["id"], fmt, bitrate)
     with TRANSCODE_LOCK:
         ready = TRANSCODED.get(key)

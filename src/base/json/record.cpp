@@ -1,5 +1,6 @@
 #include "base/json/record.hpp"
 
+#include <algorithm>
 #include <bitset>
 
 namespace vantor::json {
@@ -35,8 +36,10 @@ void read_object_form(Value value, std::span<const FieldRules> rules, bool last_
     }
 }
 
-void read_array_form(Value value, std::string_view name, std::span<const FieldRules> rules,
+void read_array_form(Value value, std::string_view name, std::span<const FieldRules> all_rules,
                      ReadField read_field) {
+    const auto object_only = std::ranges::find_if(all_rules, &FieldRules::object_only);
+    const auto rules = all_rules.first(static_cast<std::size_t>(object_only - all_rules.begin()));
     std::size_t count = 0;
     value.elements([&](Value element) {
         if (count == rules.size()) element.fail("trailing characters");

@@ -15,6 +15,7 @@ struct FieldRules {
     bool needed_in_array = false;
     bool omit_empty = false;
     bool tolerant = false;
+    bool object_only = false;
 };
 
 /// One key of a record and the member that it fills. Made by `required` and `defaulted`.
@@ -31,6 +32,10 @@ struct Field {
 
     /// Not written when it is an absent optional, an empty container or false.
     constexpr Field omit_empty() const { return changed(&FieldRules::omit_empty, true); }
+
+    /// Read only from the object form: the array form, written before the field was, ends before
+    /// it. Such fields come last.
+    constexpr Field object_only() const { return changed(&FieldRules::object_only, true); }
 
     /// A well-formed value that does not fit leaves the default, and the read goes on.
     constexpr Field tolerant() const { return changed(&FieldRules::tolerant, true); }

@@ -16,8 +16,9 @@ namespace vantor {
 namespace {
 
 // Audio containers only: a text file that names other files (a playlist, a concatenation list)
-// must never be opened as one.
-constexpr const char* container_whitelist = "flac,mp3,mov,mp4,m4a,wav,aac,ogg,aiff,w64";
+// must never be opened as one. WavPack, Monkey's Audio, DSF and DSDIFF ("iff") are here because a
+// server without a transcoder for them answers a request for FLAC with the file as it is.
+constexpr const char* container_whitelist = "flac,mp3,mov,mp4,m4a,wav,aac,ogg,aiff,w64,wv,ape,dsf,iff";
 constexpr int io_buffer_bytes = 64 * 1024;
 
 // An MP3 made by LAME without its gapless header starts with the encoder's delay and the
@@ -47,6 +48,14 @@ std::string probe_name(const std::optional<std::string>& suffix) {
         if (!clean.empty()) name += "." + clean;
     }
     return name;
+}
+
+/// The usual suffix of a file of this container and codec.
+std::string suffix_of(std::string_view container, AVCodecID codec) {
+    if (container.starts_with("mov")) return "m4a";
+    if (container == "ogg") return codec == AV_CODEC_ID_OPUS ? "opus" : "ogg";
+    if (container == "iff") return "dff";
+    return std::string(container);
 }
 
 }  // namespace
@@ -83,6 +92,8 @@ struct OpenedDecoder::Internals {
     std::vector<float> held;
     /// The first packet, read at opening to learn the encoder, waiting to be decoded.
     bool packet_held = false;
+    /// The length the container states, in frames.
+    std::optional<std::uint64_t> stated_frames;
 
     ~Internals() { close(); }
 
@@ -252,16 +263,15 @@ Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteS
     if (channels <= 0) return fail("audio track missing channel count");
     decoder->sample_rate_ = static_cast<std::uint32_t>(params.sample_rate);
     decoder->channels_ = static_cast<std::uint32_t>(channels);
+    decoder->container_suffix_ = suffix_of(in.format->iformat->name, params.codec_id);
 
     // A length guessed from the bit rate is no length.
     const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     if (in.stream->duration != AV_NOPTS_VALUE && in.stream->duration > 0 && !guessed) {
         const double secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
         decoder->duration_secs_ = secs;
-        if (std::string_view(in.format->iformat->name).starts_with("mov")) {
-            in.total_frames =
-                av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
-        }
+        in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
+        if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
     }
     if (in.lead > 0 && !decoder->duration_secs_ && stated_secs && std::isfinite(*stated_secs) &&
         *stated_secs > 0) {
@@ -413,7 +423,12 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
         const int read = std::exchange(in.packet_held, false) ? 0 : av_read_frame(in.format, in.packet);
         if (read < 0 && !in.io_error.empty())
             return {DecodeStep::Failed, "read packet failed: " + in.io_error};
-        if (read == AVERROR_EOF) {
+        // Tags after the last block (APE tags after WavPack audio) read as a broken block to a
+        // demuxer that did not seek to the end to find them: once the stated length is out, that
+        // is the end.
+        const bool tail =
+            read == AVERROR_INVALIDDATA && in.stated_frames && in.frames_out >= *in.stated_frames;
+        if (read == AVERROR_EOF || tail) {
             in.draining = true;
             avcodec_send_packet(in.codec, nullptr);
             continue;

@@ -44,6 +44,9 @@ class OpenedDecoder {
     std::uint32_t channels() const { return channels_; }
     std::optional<double> duration_secs() const { return duration_secs_; }
     std::optional<std::uint32_t> bits_per_sample() const { return bits_; }
+    /// The suffix of the container that arrived, whatever was asked for: a server may answer a
+    /// request for FLAC with the file as it is.
+    const std::string& container_suffix() const { return container_suffix_; }
 
   private:
     struct Internals;
@@ -57,6 +60,7 @@ class OpenedDecoder {
     std::uint32_t channels_ = 0;
     std::optional<double> duration_secs_;
     std::optional<std::uint32_t> bits_;
+    std::string container_suffix_;
 };
 
 }  // namespace vantor

@@ -43,7 +43,8 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
     SyncJob job;
     try {
         const CancelFlag never;
-        auto albums = fetch_library_albums(session, never);
+        ArtStamps art;
+        auto albums = fetch_library_albums(session, never, &art);
         if (!albums) {
             job.outcome = fail_with(albums.error());
         } else {
@@ -63,6 +64,15 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
                     if (auto written = write_tracks_cache(state.tracks_file, **tracks); !written) {
                         log_error("couldn't write track cache {}: {}", path_text(state.tracks_file),
                                   written.error());
+                    }
+                    // Covers kept of albums whose records changed are asked for again.
+                    const Path stamps = state.library_file.parent_path() / "art-stamps.json";
+                    const ArtStamps before = read_art_stamps(stamps);
+                    for (const std::string& album_id : changed_art(before, art))
+                        state.art.forget_key(album_id);
+                    if (before != art) {
+                        if (auto written = write_art_stamps(stamps, art); !written)
+                            log_error("couldn't write {}: {}", path_text(stamps), written.error());
                     }
                     job.albums = (*albums)->size();
                     job.tracks = (*tracks)->size();

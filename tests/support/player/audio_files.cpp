@@ -76,6 +76,9 @@ void encode(const Pcm& pcm, const Path& path) {
         codec = "-c:a flac -f flac";
     } else if (name.ends_with(".wav")) {
         codec = "-c:a pcm_s16le -f wav";
+    } else if (name.ends_with(".wv")) {
+        // With the APE tag at its end that taggers leave there.
+        codec = "-c:a wavpack -metadata title=Tagged -f wv";
     }
     run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
                     pcm.rate, pcm.channels, quoted(raw), codec, target));

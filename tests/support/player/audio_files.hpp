@@ -27,8 +27,8 @@ Pcm sine(double hz, double seconds, std::uint32_t rate = 44100, std::uint32_t ch
 Pcm concat(const Pcm& first, const Pcm& second);
 
 /// Encodes `pcm` with ffmpeg into `path`, whose extension names the format ("flac", "wav", "mp3",
-/// "m4a" for AAC, "alac.m4a" as ALAC in MP4, "opus", "converted.mp3" as a server's converter sends
-/// MP3). Throws when ffmpeg fails.
+/// "m4a" for AAC, "alac.m4a" as ALAC in MP4, "opus", "wv" for WavPack, "converted.mp3" as a
+/// server's converter sends MP3). Throws when ffmpeg fails.
 void encode(const Pcm& pcm, const Path& path);
 
 /// The samples of any audio file, decoded by ffmpeg to 32-bit floats at its own rate.

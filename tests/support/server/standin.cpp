@@ -143,6 +143,10 @@ void StandIn::set_users(std::string_view json) const {
     steer("POST", "users", std::string(json));
 }
 
+void StandIn::steer_ids(std::string_view name, const std::vector<std::string>& ids) const {
+    steer("POST", name, json::to_text(ids));
+}
+
 void StandIn::expire_tokens() const {
     steer("POST", "expire-tokens");
 }

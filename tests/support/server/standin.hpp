@@ -65,7 +65,8 @@ class StandIn {
 
     /// Queues faults (one JSON object, or an array of them) for the requests that match. Keys: "path"
     /// (a prefix), "query" (a part of it), "method", "skip" (matches to let pass first), "times"
-    /// (default 1, -1 for ever) and "action": "status" (with "status", "body", "type", "headers"), "html",
+    /// (default 1, -1 for ever) and "action": "scan" (see `steer_ids`), "end" (a body that ends, as if
+    /// complete, after "after" bytes), "status" (with "status", "body", "type", "headers"), "html",
     /// "redirect" ("location", "status"), "drop", "stall" ("seconds", and "after" bytes of body to send
     /// first), "throttle" ("rate" in bytes per second) or "cut" ("after" bytes of body). The last three
     /// send "body", or "size" bytes of a generated one.
@@ -83,6 +84,11 @@ class StandIn {
 
     /// Makes every native session token invalid.
     void expire_tokens() const;
+
+    /// Steers the library with a list of ids: "missing" (songs whose files went missing, hidden from
+    /// playlists but still counted there), "unscanned" (left out of the listings until a request
+    /// with the fault action "scan" arrives) or "touch-albums" (albums whose records a scan changed).
+    void steer_ids(std::string_view name, const std::vector<std::string>& ids) const;
 
     /// The folder of the stand-in's sources.
     static std::string tools_folder();

@@ -1,0 +1,35 @@
+#include "server/art/art_stamps.hpp"
+
+#include "base/paths.hpp"
+
+namespace vantor {
+
+std::string art_stamp(const NdAlbum& album) {
+    return fmt::format("{}\n{}\n{}", album.updatedAt, album.embedArtPath, album.imageFiles);
+}
+
+Path art_stamps_path() {
+    return home_folder() / "Library/Caches/vantor/art-stamps.json";
+}
+
+ArtStamps read_art_stamps(const Path& path) {
+    const auto text = read_file(path);
+    if (!text) return {};
+    auto stamps = json::parse<ArtStamps>(*text);
+    return stamps ? *std::move(stamps) : ArtStamps{};
+}
+
+Result<void> write_art_stamps(const Path& path, const ArtStamps& stamps) {
+    return save_file(path, json::to_text(stamps));
+}
+
+std::vector<std::string> changed_art(const ArtStamps& before, const ArtStamps& now) {
+    std::vector<std::string> changed;
+    for (const auto& [album_id, stamp] : now) {
+        const auto known = before.find(album_id);
+        if (known != before.end() && known->second != stamp) changed.push_back(album_id);
+    }
+    return changed;
+}
+
+}  // namespace vantor

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "base/function_ref.hpp"
+#include "server/nd_session.hpp"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The server allows five sign-ins per 20 s from one address, and a session token lives for as long
+// as replies keep renewing it. So one sign-in serves every native call of a run: syncs, playlist
+// reads and moves take the kept session, and sign in again only when the server refuses it.
+
+namespace vantor {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+inline constexpr std::size_t sign_ins_allowed = 5;
+inline constexpr std::chrono::seconds sign_in_window{20};
+
+/// When the next sign-in may go out, given when the recent ones did, oldest first: `now`, unless
+/// as many as the server allows lie within its window.
+SteadyTime next_sign_in_at(const std::deque<SteadyTime>& recent, SteadyTime now);
+
+/// The account's password, or the error to report when there is none.
+using PasswordFor = FunctionRef<ServerResult<std::string>()>;
+
+/// The native session of one account, kept between the calls that need it. Safe from any thread:
+/// uses run at the same time on copies of the session, and only one sign-in runs at a time.
+class NativeSessions {
+  public:
+    using Login = std::function<ServerResult<NdSession>(
+        std::string_view server_url, std::string_view username, std::string_view password)>;
+    explicit NativeSessions(Login login = navidrome_login);
+
+    struct Opened {
+        NdSession session;
+        /// Signed in just now, so a refusal is the server's last word.
+        bool fresh = false;
+    };
+
+    /// The kept session of the account, or a new sign-in, spaced so that no more go out than the
+    /// server allows. Blocks, for as long as 20 s when sign-ins came quickly.
+    [[nodiscard]] ServerResult<Opened> open(const std::string& server_url, const std::string& username,
+                                            PasswordFor password);
+    /// Keeps the session as it is now, with its latest token.
+    void keep(const NdSession& session);
+    /// Forgets the kept session when it is `session`, which the server refused.
+    void drop(const NdSession& session);
+    /// Forgets everything kept, for another account.
+    void forget();
+
+  private:
+    Login login_;
+    std::mutex sign_in_lock_;
+    std::mutex lock_;
+    std::optional<NdSession::Credentials> kept_;
+    std::deque<SteadyTime> sign_ins_;
+};
+
+/// Runs `use` with the account's session and keeps its refreshed token. When the server refuses a
+/// kept session, signs in once more and runs `use` again.
+template <class T>
+ServerResult<T> with_native_session(NativeSessions& sessions, const std::string& server_url,
+                                    const std::string& username, PasswordFor password,
+                                    FunctionRef<ServerResult<T>(NdSession&)> use) {
+    auto opened = sessions.open(server_url, username, password);
+    if (!opened) return fail_with(opened.error());
+    auto result = use(opened->session);
+    if (!result && result.error().kind == ServerError::SignInRejected && !opened->fresh) {
+        sessions.drop(opened->session);
+        opened = sessions.open(server_url, username, password);
+        if (!opened) return fail_with(opened.error());
+        result = use(opened->session);
+    }
+    if (!result && result.error().kind == ServerError::SignInRejected) {
+        sessions.drop(opened->session);
+    } else {
+        sessions.keep(opened->session);
+    }
+    return result;
+}
+
+}  // namespace vantor
