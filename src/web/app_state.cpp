@@ -45,6 +45,10 @@ AppState::AppState(AppStateInputs inputs)
 }
 
 AppState::~AppState() {
+    finish_work();
+}
+
+void AppState::finish_work() {
     work_.join();
     blocking_.join();
 }
