@@ -200,7 +200,11 @@ std::optional<NowPlayingInfo> VantorView::now_playing_info() {
 }
 
 void VantorView::update_now_playing_info() {
-    if (platform_.media_session) platform_.media_session->publish(now_playing_info());
+    if (!platform_.media_session) return;
+    platform_.media_session->publish(now_playing_info());
+    platform_.media_session->publish_modes({.volume = playback_.volume(),
+                                            .shuffle = playback_.shuffle(),
+                                            .repeat = static_cast<PlayerModes::Repeat>(playback_.repeat())});
 }
 
 void VantorView::run_remote_command(const RemoteCommand& command) {
@@ -212,7 +216,12 @@ void VantorView::run_remote_command(const RemoteCommand& command) {
         case Kind::NextTrack: return playback_.next_track();
         case Kind::PreviousTrack: return playback_.previous_track();
         case Kind::StarPlayingTrack: return star_playing_track();
-        case Kind::Seek: return playback_.seek_to(command.seconds);
+        case Kind::Seek: return playback_.seek_to(command.value);
+        case Kind::SetVolume: return playback_.slide_volume(static_cast<float>(command.value));
+        case Kind::SetShuffle:
+            if (playback_.shuffle() != (command.value != 0)) playback_.toggle_shuffle();
+            return;
+        case Kind::SetRepeat: return playback_.set_repeat(static_cast<int>(command.value));
     }
 }
 

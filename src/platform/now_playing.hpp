@@ -27,6 +27,18 @@ struct NowPlayingInfo {
     friend bool operator==(const NowPlayingInfo&, const NowPlayingInfo&) = default;
 };
 
+/// How the player plays, whether or not anything does: what the system's controls show and set
+/// beside the track.
+struct PlayerModes {
+    enum class Repeat : std::uint8_t { Off, All, One };
+    /// 0 to 1.
+    double volume = 1;
+    bool shuffle = false;
+    Repeat repeat = Repeat::Off;
+
+    friend bool operator==(const PlayerModes&, const PlayerModes&) = default;
+};
+
 /// The times as published: what is not a finite number above 0 is 0, and the elapsed time never
 /// passes a known duration.
 struct PublishedTimes {

@@ -104,6 +104,26 @@ remote previous
 wait_for 5 title_is "$title" || fail "previous did not come back"
 echo "playerctl read \"$title\" by $artist, ${length} µs, its cover, a moving position; play, pause, seek, next and previous acted"
 
+# The volume, shuffle and repeat, read and set as the transport bar does.
+volume_is() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 0.01 else 1)" "$(remote volume)" "$1"; }
+remote volume 0.4
+wait_for 5 volume_is 0.4 || fail "setting the volume to 0.4 gave $(remote volume)"
+main_keys ctrl+Up
+wait_for 5 volume_is 0.45 || fail "the volume key left the remote's volume at $(remote volume)"
+[[ $(remote shuffle) == Off ]] || fail "shuffle starts as $(remote shuffle)"
+remote shuffle On
+wait_for 5 sh -c '[ "$(playerctl -p vantor shuffle)" = On ]' || fail "shuffle stayed $(remote shuffle)"
+remote shuffle Off
+wait_for 5 sh -c '[ "$(playerctl -p vantor shuffle)" = Off ]' || fail "shuffle stayed $(remote shuffle)"
+for loop in Track Playlist None; do
+    remote loop "$loop"
+    wait_for 5 sh -c "[ \"\$(playerctl -p vantor loop)\" = $loop ]" || fail "loop $loop gave $(remote loop)"
+done
+main_keys r
+wait_for 5 sh -c '[ "$(playerctl -p vantor loop)" = Playlist ]' || fail "the repeat key left the loop at $(remote loop)"
+main_keys r r
+echo "playerctl set the volume, shuffle and loop, and read what the keys set"
+
 # The mini player: frameless and above the others under a real window manager.
 main_keys ctrl+shift+m
 wait_for 10 xdotool search --name '^vantor mini player$' || fail "no mini player"

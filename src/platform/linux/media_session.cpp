@@ -86,6 +86,10 @@ class LinuxMediaSession final : public MediaSession {
         if (tray_) tray_->setToolTip(qt(status_item_title(info)));
     }
 
+    void publish_modes(const PlayerModes& modes) override {
+        if (registered_) player_->publish_modes(modes);
+    }
+
     void set_status_item_enabled(bool enabled) override {
         if (!enabled) {
             tray_.reset();
