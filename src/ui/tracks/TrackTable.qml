@@ -28,6 +28,8 @@ Item {
 
     TrackTableLayout {
         id: cell_layout
+        objectName: "track-table-layout"
+        keeps_title: true
         sizes: table.sizes
         width: table.width - 2 * Theme.rem(0.625)
     }
