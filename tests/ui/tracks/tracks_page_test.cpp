@@ -352,6 +352,22 @@ TEST_F(DemoTracksPage, LooksRightInADarkAndALightScheme) {
     }
 }
 
+// A keyboard alone: Tab reaches the list, the arrows move its framed row, Enter plays it.
+TEST_F(TracksPage, TabReachesTheListWhoseArrowsAndEnterPlayARow) {
+    QQuickItem* list = page->find("tracks");
+    for (int i = 0; i < 12 && !list->hasActiveFocus(); ++i) page->key(Qt::Key_Tab);
+    ASSERT_TRUE(list->hasActiveFocus());
+    page->settle();
+    EXPECT_TRUE(page->find("tracks-focus")->isVisible());
+    page->key(Qt::Key_Down);
+    page->key(Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 2);
+    page->key(Qt::Key_Up);
+    page->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->playback().playing_item().has_value(); }, 5000));
+    EXPECT_EQ(view->playback().playing_item()->track_id, row_track(1));
+}
+
 // At 1000 px with the queue drawer open the page has some 560 px: the title stays, and the
 // rightmost optional columns make room for it.
 TEST_F(DemoTracksPage, ANarrowPageKeepsTheTitleAndTheTime) {
