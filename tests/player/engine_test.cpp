@@ -307,6 +307,29 @@ TEST_F(Engine, AFailedSwitchKeepsPlayingOrStopsWhenTheDeviceIsGone) {
               "open audio stream (44100 Hz, 2 ch): busy; playback stopped");
 }
 
+TEST_F(Engine, TheFirstPeriodANewOutputIsAskedForHoldsTheTrack) {
+    // A sound server asks for its first period at once and for the next only when its clock comes
+    // round: a silent first period would be heard as a wait, up to a second on an idle server.
+    rig.device->set_start_period(1024);
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm faster = test::sine(440, 1.0, 48000, 2);
+    const auto starts_with = [&](const Pcm& source, std::size_t from) {
+        const std::vector<float> period = rig.device->first_period();
+        return period.size() == 2048 && test::plays_exactly(period, source.slice(from, 1024).samples);
+    };
+    play(encoded(first, "a.flac", "a"));
+    EXPECT_TRUE(starts_with(first, 0)) << "at Play";
+    rig.render(4000);
+    play(encoded(faster, "b.flac", "b"), std::nullopt, 2);
+    EXPECT_EQ(rig.device->opens(), 2);
+    EXPECT_TRUE(starts_with(faster, 0)) << "at a skip to another rate";
+    rig.render(3000);
+    rig.send(command::SetOutputDevice{"Fake Headphones"});
+    // The switch fades in where the old device stopped: the period holds sound from its start.
+    const std::vector<float> period = rig.device->first_period();
+    EXPECT_GT(std::abs(period[2 * 8]), 0.0F) << "after a device switch";
+}
+
 TEST_F(Engine, OutputsAreReusedOnlyForTheSameFormat) {
     play(encoded(test::sine(440, 0.5, 44100, 1), "mono.flac", "m"));
     EXPECT_EQ(rig.status().source_channels, 1U);

@@ -10,6 +10,8 @@ namespace vantor {
 namespace {
 
 constexpr std::size_t min_free_samples = 4096;
+/// What a new output holds before it starts: more than a sound server's first period.
+constexpr double prefill_secs = 0.1;
 
 /// The output format a source asks for: stereo for mono and stereo, else its own channels.
 DeviceFormat wanted_format(const OpenedDecoder& decoder) {
@@ -198,7 +200,8 @@ void AudioWorker::play(const PlayRequest& request) {
 
     const DeviceFormat wanted = wanted_format(*decoder);
     std::uint64_t counter_base = 0;
-    if (output_ && output_->requested == wanted && !output_->device_lost()) {
+    const bool reused = output_ && output_->requested == wanted && !output_->device_lost();
+    if (reused) {
         flush_output(landing > 0);
         counter_base = output_->frames_written = output_->frames_played();
     } else {
@@ -228,9 +231,24 @@ void AudioWorker::play(const PlayRequest& request) {
     info_.start_offset = to_output_frames(landing);
     resampler_.emplace(source_rate, track_->decoder->channels(), output_->format.rate,
                        output_->format.channels);
+    request_id_ = request.request_id;
+    if (!reused && !start_output()) return;
     if (request.next) prefetch_ = spawn_prefetch(services_, *request.next);
     send(event::TrackStarted{request.source.track_id, request.request_id, false});
-    request_id_ = request.request_id;
+}
+
+bool AudioWorker::start_output() {
+    fill(static_cast<std::size_t>(prefill_secs * output_->format.rate) * output_->format.channels);
+    auto started = output_->stream->start();
+    if (started) return true;
+    drop_track();
+    output_.reset();
+    pending_.clear();
+    pending_at_ = 0;
+    info_ = {};
+    error_ = started.error();
+    send(event::OutputFailed{started.error(), device_choice_, std::nullopt});
+    return false;
 }
 
 void AudioWorker::prefetch(const std::optional<PlaySource>& source) {
@@ -353,6 +371,10 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     if (!landed) landed = seek_track(decoder, joined ? 0.0 : present);
     if (!landed) track_->end_of_stream = true;
     const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
+    if (!start_output()) {
+        device_choice_ = name;
+        return;
+    }
     joined_from_.clear();
     if (joined) {
         PendingBoundary newest = std::move(info_.pending_boundaries.back());
@@ -392,12 +414,14 @@ void AudioWorker::write_pending() {
     output_->frames_written += wrote / output_->format.channels;
 }
 
-void AudioWorker::fill() {
+void AudioWorker::fill(std::size_t enough) {
+    const std::uint64_t before = output_->frames_written;
     write_pending();
     while (pending_at_ >= pending_.size()) {
         pending_.clear();
         pending_at_ = 0;
         if (track_->end_of_stream || output_->ring().free_space() < min_free_samples) return;
+        if ((output_->frames_written - before) * output_->format.channels >= enough) return;
         decoded_.clear();
         const DecodeOutcome outcome = track_->decoder->decode_next(decoded_);
         if (outcome.step == DecodeStep::Failed) {

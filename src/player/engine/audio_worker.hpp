@@ -107,7 +107,11 @@ class AudioWorker {
     /// Takes back the joins that the ring still holds, so that the heard track plays on from its
     /// decoder, and the first of them waits again as the prefetched next entry.
     void unjoin();
-    void fill();
+    /// Decodes into the ring while it has room, stopping early once `enough` samples went in.
+    void fill(std::size_t enough = SIZE_MAX);
+    /// Starts an output just opened, once its ring holds the first samples; false when the device
+    /// refused, which is then reported and leaves nothing loaded.
+    bool start_output();
     void write_pending();
     void end_of_track();
     /// Whether the joined track took over.

@@ -51,10 +51,14 @@ class RenderSource {
 /// Runtime failures of a running stream, from any thread. `device_gone` means the stream is dead.
 using StreamErrorFn = std::function<void(std::string_view message, bool device_gone)>;
 
-/// A running output stream. Dropping it stops the stream; the source is not called after that.
+/// An output stream. Dropping it stops the stream; the source is not called after that.
 class AudioStream {
   public:
     virtual ~AudioStream() = default;
+    /// Lets the device call the source. A sound server asks for its first period at once and for
+    /// the next only when its own clock comes round, which for an idle one can be a second away:
+    /// the first period should already hold sound.
+    [[nodiscard]] virtual Result<void> start() = 0;
     /// Frames the listener has heard since the stream started, by the device's own count; it trails
     /// the frames handed to the device by what the device still holds.
     virtual std::uint64_t heard_frames() const = 0;
@@ -68,7 +72,7 @@ class AudioBackend {
     /// The devices that can play, the system's default among them.
     virtual std::vector<OutputDevice> output_devices() = 0;
 
-    /// Builds a stream of interleaved 32-bit floats; the error names the failed step.
+    /// Builds a stream of interleaved 32-bit floats, not yet started; the error names the failed step.
     virtual Result<std::unique_ptr<AudioStream>> open_stream(const OutputDevice& device, DeviceFormat format,
                                                              std::shared_ptr<RenderSource> source,
                                                              StreamErrorFn on_error) = 0;

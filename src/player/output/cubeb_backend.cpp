@@ -49,6 +49,13 @@ class CubebStream final : public AudioStream {
     CubebStream(const CubebStream&) = delete;
     CubebStream& operator=(const CubebStream&) = delete;
 
+    Result<void> start() override {
+        if (const int started = cubeb_stream_start(stream_); started != CUBEB_OK) {
+            return fail("start audio stream: {}", describe_cubeb(started));
+        }
+        return {};
+    }
+
     std::uint64_t heard_frames() const override {
         std::uint64_t position = 0;
         // Without a count, nothing is worth waiting for.
@@ -125,11 +132,7 @@ class CubebBackend final : public AudioBackend {
         const int opened = cubeb_stream_init(context_, &stream, "vantor", nullptr, nullptr, id, &params,
                                              latency, data_callback, state_callback, link.get());
         if (opened != CUBEB_OK) return failure(describe_cubeb(opened));
-        auto running = std::make_unique<CubebStream>(std::move(link), stream);
-        if (const int started = cubeb_stream_start(stream); started != CUBEB_OK) {
-            return fail("start audio stream: {}", describe_cubeb(started));
-        }
-        return std::unique_ptr<AudioStream>(std::move(running));
+        return std::unique_ptr<AudioStream>(std::make_unique<CubebStream>(std::move(link), stream));
     }
 
   private:

@@ -27,8 +27,9 @@ struct OutputStream {
     bool device_lost() const { return shared->device_lost.load(std::memory_order_acquire); }
 };
 
-/// Opens and starts an output on the named device (the default when absent or unknown) with the
-/// render callback of `Renderer`. Runtime errors go to standard error.
+/// Opens an output on the named device (the default when absent or unknown) with the render
+/// callback of `Renderer`, to be started once its ring holds the first samples. Runtime errors go
+/// to standard error.
 [[nodiscard]] Result<OutputStream> open_output_stream(AudioBackend& backend,
                                                       const std::optional<std::string>& device,
                                                       DeviceFormat wanted, std::shared_ptr<EngineCells> cells,

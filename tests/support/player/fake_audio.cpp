@@ -10,6 +10,10 @@ class FakeStream final : public AudioStream {
     FakeStream& operator=(const FakeStream&) = delete;
     /// The fake device holds nothing back: what it rendered has been heard.
     std::uint64_t heard_frames() const override { return owner_.rendered(); }
+    Result<void> start() override {
+        owner_.started(this);
+        return {};
+    }
 
   private:
     FakeAudio& owner_;
@@ -39,12 +43,35 @@ Result<std::unique_ptr<AudioStream>> FakeAudio::open_stream(const OutputDevice& 
     auto stream = std::make_unique<FakeStream>(*this);
     stream_ = stream.get();
     rendered_ = 0;
+    started_ = false;
+    first_period_.clear();
+    unheard_ = 0;
     source_ = std::move(source);
     on_error_ = std::move(on_error);
     format_ = format;
     device_name_ = device.name;
     ++opens_;
     return std::unique_ptr<AudioStream>(std::move(stream));
+}
+
+void FakeAudio::started(const void* stream) {
+    const std::lock_guard lock(mutex_);
+    if (stream_ != stream || started_) return;
+    started_ = true;
+    first_period_.assign(start_period_ * format_.channels, 0.0F);
+    if (!first_period_.empty()) source_->render(first_period_);
+    rendered_ += start_period_;
+    unheard_ = first_period_.size();
+}
+
+void FakeAudio::set_start_period(std::size_t frames) {
+    const std::lock_guard lock(mutex_);
+    start_period_ = frames;
+}
+
+std::vector<float> FakeAudio::first_period() const {
+    const std::lock_guard lock(mutex_);
+    return first_period_;
 }
 
 void FakeAudio::closed(const void* stream) {
@@ -57,10 +84,15 @@ void FakeAudio::closed(const void* stream) {
 
 std::vector<float> FakeAudio::render(std::size_t frames) {
     const std::lock_guard lock(mutex_);
-    if (!source_) return {};
+    if (!source_ || !started_) return {};
+    // The period asked for at the start comes first, as the device plays it.
     std::vector<float> out(frames * format_.channels);
-    source_->render(out);
-    rendered_ += frames;
+    const std::size_t early = std::min(unheard_, out.size());
+    std::copy_n(first_period_.end() - static_cast<std::ptrdiff_t>(unheard_), early, out.begin());
+    unheard_ -= early;
+    const std::size_t fresh = (out.size() - early) / format_.channels;
+    source_->render(std::span(out).subspan(early));
+    rendered_ += fresh;
     return out;
 }
 

@@ -17,13 +17,19 @@ class FakeAudio final : public AudioBackend {
                                                      std::shared_ptr<RenderSource> source,
                                                      StreamErrorFn on_error) override;
 
-    /// What the device plays next: `frames` frames of the open stream, or nothing when none is open.
+    /// What the device plays next: `frames` frames of the open stream, or nothing when none is open
+    /// and started.
     std::vector<float> render(std::size_t frames);
 
     /// Replaces the devices on offer.
     void set_devices(std::vector<OutputDevice> devices);
     /// The next opens fail with this text (none: they succeed).
     void fail_opens(std::optional<std::string> error);
+    /// At its start a stream is asked at once for this many frames (none unless set), as a sound
+    /// server asks for its first period; `render` plays them first.
+    void set_start_period(std::size_t frames);
+    /// What the open stream gave for that period.
+    std::vector<float> first_period() const;
     /// Unplugs the device of the open stream.
     void lose_device();
 
@@ -40,6 +46,7 @@ class FakeAudio final : public AudioBackend {
   private:
     friend class FakeStream;
     void closed(const void* stream);
+    void started(const void* stream);
 
     mutable std::mutex mutex_;
     std::vector<OutputDevice> devices_;
@@ -51,6 +58,11 @@ class FakeAudio final : public AudioBackend {
     std::string device_name_;
     int opens_ = 0;
     std::uint64_t rendered_ = 0;
+    bool started_ = false;
+    std::size_t start_period_ = 0;
+    std::vector<float> first_period_;
+    /// Samples of the first period that `render` has yet to play.
+    std::size_t unheard_ = 0;
 };
 
 }  // namespace vantor::test
