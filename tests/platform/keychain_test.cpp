@@ -21,6 +21,19 @@
 // The keychain is the real one: a gnome-keyring on a private session bus, started unlocked so that
 // no prompt waits for a person. Each probe below runs in a process of its own.
 
+#if defined(__SANITIZE_THREAD__)
+// Qt and GLib, under the keyring's D-Bus calls, are not built for the thread sanitizer, which then
+// sees neither their atomics nor their locks (those of Qt's posted events among them) and reports
+// their every use across threads as a race. Our own hand-overs use the standard library's locks.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Core.so\n"
+           "race:libQt6DBus.so\n"
+           "race:libqt6keychain.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libgio-2.0.so\n";
+}
+#endif
+
 namespace vantor {
 namespace {
 
@@ -243,7 +256,7 @@ TEST_F(KeychainProbe, DISABLED_ManyThreads) {
     std::atomic<Clock::rep> longest{0};
     std::vector<std::thread> workers;
     for (int thread = 0; thread < threads; ++thread) {
-        workers.emplace_back([&, thread] {
+        workers.emplace_back([&] {
             for (int call = 0; call < calls; ++call) {
                 const auto began = Clock::now();
                 // Every third call writes the same password again, as Save & Connect does; the
