@@ -92,6 +92,7 @@ void ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers(benchmark::State& state
     double before_s = 0;
     std::size_t unchanged_requests = 0;
     std::size_t changed_requests = 0;
+    std::size_t stale_requests = 0;
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
         auto plain = resync(without_art);
@@ -103,12 +104,18 @@ void ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers(benchmark::State& state
         unchanged_requests = cover_requests(*again);
 
         server.steer_ids("touch-albums", touched);
+        // Before, nothing told those albums' kept placeholders from real art: none was asked again.
+        auto stale = resync(without_art);
+        if (!stale) return state.SkipWithError("a resync failed");
+        stale_requests = cover_requests(*stale);
         auto changed = resync(files);
         if (!changed) return state.SkipWithError("a resync failed");
         changed_requests = cover_requests(*changed);
     }
     bench::at_most(state, static_cast<double>(unchanged_requests), 0, "cover requests, unchanged");
     bench::beside(state, "cover requests after 10 albums changed", static_cast<double>(changed_requests));
+    bench::beside(state, "cover requests after 10 albums changed, before",
+                  static_cast<double>(stale_requests));
     bench::beside(state, "album pass s, art kept", unchanged_s);
     bench::beside(state, "album pass s, before", before_s);
 }

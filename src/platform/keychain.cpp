@@ -41,8 +41,8 @@ struct Call {
     QByteArray data;
 };
 
-/// The process's one keychain thread. It is never stopped: a job that hangs in the keyring keeps
-/// it, and nothing else, and the process may still end.
+/// The process's one keychain thread. It ends with the application, and no exit waits for it: a
+/// job that hangs in the keyring keeps it, and nothing else, and the process may still end.
 class KeychainThread {
   public:
     static KeychainThread& instance() {
@@ -60,13 +60,13 @@ class KeychainThread {
         std::unique_lock lock(mutex_);
         // A job that outlived its caller's patience and still runs: the keyring is not answering,
         // and a new call would only wait behind it.
-        if (running_ && running_->abandoned) return unanswered();
+        if (ended_ || (running_ && running_->abandoned)) return unanswered();
         queue_.push_back(call);
         if (!running_) post_next();
         const auto until = [&] {
             return std::min(deadline, Clock::time_point(Clock::duration(hurry.load())));
         };
-        while (!call->answered && Clock::now() < until()) changed_.wait_until(lock, until());
+        while (!call->answered && !ended_ && Clock::now() < until()) changed_.wait_until(lock, until());
         if (!call->answered) {
             call->abandoned = true;
             return unanswered();
@@ -82,15 +82,31 @@ class KeychainThread {
 
   private:
     KeychainThread() {
-        std::promise<QObject*> started;
-        std::future<QObject*> context = started.get_future();
-        std::thread([&started] {
-            QObject here;
-            QEventLoop loop;
-            started.set_value(&here);
-            loop.exec();
+        std::promise<std::pair<QObject*, QEventLoop*>> started;
+        auto context = started.get_future();
+        std::thread([this, &started] {
+            {
+                QObject here;
+                QEventLoop loop;
+                started.set_value({&here, &loop});
+                loop.exec();
+                // No call is started after this, so that none is posted to the context gone.
+                const std::lock_guard lock(mutex_);
+                ended_ = true;
+            }
+            changed_.notify_all();
         }).detach();
-        context_ = context.get();
+        std::tie(context_, loop_) = context.get();
+        // The keychain's jobs use the application's objects, so its thread ends with the
+        // application: a job that hangs in the keyring then waits no longer.
+        qAddPostRoutine([] { instance().end(); });
+    }
+
+    /// Ends the keychain's thread, waiting a moment at most: a job under way may hold it longer.
+    void end() {
+        std::unique_lock lock(mutex_);
+        if (!ended_) QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+        changed_.wait_for(lock, std::chrono::milliseconds(200), [this] { return ended_; });
     }
 
     /// A call of its own, since the keychain's thread may still write to the one given up.
@@ -103,6 +119,7 @@ class KeychainThread {
 
     /// Called with the lock held.
     void post_next() {
+        if (ended_) return;
         QMetaObject::invokeMethod(
             context_, [this] { start_next(); }, Qt::QueuedConnection);
     }
@@ -139,10 +156,13 @@ class KeychainThread {
     }
 
     QObject* context_ = nullptr;
+    QEventLoop* loop_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Call>> queue_;
     std::shared_ptr<Call> running_;
+    /// The thread left its event loop, with the application.
+    bool ended_ = false;
 };
 
 std::string reason(const Call& call) {

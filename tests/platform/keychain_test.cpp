@@ -1,6 +1,12 @@
 #include "platform/keychain.hpp"
 
 #include "base/text.hpp"
+#include "metadata/tag_writer.hpp"
+#include "server/library_sync.hpp"
+#include "server/native_sessions.hpp"
+#include "support/metadata/audio_fixture.hpp"
+#include "support/metadata/fake_trash.hpp"
+#include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
 #include <QCoreApplication>
@@ -9,10 +15,24 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 // The keychain is the real one: a gnome-keyring on a private session bus, started unlocked so that
 // no prompt waits for a person. Each probe below runs in a process of its own.
+
+#if defined(__SANITIZE_THREAD__)
+// Qt and GLib, under the keyring's D-Bus calls, are not built for the thread sanitizer, which then
+// sees neither their atomics nor their locks (those of Qt's posted events among them) and reports
+// their every use across threads as a race. Our own hand-overs use the standard library's locks.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Core.so\n"
+           "race:libQt6DBus.so\n"
+           "race:libqt6keychain.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libgio-2.0.so\n";
+}
+#endif
 
 namespace vantor {
 namespace {
@@ -67,14 +87,18 @@ class Keychain : public testing::Test {
         std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
     }
 
+    /// A probe that runs longer hangs: it is killed, and fails.
+    static constexpr std::chrono::seconds probe_time_limit{150};
+
     /// Runs the named probes of this program one after another, each a process of its own, with
     /// `HOME` and the runtime folder in `home`. Whether all of them passed.
     bool run(std::string_view setting, const std::vector<std::string>& probes) {
         std::vector<std::string> commands;
         for (const std::string& probe : probes) {
-            commands.push_back(fmt::format(
-                "\"$probe\" --gtest_also_run_disabled_tests --gtest_filter=KeychainProbe.DISABLED_{}",
-                probe));
+            commands.push_back(
+                fmt::format("timeout -k 5 {} \"$probe\" --gtest_also_run_disabled_tests "
+                            "--gtest_filter=KeychainProbe.DISABLED_{}",
+                            probe_time_limit.count(), probe));
         }
         const std::string script = "export probe=\"$1\" scripts=\"$(dirname \"$0\")\"\n" +
                                    replace_all(setting, "PROBES", join(commands, " && "));
@@ -97,8 +121,9 @@ TEST_F(Keychain, APasswordStoredByOneProcessIsReadByAnother) {
     EXPECT_TRUE(run(with_keychain, {"Store", "Read"})) << log();
 }
 
-// Many threads at once, as the syncs, the playlist edits and the connection form ask together.
-TEST_F(Keychain, AnswersEveryCallFromManyThreadsAtOnce) {
+// Many threads at once, as the syncs, the playlist edits and the connection form ask together,
+// while tag saves and the resyncs after them run against the stand-in server.
+TEST_F(Keychain, AnswersEveryCallFromManyThreadsAtOnceBesideSavesAndResyncs) {
     EXPECT_TRUE(run(with_keychain, {"ManyThreads"})) << log();
 }
 
@@ -136,25 +161,144 @@ TEST_F(KeychainProbe, DISABLED_Read) {
     EXPECT_THAT(missing.error(), StartsWith("no Keychain entry 'vantor' for nobody: "));
 }
 
+/// What the player does beside the keychain: saves of a title, each followed by the server's rescan
+/// and a resync of the library, whose sign-in reads the password as the player's does.
+class SavesAndResyncs {
+  public:
+    SavesAndResyncs(PasswordStore& keychain, const test::TempDir& dir)
+        : song(dir / "song.flac"),
+          keychain_(keychain),
+          trash_(dir / "trash"),
+          files_{dir / "library.json", dir / "tracks.json"} {
+        test::make_audio(song, {.container = test::Container::Flac, .tags = {{"title", "Before"}}});
+    }
+
+    /// One resync: the album pass with the kept session, then the song pass.
+    void resync() {
+        const auto outcome = library_sync_task(
+            sessions_, server_.url(), "demo",
+            [this](const std::string& username) { return keychain_.password(username); }, never_, files_);
+        const auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
+        if (!synced) return fail("resync: ", std::get<LibrarySyncOutcome::Failed>(outcome.value).text);
+        NdSession session = synced->session;
+        if (const auto tracks = sync_library_tracks(session, never_, files_); !tracks) {
+            return fail("track sync: ", tracks.error().text());
+        }
+        sessions_.keep(session);
+        const std::scoped_lock lock(mutex_);
+        client_ = synced->client;
+        ++resyncs;
+    }
+
+    /// One save of the song's title, the rescan it asks for and the resync that follows it.
+    void save(int number) {
+        TagEdit edit;
+        edit.title = fmt::format("Title {}", number);
+        const std::string paths[] = {path_text(song)};
+        if (const auto written = write_tags(paths, edit, false, trash_); !written) {
+            return fail("tag save: ", written.error());
+        }
+        std::optional<SubsonicClient> client;
+        {
+            const std::scoped_lock lock(mutex_);
+            client = client_;
+        }
+        if (client) {
+            if (const auto scan = client->start_scan(); !scan) return fail("scan: ", scan.error().text());
+            for (int poll = 0; poll < 50 && client->get_scan_status().value_or(false); ++poll) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        resync();
+        const std::scoped_lock lock(mutex_);
+        ++saves;
+    }
+
+    std::vector<std::string> failures() const {
+        const std::scoped_lock lock(mutex_);
+        return failures_;
+    }
+
+    const Path song;
+    std::atomic<int> saves = 0;
+    std::atomic<int> resyncs = 0;
+
+  private:
+    void fail(std::string_view what, std::string_view why) {
+        const std::scoped_lock lock(mutex_);
+        failures_.push_back(fmt::format("{}{}", what, why));
+    }
+
+    PasswordStore& keychain_;
+    test::FakeTrash trash_;
+    const test::StandIn server_{{"--reference", "40:300:5"}};
+    NativeSessions sessions_;
+    const SyncFiles files_;
+    const CancelFlag never_;
+    mutable std::mutex mutex_;
+    std::optional<SubsonicClient> client_;
+    std::vector<std::string> failures_;
+};
+
 TEST_F(KeychainProbe, DISABLED_ManyThreads) {
-    ASSERT_TRUE(keychain->store_password(account, "0"));
-    constexpr int threads = 16;
-    constexpr int calls = 64;
+    using Clock = std::chrono::steady_clock;
+    // The first call comes from a pooled thread that then ends, as the first sync's does.
+    bool stored = false;
+    std::thread([&] { stored = keychain->store_password("demo", "demo").has_value(); }).join();
+    ASSERT_TRUE(stored);
+    const test::TempDir dir;
+    SavesAndResyncs player(*keychain, dir);
+
+    constexpr int threads = 12;
+    constexpr int calls = 84;
     std::atomic<int> failures = 0;
+    std::atomic<int> asking = threads;
+    std::atomic<Clock::rep> longest{0};
     std::vector<std::thread> workers;
     for (int thread = 0; thread < threads; ++thread) {
-        workers.emplace_back([&, thread] {
+        workers.emplace_back([&] {
             for (int call = 0; call < calls; ++call) {
-                // Every third call writes; the others read what some thread wrote.
-                const bool ok = call % 3 == 0
-                                    ? keychain->store_password(account, std::to_string(thread)).has_value()
-                                    : keychain->password(account).has_value();
+                const auto began = Clock::now();
+                // Every third call writes the same password again, as Save & Connect does; the
+                // others read it, as the syncs and the playlist edits do.
+                const bool ok = call % 3 == 0 ? keychain->store_password("demo", "demo").has_value()
+                                              : keychain->password("demo") == "demo";
                 if (!ok) ++failures;
+                const Clock::rep took = (Clock::now() - began).count();
+                for (Clock::rep seen = longest; took > seen && !longest.compare_exchange_weak(seen, took);) {
+                }
             }
+            --asking;
         });
     }
-    for (std::thread& worker : workers) worker.join();
+    // Two saves and two resyncs at a time, until the calls above are done.
+    constexpr int at_least = 3;
+    for (int lane = 0; lane < 2; ++lane) {
+        workers.emplace_back([&, lane] {
+            for (int round = 0; asking > 0 || round < at_least; ++round) player.save(lane * 1000 + round);
+        });
+        workers.emplace_back([&] {
+            for (int round = 0; asking > 0 || round < at_least; ++round) player.resync();
+        });
+    }
+    // The main thread runs its event loop meanwhile, as the player's does.
+    std::thread ender([&] {
+        for (std::thread& worker : workers) worker.join();
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    application.exec();
+    ender.join();
+
     EXPECT_EQ(failures, 0);
+    EXPECT_THAT(player.failures(), testing::IsEmpty());
+    EXPECT_GE(player.saves, 2 * at_least);
+    EXPECT_GE(player.resyncs, 4 * at_least);
+    EXPECT_THAT(test::probe_tags(player.song)["title"], testing::StartsWith("Title "));
+    std::printf(
+        "%d keychain calls, %d saves, %d resyncs; the longest call took %lld ms\n", threads * calls,
+        player.saves.load(), player.resyncs.load(),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration(longest.load())).count()));
 }
 
 TEST_F(KeychainProbe, DISABLED_NoAnswer) {
