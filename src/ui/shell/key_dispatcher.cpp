@@ -45,6 +45,15 @@ bool KeyDispatcher::text_input_has_focus() const {
            (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"));
 }
 
+bool KeyDispatcher::focus_takes_side_arrows() const {
+    // The grid, or the row of it that holds the keys.
+    for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
+         item = item->parentItem()) {
+        if (item->property("takes_side_arrows").toBool()) return true;
+    }
+    return false;
+}
+
 bool KeyDispatcher::popup_has_focus() const {
     for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
          item = item->parentItem()) {
@@ -80,6 +89,9 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    // A grid moves its tile sideways where the bare arrows seek elsewhere.
+    const bool side_arrow = press->key() == Qt::Key_Left || press->key() == Qt::Key_Right;
+    if (side_arrow && press->modifiers() == Qt::NoModifier && focus_takes_side_arrows()) return false;
     const auto action = match_key(press->keyCombination(), in_input);
     return action && run(static_cast<int>(*action));
 }

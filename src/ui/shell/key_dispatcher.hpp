@@ -47,6 +47,8 @@ class KeyDispatcher : public QObject {
   private:
     bool text_input_has_focus() const;
     bool popup_has_focus() const;
+    /// The item with the keys moves through its items with the bare side arrows too.
+    bool focus_takes_side_arrows() const;
     void step_volume(float delta);
 
     QPointer<VantorView> view_;
