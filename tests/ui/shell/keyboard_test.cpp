@@ -213,6 +213,22 @@ TEST_F(Keyboard, TheSidebarAndTheSearchResultsStepWithTheArrows) {
     EXPECT_EQ(view->navigator().route(), "album");
 }
 
+// An open dialog keeps the keys: Tab goes round its own fields and buttons, never to the page.
+TEST_F(Keyboard, TabStaysInAnOpenDialog) {
+    go([&] { view->navigator().open_server_setup(); });
+    QQuickItem* dialog = window->find("server-modal-backdrop");
+    QStringList visited;
+    for (int i = 0; i < 12; ++i) {
+        window->key(i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab,
+                    i % 3 == 2 ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_NE(focused(), nullptr);
+        EXPECT_TRUE(dialog->isAncestorOf(focused())) << focused()->objectName().toStdString();
+        visited << focused()->objectName();
+    }
+    visited.removeDuplicates();
+    EXPECT_GT(visited.size(), 2) << visited.join(", ").toStdString();
+}
+
 // The accent frame reads in both schemes, small and large: over a tile, a sidebar entry and a
 // button of the transport bar.
 TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
