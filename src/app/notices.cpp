@@ -41,6 +41,10 @@ void Notices::expire_server_status() {
     if (server_status_expiry_ && *server_status_expiry_ <= clock_.now()) set_server_status(std::nullopt);
 }
 
+void Notices::clear_lasting_server_status() {
+    if (!server_status_expiry_) set_server_status(std::nullopt);
+}
+
 void Notices::clear_server_status_starting(std::string_view prefix) {
     if (server_status_ && server_status_->starts_with(prefix)) set_server_status(std::nullopt);
 }

@@ -38,6 +38,8 @@ class Notices : public QObject {
                            std::optional<std::chrono::milliseconds> lifetime = std::nullopt);
     /// The tick's step: drops a passing line whose time is up.
     void expire_server_status();
+    /// Clears the line unless it is a passing one, which goes in its own time.
+    void clear_lasting_server_status();
     /// Clears the status line only while it begins with `prefix`.
     void clear_server_status_starting(std::string_view prefix);
     QString server_status() const;

@@ -506,9 +506,17 @@ void Offline::signed_in() {
     report_offline_plays();
 }
 
+void Offline::sign_in_failed(bool unreached) {
+    reach_.set_gone(unreached);
+}
+
 void Offline::probe_server(Instant now) {
+    if (!reach_.probe_due(now)) return;
     const auto& client = session_.subsonic_client();
-    if (!client || !reach_.probe_due(now)) return;
+    if (!client) {
+        emit sign_in_wanted();
+        return;
+    }
     in_background<bool>(
         [client = *client] {
             const auto answer = client.call("ping");

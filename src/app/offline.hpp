@@ -153,7 +153,11 @@ class Offline : public QObject {
     void signed_in();
     /// Whether the last call made while signed in found the server gone.
     bool server_gone() const { return reach_.gone(); }
-    /// The tick's step: while the server is gone, asks it now and then whether it is back.
+    /// A library sync failed, and says why on the status line itself. Without an answer from
+    /// the server, the probe tries the sign-in again now and then.
+    void sign_in_failed(bool unreached);
+    /// The tick's step: while the server is gone, asks it now and then whether it is back; while
+    /// not signed in, by signing in again.
     void probe_server(Instant now);
     /// A failed scrobble left the log this long.
     void set_unsent_plays(std::uint64_t count);
@@ -167,6 +171,8 @@ class Offline : public QObject {
     /// A call found the signed-in server gone; `server_back` follows once one reaches it again.
     void server_lost();
     void server_back();
+    /// The server was gone before any sign-in, and a probe is due: the sign-in is the probe.
+    void sign_in_wanted();
 
   private:
     struct Snapshot;

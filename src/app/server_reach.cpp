@@ -9,6 +9,12 @@ ServerReach::Change ServerReach::note(bool reached) {
     return gone_ ? Change::Lost : Change::Back;
 }
 
+void ServerReach::set_gone(bool gone) {
+    if (gone == gone_) return;
+    gone_ = gone;
+    next_probe_.reset();
+}
+
 bool ServerReach::probe_due(Instant now) {
     if (!gone_) return false;
     if (!next_probe_) {

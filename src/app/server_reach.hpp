@@ -22,6 +22,9 @@ class ServerReach {
     /// The outcome of one call: `reached` when the server answered at all, refusals included.
     Change note(bool reached);
 
+    /// What a call found, where the caller says so itself: nothing is announced.
+    void set_gone(bool gone);
+
     bool gone() const { return gone_; }
 
     /// While gone: true once per `probe_interval`.

@@ -35,6 +35,7 @@ void Sync::set_tracks_syncing(bool syncing) {
 void Sync::cancel_library_sync() {
     album_cancel_.cancel_and_renew();
     track_cancel_.cancel_and_renew();
+    signing_in_ = false;
     set_tracks_syncing(false);
 }
 
@@ -43,6 +44,17 @@ void Sync::resync_library() {
     emit resync_started();
     if (!session_.config()) return;
     cancel_library_sync();
+    start_sign_in();
+}
+
+void Sync::retry_sign_in() {
+    if (!session_.config() || signing_in_) return;
+    cancel_library_sync();
+    start_sign_in();
+}
+
+void Sync::start_sign_in() {
+    signing_in_ = true;
     const Config config = *session_.config();
     const std::uint64_t library_generation = saver_.library_generation();
     const Edits::Stamps stamps = edits_.stamps();
@@ -62,9 +74,13 @@ void Sync::resync_library() {
 
 void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
                               LibrarySyncOutcome outcome) {
+    signing_in_ = false;
     std::visit(Overloaded{
                    [](LibrarySyncOutcome::Cancelled&) {},
-                   [&](LibrarySyncOutcome::Failed& failed) { notices_.set_server_status(failed.text); },
+                   [&](LibrarySyncOutcome::Failed& failed) {
+                       notices_.set_server_status(failed.text);
+                       emit albums_failed(failed.unreached);
+                   },
                    [&](LibrarySyncOutcome::Synced& synced) {
                        // The sync wrote the server's albums; edits made meanwhile, and saves asked
                        // for, must not be lost.
@@ -131,7 +147,7 @@ void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps
     }
     library_.install_tracks(shared);
     library_.forget_loaded_albums();
-    notices_.set_server_status(std::nullopt);
+    notices_.clear_lasting_server_status();
     emit tracks_synced();
 }
 
@@ -198,6 +214,7 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
 }
 
 void Sync::start_album_sync(NdSession session) {
+    signing_in_ = true;
     session_.native_sessions()->keep(session);
     const SubsonicClient client = session.subsonic_client();
     session_.set_subsonic_client(client);

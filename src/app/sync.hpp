@@ -32,6 +32,11 @@ class Sync : public QObject {
 
     /// Starts again from the album stage; nothing without a stored configuration.
     Q_INVOKABLE void resync_library();
+    /// Signs in and runs the album stage, unless one is under way: for a server that could not be
+    /// reached when the player started and may answer now.
+    void retry_sign_in();
+    /// An album stage is under way.
+    bool signing_in() const { return signing_in_; }
     /// Stops both stages; their results are dropped.
     void cancel_library_sync();
 
@@ -67,6 +72,8 @@ class Sync : public QObject {
     void playlists_fetched(const std::vector<vantor::PlaylistSummary>& summaries);
     /// An album stage was applied.
     void albums_synced();
+    /// An album stage failed; `unreached` when the server gave no answer of its own.
+    void albums_failed(bool unreached);
     /// These albums' records changed since the sync before, so their kept covers may be stale.
     void covers_outdated(const std::vector<std::string>& album_ids);
     void tracks_synced();
@@ -74,6 +81,8 @@ class Sync : public QObject {
   private:
     void start_track_sync(NdSession session);
     void start_album_sync(NdSession session);
+    /// Signs in with the stored password and runs the album stage.
+    void start_sign_in();
     void set_connecting(bool connecting);
     void set_tracks_syncing(bool syncing);
 
@@ -88,6 +97,7 @@ class Sync : public QObject {
     CancelFlag album_cancel_;
     CancelFlag track_cancel_;
     bool tracks_syncing_ = false;
+    bool signing_in_ = false;
     CancelFlag connect_cancel_;
     bool connecting_ = false;
 };

@@ -320,6 +320,8 @@ void VantorView::connect_offline() {
     });
     connect(&sync_, &Sync::tracks_synced, &offline_, &Offline::start_offline_sync_after_track_sync);
     connect(&sync_, &Sync::albums_synced, &offline_, &Offline::signed_in);
+    connect(&sync_, &Sync::albums_failed, &offline_, &Offline::sign_in_failed);
+    connect(&offline_, &Offline::sign_in_wanted, &sync_, &Sync::retry_sign_in);
     connect(&sync_, &Sync::albums_synced, &offline_, &Offline::resume_downloads_after_sign_in);
     // Kept music plays on while the server is gone; the status line says so, and when it is back.
     connect(&offline_, &Offline::server_lost, &notices_,

@@ -18,6 +18,10 @@ LibrarySyncOutcome failed(std::string text) {
     return {LibrarySyncOutcome::Failed{std::move(text)}};
 }
 
+LibrarySyncOutcome failed(const ServerError& error) {
+    return {LibrarySyncOutcome::Failed{album_pass_failure_text(error), server_unreached(error)}};
+}
+
 LibrarySyncOutcome cancelled() {
     return {LibrarySyncOutcome::Cancelled{}};
 }
@@ -138,7 +142,7 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
     const auto secret = password(username);
     if (!secret) return failed(std::string(sign_in_failed));
     auto session = navidrome_login(server_url, username, *secret);
-    if (!session) return failed(album_pass_failure_text(session.error()));
+    if (!session) return failed(session.error());
     return sync_library_albums(std::move(*session), cancel, files);
 }
 
@@ -160,7 +164,7 @@ LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string
             used = NdSession::resume(session.credentials());
             return listed;
         });
-    if (!albums) return failed(album_pass_failure_text(albums.error()));
+    if (!albums) return failed(albums.error());
     return finish_album_pass(std::move(*used), std::move(*albums), art, cancel, files);
 }
 
@@ -168,7 +172,7 @@ LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& canc
     if (cancel.cancelled()) return cancelled();
     ArtStamps art;
     auto albums = fetch_library_albums(session, cancel, &art);
-    if (!albums) return failed(album_pass_failure_text(albums.error()));
+    if (!albums) return failed(albums.error());
     return finish_album_pass(std::move(session), std::move(*albums), art, cancel, files);
 }
 

@@ -35,6 +35,8 @@ struct LibrarySyncOutcome {
     struct Failed {
         /// What the user reads as the sync's error.
         std::string text;
+        /// The server gave no answer of its own: the sync is worth trying again once it answers.
+        bool unreached = false;
     };
     struct Synced {
         std::vector<Album> albums;

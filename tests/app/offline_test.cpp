@@ -231,6 +231,42 @@ TEST_F(OfflineKeeping, PlaysMadeWhileTheServerIsGoneReachItOnceItIsBackWithoutAR
     EXPECT_EQ(status(), "");
 }
 
+TEST_F(OfflineKeeping, AStartWithTheServerGoneSignsInOnceItAnswersAndSendsThePlaysThatWaited) {
+    start_signed_in();
+    stop();
+    server.reset();
+    start();
+    const auto status = [&] { return view->notices().server_status().toStdString(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status().empty(); }, 10000));
+    EXPECT_THAT(status(), StartsWith("Couldn't reach Navidrome"));
+    const std::string track = view->library().full_library()->tracks.tracks.at(0).id;
+    const std::int64_t played_ms = clock.unix_ms();
+    emit view->playback().scrobble_wanted(QString::fromStdString(track), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 1; }, 5000));
+
+    // Still gone at the first probe: the sign-in fails again and says so.
+    view->tick();
+    clock.advance(ServerReach::probe_interval);
+    view->tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->sync().signing_in(); }, 10000));
+    EXPECT_THAT(status(), StartsWith("Couldn't reach Navidrome"));
+    EXPECT_FALSE(view->session().subsonic_client());
+
+    serve();
+    clock.advance(ServerReach::probe_interval);
+    view->tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->session().subsonic_client().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->sync().tracks_syncing(); }, 10000));
+    // The track stage's success leaves the line of the return to pass in its own time.
+    EXPECT_EQ(status(), Offline::server_back_status);
+    const auto sent = server->requests_to("/rest/scrobble");
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].param("id"), track);
+    EXPECT_EQ(sent[0].param("time"), std::to_string(played_ms));
+    EXPECT_EQ(server->requests_to("/auth/login").size(), 1U);
+}
+
 TEST_F(OfflineKeeping, ReleasingWithoutTheTrackListKeepsEveryOtherFile) {
     start_signed_in();
     const Album first = album(0);

@@ -15,6 +15,8 @@ Item {
     required property bool contact
     /// What a drag of the cover carries to the queue drawer.
     property LibraryDrag drag_ghost: null
+    /// The keyboard's tile in the grid: framed in the accent.
+    property bool key_focus: false
 
     readonly property bool marked: card.expanded || card.current
     readonly property bool hovered: hover.hovered
@@ -193,5 +195,13 @@ Item {
             enabled: tile.card.label.length > 0
             onActivated: tile.browse.open_label(tile.card.label)
         }
+    }
+
+    FocusFrame {
+        objectName: "tile-focus"
+        shown: tile.key_focus
+        fills: false
+        width: art.width
+        height: art.height
     }
 }

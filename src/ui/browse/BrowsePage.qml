@@ -75,6 +75,24 @@ Item {
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
 
+                // The keyboard: Tab reaches the tiles, the four arrows move the framed one, and
+                // Enter opens it as a click does.
+                activeFocusOnTab: true
+                readonly property bool takes_side_arrows: true
+                property point key_place: Qt.point(0, -1)
+                function key_step(rows, columns) {
+                    key_place = grid_model.key_step(key_place.y, key_place.x, rows, columns)
+                    if (key_place.y >= 0) positionViewAtIndex(key_place.y, ListView.Contain)
+                }
+                onActiveFocusChanged: if (activeFocus) key_step(0, 0)
+                onCountChanged: if (activeFocus) key_step(0, 0)
+                Keys.onLeftPressed: key_step(0, -1)
+                Keys.onRightPressed: key_step(0, 1)
+                Keys.onUpPressed: key_step(-1, 0)
+                Keys.onDownPressed: key_step(1, 0)
+                Keys.onReturnPressed: grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
+                Keys.onEnterPressed: grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
+
                 ListScrollKeeper {
                     list: list
                     navigator: page.navigator
@@ -163,6 +181,7 @@ Item {
                                 card_width: grid_model.card_width
                                 contact: grid_model.contact
                                 drag_ghost: tile_ghost
+                                key_focus: list.activeFocus && list.key_place.y === row.index && list.key_place.x === index
                             }
                         }
                     }

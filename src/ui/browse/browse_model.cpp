@@ -317,6 +317,51 @@ QStringList BrowseModel::chips() const {
     return texts;
 }
 
+GridPlace grid_key_step(const std::vector<GridRow>& rows, GridPlace from, int row_step, int column_step) {
+    const int count = static_cast<int>(rows.size());
+    const auto tiles_in = [&](int row) {
+        if (row < 0 || row >= count || rows[row].kind != GridRow::Kind::Tiles) return 0;
+        return static_cast<int>(rows[row].end - rows[row].start);
+    };
+    // The next row of tiles from `row` on, in the step's direction.
+    const auto tile_row = [&](int row, int step) {
+        for (; row >= 0 && row < count; row += step) {
+            if (tiles_in(row) > 0) return row;
+        }
+        return -1;
+    };
+    if (tiles_in(from.row) == 0) {
+        const int first = tile_row(0, 1);
+        return first < 0 ? GridPlace{} : GridPlace{first, 0};
+    }
+    from.column = std::clamp(from.column, 0, tiles_in(from.row) - 1);
+    if (row_step != 0) {
+        const int row = tile_row(from.row + row_step, row_step);
+        if (row < 0) return from;
+        return {row, std::min(from.column, tiles_in(row) - 1)};
+    }
+    const int column = from.column + column_step;
+    if (column >= 0 && column < tiles_in(from.row)) return {from.row, column};
+    const int row = tile_row(from.row + column_step, column_step);
+    if (row < 0) return from;
+    return {row, column_step < 0 ? tiles_in(row) - 1 : 0};
+}
+
+QPoint BrowseModel::key_step(int row, int column, int row_step, int column_step) const {
+    const GridPlace to = grid_key_step(rows_, {row, column}, row_step, column_step);
+    return {to.column, to.row};
+}
+
+QString BrowseModel::album_at(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || !library_) return {};
+    const GridRow& at = rows_[static_cast<std::size_t>(row)];
+    if (at.kind != GridRow::Kind::Tiles || at.section >= sections_.size() || column < 0) return {};
+    const std::size_t position = at.start + static_cast<std::size_t>(column);
+    const AlbumIndices& albums = sections_[at.section].albums;
+    if (position >= at.end || position >= albums.size()) return {};
+    return qt(library_->library.albums[albums[position]].id);
+}
+
 int BrowseModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

@@ -8,6 +8,7 @@
 #endif
 
 #include <QAbstractListModel>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
@@ -37,6 +38,20 @@ struct GridRow {
 /// in place, and gets a panel after every run that holds it.
 std::vector<GridRow> grid_rows(const std::vector<BrowseSection>& sections, std::size_t columns, bool grouped,
                                std::optional<AlbumIndex> expanded);
+
+/// A tile of the grid: its row and its place in that row.
+struct GridPlace {
+    int row = -1;
+    int column = 0;
+
+    friend bool operator==(const GridPlace&, const GridPlace&) = default;
+};
+
+/// Where the keyboard's tile goes from `from` when the arrows step it `rows` rows and `columns`
+/// tiles (each -1, 0 or 1). Only rows of tiles hold it: a step past the end of a row goes on in the
+/// next, a step down keeps the column as far as the row allows, and a place off the grid starts at
+/// the first tile. Where there is nowhere to go, it stays.
+GridPlace grid_key_step(const std::vector<GridRow>& rows, GridPlace from, int row_step, int column_step);
 
 /// Card width and gap of the grid (or the contact sheet) at a density (0 compact to 2 spacious).
 struct GridGeometry {
@@ -145,6 +160,10 @@ class BrowseModel : public QAbstractListModel {
 
     /// A click on a card: opens it in place, or its page when it is open already.
     Q_INVOKABLE void click_album(const QString& album_id);
+    /// The keyboard's step through the tiles, as `grid_key_step`: {row, column}.
+    Q_INVOKABLE QPoint key_step(int row, int column, int row_step, int column_step) const;
+    /// The album of a tile; empty off the grid.
+    Q_INVOKABLE QString album_at(int row, int column) const;
     /// A card's play button: pauses or resumes the album that plays, else plays this one.
     Q_INVOKABLE void play_album(const QString& album_id);
     /// A tile's label link.

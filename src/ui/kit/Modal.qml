@@ -22,6 +22,9 @@ Rectangle {
     anchors.fill: parent
     color: Theme.overlay
 
+    // The keys stay in the dialog: Tab and Shift+Tab go round its own controls, not the page's.
+    readonly property bool keeps_tab: true
+
     // The page under the backdrop takes no pointer at all: no hover, no wheel.
     MouseArea {
         anchors.fill: parent

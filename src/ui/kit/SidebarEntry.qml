@@ -45,6 +45,20 @@ Rectangle {
         onClicked: mouse => mouse.button === Qt.RightButton ? entry.menu_requested(mouse.x, mouse.y) : entry.clicked()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys; the
+    // arrows step to the entry above or below.
+    activeFocusOnTab: true
+    readonly property string key_group: "sidebar"
+    function step(forward) {
+        const next = nextItemInFocusChain(forward)
+        if (next && next.key_group === key_group) next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    Keys.onUpPressed: step(false)
+    Keys.onDownPressed: step(true)
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusFrame {}
+
     Accessible.role: Accessible.ListItem
     Accessible.name: label
     Accessible.selected: selected

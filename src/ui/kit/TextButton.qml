@@ -55,6 +55,12 @@ Rectangle {
         onClicked: button.clicked()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusFrame {}
+
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: clicked()

@@ -44,4 +44,10 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
+
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusFrame {}
 }

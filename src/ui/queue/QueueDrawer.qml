@@ -170,6 +170,20 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: drawer.on_queue ? drawer_model.queue_rows : null
                 ScrollBar.vertical: ScrollBar {}
+                // The keyboard: Tab reaches the list, the arrows move its current row, framed in the accent
+                // while the list has the keys, and Enter plays it as a click does.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: -1
+                highlightMoveDuration: 0
+                highlight: FocusFrame {
+                    objectName: "queue-focus"
+                    shown: queue_list.activeFocus
+                    fills: false
+                }
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                Keys.onReturnPressed: if (currentIndex >= 0) drawer_model.play(currentIndex, currentItem.track_id)
+                Keys.onEnterPressed: if (currentIndex >= 0) drawer_model.play(currentIndex, currentItem.track_id)
                 delegate: QueueRow {
                     width: queue_list.width
                     height: drawer.model.row_height
@@ -190,6 +204,20 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 model: drawer.on_queue ? null : drawer_model.history_rows
                 ScrollBar.vertical: ScrollBar {}
+                // The keyboard: Tab reaches the list, the arrows move its current row, framed in the accent
+                // while the list has the keys, and Enter plays it as a click does.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: -1
+                highlightMoveDuration: 0
+                highlight: FocusFrame {
+                    objectName: "history-focus"
+                    shown: history_list.activeFocus
+                    fills: false
+                }
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+                Keys.onReturnPressed: if (currentIndex >= 0) drawer_model.play_history(currentIndex, false)
+                Keys.onEnterPressed: if (currentIndex >= 0) drawer_model.play_history(currentIndex, false)
                 delegate: HistoryRow {
                     width: history_list.width
                     height: drawer.model.row_height

@@ -21,8 +21,25 @@ Column {
         Repeater {
             model: group.entries
             Rectangle {
+                id: chip
                 required property var modelData
                 required property int index
+                // Tab reaches the chips, the arrows step through them, framed in the accent, and
+                // Enter opens one.
+                activeFocusOnTab: true
+                readonly property string key_group: group.name
+                readonly property bool takes_side_arrows: true
+                function step(forward) {
+                    const next = nextItemInFocusChain(forward)
+                    if (next && next.key_group === key_group) next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                }
+                Keys.onLeftPressed: step(false)
+                Keys.onUpPressed: step(false)
+                Keys.onRightPressed: step(true)
+                Keys.onDownPressed: step(true)
+                Keys.onReturnPressed: group.activated(index)
+                Keys.onEnterPressed: group.activated(index)
+                FocusFrame {}
                 width: link.implicitWidth + 2 * Theme.rem(0.625)
                 height: link.implicitHeight + 2 * Theme.rem(0.25)
                 color: Theme.card

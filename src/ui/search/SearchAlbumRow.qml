@@ -25,6 +25,19 @@ Rectangle {
     height: 44
     color: area.containsMouse ? Theme.hover : "transparent"
 
+    // Tab reaches the albums, the arrows step through them, framed in the accent, and Enter opens one.
+    activeFocusOnTab: true
+    readonly property string key_group: "search-albums"
+    function step(forward) {
+        const next = nextItemInFocusChain(forward)
+        if (next && next.key_group === key_group) next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    Keys.onUpPressed: step(false)
+    Keys.onDownPressed: step(true)
+    Keys.onReturnPressed: opened(index)
+    Keys.onEnterPressed: opened(index)
+    FocusFrame {}
+
     LibraryDragArea {
         id: area
         objectName: row.objectName + "-area"

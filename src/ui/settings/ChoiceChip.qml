@@ -36,6 +36,12 @@ Rectangle {
         onClicked: chip.clicked()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusFrame {}
+
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
     Accessible.checkable: true

@@ -59,6 +59,12 @@ Rectangle {
         onClicked: toggle.toggled()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: toggled()
+    Keys.onEnterPressed: toggled()
+    FocusFrame {}
+
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: value

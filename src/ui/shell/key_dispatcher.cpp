@@ -45,6 +45,30 @@ bool KeyDispatcher::text_input_has_focus() const {
            (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"));
 }
 
+bool KeyDispatcher::focus_takes_side_arrows() const {
+    // The grid, or the row of it that holds the keys.
+    for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
+         item = item->parentItem()) {
+        if (item->property("takes_side_arrows").toBool()) return true;
+    }
+    return false;
+}
+
+bool KeyDispatcher::tab_within_dialog(bool forward) {
+    QQuickItem* focused = window_ != nullptr ? window_->activeFocusItem() : nullptr;
+    QQuickItem* dialog = focused;
+    while (dialog != nullptr && !dialog->property("keeps_tab").toBool()) dialog = dialog->parentItem();
+    if (dialog == nullptr) return false;
+    // The window's chain goes round every control: the next one that is the dialog's.
+    QQuickItem* next = focused->nextItemInFocusChain(forward);
+    for (int steps = 0; next != nullptr && next != focused && !dialog->isAncestorOf(next) && steps < 1000;
+         ++steps)
+        next = next->nextItemInFocusChain(forward);
+    if (next != nullptr && dialog->isAncestorOf(next))
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool KeyDispatcher::popup_has_focus() const {
     for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
          item = item->parentItem()) {
@@ -64,6 +88,10 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     // An open menu keeps its keys: the arrows, Enter and Escape are its own.
     if (event->type() != QEvent::KeyPress || popup_has_focus()) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
+    if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
+        const bool forward = press->key() == Qt::Key_Tab && !press->modifiers().testFlag(Qt::ShiftModifier);
+        return tab_within_dialog(forward);
+    }
     const bool in_input = text_input_has_focus();
     // The tag editor and the playlist dialog keep every key but the window, history, track and
     // volume commands while they are open.
@@ -80,6 +108,9 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    // A grid moves its tile sideways where the bare arrows seek elsewhere.
+    const bool side_arrow = press->key() == Qt::Key_Left || press->key() == Qt::Key_Right;
+    if (side_arrow && press->modifiers() == Qt::NoModifier && focus_takes_side_arrows()) return false;
     const auto action = match_key(press->keyCombination(), in_input);
     return action && run(static_cast<int>(*action));
 }

@@ -47,6 +47,11 @@ class KeyDispatcher : public QObject {
   private:
     bool text_input_has_focus() const;
     bool popup_has_focus() const;
+    /// Moves the keys to the next control of the open dialog that holds them, going round; false
+    /// when no dialog holds them, and the window's own order applies.
+    bool tab_within_dialog(bool forward);
+    /// The item with the keys moves through its items with the bare side arrows too.
+    bool focus_takes_side_arrows() const;
     void step_volume(float delta);
 
     QPointer<VantorView> view_;

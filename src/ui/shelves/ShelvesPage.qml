@@ -126,6 +126,20 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         ScrollBar.vertical: ScrollBar {}
+        // The keyboard: Tab reaches the list, the arrows move its current row, framed in the accent
+        // while the list has the keys, and Enter opens it as a click does.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: FocusFrame {
+            objectName: "shelves-focus"
+            shown: list.activeFocus
+            fills: false
+        }
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        Keys.onReturnPressed: if (currentIndex >= 0) shelf_model.open_row(currentIndex)
+        Keys.onEnterPressed: if (currentIndex >= 0) shelf_model.open_row(currentIndex)
         delegate: ShelfRow {
             width: ListView.view.width
             shelves: shelf_model

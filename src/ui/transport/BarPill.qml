@@ -43,6 +43,12 @@ Rectangle {
         onClicked: pill.clicked()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusFrame {}
+
     Accessible.role: Accessible.Button
     Accessible.name: label
 }

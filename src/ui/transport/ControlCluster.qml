@@ -115,6 +115,10 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: cluster.model.toggle_mute()
             }
+            activeFocusOnTab: true
+            Keys.onReturnPressed: cluster.model.toggle_mute()
+            Keys.onEnterPressed: cluster.model.toggle_mute()
+            FocusFrame {}
         }
 
         VolumeFader {

@@ -47,6 +47,10 @@ Column {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: column.model.toggle_play_pause()
             }
+            activeFocusOnTab: true
+            Keys.onReturnPressed: column.model.toggle_play_pause()
+            Keys.onEnterPressed: column.model.toggle_play_pause()
+            FocusFrame {}
             Accessible.role: Accessible.Button
             Accessible.name: column.model.playing ? "Pause" : "Play"
         }

@@ -35,6 +35,12 @@ Rectangle {
         onClicked: toggle.clicked()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusFrame {}
+
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on

@@ -42,6 +42,35 @@ TEST(GridRows, APanelFollowsTheRunThatHoldsTheAlbumAndNothingElseMoves) {
     EXPECT_EQ(grid_rows(sections, 5, false, std::nullopt).size(), 3U);
 }
 
+// The keyboard's tile walks the tiles only, row by row, past group headings and an open panel.
+TEST(GridKeyStep, WalksTheTilesOnlyAndStaysAtTheEdges) {
+    const std::vector<BrowseSection> sections{{"A", {0, 1, 2, 3, 4, 5, 6}}, {"B", {7, 8}}};
+    // Heading A, tiles 0-4, tiles 5-6, the panel of album 6, heading B, tiles 7-8.
+    const auto rows = grid_rows(sections, 5, true, AlbumIndex{6});
+    ASSERT_EQ(rows.size(), 6U);
+    const struct {
+        GridPlace from;
+        int rows;
+        int columns;
+        GridPlace to;
+    } cases[] = {
+        {{-1, 0}, 0, 0, {1, 0}},                          // off the grid: the first tile
+        {{0, 0}, 1, 0, {1, 0}},                           // on a heading: the first tile
+        {{1, 3}, 0, 1, {1, 4}},  {{1, 4}, 0, 1, {2, 0}},  // past the row's end: the next row
+        {{2, 0}, 0, -1, {1, 4}}, {{1, 4}, 1, 0, {2, 1}},  // down to a shorter row: its last tile
+        {{2, 1}, 1, 0, {5, 1}},                           // over the panel and the heading
+        {{5, 1}, -1, 0, {2, 1}}, {{5, 1}, 0, 1, {5, 1}},  // the last tile stays
+        {{1, 0}, 0, -1, {1, 0}},                          // and so does the first
+        {{1, 2}, -1, 0, {1, 2}}, {{1, 9}, 0, 0, {1, 4}},  // a column the row lost since
+    };
+    for (const auto& c : cases) {
+        const GridPlace to = grid_key_step(rows, c.from, c.rows, c.columns);
+        EXPECT_EQ(to, c.to) << c.from.row << "," << c.from.column << " by " << c.rows << "," << c.columns
+                            << " gave " << to.row << "," << to.column;
+    }
+    EXPECT_EQ(grid_key_step({}, {}, 1, 0), GridPlace{});
+}
+
 TEST(TileMeta, LeavesOutTheLabelOfItsOwnPageAndTheHiddenCatalogueNumber) {
     Album album;
     album.labels = {"Warp Records"};

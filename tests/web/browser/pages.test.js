@@ -1,7 +1,7 @@
 // The browser player in Chromium, behind the real headers of the shipped vantor-web,
 // signed in against the stand-in music server.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { outDir, Rig, until } from "./harness.js";
@@ -153,6 +153,30 @@ describe("the browser player", { timeout: 120_000 }, () => {
     await page.goBack();
     await page.waitForSelector(".grid .card");
     assert.equal(await page.evaluate(() => document.getElementById("view").scrollTop), before);
+    await page.close();
+  });
+
+  test("a cover the server has none of is asked for once, and its square stays empty", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const album = await firstAlbum(page, { last: true });
+    // Not kept from an earlier view, and gone on the server.
+    rmSync(join(rig.home, "Library/Caches/vantor/art", `${album.album.id}-600`), { force: true });
+    await rig.musicFaults([{ path: "/rest/getCoverArt", query: `id=${album.album.id}`, action: "status", status: 404, body: "", times: 2 }]);
+    const asked = [];
+    page.on("response", (r) => {
+      if (new URL(r.url()).pathname === `/art/${encodeURIComponent(album.album.id)}`) asked.push(r.status());
+    });
+    await openAlbum(page, album);
+    await until(page, () => document.querySelector(".album-head .cover")?.classList.contains("missing"));
+    await page.goto(`${rig.url}/#/`);
+    await page.waitForSelector(".grid .card");
+    await openAlbum(page, album);
+    const cover = await page.$eval(".album-head .cover", (img) => ({ missing: img.classList.contains("missing"), src: img.getAttribute("src") }));
+    assert.deepEqual(cover, { missing: true, src: null });
+    assert.deepEqual(asked.filter((s) => s === 404), [404]);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 

@@ -68,9 +68,23 @@ export function artUrl(id, size) {
   return `/art/${encodeURIComponent(id)}?size=${size}`;
 }
 
+// The covers the server has none of, by address: asked for once while the page lives, then shown
+// as the empty tile at once. Album records don't say whether a cover exists, so the first answer
+// still reaches the console as a failed load; no script can keep a failed image load out of it.
+const missingCovers = new Set();
+
 export function cover(id, size, alt = "") {
-  const img = h("img", { class: "cover", src: artUrl(id, size), alt, loading: "lazy", decoding: "async" });
-  img.addEventListener("error", () => img.classList.add("missing"), { once: true });
+  const src = artUrl(id, size);
+  if (missingCovers.has(src)) return h("img", { class: "cover missing", alt });
+  const img = h("img", { class: "cover", src, alt, loading: "lazy", decoding: "async" });
+  img.addEventListener(
+    "error",
+    () => {
+      missingCovers.add(src);
+      img.classList.add("missing");
+    },
+    { once: true },
+  );
   return img;
 }
 

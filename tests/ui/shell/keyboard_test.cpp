@@ -1,0 +1,256 @@
+// The whole window with the keyboard alone: Tab walks it in reading order, every list and grid
+// moves its current item with the arrows, framed in the accent, and Enter does what a click does.
+
+#include "support/ui/root_view.hpp"
+#include "ui/browse/browse_model.hpp"
+#include "ui/theme/theme.hpp"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace vantor::test {
+namespace {
+
+const QByteArray window_qml = "import Vantor\nMain { anchors.fill: parent }";
+
+class Keyboard : public RootViewTest {
+  protected:
+    Keyboard() : RootViewTest(window_qml, {1160, 760}, {"--reference", "60:300:3"}) {}
+
+    QQuickItem* focused() { return window->window().activeFocusItem(); }
+
+    /// The named item, or the one that holds it, as a list holds its current row.
+    static QQuickItem* named(QQuickItem* item, const QString& name) {
+        for (; item != nullptr; item = item->parentItem()) {
+            if (item->objectName() == name) return item;
+        }
+        return nullptr;
+    }
+
+    /// Tab until the named item has the keys; false when a whole round of the window missed it.
+    bool tab_to(const QString& name) {
+        for (int i = 0; i < 300; ++i) {
+            window->key(Qt::Key_Tab);
+            if (named(focused(), name) != nullptr) return true;
+        }
+        return false;
+    }
+
+    static bool frame_in(QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QString(child->metaObject()->className()).startsWith("FocusFrame") && child->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    static bool frame_below(QQuickItem* item) {
+        if (frame_in(item)) return true;
+        return std::ranges::any_of(item->childItems(), [](QQuickItem* child) { return frame_below(child); });
+    }
+
+    /// Whether the item with the keys shows it: its own accent frame, a field's accent border, the
+    /// frame over a list's current row, or the grid's framed tile.
+    bool marked(QQuickItem* item) {
+        window->settle();
+        if (frame_in(item) || QString(item->metaObject()->className()).startsWith("InputField")) return true;
+        if (QQuickItem* grid = named(item, "browse-grid")) return frame_below(grid);
+        for (QQuickItem* above = item; above != nullptr; above = above->parentItem()) {
+            auto* highlight = above->property("highlightItem").value<QQuickItem*>();
+            if (highlight != nullptr) return highlight->isVisible();
+        }
+        return false;
+    }
+
+    void go(const std::function<void()>& to) {
+        to();
+        window->settle();
+    }
+};
+
+TEST_F(Keyboard, TabWalksTheWindowInReadingOrderAndShiftTabWalksBack) {
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    std::vector<QQuickItem*> order;
+    QStringList unmarked;
+    for (int i = 0; i < 300; ++i) {
+        window->key(Qt::Key_Tab);
+        if (!order.empty() && focused() == order.front()) break;
+        order.push_back(focused());
+        if (!marked(focused())) unmarked << focused()->objectName();
+    }
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(", ").toStdString();
+    const auto at = [&](const QString& name) {
+        const auto found =
+            std::ranges::find_if(order, [&](QQuickItem* item) { return named(item, name) != nullptr; });
+        EXPECT_NE(found, order.end()) << name.toStdString() << " is never reached";
+        return found - order.begin();
+    };
+    // The sidebar, the navigation bar, the page's toolbar and grid, then the transport bar.
+    EXPECT_LT(at("Albums"), at("back"));
+    EXPECT_LT(at("back"), at("search-input"));
+    EXPECT_LT(at("search-input"), at("browse-grid"));
+    EXPECT_LT(at("browse-grid"), at("np-mute"));
+
+    ASSERT_TRUE(tab_to("browse-grid"));
+    window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), order[at("browse-grid") - 1]);
+
+    // Enter presses a button as a click does.
+    ASSERT_TRUE(tab_to("Labels"));
+    window->key(Qt::Key_Return);
+    EXPECT_EQ(view->navigator().route(), "shelves");
+}
+
+TEST_F(Keyboard, TheArrowsMoveTheGridsFramedTileAndEnterOpensIt) {
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    ASSERT_TRUE(tab_to("browse-grid"));
+    QQuickItem* grid = named(focused(), "browse-grid");
+    auto* model = qobject_cast<ui::BrowseModel*>(grid->property("model").value<QObject*>());
+    ASSERT_NE(model, nullptr);
+    const auto place = [&] { return grid->property("key_place").toPoint(); };
+    const QPoint first = place();
+    EXPECT_EQ(first.x(), 0);
+    window->settle();
+    EXPECT_TRUE(window->find("tile-focus")->isVisible());
+
+    // The side arrows belong to the grid here, not to seeking.
+    window->key(Qt::Key_Right);
+    window->key(Qt::Key_Right);
+    EXPECT_EQ(place(), QPoint(2, first.y()));
+    window->key(Qt::Key_Down);
+    EXPECT_GT(place().y(), first.y());
+    EXPECT_EQ(place().x(), 2);
+    window->key(Qt::Key_Left);
+    const QString album = model->album_at(place().y(), place().x());
+    ASSERT_FALSE(album.isEmpty());
+    window->key(Qt::Key_Return);
+    EXPECT_EQ(view->navigator().expanded_album(), album);
+    EXPECT_FALSE(view->playback().playing_item().has_value());
+}
+
+// Each list: how the page comes up, the list, and what Enter on its second row did.
+struct ListCase {
+    const char* what;
+    std::function<void(VantorView&)> open;
+    QString list;
+    QString frame;
+    /// Told the track of the row that Enter was pressed on, where the row has one.
+    std::function<bool(VantorView&, const QString& track_id)> activated;
+};
+
+TEST_F(Keyboard, EveryListMovesItsFramedRowWithTheArrowsAndEnterOpensIt) {
+    const std::vector<ListCase> cases = {
+        {"labels", [](VantorView& v) { v.navigator().open_sidebar_entry(3); }, "shelves", "shelves-focus",
+         [](VantorView& v, const QString&) { return v.navigator().route() == "browse"; }},
+        {"artists", [](VantorView& v) { v.navigator().open_sidebar_entry(2); }, "shelves", "shelves-focus",
+         [](VantorView& v, const QString&) { return v.navigator().route() == "browse"; }},
+        {"playlists",
+         [](VantorView& v) {
+             // The library has none of its own.
+             const auto& tracks = v.library().library()->tracks.tracks;
+             v.playlists().create_playlist("First", {tracks.at(0).id});
+             v.playlists().create_playlist("Second", {tracks.at(1).id});
+             ASSERT_TRUE(QTest::qWaitFor([&] { return v.playlists().summaries().size() == 2; }, 5000));
+             v.navigator().open_sidebar_entry(7);
+         },
+         "playlists-list", "playlists-focus",
+         [](VantorView& v, const QString&) { return v.navigator().route() == "playlist"; }},
+        {"queue",
+         [](VantorView& v) {
+             v.playback().play_album(v.library().library()->library.albums.at(0).id, 0, false);
+             if (!v.navigator().queue_open()) v.navigator().toggle_queue();
+         },
+         "queue-list", "queue-focus",
+         [](VantorView& v, const QString& track_id) {
+             const auto playing = v.playback().playing_item();
+             return playing && QString::fromStdString(playing->track_id) == track_id;
+         }},
+    };
+    for (const ListCase& one : cases) {
+        SCOPED_TRACE(one.what);
+        go([&] { one.open(*view); });
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(one.list));
+        window->settle();
+        QQuickItem* list = named(focused(), one.list);
+        EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+        EXPECT_TRUE(window->find(one.frame)->isVisible());
+        window->key(Qt::Key_Down);
+        window->key(Qt::Key_Up);
+        EXPECT_EQ(list->property("currentIndex").toInt(), 0);
+        window->key(Qt::Key_Down);
+        EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+        auto* row = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(row, nullptr);
+        const QString track_id = row->property("track_id").toString();
+        window->key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return one.activated(*view, track_id); }, 5000));
+    }
+}
+
+TEST_F(Keyboard, TheSidebarAndTheSearchResultsStepWithTheArrows) {
+    ASSERT_TRUE(tab_to("Albums"));
+    window->key(Qt::Key_Down);
+    EXPECT_EQ(focused()->objectName(), "Tracks");
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Up);
+    EXPECT_EQ(focused()->objectName(), "Tracks");
+    window->key(Qt::Key_Return);
+    EXPECT_EQ(view->navigator().route(), "tracks");
+
+    const Album& album = library().library.albums.at(0);
+    go([&] { view->navigator().search_for(QString::fromStdString(album.name.substr(0, 1))); });
+    window->root().forceActiveFocus();
+    ASSERT_TRUE(tab_to("sr-album-0"));
+    EXPECT_TRUE(marked(focused()));
+    window->key(Qt::Key_Down);
+    EXPECT_EQ(focused()->objectName(), "sr-album-1");
+    window->key(Qt::Key_Return);
+    EXPECT_EQ(view->navigator().route(), "album");
+}
+
+// An open dialog keeps the keys: Tab goes round its own fields and buttons, never to the page.
+TEST_F(Keyboard, TabStaysInAnOpenDialog) {
+    go([&] { view->navigator().open_server_setup(); });
+    QQuickItem* dialog = window->find("server-modal-backdrop");
+    QStringList visited;
+    for (int i = 0; i < 12; ++i) {
+        window->key(i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab,
+                    i % 3 == 2 ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_NE(focused(), nullptr);
+        EXPECT_TRUE(dialog->isAncestorOf(focused())) << focused()->objectName().toStdString();
+        visited << focused()->objectName();
+    }
+    visited.removeDuplicates();
+    EXPECT_GT(visited.size(), 2) << visited.join(", ").toStdString();
+}
+
+// The accent frame reads in both schemes, small and large: over a tile, a sidebar entry and a
+// button of the transport bar.
+TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    for (const QSize size : {QSize(1000, 640), QSize(1600, 1000)}) {
+        window->window().resize(size);
+        window->root().setSize(size);
+        for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+            ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+            const std::string name = fmt::format("keys-{}x{}-{}", size.width(), size.height(),
+                                                 scheme == ColorScheme::PlainDark ? "dark" : "light");
+            for (const char* stop : {"browse-grid", "Labels", "np-play"}) {
+                window->root().forceActiveFocus();
+                ASSERT_TRUE(tab_to(stop));
+                if (std::string_view(stop) == "browse-grid") window->key(Qt::Key_Right);
+                EXPECT_TRUE(marked(focused())) << stop;
+                EXPECT_TRUE(std::filesystem::exists(window->save_screenshot(name + "-" + stop)));
+            }
+        }
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantor::test
