@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
+#include <cmath>
+#include <numbers>
+
 namespace vantor {
 namespace {
 
@@ -100,6 +104,175 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
     }
 }
 
+// Raw files that an older server sends in place of FLAC, written here byte by byte, since the
+// encoder can't write them.
+
+/// `count` bytes of little-endian (`big` false) or big-endian unsigned `value`.
+std::string number(std::uint64_t value, int count, bool big) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    for (int i = 0; i < count; ++i) {
+        bytes[static_cast<std::size_t>(big ? count - 1 - i : i)] = static_cast<char>(value >> (8 * i));
+    }
+    return bytes;
+}
+std::string le(std::uint64_t value, int count) {
+    return number(value, count, false);
+}
+std::string be(std::uint64_t value, int count) {
+    return number(value, count, true);
+}
+
+constexpr std::uint32_t dsd_rate = 2822400;
+/// Two channels of DSD tones: the left channel's and the right's, apart so that their order shows.
+constexpr std::array<double, 2> dsd_hz{1000, 1500};
+
+/// One channel of `bytes` bytes of DSD: a sine at half scale through a second-order sigma-delta
+/// modulator, eight samples a byte, the earliest in the lowest bit (`lsb_first`) or the highest.
+std::string dsd_channel(double hz, std::size_t bytes, bool lsb_first) {
+    std::string out(bytes, '\0');
+    double first = 0;
+    double second = 0;
+    for (std::size_t n = 0; n < bytes * 8; ++n) {
+        const double x = 0.5 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(n) / dsd_rate);
+        const double y = second >= 0 ? 1.0 : -1.0;
+        first += x - y;
+        second += first - y;
+        if (y > 0) out[n / 8] = static_cast<char>(out[n / 8] | (1 << (lsb_first ? n % 8 : 7 - n % 8)));
+    }
+    return out;
+}
+
+/// A DSF file: each channel in blocks of 4096 bytes, the last padded, the true length in its header.
+std::string dsf_file(std::size_t bytes_per_channel) {
+    constexpr std::size_t block = 4096;
+    const std::size_t blocks = (bytes_per_channel + block - 1) / block;
+    std::array<std::string, 2> channels;
+    for (std::size_t c = 0; c < 2; ++c) {
+        channels[c] = dsd_channel(dsd_hz[c], bytes_per_channel, true);
+        channels[c].resize(blocks * block, '\0');
+    }
+    std::string data;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        for (const std::string& channel : channels) data += channel.substr(b * block, block);
+    }
+    const std::string format = "fmt " + le(52, 8) + le(1, 4) + le(0, 4) + le(2, 4) + le(2, 4) +
+                               le(dsd_rate, 4) + le(1, 4) + le(bytes_per_channel * 8, 8) + le(block, 4) +
+                               le(0, 4);
+    const std::size_t total = 28 + format.size() + 12 + data.size();
+    return "DSD " + le(28, 8) + le(total, 8) + le(0, 8) + format + "data" + le(12 + data.size(), 8) + data;
+}
+
+/// A DSDIFF file: the channels' bytes taken in turn, the earliest sample in the highest bit.
+std::string dff_file(std::size_t bytes_per_channel) {
+    const std::string left = dsd_channel(dsd_hz[0], bytes_per_channel, false);
+    const std::string right = dsd_channel(dsd_hz[1], bytes_per_channel, false);
+    std::string sound;
+    for (std::size_t i = 0; i < bytes_per_channel; ++i) sound += std::string{left[i], right[i]};
+    const std::string chunk_name = "not compressed";
+    const std::string properties = "SND " + ("FS  " + be(4, 8) + be(dsd_rate, 4)) +
+                                   ("CHNL" + be(10, 8) + be(2, 2) + "SLFT" + "SRGT") +
+                                   ("CMPR" + be(4 + 1 + chunk_name.size() + 1, 8) + "DSD " +
+                                    char(chunk_name.size()) + chunk_name + '\0');
+    const std::string body = "DSD " + ("FVER" + be(4, 8) + be(0x01050000, 4)) +
+                             ("PROP" + be(properties.size(), 8) + properties) +
+                             ("DSD " + be(sound.size(), 8) + sound);
+    return "FRM8" + be(body.size(), 8) + body;
+}
+
+/// The CRC that a Monkey's Audio frame of version 3.99 carries for silence: CRC-32 of its 16-bit
+/// samples, all zero, halved.
+std::uint32_t ape_silence_crc(std::size_t bytes) {
+    std::uint32_t crc = 0xffffffff;
+    for (std::size_t bit = 0; bit < bytes * 8; ++bit) crc = (crc >> 1) ^ (0xedb88320U & (0U - (crc & 1)));
+    return ~crc >> 1;
+}
+
+/// A Monkey's Audio file of 16-bit stereo, every frame marked as silent by its flags, which its
+/// format allows: sound in the frames would need the format's range coder, which only an encoder
+/// has. Frames of `frame_blocks`, the last of `last_blocks`.
+std::string ape_file(std::uint32_t frame_blocks, std::uint32_t frames, std::uint32_t last_blocks) {
+    constexpr std::uint32_t frame_bytes = 16;
+    constexpr std::uint32_t first_frame = 52 + 24;
+    std::string seek_table;
+    for (std::uint32_t i = 0; i < frames; ++i)
+        seek_table += le(first_frame + 4 * frames + i * frame_bytes, 4);
+    std::string data;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const std::uint32_t blocks = i + 1 == frames ? last_blocks : frame_blocks;
+        // The CRC with its high bit set says that frame flags follow; 3 is silence on both channels.
+        data += le(0x80000000U | ape_silence_crc(std::size_t{blocks} * 4), 4) + le(3, 4) + le(0, 8);
+    }
+    const std::string descriptor = "MAC " + le(3990, 2) + le(0, 2) + le(52, 4) + le(24, 4) +
+                                   le(seek_table.size(), 4) + le(0, 4) + le(data.size(), 4) + le(0, 4) +
+                                   le(0, 4) + std::string(16, '\0');
+    const std::string header = le(2000, 2) + le(0, 2) + le(frame_blocks, 4) + le(last_blocks, 4) +
+                               le(frames, 4) + le(16, 2) + le(2, 2) + le(44100, 4);
+    return descriptor + header + seek_table + data;
+}
+
+/// One channel of interleaved samples, each `every` frames averaged into one.
+std::vector<float> channel_of(const std::vector<float>& interleaved, std::size_t channel,
+                              std::size_t channels, std::size_t every) {
+    std::vector<float> out;
+    for (std::size_t f = 0; f + every <= interleaved.size() / channels; f += every) {
+        float sum = 0;
+        for (std::size_t i = f; i < f + every; ++i) sum += interleaved[i * channels + channel];
+        out.push_back(sum / static_cast<float>(every));
+    }
+    return out;
+}
+
+TEST_F(Decoder, RawFilesOfOlderServersDecodeThroughTheWhitelist) {
+    // A third of a second of DSD (not a whole number of DSF blocks); a quarter of a second of APE.
+    const std::size_t dsd_bytes = 117600;
+    test::put_file(file("track.dsf"), dsf_file(dsd_bytes));
+    test::put_file(file("track.dff"), dff_file(dsd_bytes));
+    test::put_file(file("track.ape"), ape_file(4410, 3, 2205));
+    struct Case {
+        const char* name;
+        const char* container;
+        std::uint32_t rate;
+        std::optional<std::uint32_t> bits;
+        bool stated_length;
+        std::size_t frames;
+    };
+    // DSD decodes to PCM at an eighth of its rate, one frame a byte. The library reads neither its
+    // bits nor its length from a DSD file, which it only guesses from the bit rate: the track's
+    // record gives the length instead.
+    const Case cases[] = {
+        {"track.dsf", "dsf", dsd_rate / 8, std::nullopt, false, dsd_bytes},
+        {"track.dff", "dff", dsd_rate / 8, std::nullopt, false, dsd_bytes},
+        {"track.ape", "ape", 44100, 16, true, 11025},
+    };
+    for (const Case& c : cases) {
+        // Asked for as FLAC, as the player asks a server that has no transcoder for them.
+        const auto decoder = open_file(file(c.name), "flac");
+        ASSERT_TRUE(decoder) << c.name;
+        EXPECT_EQ(decoder->container_suffix(), c.container);
+        EXPECT_EQ(decoder->sample_rate(), c.rate) << c.name;
+        EXPECT_EQ(decoder->channels(), 2U) << c.name;
+        EXPECT_EQ(decoder->bits_per_sample(), c.bits) << c.name;
+        if (c.stated_length) {
+            EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(c.frames) / c.rate, 1e-4)
+                << c.name;
+        } else {
+            EXPECT_EQ(decoder->duration_secs(), std::nullopt) << c.name;
+        }
+        const std::vector<float> decoded = decode_all(*decoder);
+        EXPECT_EQ(decoded.size(), c.frames * 2) << c.name;
+        if (c.rate == 44100) {
+            EXPECT_TRUE(std::ranges::all_of(decoded, [](float x) { return x == 0; })) << c.name;
+            continue;
+        }
+        // Each channel's own tone, found at 11.025 kHz: every 32 frames averaged.
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const std::vector<float> heard = channel_of(decoded, channel, 2, 32);
+            EXPECT_NEAR(test::dominant_hz(heard, 1, c.rate / 32, dsd_hz[channel]), dsd_hz[channel], 1)
+                << c.name;
+        }
+    }
+}
+
 TEST_F(Decoder, ChoosesTheAudioTrackOverACover) {
     const Pcm source = test::sine(440, 0.5, 44100, 2);
     const Path plain = dir / "plain.wav";
@@ -145,6 +318,12 @@ TEST_F(Decoder, RefusesWhatIsNotAudio) {
         const auto decoder = OpenedDecoder::open(std::move(*source), "flac");
         ASSERT_FALSE(decoder) << name;
         EXPECT_EQ(decoder.error(), error) << name;
+    }
+    // Nor when the server says it sent one of the raw formats that it passes on as they are.
+    for (const char* suffix : {"wv", "ape", "dsf", "dff"}) {
+        const auto decoder = OpenedDecoder::open(std::move(*FileSource::open(dir / "list.flac")), suffix);
+        ASSERT_FALSE(decoder) << suffix;
+        EXPECT_EQ(decoder.error(), "probe audio failed: Invalid argument") << suffix;
     }
     EXPECT_EQ(FileSource::open(dir / "absent.flac").error(),
               "open local file: No such file or directory (os error 2)");
