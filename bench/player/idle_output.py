@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""The first sample after an idle output, for idle_output_bench.sh.
+
+    idle_output.py prepare DEMO URL ALBUM      the account and a queue of the album's first two tracks
+    idle_output.py play SINK SUSPENDED         Play over the media remote; prints the milliseconds until
+                                               the sink took the first sample that is not silence
+    idle_output.py paplay SINK SUSPENDED WAV   the same for PulseAudio's own player starting WAV: the
+                                               part of the wait that is the sound server's
+
+The sink is recorded by a stream of our own rather than by parec: any recording of a sink's monitor
+keeps the sink awake, unless it says that it must not, which parec can't. With SUSPENDED 1 the
+recording says so, and the sink stays suspended until the player's stream wakes it; with 0 it keeps
+the sink awake (idle, not suspended), as parec would.
+
+The time a sample reached the sink is when its block arrived, less the frames after it in that
+block: the recording asks for blocks of 2 ms, so the figure is late by about that much.
+"""
+
+import ctypes
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import listening  # noqa: E402 (the journeys' queue entries and account)
+
+RATE = 44100
+SILENT = 1e-5  # -100 dBFS
+
+# libpulse's values.
+FLOAT32LE = 5
+CONTEXT_READY, CONTEXT_FAILED, CONTEXT_TERMINATED = 4, 5, 6
+STREAM_READY, STREAM_FAILED, STREAM_TERMINATED = 2, 3, 4
+ADJUST_LATENCY = 0x2000
+DONT_INHIBIT_AUTO_SUSPEND = 0x8000
+
+
+class SampleSpec(ctypes.Structure):
+    _fields_ = [("format", ctypes.c_int), ("rate", ctypes.c_uint32), ("channels", ctypes.c_uint8)]
+
+
+class BufferAttr(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_uint32) for name in ("maxlength", "tlength", "prebuf", "minreq", "fragsize")]
+
+
+def fail(message):
+    print("FAILED:", message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Recorder:
+    """A recording of the sink's monitor, read on this thread."""
+
+    def __init__(self, sink, inhibit_suspend):
+        pa = ctypes.CDLL("libpulse.so.0")
+        for name, result in (("pa_mainloop_new", ctypes.c_void_p), ("pa_mainloop_get_api", ctypes.c_void_p),
+                             ("pa_context_new", ctypes.c_void_p), ("pa_stream_new", ctypes.c_void_p),
+                             ("pa_stream_readable_size", ctypes.c_size_t)):
+            getattr(pa, name).restype = result
+        pa.pa_mainloop_get_api.argtypes = [ctypes.c_void_p]
+        pa.pa_mainloop_prepare.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        pa.pa_mainloop_poll.argtypes = [ctypes.c_void_p]
+        pa.pa_mainloop_dispatch.argtypes = [ctypes.c_void_p]
+        pa.pa_context_new.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+        pa.pa_context_connect.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p]
+        pa.pa_context_get_state.argtypes = [ctypes.c_void_p]
+        pa.pa_stream_new.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_void_p]
+        pa.pa_stream_connect_record.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int]
+        pa.pa_stream_get_state.argtypes = [ctypes.c_void_p]
+        pa.pa_stream_readable_size.argtypes = [ctypes.c_void_p]
+        pa.pa_stream_peek.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p),
+                                      ctypes.POINTER(ctypes.c_size_t)]
+        pa.pa_stream_drop.argtypes = [ctypes.c_void_p]
+        self.pa = pa
+        self.loop = pa.pa_mainloop_new()
+        self.context = pa.pa_context_new(pa.pa_mainloop_get_api(self.loop), b"idle output bench")
+        pa.pa_context_connect(self.context, None, 0, None)
+        self.wait(lambda: pa.pa_context_get_state(self.context), CONTEXT_READY,
+                  (CONTEXT_FAILED, CONTEXT_TERMINATED), "no sound server")
+        self.spec = SampleSpec(FLOAT32LE, RATE, 2)
+        self.stream = pa.pa_stream_new(self.context, b"recorded", ctypes.byref(self.spec), None)
+        fragment = RATE * 8 * 2 // 1000
+        attr = BufferAttr(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, fragment)
+        flags = ADJUST_LATENCY | (0 if inhibit_suspend else DONT_INHIBIT_AUTO_SUSPEND)
+        pa.pa_stream_connect_record(self.stream, (sink + ".monitor").encode(), ctypes.byref(attr), flags)
+        self.wait(lambda: pa.pa_stream_get_state(self.stream), STREAM_READY,
+                  (STREAM_FAILED, STREAM_TERMINATED), "the recording did not start")
+
+    def wait(self, state, ready, failed, message):
+        deadline = time.monotonic() + 10
+        while (now := state()) != ready:
+            if now in failed or time.monotonic() > deadline:
+                fail(message)
+            self.turn()
+
+    def turn(self):
+        """Runs the loop once, waiting 5 ms at most."""
+        self.pa.pa_mainloop_prepare(self.loop, 5000)
+        self.pa.pa_mainloop_poll(self.loop)
+        self.pa.pa_mainloop_dispatch(self.loop)
+
+    def first_sound(self, seconds):
+        """The monotonic time at which the first sample above silence reached the sink."""
+        pa = self.pa
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.turn()
+            while pa.pa_stream_readable_size(self.stream) > 0:
+                data, size = ctypes.c_void_p(), ctypes.c_size_t()
+                pa.pa_stream_peek(self.stream, ctypes.byref(data), ctypes.byref(size))
+                arrived = time.monotonic()
+                if size.value == 0:
+                    break
+                if data.value is not None:
+                    samples = (ctypes.c_float * (size.value // 4)).from_address(data.value)
+                    for i, x in enumerate(samples):
+                        if abs(x) > SILENT:
+                            frames_after = (len(samples) - i) // 2
+                            pa.pa_stream_drop(self.stream)
+                            return arrived - frames_after / RATE
+                pa.pa_stream_drop(self.stream)
+        return None
+
+
+def sink_state(sink):
+    listed = subprocess.run(["pactl", "list", "sinks", "short"], capture_output=True, text=True).stdout
+    for line in listed.splitlines():
+        fields = line.split("\t")
+        if len(fields) >= 5 and fields[1] == sink:
+            return fields[4]
+    return ""
+
+
+def play(sink, suspended, wav=None):
+    recorder = Recorder(sink, inhibit_suspend=not suspended)
+    wanted = "SUSPENDED" if suspended else "IDLE"
+    deadline = time.monotonic() + 10
+    while sink_state(sink) != wanted:
+        if time.monotonic() > deadline:
+            fail("the sink is %s where it should be %s" % (sink_state(sink), wanted))
+        recorder.turn()
+        time.sleep(0.05)
+    if wav:
+        start = time.monotonic()
+        paplay = subprocess.Popen(["paplay", "-d", sink, "--latency-msec=50", wav])
+    else:
+        import dbus  # Debian's, which ./dev installs
+
+        remote = dbus.Interface(dbus.SessionBus().get_object("org.mpris.MediaPlayer2.vantor",
+                                                             "/org/mpris/MediaPlayer2"), "org.mpris.MediaPlayer2.Player")
+        start = time.monotonic()
+        remote.Play()
+    heard = recorder.first_sound(10)
+    if wav:
+        paplay.kill()
+    if heard is None:
+        fail("nothing was heard within 10 s of Play")
+    print("%.1f" % ((heard - start) * 1000))
+
+
+def prepare(demo, url, album_index):
+    album, songs = next((album, songs) for (index, _, _), (album, songs, _, _)
+                        in zip(listening.ALBUMS, listening.album_tracks(demo)) if index == album_index)
+    os.makedirs(listening.SUPPORT, exist_ok=True)
+    with open(os.path.join(listening.SUPPORT, "config.json"), "w") as out:
+        json.dump({"server_url": url, "username": "demo"}, out)
+    with open(os.path.join(listening.SUPPORT, "prefs.json"), "w") as out:
+        json.dump({"replay_gain": "off"}, out)
+    items = [listening.queue_item(album, song) for song in songs]
+    with open(os.path.join(listening.SUPPORT, "queue.json"), "w") as out:
+        json.dump({"version": 1, "items": items, "current": 0, "volume": 1.0}, out)
+
+
+if __name__ == "__main__":
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command == "prepare" and len(sys.argv) == 5:
+        prepare(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    elif command == "play" and len(sys.argv) == 4:
+        play(sys.argv[2], sys.argv[3] == "1")
+    elif command == "paplay" and len(sys.argv) == 5:
+        play(sys.argv[2], sys.argv[3] == "1", sys.argv[4])
+    else:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)

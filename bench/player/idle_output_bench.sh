@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The first sample after an idle output: the time from Play over the media remote to the first
+# sound that the sink takes, for a raw FLAC and for an Opus track that the server converts to MP3,
+# on a sound server that suspends a sink standing idle for a second (as a desktop's does), and on
+# one whose sink stays awake. Each round starts the player afresh, so that no output of its own is
+# open when Play comes.
+#
+#     idle_output_bench.sh VANTOR STANDIN_FOLDER DEMO_FOLDER [ROUNDS]
+#
+# Under Xvfb with a session bus, a keyring and a PulseAudio null sink of its own, as the journeys.
+set -euo pipefail
+
+vantor=$1 standin_folder=$2 demo=$3 rounds=${4:-5}
+here=$(dirname "${BASH_SOURCE[0]}")
+journeys=$here/../../tests/e2e
+# shellcheck source=tests/e2e/journey.sh
+. "$journeys/journey.sh" idle-output
+player=""
+stop_own() { [[ -z $player ]] || kill "$player" 2>/dev/null || true; }
+
+python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 20 --port 0 >"$work/standin.log" 2>&1 &
+pids+=($!)
+wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
+url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+desktop 1160x760
+pactl load-module module-suspend-on-idle timeout=1 >/dev/null
+
+# round ALBUM SUSPENDED: one Play, its milliseconds in $work/took.
+round() {
+    python3 "$here/idle_output.py" prepare "$demo" "$url" "$1"
+    QT_QUICK_BACKEND=software "$vantor" >>"$work/vantor.log" 2>&1 &
+    player=$!
+    wait_for 30 playerctl -p vantor status || fail "the player is not on the session bus"
+    # Signed in, and the sink idle for longer than it takes the server to suspend it.
+    sleep 3
+    # Debian's Python, with the D-Bus binding that ./dev installs.
+    /usr/bin/python3 "$here/idle_output.py" play recorded "$2" >"$work/took" || fail "no sound after Play"
+    kill "$player"
+    wait "$player" 2>/dev/null || true
+    player=""
+}
+
+# baseline SUSPENDED: the same for PulseAudio's own player, which waits only for the sound server.
+baseline() {
+    sleep 2
+    /usr/bin/python3 "$here/idle_output.py" paplay recorded "$1" "$work/tone.wav" >"$work/took" ||
+        fail "no sound from paplay"
+}
+ffmpeg -nostdin -loglevel error -f lavfi -i sine=440:duration=1 -ac 2 "$work/tone.wav"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# report NAME TIMES...: the median as the benchmarks print theirs, against `limit` when it is set,
+# and every round's time.
+report() {
+    local figure verdict=""
+    figure=$(printf '%s\n' "${@:2}" | median)
+    [[ -z ${limit:-} ]] || verdict=$(awk -v f="$figure" -v l="$limit" \
+        'BEGIN { printf "at most %-8s%s", l, (f <= l ? "" : "MISSED  ") }')
+    printf '%-52s%10.2f %-12s %s(%s)\n' "$1" "$figure" ms "$verdict" "${*:2}"
+}
+
+for suspended in 1 0; do
+    times=()
+    for ((i = 0; i < rounds; i++)); do
+        baseline "$suspended"
+        times+=("$(cat "$work/took")")
+    done
+    report "FirstSampleAfterAnIdleOutput/paplay/suspended:$suspended" "${times[@]}"
+done
+limit=50
+# Album of the demo by its index: 4 is FLAC, 12 Opus that the server sends as MP3.
+for album in 4 12; do
+    for suspended in 1 0; do
+        times=()
+        for ((i = 0; i < rounds; i++)); do
+            round "$album" "$suspended"
+            times+=("$(cat "$work/took")")
+        done
+        report "FirstSampleAfterAnIdleOutput/converted:$((album == 12))/suspended:$suspended" "${times[@]}"
+    done
+done
