@@ -72,11 +72,23 @@ AlbumFitTexts::AlbumFitTexts(const Library& library, const std::vector<BrowseSec
     for (const BrowseSection& section : sections) count += section.albums.size();
     // Reserved whole, so that the views into the cells stay where they point.
     label_cells.reserve(count);
+    artist_cells.reserve(count);
     for (const BrowseSection& section : sections) {
         for (const AlbumIndex position : section.albums) {
             const Album& album = library.albums[position];
             if (show_catno && album.catalog_num) catalogue_numbers.emplace_back(*album.catalog_num);
-            artists.emplace_back(album.artist);
+            // The cell shows the credit's names, which may read longer than the credit's text.
+            const std::vector<ArtistRef> refs = library.album_artist_refs(album);
+            if (refs.size() <= 1 && (refs.empty() || refs.front().name == album.artist)) {
+                artists.emplace_back(album.artist);
+            } else {
+                std::string& names = artist_cells.emplace_back();
+                for (const ArtistRef& ref : refs) {
+                    if (!names.empty()) names += ", ";
+                    names += ref.name;
+                }
+                artists.emplace_back(names);
+            }
             if (album.labels.size() == 1) {
                 labels.emplace_back(album.labels.front());
             } else if (album.labels.size() > 1) {

@@ -53,6 +53,8 @@ struct AlbumFitTexts {
     AlbumFitTexts& operator=(const AlbumFitTexts&) = delete;
 
     std::vector<std::string> label_cells;
+    /// The names of the credits whose cell reads otherwise than their text.
+    std::vector<std::string> artist_cells;
     std::vector<CountedText> catalogue_numbers;
     std::vector<CountedText> artists;
     std::vector<CountedText> labels;
