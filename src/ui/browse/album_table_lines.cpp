@@ -100,8 +100,12 @@ AlbumFitTexts::AlbumFitTexts(const Library& library, const std::vector<BrowseSec
     }
 }
 
-AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts& fonts,
-                                     const AlbumFitTexts& texts) {
+namespace {
+
+/// The fitted widths, or with `held` what the content needs: a column with nothing measured then
+/// holds only its header, and one that is never measured (dates and counts) all its default.
+AlbumFitWidths fit_album_columns(const MeasureText& measure, const FitFonts& fonts,
+                                 const AlbumFitTexts& texts, bool held) {
     const auto measured = [&](AlbumColumn column) -> float {
         switch (column) {
             case AlbumColumn::CatNo:
@@ -119,11 +123,26 @@ AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts&
         if (column == AlbumColumn::Title) continue;
         const float header = measure(fonts.mono, header_label(column), 10.5F);
         const float width = measured(column);
-        float content = width > 0 ? width + 4 : album_default_column_width(column);
+        const bool is_measured = column == AlbumColumn::CatNo || column == AlbumColumn::Artist ||
+                                 column == AlbumColumn::Label || column == AlbumColumn::Type ||
+                                 column == AlbumColumn::Genre;
+        float content = width > 0 ? width + 4 : held && is_measured ? 0 : album_default_column_width(column);
         if (fit_caps[code] > 0) content = std::min(content, fit_caps[code]);
         widths[code] = std::ceil(std::max(content, header + 23));
     }
     return widths;
+}
+
+}  // namespace
+
+AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts& fonts,
+                                     const AlbumFitTexts& texts) {
+    return fit_album_columns(measure, fonts, texts, false);
+}
+
+AlbumFitWidths album_column_holds(const MeasureText& measure, const FitFonts& fonts,
+                                  const AlbumFitTexts& texts) {
+    return fit_album_columns(measure, fonts, texts, true);
 }
 
 std::vector<AlbumColumnSize> album_column_sizes(const ColumnSet<AlbumColumn>& layout,

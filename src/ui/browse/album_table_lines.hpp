@@ -67,6 +67,11 @@ struct AlbumFitTexts {
 AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts& fonts,
                                      const AlbumFitTexts& texts);
 
+/// What each column's content needs of its fitted width: a column with nothing to show needs only
+/// its header, so that it gives its room first where the window is narrow.
+AlbumFitWidths album_column_holds(const MeasureText& measure, const FitFonts& fonts,
+                                  const AlbumFitTexts& texts);
+
 struct AlbumColumnSize {
     AlbumColumn column = AlbumColumn::Title;
     bool fixed = true;

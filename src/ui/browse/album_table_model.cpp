@@ -188,20 +188,26 @@ void AlbumTableModel::refit() {
     fitted_for_result_ = true;
     const AlbumFitTexts texts(library_->library, *sections_, view_->preferences().prefs().show_catno);
     fitted_ = autofit_album_columns(measure_text_px, theme_fit_fonts(), texts);
+    holds_ = album_column_holds(measure_text_px, theme_fit_fonts(), texts);
     resize_columns();
 }
 
 void AlbumTableModel::resize_columns() {
     if (!view_) return;
     QVariantList sizes;
-    const auto add = [&](int column, bool fixed, double value) {
-        sizes.push_back(QVariantMap{{QStringLiteral("column"), column},
-                                    {QStringLiteral("fixed"), fixed},
-                                    {QStringLiteral("value"), value}});
+    const auto add = [&](int column, bool fixed, double value, std::optional<float> holds) {
+        QVariantMap size{{QStringLiteral("column"), column},
+                         {QStringLiteral("fixed"), fixed},
+                         {QStringLiteral("value"), value}};
+        if (holds && *holds < value) size.insert(QStringLiteral("holds"), *holds);
+        sizes.push_back(size);
     };
-    for (const AlbumColumnSize& size : album_column_sizes(view_->columns().prefs().albums, fitted_))
-        add(static_cast<int>(size.column), size.fixed, size.value);
-    add(picker_column, true, 26);
+    for (const AlbumColumnSize& size : album_column_sizes(view_->columns().prefs().albums, fitted_)) {
+        const auto code = static_cast<std::size_t>(size.column);
+        add(static_cast<int>(size.column), size.fixed, size.value,
+            code < holds_.size() ? holds_[code] : std::nullopt);
+    }
+    add(picker_column, true, 26, std::nullopt);
     if (sizes == sizes_) return;
     // A narrow table lets its columns go before its title, so what it needs is the cover, a
     // readable title and the picker, with the gaps between them.

@@ -125,6 +125,7 @@ class AlbumTableModel : public QAbstractListModel {
     /// Of the table line of each loaded track.
     std::vector<int> track_lines_;
     AlbumFitWidths fitted_{};
+    AlbumFitWidths holds_{};
     bool fitted_for_result_ = false;
     QVariantList sizes_;
     double min_width_ = 0;

@@ -58,14 +58,13 @@ void TrackTableLayout::set_lead(double lead) {
 }
 
 void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap,
-                            const std::vector<bool>& yields) {
+                            const std::vector<bool>& yields, const std::vector<float>& holds) {
     constexpr float flexible_floor = 160;
     const auto gives = [&](std::size_t i) {
         return sizings[i].kind == ColumnSizing::Kind::Pixels && sizings[i].value > yielding_floor_px &&
                (yields.empty() || (i < yields.size() && yields[i]));
     };
     float fixed = 0;
-    float spare = 0;
     bool any_flexible = false;
     for (std::size_t i = 1; i < sizings.size(); ++i) {
         if (sizings[i].kind != ColumnSizing::Kind::Pixels) {
@@ -73,15 +72,31 @@ void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, flo
             continue;
         }
         fixed += sizings[i].value;
-        if (gives(i)) spare += sizings[i].value - yielding_floor_px;
     }
-    const float flexible =
-        width - sizings.front().value - fixed - gap * static_cast<float>(sizings.size() - 1);
-    if (!any_flexible || flexible >= flexible_floor || spare <= 0) return;
-    const float share = std::min(1.0F, (flexible_floor - flexible) / spare);
-    for (std::size_t i = 1; i < sizings.size(); ++i) {
-        if (gives(i)) sizings[i].value -= (sizings[i].value - yielding_floor_px) * share;
+    float lacking = flexible_floor -
+                    (width - sizings.front().value - fixed - gap * static_cast<float>(sizings.size() - 1));
+    if (!any_flexible || lacking <= 0) return;
+    // The columns that `may` give, give evenly of what they have above `least`, until the title
+    // lacks nothing.
+    const auto give = [&](const auto& may, const auto& least) {
+        float spare = 0;
+        for (std::size_t i = 1; i < sizings.size(); ++i)
+            if (may(i)) spare += std::max(0.0F, sizings[i].value - least(i));
+        if (spare <= 0 || lacking <= 0) return;
+        const float share = std::min(1.0F, lacking / spare);
+        for (std::size_t i = 1; i < sizings.size(); ++i) {
+            if (!may(i)) continue;
+            const float given = std::max(0.0F, sizings[i].value - least(i)) * share;
+            sizings[i].value -= given;
+            lacking -= given;
+        }
+    };
+    // First any column's room beyond what it holds, then the names' down to the floor.
+    if (!holds.empty()) {
+        give([&](std::size_t i) { return sizings[i].kind == ColumnSizing::Kind::Pixels && i < holds.size(); },
+             [&](std::size_t i) { return std::max(yielding_floor_px, holds[i]); });
     }
+    give(gives, [](std::size_t) { return yielding_floor_px; });
 }
 
 void make_room_with_actions(std::span<const GridSlot> grid, std::vector<ColumnSizing>& sizings, float width,
@@ -118,29 +133,30 @@ struct Kept {
 };
 
 Kept kept_slots(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
-                const std::vector<bool>& dropped, const std::vector<bool>& yields, float width, float gap,
-                int title) {
+                const std::vector<bool>& dropped, const Giving& giving, float width, float gap, int title) {
     Kept kept;
     std::vector<bool> kept_yields;
+    std::vector<float> kept_holds;
     for (std::size_t i = 0; i < grid.size(); ++i) {
         if (dropped[i]) continue;
         if (grid[i].kind == GridSlot::Kind::Column && static_cast<int>(grid[i].column) == title)
             kept.title = kept.sizings.size();
         kept.sizings.push_back(sizings[i]);
-        if (!yields.empty()) kept_yields.push_back(yields[i]);
+        if (!giving.yields.empty()) kept_yields.push_back(giving.yields[i]);
+        if (!giving.holds.empty()) kept_holds.push_back(giving.holds[i]);
     }
-    make_room_for_flexible(kept.sizings, width, gap, kept_yields);
+    make_room_for_flexible(kept.sizings, width, gap, kept_yields, kept_holds);
     return kept;
 }
 
 }  // namespace
 
 std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
-                                  float width, float gap, const std::vector<bool>& yields, int title,
+                                  float width, float gap, const Giving& giving, int title,
                                   const QList<int>& staying) {
     std::vector<bool> dropped(grid.size(), false);
     for (;;) {
-        const Kept kept = kept_slots(grid, sizings, dropped, yields, width, gap, title);
+        const Kept kept = kept_slots(grid, sizings, dropped, giving, width, gap, title);
         if (!kept.title || column_widths(kept.sizings, width, gap)[*kept.title] >= title_floor_px) break;
         std::size_t last = grid.size();
         for (std::size_t i = grid.size(); i-- > 0;) {
@@ -158,9 +174,12 @@ std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<cons
 void TrackTableLayout::lay_out() {
     std::vector<GridColumn> visible;
     visible.reserve(static_cast<std::size_t>(sizes_.size()));
+    // By slot, the lead first: what a column holds, where the sizes say; else all it has.
+    std::vector<float> holds{static_cast<float>(lead_)};
     for (const QVariant& entry : sizes_) {
         const QVariantMap size = entry.toMap();
         const auto value = static_cast<float>(size.value(QStringLiteral("value")).toDouble());
+        holds.push_back(static_cast<float>(size.value(QStringLiteral("holds"), value).toDouble()));
         visible.push_back({static_cast<TrackColumn>(size.value(QStringLiteral("column")).toInt()),
                            size.value(QStringLiteral("fixed")).toBool() ? ColumnSizing::pixels(value)
                                                                         : ColumnSizing::fraction(value)});
@@ -176,18 +195,19 @@ void TrackTableLayout::lay_out() {
     const auto gap = static_cast<float>(table_cell_gap_rem * Theme::rem_size_px);
     if (keeps_title_) make_room_with_actions(grid, sizings, static_cast<float>(width_), gap);
     // Where the names may give, and every fixed column gives where none is named.
-    std::vector<bool> yields;
-    if (!yielding_.isEmpty()) {
-        yields.reserve(grid.size());
-        for (const GridSlot& slot : grid)
-            yields.push_back(slot.kind == GridSlot::Kind::Column &&
-                             yielding_.contains(static_cast<int>(slot.column)));
+    Giving giving;
+    giving.holds.reserve(grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (!yielding_.isEmpty())
+            giving.yields.push_back(grid[i].kind == GridSlot::Kind::Column &&
+                                    yielding_.contains(static_cast<int>(grid[i].column)));
+        giving.holds.push_back(i < holds.size() ? holds[i] : sizings[i].value);
     }
     const auto room = static_cast<float>(width_);
     const std::vector<bool> dropped =
-        keeps_title_ ? columns_to_drop(grid, sizings, room, gap, yields, title_column_, staying_)
+        keeps_title_ ? columns_to_drop(grid, sizings, room, gap, giving, title_column_, staying_)
                      : std::vector<bool>(grid.size(), false);
-    const Kept kept = kept_slots(grid, sizings, dropped, yields, room, gap, title_column_);
+    const Kept kept = kept_slots(grid, sizings, dropped, giving, room, gap, title_column_);
     const std::vector<float> kept_widths = column_widths(kept.sizings, room, gap);
     std::vector<float> widths(grid.size(), 0.0F);
     for (std::size_t i = 0, k = 0; i < grid.size(); ++i) {

@@ -17,9 +17,16 @@ namespace vantor::ui {
 /// to nothing: the fixed columns wider than 60 px give up width first, evenly above those 60 px,
 /// until the flexible ones have 160 px. `sizings` starts with the lead, which keeps its width.
 /// `yields`, when given, names the slots that may give: the texts that an ellipsis can cut, not the
-/// dates and numbers, which read wrongly cut.
+/// dates and numbers, which read wrongly cut. `holds`, when given, is what each slot's content
+/// needs: the room beyond it goes first, as an empty column's.
 void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap,
-                            const std::vector<bool>& yields = {});
+                            const std::vector<bool>& yields = {}, const std::vector<float>& holds = {});
+
+/// By slot, which columns may give way to the title (all when empty), and what each holds.
+struct Giving {
+    std::vector<bool> yields;
+    std::vector<float> holds;
+};
 
 /// The least a text column keeps when it gives way to the title.
 inline constexpr float yielding_floor_px = 60;
@@ -43,7 +50,7 @@ inline constexpr float title_floor_px = 160;
 /// none are named, the time, the star and the row's buttons); the columns that stay take back what
 /// they gave. Gives, for each slot of `grid`, whether it goes.
 std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
-                                  float width, float gap, const std::vector<bool>& yields = {},
+                                  float width, float gap, const Giving& giving = {},
                                   int title = static_cast<int>(TrackColumn::Title),
                                   const QList<int>& staying = {});
 
@@ -53,7 +60,7 @@ std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<cons
 class TrackTableLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    /// As `TracksPageModel::sizes` gives them.
+    /// As `TracksPageModel::sizes` gives them; an entry may say what its column `holds`, in px.
     Q_PROPERTY(QVariantList sizes READ sizes WRITE set_sizes NOTIFY sizes_changed)
     /// The first cell's width: the template's lead of a track row, the cover of an album row.
     Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY width_changed)

@@ -112,6 +112,13 @@ TEST(TableColumns, DraggedWidthsWinOverFittedOnesAndTitleAlwaysFlexes) {
     const AlbumFitWidths fitted_names = autofit_album_columns(measure, {}, credits);
     EXPECT_EQ(fitted_names[static_cast<std::size_t>(AlbumColumn::Artist)],
               7 * std::string_view("Glass Fern, Holly Marsh, Kaia Quist").size() + 4);
+
+    // A column with nothing to show holds only its header; the dates always hold their width.
+    const AlbumFitWidths holds = album_column_holds(measure, {}, credits);
+    EXPECT_EQ(holds[static_cast<std::size_t>(AlbumColumn::Label)], 7 * 5 + 23);
+    EXPECT_EQ(fitted_names[static_cast<std::size_t>(AlbumColumn::Label)], 156) << "the default, empty";
+    EXPECT_EQ(holds[static_cast<std::size_t>(AlbumColumn::Date)],
+              fitted_names[static_cast<std::size_t>(AlbumColumn::Date)]);
 }
 
 TEST(ScopeHeader, FactsByScope) {

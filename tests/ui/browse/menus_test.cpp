@@ -1,4 +1,5 @@
 #include "signed_in_window.hpp"
+#include "support/temp_home.hpp"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -12,6 +13,9 @@ namespace {
 
 class Menus : public SignedInWindow {
   protected:
+    Menus() = default;
+    explicit Menus(std::vector<std::string> server_arguments) : SignedInWindow(std::move(server_arguments)) {}
+
     /// Opens the menu with a right click on `item`, then picks `entry` in it (in `submenu` first).
     void pick(const QString& item, const QString& entry, const QString& submenu = {}) {
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
@@ -143,6 +147,70 @@ TEST_F(Menus, EveryItemOfATracksMenuDoesWhatItSays) {
     pick("track-row-0", "menu-artist-0");
     ASSERT_NE(view().navigator().browse_state(), nullptr);
     EXPECT_EQ(view().navigator().browse_state()->scope.kind, BrowseScope::Kind::Artist);
+}
+
+/// The demo library, which has playlists, made first.
+struct DemoFolder {
+    TempDir demo;
+};
+
+class PlaylistMenus : private DemoFolder, public Menus {
+  protected:
+    PlaylistMenus() : Menus({"--demo", (demo.path() / "demo").string(), "--demo-albums", "3"}) {}
+};
+
+TEST_F(PlaylistMenus, EveryItemOfAPlaylistsMenuDoesWhatItSays) {
+    sign_in(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().playlists().summaries().empty(); }, 5000));
+    view().navigator().open_section(static_cast<int>(SectionKind::Playlists));
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("playlist-row-0"); }, 5000));
+    const std::string first = qml().find("playlist-row-0")->property("playlist_id").toString().toStdString();
+    const PlaylistSummary playlist =
+        *std::ranges::find(view().playlists().summaries(), first, &PlaylistSummary::id);
+    const auto playing_from_playlist = [&] {
+        return QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000);
+    };
+
+    pick("playlist-row-0", "pl-menu-play");
+    ASSERT_TRUE(playing_from_playlist());
+    const std::size_t tracks = queued();
+    EXPECT_GT(tracks, 0U);
+    EXPECT_FALSE(view().playback().queue().shuffle);
+    pick("playlist-row-0", "pl-menu-next");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queued() == 2 * tracks; }, 5000));
+    pick("playlist-row-0", "pl-menu-queue");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queued() == 3 * tracks; }, 5000));
+    pick("playlist-row-0", "pl-menu-shuffle");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view().playback().queue().shuffle && queued() == tracks; }, 5000));
+
+    const auto pinned = [&] {
+        return std::ranges::any_of(view().pins().pins(), [&](const Pin& p) {
+            return p.kind == PinKind::Playlist && p.id == playlist.id;
+        });
+    };
+    EXPECT_FALSE(pinned());
+    pick("playlist-row-0", "pl-menu-pin");
+    EXPECT_TRUE(pinned());
+    pick("playlist-row-0", "pl-menu-pin");
+    EXPECT_FALSE(pinned());
+
+    pick("playlist-row-0", "pl-menu-keep");
+    EXPECT_TRUE(view().offline().confirm_open());
+    qml().key(Qt::Key_Escape);
+    qml().settle();
+
+    if (!playlist.readonly) {
+        pick("playlist-row-0", "pl-menu-rename");
+        EXPECT_TRUE(view().playlist_dialog().is_open());
+        EXPECT_FALSE(view().playlist_dialog().deletes());
+        qml().key(Qt::Key_Escape);
+        qml().settle();
+        pick("playlist-row-0", "pl-menu-delete");
+        EXPECT_TRUE(view().playlist_dialog().is_open());
+        EXPECT_TRUE(view().playlist_dialog().deletes());
+    }
 }
 
 }  // namespace

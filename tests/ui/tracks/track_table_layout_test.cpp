@@ -54,6 +54,14 @@ TEST(RoomForTheTitle, OnlyTheNamedColumnsGiveWay) {
     EXPECT_FLOAT_EQ(sizings[3].value, 140) << "the date reads whole";
     // 500 - 36 - 340 - 30 leaves the title 94 px: the label gives the 66 it lacks.
     EXPECT_FLOAT_EQ(sizings[2].value, 200 - 66);
+
+    // A column that holds less than it has gives that first, whether or not it is named: here the
+    // date holds 80 of its 140 px, and the label all its 200.
+    Sizings empty_first{ColumnSizing::pixels(36), ColumnSizing::fraction(1), ColumnSizing::pixels(200),
+                        ColumnSizing::pixels(140)};
+    make_room_for_flexible(empty_first, 500, 10, {false, false, true, false}, {36, 0, 200, 80});
+    EXPECT_FLOAT_EQ(empty_first[3].value, 80);
+    EXPECT_FLOAT_EQ(empty_first[2].value, 200 - 6) << "the label gives only what the date could not";
 }
 
 TEST(TrackTableLayout, TheTracksPageGivesItsTitleTheButtonsSlotAndTheNamesBeforeItsDatesAndNumbers) {
