@@ -147,7 +147,9 @@ Item {
                     }
                     ArtistCredits {
                         id: row_credits
-                        width: Math.min(credits_width.implicitWidth + 2, parent.width - row_meta.implicitWidth)
+                        // The names keep a few letters where the facts after them would take all.
+                        width: Math.min(credits_width.implicitWidth + 2,
+                                        Math.max(48, parent.width - row_meta.implicitWidth))
                         height: parent.height
                         names: row.artists
                         size: 11
@@ -156,6 +158,7 @@ Item {
                     Kit.Label {
                         id: row_meta
                         x: row_credits.width
+                        width: Math.min(implicitWidth, parent.width - x)
                         text: row.meta
                         mono: true
                         size: 11
@@ -187,15 +190,19 @@ Item {
 
         Rectangle {
             id: hero
+            // Too narrow for the cover beside readable texts, the inspector puts the cover above them.
+            readonly property bool stacked: width - 2 * Theme.rem(1.5) - hero_cover.width - Theme.rem(1.25) < 240
             width: inspector.width
-            height: Math.max(hero_cover.height, hero_text.implicitHeight) + 2 * Theme.rem(1.5)
+            height: (stacked ? hero_cover.height + Theme.rem(1.25) + hero_text.implicitHeight
+                             : Math.max(hero_cover.height, hero_text.implicitHeight)) + 2 * Theme.rem(1.5)
             color: Theme.background
 
             // Cover and texts stand on the hero's bottom edge; a tall text column makes the hero taller.
             Rectangle {
                 id: hero_cover
+                objectName: "sp-cover"
                 x: Theme.rem(1.5)
-                anchors { bottom: parent.bottom; bottomMargin: Theme.rem(1.5) }
+                y: hero.stacked ? Theme.rem(1.5) : hero.height - Theme.rem(1.5) - height
                 width: 168
                 height: 168
                 color: Theme.card
@@ -215,7 +222,10 @@ Item {
 
             Column {
                 id: hero_text
-                anchors { left: hero_cover.right; leftMargin: Theme.rem(1.25); right: parent.right; rightMargin: Theme.rem(1.5); bottom: parent.bottom; bottomMargin: Theme.rem(1.5) }
+                objectName: "sp-texts"
+                x: hero.stacked ? Theme.rem(1.5) : hero_cover.x + hero_cover.width + Theme.rem(1.25)
+                y: hero.height - Theme.rem(1.5) - implicitHeight
+                width: hero.width - x - Theme.rem(1.5)
                 spacing: Theme.rem(0.25)
 
                 Kit.Label {
@@ -233,7 +243,10 @@ Item {
                     text: inspected.name
                     size: 32
                     font.weight: Font.Bold
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 36
                 }
                 ArtistCredits {
                     width: parent.width
@@ -244,42 +257,52 @@ Item {
                     rest_color: Theme.text
                     onActivated: index => inspected.open_artist(index)
                 }
-                // Label, catalogue number, date, genres and length, each only when there is one.
+                // Label, catalogue number, date, genres and length, each only when there is one; a
+                // separator stays at the end of its line with the part before it.
                 WrapRow {
+                    id: facts
                     objectName: "sp-facts"
                     width: parent.width
                     gap: 0
-                    LinkText {
-                        id: facts_label
-                        objectName: "sp-label"
+                    readonly property bool after_date: inspected.genres.length > 0 || inspected.duration.length > 0
+                    readonly property bool after_catno: inspected.date.length > 0 || after_date
+                    readonly property bool after_label: inspected.catalog_number.length > 0 || after_catno
+                    Row {
                         visible: inspected.label.length > 0
-                        width: Math.min(implicitWidth, parent.width)
-                        text: inspected.label
-                        mono: true
-                        size: 11.5
-                        rest_color: Theme.muted
-                        onActivated: inspected.open_label()
+                        LinkText {
+                            id: facts_label
+                            objectName: "sp-label"
+                            width: Math.min(implicitWidth, facts.width - label_dot.width)
+                            text: inspected.label
+                            mono: true
+                            size: 11.5
+                            rest_color: Theme.muted
+                            onActivated: inspected.open_label()
+                        }
+                        DotSeparator { id: label_dot; visible: facts.after_label; mono: true; size: 11.5 }
                     }
-                    DotSeparator { visible: facts_label.visible && facts_catno.visible }
-                    Kit.Label {
-                        id: facts_catno
+                    Row {
                         visible: inspected.catalog_number.length > 0
-                        text: inspected.catalog_number
-                        mono: true
-                        size: 11.5
-                        color: Theme.muted
+                        Kit.Label {
+                            text: inspected.catalog_number
+                            mono: true
+                            size: 11.5
+                            color: Theme.muted
+                        }
+                        DotSeparator { visible: facts.after_catno; mono: true; size: 11.5 }
                     }
-                    DotSeparator { visible: facts_date.visible && (facts_label.visible || facts_catno.visible) }
-                    LinkText {
-                        id: facts_date
-                        objectName: "sp-year"
+                    Row {
                         visible: inspected.date.length > 0
-                        enabled: inspected.has_year
-                        text: inspected.date
-                        mono: true
-                        size: 11.5
-                        rest_color: Theme.muted
-                        onActivated: inspected.open_decade()
+                        LinkText {
+                            objectName: "sp-year"
+                            enabled: inspected.has_year
+                            text: inspected.date
+                            mono: true
+                            size: 11.5
+                            rest_color: Theme.muted
+                            onActivated: inspected.open_decade()
+                        }
+                        DotSeparator { visible: facts.after_date; mono: true; size: 11.5 }
                     }
                     Repeater {
                         model: inspected.genres
@@ -287,7 +310,6 @@ Item {
                             id: genre_part
                             required property string modelData
                             required property int index
-                            DotSeparator { visible: genre_part.index > 0 || facts_label.visible || facts_catno.visible || facts_date.visible }
                             LinkText {
                                 objectName: "sp-genre-" + genre_part.index
                                 text: genre_part.modelData
@@ -296,14 +318,14 @@ Item {
                                 rest_color: Theme.muted
                                 onActivated: inspected.open_genre(genre_part.index)
                             }
+                            DotSeparator {
+                                visible: genre_part.index < inspected.genres.length - 1 || inspected.duration.length > 0
+                                mono: true
+                                size: 11.5
+                            }
                         }
                     }
-                    DotSeparator {
-                        visible: facts_length.visible && (facts_label.visible || facts_catno.visible || facts_date.visible
-                                                          || inspected.genres.length > 0)
-                    }
                     Kit.Label {
-                        id: facts_length
                         visible: inspected.duration.length > 0
                         text: inspected.duration
                         mono: true

@@ -22,13 +22,19 @@ Item {
         browse: table.browse
     }
 
-    // As wide as the window allows, and no narrower than the columns with a readable title: past
-    // that the table scrolls sideways.
+    // As wide as the window allows, and no narrower than a readable title with the picker: past that
+    // the table scrolls sideways.
     readonly property real content_width: Math.max(table.width, lines_model.min_width + 2 * side_padding)
 
     TrackTableLayout {
         id: album_cells
         sizes: lines_model.sizes
+        // The names give way first, then the rightmost columns go: the title goes last, and the
+        // picker stays.
+        yielding: lines_model.yielding
+        keeps_title: true
+        title_column: 2
+        staying: [10]
         lead: 28
         width: table.content_width - 2 * table.side_padding
     }

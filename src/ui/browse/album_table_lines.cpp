@@ -72,11 +72,23 @@ AlbumFitTexts::AlbumFitTexts(const Library& library, const std::vector<BrowseSec
     for (const BrowseSection& section : sections) count += section.albums.size();
     // Reserved whole, so that the views into the cells stay where they point.
     label_cells.reserve(count);
+    artist_cells.reserve(count);
     for (const BrowseSection& section : sections) {
         for (const AlbumIndex position : section.albums) {
             const Album& album = library.albums[position];
             if (show_catno && album.catalog_num) catalogue_numbers.emplace_back(*album.catalog_num);
-            artists.emplace_back(album.artist);
+            // The cell shows the credit's names, which may read longer than the credit's text.
+            const std::vector<ArtistRef> refs = library.album_artist_refs(album);
+            if (refs.size() <= 1 && (refs.empty() || refs.front().name == album.artist)) {
+                artists.emplace_back(album.artist);
+            } else {
+                std::string& names = artist_cells.emplace_back();
+                for (const ArtistRef& ref : refs) {
+                    if (!names.empty()) names += ", ";
+                    names += ref.name;
+                }
+                artists.emplace_back(names);
+            }
             if (album.labels.size() == 1) {
                 labels.emplace_back(album.labels.front());
             } else if (album.labels.size() > 1) {
@@ -88,8 +100,12 @@ AlbumFitTexts::AlbumFitTexts(const Library& library, const std::vector<BrowseSec
     }
 }
 
-AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts& fonts,
-                                     const AlbumFitTexts& texts) {
+namespace {
+
+/// The fitted widths, or with `held` what the content needs: a column with nothing measured then
+/// holds only its header, and one that is never measured (dates and counts) all its default.
+AlbumFitWidths fit_album_columns(const MeasureText& measure, const FitFonts& fonts,
+                                 const AlbumFitTexts& texts, bool held) {
     const auto measured = [&](AlbumColumn column) -> float {
         switch (column) {
             case AlbumColumn::CatNo:
@@ -107,11 +123,26 @@ AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts&
         if (column == AlbumColumn::Title) continue;
         const float header = measure(fonts.mono, header_label(column), 10.5F);
         const float width = measured(column);
-        float content = width > 0 ? width + 4 : album_default_column_width(column);
+        const bool is_measured = column == AlbumColumn::CatNo || column == AlbumColumn::Artist ||
+                                 column == AlbumColumn::Label || column == AlbumColumn::Type ||
+                                 column == AlbumColumn::Genre;
+        float content = width > 0 ? width + 4 : held && is_measured ? 0 : album_default_column_width(column);
         if (fit_caps[code] > 0) content = std::min(content, fit_caps[code]);
         widths[code] = std::ceil(std::max(content, header + 23));
     }
     return widths;
+}
+
+}  // namespace
+
+AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts& fonts,
+                                     const AlbumFitTexts& texts) {
+    return fit_album_columns(measure, fonts, texts, false);
+}
+
+AlbumFitWidths album_column_holds(const MeasureText& measure, const FitFonts& fonts,
+                                  const AlbumFitTexts& texts) {
+    return fit_album_columns(measure, fonts, texts, true);
 }
 
 std::vector<AlbumColumnSize> album_column_sizes(const ColumnSet<AlbumColumn>& layout,

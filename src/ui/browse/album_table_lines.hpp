@@ -53,6 +53,8 @@ struct AlbumFitTexts {
     AlbumFitTexts& operator=(const AlbumFitTexts&) = delete;
 
     std::vector<std::string> label_cells;
+    /// The names of the credits whose cell reads otherwise than their text.
+    std::vector<std::string> artist_cells;
     std::vector<CountedText> catalogue_numbers;
     std::vector<CountedText> artists;
     std::vector<CountedText> labels;
@@ -64,6 +66,11 @@ struct AlbumFitTexts {
 /// narrower than its header.
 AlbumFitWidths autofit_album_columns(const MeasureText& measure, const FitFonts& fonts,
                                      const AlbumFitTexts& texts);
+
+/// What each column's content needs of its fitted width: a column with nothing to show needs only
+/// its header, so that it gives its room first where the window is narrow.
+AlbumFitWidths album_column_holds(const MeasureText& measure, const FitFonts& fonts,
+                                  const AlbumFitTexts& texts);
 
 struct AlbumColumnSize {
     AlbumColumn column = AlbumColumn::Title;

@@ -10,6 +10,7 @@
 #include "ui/theme/theme.hpp"
 #include "ui/tracks/column_fit.hpp"
 #include "ui/tracks/track_cells.hpp"
+#include "ui/tracks/track_table_layout.hpp"
 
 #include <fmt/format.h>
 
@@ -187,29 +188,39 @@ void AlbumTableModel::refit() {
     fitted_for_result_ = true;
     const AlbumFitTexts texts(library_->library, *sections_, view_->preferences().prefs().show_catno);
     fitted_ = autofit_album_columns(measure_text_px, theme_fit_fonts(), texts);
+    holds_ = album_column_holds(measure_text_px, theme_fit_fonts(), texts);
     resize_columns();
 }
 
 void AlbumTableModel::resize_columns() {
     if (!view_) return;
     QVariantList sizes;
-    const auto add = [&](int column, bool fixed, double value) {
-        sizes.push_back(QVariantMap{{QStringLiteral("column"), column},
-                                    {QStringLiteral("fixed"), fixed},
-                                    {QStringLiteral("value"), value}});
+    const auto add = [&](int column, bool fixed, double value, std::optional<float> holds) {
+        QVariantMap size{{QStringLiteral("column"), column},
+                         {QStringLiteral("fixed"), fixed},
+                         {QStringLiteral("value"), value}};
+        if (holds && *holds < value) size.insert(QStringLiteral("holds"), *holds);
+        sizes.push_back(size);
     };
-    for (const AlbumColumnSize& size : album_column_sizes(view_->columns().prefs().albums, fitted_))
-        add(static_cast<int>(size.column), size.fixed, size.value);
-    add(picker_column, true, 26);
+    for (const AlbumColumnSize& size : album_column_sizes(view_->columns().prefs().albums, fitted_)) {
+        const auto code = static_cast<std::size_t>(size.column);
+        add(static_cast<int>(size.column), size.fixed, size.value,
+            code < holds_.size() ? holds_[code] : std::nullopt);
+    }
+    add(picker_column, true, 26, std::nullopt);
     if (sizes == sizes_) return;
-    // The cover, the fixed cells and the gaps between all of them, and room for a title.
+    // A narrow table lets its columns go before its title, so what it needs is the cover, a
+    // readable title and the picker, with the gaps between them.
     const double gap = table_cell_gap_rem * Theme::rem_size_px;
-    min_width_ = 28 + gap * static_cast<double>(sizes.size()) + min_title_width;
-    for (const QVariant& size : sizes)
-        if (size.toMap().value(QStringLiteral("fixed")).toBool())
-            min_width_ += size.toMap().value(QStringLiteral("value")).toDouble();
+    min_width_ = 28 + 2 * gap + title_floor_px + 26;
     sizes_ = std::move(sizes);
     emit sizes_changed();
+}
+
+QList<int> AlbumTableModel::yielding() {
+    using enum AlbumColumn;
+    return {static_cast<int>(Artist), static_cast<int>(Label), static_cast<int>(Type),
+            static_cast<int>(Genre)};
 }
 
 void AlbumTableModel::refresh_lines(const QList<int>& roles) {

@@ -30,6 +30,9 @@ class AlbumTableModel : public QAbstractListModel {
     Q_PROPERTY(QVariantList track_sizes READ track_sizes NOTIFY sizes_changed)
     /// The width below which the table scrolls sideways rather than squeeze the title away.
     Q_PROPERTY(double min_width READ min_width NOTIFY sizes_changed)
+    /// The columns of names that give way to the title before the table scrolls sideways; the
+    /// catalogue numbers, dates and counts keep their width.
+    Q_PROPERTY(QList<int> yielding READ yielding CONSTANT)
     /// Of the album lines: 30, 36 or 42 px by density.
     Q_PROPERTY(int row_height READ row_height NOTIFY sizes_changed)
     /// The `AlbumColumn` whose header shows the order, or -1.
@@ -67,9 +70,8 @@ class AlbumTableModel : public QAbstractListModel {
     QVariantList track_sizes() const { return release_track_sizes(track_artists_); }
     int row_height() const;
     double min_width() const { return min_width_; }
+    static QList<int> yielding();
 
-    /// The least a title keeps of the table's width.
-    static constexpr double min_title_width = 160;
     int sorted_column() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -123,6 +125,7 @@ class AlbumTableModel : public QAbstractListModel {
     /// Of the table line of each loaded track.
     std::vector<int> track_lines_;
     AlbumFitWidths fitted_{};
+    AlbumFitWidths holds_{};
     bool fitted_for_result_ = false;
     QVariantList sizes_;
     double min_width_ = 0;

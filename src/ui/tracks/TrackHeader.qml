@@ -60,12 +60,15 @@ Item {
     }
 
     Repeater {
-        // By count, so that a drag's own cell lives on while the widths change under it; none while
-        // the header is hidden, as a release's list keeps it.
-        model: header.visible ? header.layout.cells.length : 0
+        // A cell for each column a table can show, so that a drag's own cell lives on while the
+        // widths change under it, also where a narrow table lets a column go or come back; those
+        // past the shown columns stay hidden. None while the header is hidden, as a release's list
+        // keeps it.
+        model: header.visible ? 12 : 0
         Item {
             id: cell
             required property int index
+            visible: index < header.layout.cells.length
             readonly property var modelData: header.layout.cells[index] || ({column: -1, x: 0, width: 0})
             readonly property int column: modelData.column
             readonly property bool actions: column === header.picker_column

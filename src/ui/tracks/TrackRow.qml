@@ -258,22 +258,30 @@ Rectangle {
         Accessible.name: row.starred ? "Remove favourite" : "Favourite track"
     }
 
-    // The buttons are made only while the pointer is over the row, the only time they show.
+    // The buttons are made only while the pointer is over the row, the only time they show. Where
+    // the title took their slot, they stand over the cells before it, on the row's own colour.
     Loader {
         active: row.shows(11) && row.hovered
         x: row.cell_x(11) + row.cell_width(11) - width
         anchors.verticalCenter: parent.verticalCenter
-        sourceComponent: Row {
-            spacing: Theme.rem(0.25)
-            RowButton {
-                objectName: row.objectName + "-next"
-                label: "Next"
-                onClicked: row.rows.play_next(row.index)
-            }
-            RowButton {
-                objectName: row.objectName + "-add"
-                label: "Queue"
-                onClicked: row.rows.add_to_queue(row.index)
+        sourceComponent: Rectangle {
+            width: buttons.width + (buttons.width > row.cell_width(11) ? Theme.rem(0.5) : 0)
+            height: buttons.height
+            color: Qt.tint(Theme.background, row.color)
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                spacing: Theme.rem(0.25)
+                RowButton {
+                    objectName: row.objectName + "-next"
+                    label: "Next"
+                    onClicked: row.rows.play_next(row.index)
+                }
+                RowButton {
+                    objectName: row.objectName + "-add"
+                    label: "Queue"
+                    onClicked: row.rows.add_to_queue(row.index)
+                }
             }
         }
     }

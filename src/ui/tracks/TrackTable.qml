@@ -30,6 +30,8 @@ Item {
         id: cell_layout
         objectName: "track-table-layout"
         keeps_title: true
+        // Artist, album and label: the names, which an ellipsis can cut.
+        yielding: [1, 2, 3]
         sizes: table.sizes
         width: table.width - 2 * Theme.rem(0.625)
     }

@@ -37,9 +37,11 @@ Rectangle {
             }
         }
 
-        Row {
+        // A narrow page carries the buttons on to a second line rather than cut them at its edge.
+        Flow {
+            objectName: "tracks-toolbar"
+            width: parent.width
             spacing: Theme.rem(0.5)
-            height: 28
 
             Rectangle {
                 width: 236
@@ -86,6 +88,12 @@ Rectangle {
                     row_height: 28
                     onClicked: model.shuffle()
                 }
+            }
+
+            // The orders go to the next line together.
+            Row {
+                visible: model.rows.count > 0
+                spacing: Theme.rem(0.5)
                 TextButton {
                     objectName: "tracks-sort-plays"
                     label: "Most played"

@@ -2,6 +2,7 @@
 
 #include "ui/kit/table_columns.hpp"
 
+#include <QList>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -15,17 +16,43 @@ namespace vantor::ui {
 /// In a window too narrow for every column, the share of the flexible ones (the title) would shrink
 /// to nothing: the fixed columns wider than 60 px give up width first, evenly above those 60 px,
 /// until the flexible ones have 160 px. `sizings` starts with the lead, which keeps its width.
-void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap);
+/// `yields`, when given, names the slots that may give: the texts that an ellipsis can cut, not the
+/// dates and numbers, which read wrongly cut. `holds`, when given, is what each slot's content
+/// needs: the room beyond it goes first, as an empty column's.
+void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap,
+                            const std::vector<bool>& yields = {}, const std::vector<float>& holds = {});
+
+/// By slot, which columns may give way to the title (all when empty), and what each holds.
+struct Giving {
+    std::vector<bool> yields;
+    std::vector<float> holds;
+};
+
+/// The least a text column keeps when it gives way to the title.
+inline constexpr float yielding_floor_px = 60;
+
+/// The title's room below which the row's buttons give back their slot, down to the column
+/// picker's: they then show over the cells before them, on the hovered row only.
+inline constexpr float title_comfort_px = 300;
+inline constexpr float actions_least_px = 28;
+
+/// Where the title of a track table has less than `title_comfort_px`, the buttons' slot gives it
+/// what it lacks, down to `actions_least_px`. `sizings` are those of the slots of `grid`.
+void make_room_with_actions(std::span<const GridSlot> grid, std::vector<ColumnSizing>& sizings, float width,
+                            float gap);
 
 /// The narrowest the title is drawn before other columns give way to it.
-inline constexpr float title_floor_px = 120;
+inline constexpr float title_floor_px = 160;
 
-/// Where even that leaves the title less than `title_floor_px`, the optional columns go, the
-/// rightmost first, until it has them: the title is the last column to go, and the time, the star
-/// and the row's buttons stay. Gives, for each slot of `grid`, whether it goes; `sizings` are the
-/// slots' sizings after `make_room_for_flexible`.
+/// Where the names giving way (`make_room_for_flexible` with `yields`) still leave the title less
+/// than `title_floor_px`, the optional columns go, the rightmost first, until it has them: the
+/// title (the column of code `title`) is the last column to go, and the `staying` ones stay (when
+/// none are named, the time, the star and the row's buttons); the columns that stay take back what
+/// they gave. Gives, for each slot of `grid`, whether it goes.
 std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
-                                  float width, float gap);
+                                  float width, float gap, const Giving& giving = {},
+                                  int title = static_cast<int>(TrackColumn::Title),
+                                  const QList<int>& staying = {});
 
 /// Where each cell of a track table sits, header and rows alike: the slots of the kit's template,
 /// the lead and then the visible columns, with 0.75 rem between them. Made once per change of the sizes or
@@ -33,7 +60,7 @@ std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<cons
 class TrackTableLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    /// As `TracksPageModel::sizes` gives them.
+    /// As `TracksPageModel::sizes` gives them; an entry may say what its column `holds`, in px.
     Q_PROPERTY(QVariantList sizes READ sizes WRITE set_sizes NOTIFY sizes_changed)
     /// The first cell's width: the template's lead of a track row, the cover of an album row.
     Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY width_changed)
@@ -45,9 +72,14 @@ class TrackTableLayout : public QObject {
     /// The visible columns in order: `column`, `x`, `width`, `fixed`, and `asked`: the width its
     /// size asks for, which a narrow window may have cut.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
-    /// A table of tracks, whose title is the last column to go (`columns_to_drop`); the album
-    /// table's columns are its own.
+    /// A table whose title is the last column to go (`columns_to_drop`).
     Q_PROPERTY(bool keeps_title READ keeps_title WRITE set_keeps_title NOTIFY width_changed)
+    /// The code of the title among the table's columns: a track table's by default.
+    Q_PROPERTY(int title_column READ title_column WRITE set_title_column NOTIFY width_changed)
+    /// The codes of the columns that never go; a track table's time, star and buttons by default.
+    Q_PROPERTY(QList<int> staying READ staying WRITE set_staying NOTIFY width_changed)
+    /// The column codes whose width may give way to the title; every fixed column when empty.
+    Q_PROPERTY(QList<int> yielding READ yielding WRITE set_yielding NOTIFY width_changed)
 
   public:
     using QObject::QObject;
@@ -65,6 +97,12 @@ class TrackTableLayout : public QObject {
     QVariantList cells() const { return cells_; }
     bool keeps_title() const { return keeps_title_; }
     void set_keeps_title(bool keeps);
+    QList<int> yielding() const { return yielding_; }
+    void set_yielding(const QList<int>& columns);
+    int title_column() const { return title_column_; }
+    void set_title_column(int column);
+    QList<int> staying() const { return staying_; }
+    void set_staying(const QList<int>& columns);
 
   signals:
     void sizes_changed();
@@ -78,6 +116,9 @@ class TrackTableLayout : public QObject {
     double width_ = 0;
     double lead_ = lead_width;
     bool keeps_title_ = false;
+    QList<int> yielding_;
+    int title_column_ = static_cast<int>(TrackColumn::Title);
+    QList<int> staying_;
     QVariantList xs_;
     QVariantList widths_;
     QVariantList cells_;

@@ -101,6 +101,24 @@ TEST(TableColumns, DraggedWidthsWinOverFittedOnesAndTitleAlwaysFlexes) {
     EXPECT_EQ(widths[static_cast<std::size_t>(AlbumColumn::Artist)], 280);
     EXPECT_EQ(widths[static_cast<std::size_t>(AlbumColumn::Label)], 7 * 5 + 23) << "LABEL is wider than L";
     EXPECT_FALSE(widths[static_cast<std::size_t>(AlbumColumn::Title)].has_value());
+
+    // A credit of several artists is measured as its cell reads it: their names, one after another.
+    const Library various =
+        Library::from_albums({Album{.id = "v",
+                                    .artist = "Various",
+                                    .artists = {ArtistRef{"1", "Glass Fern"}, ArtistRef{"2", "Holly Marsh"},
+                                                ArtistRef{"3", "Kaia Quist"}}}});
+    const AlbumFitTexts credits(various, {{"", {0}}}, true);
+    const AlbumFitWidths fitted_names = autofit_album_columns(measure, {}, credits);
+    EXPECT_EQ(fitted_names[static_cast<std::size_t>(AlbumColumn::Artist)],
+              7 * std::string_view("Glass Fern, Holly Marsh, Kaia Quist").size() + 4);
+
+    // A column with nothing to show holds only its header; the dates always hold their width.
+    const AlbumFitWidths holds = album_column_holds(measure, {}, credits);
+    EXPECT_EQ(holds[static_cast<std::size_t>(AlbumColumn::Label)], 7 * 5 + 23);
+    EXPECT_EQ(fitted_names[static_cast<std::size_t>(AlbumColumn::Label)], 156) << "the default, empty";
+    EXPECT_EQ(holds[static_cast<std::size_t>(AlbumColumn::Date)],
+              fitted_names[static_cast<std::size_t>(AlbumColumn::Date)]);
 }
 
 TEST(ScopeHeader, FactsByScope) {

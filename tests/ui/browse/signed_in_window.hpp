@@ -17,7 +17,8 @@ class SignedInWindow : public PlayerWindow {
     explicit SignedInWindow(std::vector<std::string> server_arguments)
         : server(std::move(server_arguments)) {}
 
-    void sign_in() {
+    /// Waits for `albums` albums at least, as many as the stand-in serves.
+    void sign_in(std::size_t albums = 30) {
         open();
         qml().find("server-url-input")->setProperty("text", QString::fromStdString(server.url()));
         qml().find("server-user-input")->setProperty("text", "demo");
@@ -26,8 +27,8 @@ class SignedInWindow : public PlayerWindow {
         QSignalSpy tracks_synced(&view().sync(), &Sync::tracks_synced);
         qml().key(Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return view().library().library()->library.albums.size() >= 30; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view().library().library()->library.albums.size() >= albums; }, 20000));
         // Both stages done, so that no late track sync extends a queue that a test is building.
         ASSERT_TRUE(QTest::qWaitFor([&] { return tracks_synced.count() > 0; }, 20000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view().sync().tracks_syncing(); }, 20000));

@@ -46,6 +46,65 @@ TEST(RoomForTheTitle, WideFixedColumnsGiveWayDownToTheirFloorOnlyWhenTheTitleWou
     EXPECT_FLOAT_EQ(fixed_only[1].value, 400);
 }
 
+TEST(RoomForTheTitle, OnlyTheNamedColumnsGiveWay) {
+    // Lead, title, a label of 200 px and a date of 140 px; only the label may give.
+    Sizings sizings{ColumnSizing::pixels(36), ColumnSizing::fraction(1), ColumnSizing::pixels(200),
+                    ColumnSizing::pixels(140)};
+    make_room_for_flexible(sizings, 500, 10, {false, false, true, false});
+    EXPECT_FLOAT_EQ(sizings[3].value, 140) << "the date reads whole";
+    // 500 - 36 - 340 - 30 leaves the title 94 px: the label gives the 66 it lacks.
+    EXPECT_FLOAT_EQ(sizings[2].value, 200 - 66);
+
+    // A column that holds less than it has gives that first, whether or not it is named: here the
+    // date holds 80 of its 140 px, and the label all its 200.
+    Sizings empty_first{ColumnSizing::pixels(36), ColumnSizing::fraction(1), ColumnSizing::pixels(200),
+                        ColumnSizing::pixels(140)};
+    make_room_for_flexible(empty_first, 500, 10, {false, false, true, false}, {36, 0, 200, 80});
+    EXPECT_FLOAT_EQ(empty_first[3].value, 80);
+    EXPECT_FLOAT_EQ(empty_first[2].value, 200 - 6) << "the label gives only what the date could not";
+}
+
+TEST(TrackTableLayout, TheTracksPageGivesItsTitleTheButtonsSlotAndTheNamesBeforeItsDatesAndNumbers) {
+    using enum TrackColumn;
+    // The Tracks page's built-in columns, fitted to long names.
+    std::vector<ColumnSize> sizes{{Title, false, 1},   {Artist, true, 180}, {Album, true, 220},
+                                  {Label, true, 160},  {Year, true, 78},    {Bpm, true, 44},
+                                  {Actions, true, 96}, {Time, true, 46},    {Star, true, 24}};
+    TrackTableLayout layout;
+    layout.set_keeps_title(true);
+    layout.set_yielding({static_cast<int>(Artist), static_cast<int>(Album), static_cast<int>(Label)});
+    layout.set_sizes(track_size_list(sizes));
+    const auto width = [&](TrackColumn column) {
+        return layout.widths()[static_cast<int>(column)].toDouble();
+    };
+    const auto x = [&](TrackColumn column) { return layout.xs()[static_cast<int>(column)].toDouble(); };
+    const double gap = 0.75 * Theme::rem_size_px;
+    const double asked = track_table_lead_px + 180 + 220 + 160 + 78 + 44 + 96 + 46 + 24 + 9 * gap;
+
+    // Wide: every column has what it asks, the title the rest.
+    layout.set_width(1500);
+    EXPECT_EQ(width(Actions), 96);
+    EXPECT_NEAR(width(Title), 1500 - asked, 0.01);
+
+    // Narrower: the buttons' slot goes first, down to the picker's, so the title keeps its comfort.
+    layout.set_width(asked + title_comfort_px - 40);
+    EXPECT_NEAR(width(Actions), 96 - 40, 0.01);
+    EXPECT_NEAR(width(Title), title_comfort_px, 0.01);
+    layout.set_width(asked + 120);
+    EXPECT_EQ(width(Actions), actions_least_px);
+
+    // Narrower still: the names give, the date, the tempo and the time keep what they hold.
+    for (const double each : {800.0, 700.0}) {
+        layout.set_width(each);
+        EXPECT_GE(width(Title), 160 - 0.01) << each;
+        EXPECT_EQ(width(Year), 78) << each;
+        EXPECT_EQ(width(Bpm), 44) << each;
+        EXPECT_EQ(width(Time), 46) << each;
+        EXPECT_LT(width(Album), 220) << each;
+        EXPECT_NEAR(x(Star) + width(Star), each, 0.01) << "nothing past the edge at " << each;
+    }
+}
+
 TEST(TrackTableLayout, LaysAReleaseListOutFromTheKitsColumnsAfterTheLead) {
     using enum TrackColumn;
     TrackTableLayout layout;

@@ -1,0 +1,217 @@
+#include "signed_in_window.hpp"
+#include "support/temp_home.hpp"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QStyleHints>
+#include <QTest>
+
+// Every item of the album's and the track's menus, picked as a listener picks it, does what it says.
+
+namespace vantor::test {
+namespace {
+
+class Menus : public SignedInWindow {
+  protected:
+    Menus() = default;
+    explicit Menus(std::vector<std::string> server_arguments) : SignedInWindow(std::move(server_arguments)) {}
+
+    /// Opens the menu with a right click on `item`, then picks `entry` in it (in `submenu` first).
+    void pick(const QString& item, const QString& entry, const QString& submenu = {}) {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        qml().click(item, Qt::RightButton);
+        qml().settle();
+        if (!submenu.isEmpty()) {
+            QObject* menu = qml().root().findChild<QObject*>(submenu);
+            ASSERT_NE(menu, nullptr) << submenu.toStdString();
+            QMetaObject::invokeMethod(menu, "open");
+            qml().settle();
+        }
+        ASSERT_TRUE(shown(entry)) << entry.toStdString();
+        qml().click(entry);
+        qml().settle();
+    }
+
+    std::size_t queued() { return view().playback().queue().items.size(); }
+    std::string toast() { return view().notices().toast_text().value_or(""); }
+};
+
+TEST_F(Menus, EveryItemOfAnAlbumsMenuDoesWhatItSays) {
+    sign_in();
+    // A copy: a star or a rating swaps the library for a new one.
+    const auto library = view().library().library();
+    const Album album = *std::ranges::find_if(
+        library->library.albums, [](const Album& a) { return !a.labels.empty() && !a.artists.empty(); });
+    const QString tile = QString::fromStdString("tile-" + album.id);
+    const auto back_to_albums = [&] {
+        view().navigator().open_sidebar_entry(0);
+        qml().settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(tile); }, 5000));
+    };
+    back_to_albums();
+
+    pick(tile, "album-menu-play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
+    EXPECT_EQ(view().playback().playing_item()->album_id, album.id);
+    const std::size_t album_tracks = queued();
+    EXPECT_EQ(album_tracks, album.song_count);
+
+    pick(tile, "album-menu-next");
+    EXPECT_EQ(queued(), 2 * album_tracks);
+    pick(tile, "album-menu-queue");
+    EXPECT_EQ(queued(), 3 * album_tracks);
+
+    pick(tile, "album-menu-shuffle");
+    EXPECT_TRUE(view().playback().queue().shuffle);
+    EXPECT_EQ(queued(), album_tracks);
+
+    const bool starred = view().edits().album_starred(album.id);
+    const auto album_starred = [&](bool wanted) {
+        return QTest::qWaitFor([&] { return view().edits().album_starred(album.id) == wanted; }, 3000);
+    };
+    pick(tile, "album-menu-favourite");
+    EXPECT_TRUE(album_starred(!starred));
+    pick(tile, "album-menu-favourite");
+    EXPECT_TRUE(album_starred(starred));
+
+    pick(tile, "rate-4", "album-menu-rate");
+    EXPECT_EQ(view().edits().album_rating(album.id), 4);
+
+    pick(tile, "album-menu-copy");
+    EXPECT_EQ(toast(), "Copied album info");
+
+    pick(tile, "album-menu-open");
+    EXPECT_EQ(view().navigator().route(), "album");
+    back_to_albums();
+
+    pick(tile, "album-menu-label");
+    ASSERT_NE(view().navigator().browse_state(), nullptr);
+    EXPECT_EQ(view().navigator().browse_state()->scope.kind, BrowseScope::Kind::Label);
+    back_to_albums();
+
+    pick(tile, "album-menu-artist-0");
+    ASSERT_NE(view().navigator().browse_state(), nullptr);
+    EXPECT_EQ(view().navigator().browse_state()->scope.kind, BrowseScope::Kind::Artist);
+    back_to_albums();
+
+    const auto queue_ids = [&] {
+        std::vector<std::string> ids;
+        for (const QueueItem& item : view().playback().queue().items) ids.push_back(item.track_id);
+        return ids;
+    };
+    const auto before = queue_ids();
+    pick(tile, "album-menu-similar");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue_ids() != before; }, 5000)) << "a mix took the queue";
+}
+
+TEST_F(Menus, EveryItemOfATracksMenuDoesWhatItSays) {
+    sign_in();
+    view().navigator().open_sidebar_entry(1);
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+    QQuickItem* rows = qml().find("track-row-0");
+    ASSERT_NE(rows, nullptr);
+    const std::string track_id = rows->property("track_id").toString().toStdString();
+    ASSERT_FALSE(track_id.empty());
+
+    pick("track-row-0", "menu-play");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
+    EXPECT_EQ(view().playback().playing_item()->track_id, track_id);
+    // Playing a row of the page queues the rows after it too.
+    const std::size_t rows_queued = queued();
+    pick("track-row-0", "menu-play-next");
+    EXPECT_EQ(queued(), rows_queued + 1);
+    EXPECT_EQ(view().playback().queue().items[*view().playback().queue().current + 1].track_id, track_id);
+    pick("track-row-0", "menu-queue");
+    EXPECT_EQ(queued(), rows_queued + 2);
+    EXPECT_EQ(view().playback().queue().items.back().track_id, track_id);
+
+    const bool starred = view().edits().track_starred(track_id);
+    pick("track-row-0", "menu-favourite");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().edits().track_starred(track_id) != starred; }, 3000));
+
+    pick("track-row-0", "menu-rate-3", "menu-rate");
+    EXPECT_EQ(view().edits().track_rating(track_id), 3);
+    pick("track-row-0", "menu-rate-0", "menu-rate");
+    EXPECT_EQ(view().edits().track_rating(track_id), 0);
+
+    pick("track-row-0", "menu-copy");
+    EXPECT_EQ(toast(), "Copied track info");
+
+    pick("track-row-0", "menu-album");
+    EXPECT_EQ(view().navigator().route(), "album");
+    view().navigator().go_back();
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+
+    pick("track-row-0", "menu-artist-0");
+    ASSERT_NE(view().navigator().browse_state(), nullptr);
+    EXPECT_EQ(view().navigator().browse_state()->scope.kind, BrowseScope::Kind::Artist);
+}
+
+/// The demo library, which has playlists, made first.
+struct DemoFolder {
+    TempDir demo;
+};
+
+class PlaylistMenus : private DemoFolder, public Menus {
+  protected:
+    PlaylistMenus() : Menus({"--demo", (demo.path() / "demo").string(), "--demo-albums", "3"}) {}
+};
+
+TEST_F(PlaylistMenus, EveryItemOfAPlaylistsMenuDoesWhatItSays) {
+    sign_in(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().playlists().summaries().empty(); }, 5000));
+    view().navigator().open_section(static_cast<int>(SectionKind::Playlists));
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("playlist-row-0"); }, 5000));
+    const std::string first = qml().find("playlist-row-0")->property("playlist_id").toString().toStdString();
+    const PlaylistSummary playlist =
+        *std::ranges::find(view().playlists().summaries(), first, &PlaylistSummary::id);
+    const auto playing_from_playlist = [&] {
+        return QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000);
+    };
+
+    pick("playlist-row-0", "pl-menu-play");
+    ASSERT_TRUE(playing_from_playlist());
+    const std::size_t tracks = queued();
+    EXPECT_GT(tracks, 0U);
+    EXPECT_FALSE(view().playback().queue().shuffle);
+    pick("playlist-row-0", "pl-menu-next");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queued() == 2 * tracks; }, 5000));
+    pick("playlist-row-0", "pl-menu-queue");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queued() == 3 * tracks; }, 5000));
+    pick("playlist-row-0", "pl-menu-shuffle");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view().playback().queue().shuffle && queued() == tracks; }, 5000));
+
+    const auto pinned = [&] {
+        return std::ranges::any_of(view().pins().pins(), [&](const Pin& p) {
+            return p.kind == PinKind::Playlist && p.id == playlist.id;
+        });
+    };
+    EXPECT_FALSE(pinned());
+    pick("playlist-row-0", "pl-menu-pin");
+    EXPECT_TRUE(pinned());
+    pick("playlist-row-0", "pl-menu-pin");
+    EXPECT_FALSE(pinned());
+
+    pick("playlist-row-0", "pl-menu-keep");
+    EXPECT_TRUE(view().offline().confirm_open());
+    qml().key(Qt::Key_Escape);
+    qml().settle();
+
+    if (!playlist.readonly) {
+        pick("playlist-row-0", "pl-menu-rename");
+        EXPECT_TRUE(view().playlist_dialog().is_open());
+        EXPECT_FALSE(view().playlist_dialog().deletes());
+        qml().key(Qt::Key_Escape);
+        qml().settle();
+        pick("playlist-row-0", "pl-menu-delete");
+        EXPECT_TRUE(view().playlist_dialog().is_open());
+        EXPECT_TRUE(view().playlist_dialog().deletes());
+    }
+}
+
+}  // namespace
+}  // namespace vantor::test
