@@ -70,11 +70,6 @@ GridGeometry grid_geometry(double available_px, bool contact, int density) {
     geometry.columns = std::max(
         static_cast<int>(std::floor((available_px + geometry.gap_px) / (geometry.card_px + geometry.gap_px))),
         1);
-    // The contact sheet is one block of covers: they grow to share its whole width, in whole pixels,
-    // rather than leave a ragged strip at its right.
-    if (contact && available_px > geometry.card_px)
-        geometry.card_px =
-            std::floor((available_px - geometry.gap_px * (geometry.columns - 1)) / geometry.columns);
     geometry.content_px = std::max(
         geometry.card_px * geometry.columns + geometry.gap_px * (geometry.columns - 1), geometry.card_px);
     return geometry;
@@ -133,17 +128,12 @@ void BrowseModel::set_available_width(double width) {
     available_px_ = width;
     const int density = view_ ? view_->preferences().density() : 1;
     const GridGeometry geometry = grid_geometry(width, contact(), density);
-    // The rows change only with the number of columns; the contact sheet's covers resize in place.
-    const bool rows_move = geometry.columns != geometry_.columns || geometry.gap_px != geometry_.gap_px;
-    const bool resized = rows_move || geometry.card_px != geometry_.card_px;
+    const bool moved = geometry.columns != geometry_.columns || geometry.card_px != geometry_.card_px ||
+                       geometry.gap_px != geometry_.gap_px;
     geometry_ = geometry;
-    if (!resized) return;
+    if (!moved) return;
     emit geometry_changed();
-    if (rows_move) {
-        refresh();
-    } else if (!rows_.empty()) {
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {NotchX});
-    }
+    refresh();
 }
 
 std::optional<AlbumIndex> BrowseModel::expanded_position() const {

@@ -6,25 +6,20 @@
 namespace vantor::ui {
 namespace {
 
-TEST(GridGeometry, ColumnsFollowTheWidthAndTheContactSheetFillsIt) {
+TEST(GridGeometry, ColumnsFollowTheWidthAndNeverDropBelowOne) {
     struct Case {
         double available_px;
         bool contact;
         int density;
         int columns;
-        double card_px;
         double content_px;
     };
-    for (const Case& c : {Case{1000, false, 1, 5, 176, 968}, Case{40, false, 1, 1, 176, 176},
-                          Case{1000, false, 0, 6, 148, 998}, Case{1000, false, 2, 4, 208, 898},
-                          // Six covers of 144 px would leave 131 px at the right: they grow to 165.
-                          Case{1000, true, 1, 6, 165, 995}, Case{1001, true, 1, 6, 166, 1001},
-                          Case{100, true, 1, 1, 144, 144}}) {
+    for (const Case& c :
+         {Case{1000, false, 1, 5, 968}, Case{1000, true, 1, 6, 869}, Case{40, false, 1, 1, 176},
+          Case{1000, false, 0, 6, 998}, Case{1000, false, 2, 4, 898}}) {
         const GridGeometry geometry = grid_geometry(c.available_px, c.contact, c.density);
         EXPECT_EQ(geometry.columns, c.columns) << c.available_px << (c.contact ? " contact" : " grid");
-        EXPECT_DOUBLE_EQ(geometry.card_px, c.card_px) << c.available_px;
         EXPECT_DOUBLE_EQ(geometry.content_px, c.content_px) << c.available_px;
-        EXPECT_LE(geometry.content_px, std::max(c.available_px, geometry.card_px)) << c.available_px;
     }
 }
 
