@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <set>
 
 namespace vantor::test {
 namespace {
@@ -227,6 +228,66 @@ TEST_F(Keyboard, TabStaysInAnOpenDialog) {
     }
     visited.removeDuplicates();
     EXPECT_GT(visited.size(), 2) << visited.join(", ").toStdString();
+}
+
+// Each overlay: how it opens over the control that has the keys, and the item that holds it; none
+// for a menu, which lives in the window's popup layer.
+struct OverlayCase {
+    const char* what;
+    QString opener;
+    std::function<void()> open;
+    QString holder;
+    /// How many of its controls Tab reaches.
+    std::size_t stops;
+};
+
+// An overlay takes the keys as it opens, so that nothing is typed into the page under it; Tab and
+// Shift+Tab go round its own controls; Escape closes it and the keys are back where they were.
+TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
+    const auto press = [&] { window->key(Qt::Key_Return); };
+    const std::vector<OverlayCase> cases = {
+        {"equaliser", "np-mute", [&] { view->navigator().open_equalizer(); }, "eq-modal-backdrop", 8},
+        {"key sheet", "np-mute", [&] { view->navigator().toggle_shortcuts(); }, "shortcuts-backdrop", 1},
+        {"palette", "np-mute", [&] { view->navigator().toggle_palette(); }, "palette-backdrop", 1},
+        {"filter menu", "add-filter", press, "", 5},
+        {"audio panel", "np-signal", press, "signal-path-popover", 5},
+    };
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    const auto in_popup = [](QQuickItem* item) {
+        for (; item != nullptr; item = item->parentItem()) {
+            if (item->inherits("QQuickPopupItem")) return true;
+        }
+        return false;
+    };
+    for (const OverlayCase& one : cases) {
+        SCOPED_TRACE(one.what);
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(one.opener));
+        QQuickItem* opener = focused();
+        one.open();
+        window->settle();
+        const auto holds = [&] {
+            if (one.holder.isEmpty()) return in_popup(focused());
+            auto* holder = window->root().findChild<QQuickItem*>(one.holder);
+            return holder != nullptr && (focused() == holder || holder->isAncestorOf(focused()));
+        };
+        ASSERT_TRUE(holds()) << focused()->objectName().toStdString();
+        std::set<QQuickItem*> visited;
+        for (int i = 0; i < 30; ++i) {
+            window->key(i % 4 == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
+                        i % 4 == 3 ? Qt::ShiftModifier : Qt::NoModifier);
+            window->settle();
+            ASSERT_TRUE(holds()) << "Tab " << i << " went to " << focused()->objectName().toStdString();
+            visited.insert(focused());
+        }
+        EXPECT_GE(visited.size(), one.stops);
+        window->key(Qt::Key_Escape);
+        window->settle();
+        EXPECT_FALSE(holds());
+        EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
+    }
 }
 
 // The accent frame reads in both schemes, small and large: over a tile, a sidebar entry and a
