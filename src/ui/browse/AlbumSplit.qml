@@ -44,6 +44,30 @@ Item {
         cacheBuffer: 300
         ScrollBar.vertical: ScrollBar {}
 
+        // The keyboard: Tab reaches the index, the arrows move its framed row and show that album
+        // beside it, Enter opens its page as a double click does, and the menu key its menu.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: Rectangle {
+            objectName: "split-focus"
+            z: 2
+            visible: index_list.activeFocus
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.accent
+        }
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        onCurrentIndexChanged: if (activeFocus && currentIndex >= 0) split_model.click(currentIndex, 1)
+        Keys.onReturnPressed: if (currentIndex >= 0) split_model.click(currentIndex, 2)
+        Keys.onEnterPressed: if (currentIndex >= 0) split_model.click(currentIndex, 2)
+        Keys.onPressed: event => {
+            if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) || currentItem === null) return
+            split.menu_requested(currentItem.album_id, currentItem, Theme.rem(2), currentItem.height / 2)
+            event.accepted = true
+        }
+
         ListScrollKeeper {
             list: index_list
             navigator: split.view.navigator

@@ -86,6 +86,37 @@ Item {
             cacheBuffer: 300
             ScrollBar.vertical: ScrollBar {}
 
+            // The keyboard: Tab reaches the table, the arrows move its framed line, Enter opens an
+            // album or plays a track as a click does, and the menu key opens the line's menu.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: -1
+            highlightMoveDuration: 0
+            highlight: Rectangle {
+                objectName: "table-focus"
+                z: 2
+                visible: list.activeFocus
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.accent
+            }
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+            function activate_current() {
+                const line = currentItem
+                if (line === null) return
+                if (line.kind === 1) lines_model.click(currentIndex)
+                else if (line.kind === 4) lines_model.track_rows.activate(line.model.track)
+            }
+            Keys.onReturnPressed: activate_current()
+            Keys.onEnterPressed: activate_current()
+            Keys.onPressed: event => {
+                const line = currentItem
+                if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) || line === null) return
+                if (line.kind === 1) table.menu_requested(line.model.album_id, line, Theme.rem(2), line.height / 2)
+                else if (line.kind === 4) track_menu.open_for(line.model.track, line.mapToItem(null, Theme.rem(2), line.height))
+                event.accepted = true
+            }
+
             delegate: Item {
                 id: table_line
                 required property int index

@@ -122,6 +122,10 @@ FocusScope {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: dialog.editor.close_metadata_editor()
                 }
+                activeFocusOnTab: true
+                Keys.onReturnPressed: dialog.editor.close_metadata_editor()
+                Keys.onEnterPressed: dialog.editor.close_metadata_editor()
+                FocusFrame {}
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"
             }

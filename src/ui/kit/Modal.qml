@@ -23,7 +23,15 @@ Rectangle {
     color: Theme.overlay
 
     // The keys stay in the dialog: Tab and Shift+Tab go round its own controls, not the page's.
+    // Open, it takes them from the page; closed, it gives them back to the control that had them.
     readonly property bool keeps_tab: true
+    KeyLoan {
+        id: loan
+        holder: modal
+    }
+    onVisibleChanged: visible ? loan.take() : loan.give_back()
+    Component.onCompleted: if (visible) loan.take()
+    Component.onDestruction: loan.give_back()
 
     // The page under the backdrop takes no pointer at all: no hover, no wheel.
     MouseArea {

@@ -20,6 +20,14 @@ T.Menu {
 
     delegate: PopupMenuItem {}
 
+    // The keys go back to the control that opened the menu once it closes.
+    KeyLoan {
+        id: loan
+        holder: menu.contentItem ? menu.contentItem.parent : null
+    }
+    onAboutToShow: loan.take()
+    onClosed: loan.give_back()
+
     contentItem: ListView {
         implicitHeight: contentHeight
         implicitWidth: {

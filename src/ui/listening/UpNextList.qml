@@ -4,13 +4,29 @@ import Vantor
 import Vantor as Kit
 
 // The entries after the one playing, in the queue's stored order: a click plays one, the cross
-// that shows on hover removes it.
+// that shows on hover removes it. From the keyboard the list is one stop: the arrows move its
+// framed row, Enter plays it and Delete removes it.
 Column {
     id: list
     required property ListeningModel model
     required property ArtLru art_cache
+    /// The row the keys are on.
+    property int current: 0
 
     spacing: 2
+
+    activeFocusOnTab: rows.count > 0
+    Keys.onUpPressed: current = Math.max(0, current - 1)
+    Keys.onDownPressed: current = Math.min(rows.count - 1, current + 1)
+    Keys.onReturnPressed: act(false)
+    Keys.onEnterPressed: act(false)
+    Keys.onDeletePressed: act(true)
+    function act(remove) {
+        const row = rows.itemAt(Math.min(current, rows.count - 1))
+        if (row === null) return
+        if (remove) list.model.remove_queue_item(row.queue_index, row.track_id)
+        else list.model.play_queue_item(row.queue_index, row.track_id)
+    }
 
     Kit.Label {
         objectName: "ls-upnext-empty"
@@ -24,6 +40,7 @@ Column {
     }
 
     Repeater {
+        id: rows
         model: list.model.up_next
         delegate: Rectangle {
             id: row
@@ -39,6 +56,11 @@ Column {
             width: list.width
             height: 38
             color: area.containsMouse || remove_area.containsMouse ? Theme.hover : "transparent"
+
+            FocusFrame {
+                objectName: "upnext-focus"
+                shown: list.activeFocus && row.index === Math.min(list.current, rows.count - 1)
+            }
 
             MouseArea {
                 id: area

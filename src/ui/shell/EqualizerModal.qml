@@ -69,6 +69,10 @@ Loader {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: frame.navigator.close_equalizer()
                 }
+                activeFocusOnTab: true
+                Keys.onReturnPressed: frame.navigator.close_equalizer()
+                Keys.onEnterPressed: frame.navigator.close_equalizer()
+                FocusFrame {}
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"
             }

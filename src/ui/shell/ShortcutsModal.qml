@@ -59,6 +59,10 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: reference.navigator.close_shortcuts()
                 }
+                activeFocusOnTab: true
+                Keys.onReturnPressed: reference.navigator.close_shortcuts()
+                Keys.onEnterPressed: reference.navigator.close_shortcuts()
+                FocusFrame {}
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"
             }

@@ -2,6 +2,7 @@
 
 #include "ui/theme/color_scheme.hpp"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
@@ -54,18 +55,26 @@ bool KeyDispatcher::focus_takes_side_arrows() const {
     return false;
 }
 
-bool KeyDispatcher::tab_within_dialog(bool forward) {
+bool KeyDispatcher::tab_within_overlay(bool forward) {
     QQuickItem* focused = window_ != nullptr ? window_->activeFocusItem() : nullptr;
-    QQuickItem* dialog = focused;
-    while (dialog != nullptr && !dialog->property("keeps_tab").toBool()) dialog = dialog->parentItem();
-    if (dialog == nullptr) return false;
-    // The window's chain goes round every control: the next one that is the dialog's.
+    QQuickItem* overlay = focused;
+    while (overlay != nullptr && !overlay->property("keeps_tab").toBool() &&
+           !overlay->inherits("QQuickPopupItem"))
+        overlay = overlay->parentItem();
+    if (overlay == nullptr) return false;
+    // The window's chain goes round every control: the next one that is the overlay's.
     QQuickItem* next = focused->nextItemInFocusChain(forward);
-    for (int steps = 0; next != nullptr && next != focused && !dialog->isAncestorOf(next) && steps < 1000;
+    for (int steps = 0; next != nullptr && next != focused && !overlay->isAncestorOf(next) && steps < 1000;
          ++steps)
         next = next->nextItemInFocusChain(forward);
-    if (next != nullptr && dialog->isAncestorOf(next))
+    const bool inside = next != nullptr && overlay->isAncestorOf(next);
+    // A menu steps through its items as the arrows do.
+    if (focused->inherits("QQuickMenuItem") || (!inside && overlay->inherits("QQuickPopupItem"))) {
+        QKeyEvent step(QEvent::KeyPress, forward ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_, &step);
+    } else if (inside) {
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
     return true;
 }
 
@@ -85,13 +94,14 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         if (press->button() == Qt::ForwardButton) return view_->navigator().go_forward(), true;
         return false;
     }
-    // An open menu keeps its keys: the arrows, Enter and Escape are its own.
-    if (event->type() != QEvent::KeyPress || popup_has_focus()) return false;
+    if (event->type() != QEvent::KeyPress) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
         const bool forward = press->key() == Qt::Key_Tab && !press->modifiers().testFlag(Qt::ShiftModifier);
-        return tab_within_dialog(forward);
+        return tab_within_overlay(forward);
     }
+    // An open menu keeps its other keys: the arrows, Enter and Escape are its own.
+    if (popup_has_focus()) return false;
     const bool in_input = text_input_has_focus();
     // The tag editor and the playlist dialog keep every key but the window, history, track and
     // volume commands while they are open.

@@ -47,9 +47,9 @@ class KeyDispatcher : public QObject {
   private:
     bool text_input_has_focus() const;
     bool popup_has_focus() const;
-    /// Moves the keys to the next control of the open dialog that holds them, going round; false
-    /// when no dialog holds them, and the window's own order applies.
-    bool tab_within_dialog(bool forward);
+    /// Moves the keys to the next control of the open overlay that holds them, going round: a
+    /// dialog's, a panel's or a menu's; false when none holds them, and the window's order applies.
+    bool tab_within_overlay(bool forward);
     /// The item with the keys moves through its items with the bare side arrows too.
     bool focus_takes_side_arrows() const;
     void step_volume(float delta);

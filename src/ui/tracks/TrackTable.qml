@@ -78,6 +78,12 @@ Item {
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onReturnPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
         Keys.onEnterPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
+        // The menu key, or Shift+F10, opens the current row's menu under its title.
+        Keys.onPressed: event => {
+            if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) || currentItem === null) return
+            menu.open_for(currentIndex, currentItem.mapToItem(null, Theme.rem(2), currentItem.height))
+            event.accepted = true
+        }
 
         // A release of several discs: a heading over each disc's first row.
         section.property: "disc"

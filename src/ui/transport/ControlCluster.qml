@@ -76,6 +76,10 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: cluster.model.toggle_signal_panel()
             }
+            activeFocusOnTab: true
+            Keys.onReturnPressed: cluster.model.toggle_signal_panel()
+            Keys.onEnterPressed: cluster.model.toggle_signal_panel()
+            FocusFrame {}
         }
 
         Rectangle {

@@ -17,6 +17,15 @@ Rectangle {
     border.width: 1
     border.color: Theme.border
 
+    // Open, the panel holds the keys, Tab going round its own controls; closed, it gives them back.
+    readonly property bool keeps_tab: true
+    KeyLoan {
+        id: loan
+        holder: panel
+    }
+    Component.onCompleted: loan.take()
+    Component.onDestruction: loan.give_back()
+
     Rectangle {
         z: -1
         x: 4

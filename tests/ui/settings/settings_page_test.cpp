@@ -178,8 +178,9 @@ TEST_F(SettingsPage, TheConnectionFieldsAreBoxesInThePanelColour) {
 }
 
 // The equaliser over the page takes the keys from the field they were in: they act as the window's
-// keys, and after it closes they still do, while the hidden field stays as it was.
-TEST_F(SettingsPage, TheEqualiserTakesTheKeysFromThePagesFieldAndGivesThemToTheWindow) {
+// keys while it is open, nothing is typed into the hidden field, and once it closes the field has
+// them again.
+TEST_F(SettingsPage, TheEqualiserBorrowsTheKeysFromThePagesFieldAndGivesThemBack) {
     click("set-srv-password");
     ASSERT_TRUE(app.find("set-srv-password")->hasActiveFocus());
     const ColorScheme scheme = prefs().scheme;
@@ -192,23 +193,23 @@ TEST_F(SettingsPage, TheEqualiserTakesTheKeysFromThePagesFieldAndGivesThemToTheW
     app.window().key(Qt::Key_Escape);
     app.window().settle();
     EXPECT_FALSE(app.view().navigator().eq_open());
-    app.window().key(Qt::Key_R);
-    EXPECT_EQ(app.view().playback().repeat(), 2);
     EXPECT_EQ(app.text_of("set-srv-password"), "");
+    EXPECT_TRUE(app.find("set-srv-password")->hasActiveFocus());
+    app.window().type_text("r");
+    EXPECT_EQ(app.view().playback().repeat(), 1);
+    EXPECT_EQ(app.text_of("set-srv-password"), "r");
 
     // The keyboard reference does the same.
-    click("set-srv-password");
-    app.window().type_text("?");
     app.view().navigator().toggle_shortcuts();
     app.window().settle();
     app.window().key(Qt::Key_R);
-    EXPECT_EQ(app.view().playback().repeat(), 0);
+    EXPECT_EQ(app.view().playback().repeat(), 2);
     app.window().key(Qt::Key_Escape);
     app.window().settle();
     EXPECT_FALSE(app.view().navigator().shortcuts_open());
-    app.window().key(Qt::Key_R);
-    EXPECT_EQ(app.view().playback().repeat(), 1);
-    EXPECT_EQ(app.text_of("set-srv-password"), "?");
+    app.window().type_text("?");
+    EXPECT_EQ(app.view().playback().repeat(), 2);
+    EXPECT_EQ(app.text_of("set-srv-password"), "r?");
 }
 
 // The dialog and the page show one form: what is typed in one is in the other; coming back to the

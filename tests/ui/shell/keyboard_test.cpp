@@ -1,6 +1,7 @@
 // The whole window with the keyboard alone: Tab walks it in reading order, every list and grid
 // moves its current item with the arrows, framed in the accent, and Enter does what a click does.
 
+#include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/browse/browse_model.hpp"
 #include "ui/theme/theme.hpp"
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <set>
 
 namespace vantor::test {
 namespace {
@@ -159,6 +161,20 @@ TEST_F(Keyboard, EveryListMovesItsFramedRowWithTheArrowsAndEnterOpensIt) {
          },
          "playlists-list", "playlists-focus",
          [](VantorView& v, const QString&) { return v.navigator().route() == "playlist"; }},
+        {"album table",
+         [](VantorView& v) {
+             v.navigator().open_sidebar_entry(0);
+             v.navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+         },
+         "table", "table-focus",
+         [](VantorView& v, const QString&) { return !v.navigator().expanded_album().isEmpty(); }},
+        {"split layout's albums",
+         [](VantorView& v) {
+             v.navigator().open_sidebar_entry(0);
+             v.navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+         },
+         "split-index", "split-focus",
+         [](VantorView& v, const QString&) { return v.navigator().route() == "album"; }},
         {"queue",
          [](VantorView& v) {
              v.playback().play_album(v.library().library()->library.albums.at(0).id, 0, false);
@@ -229,6 +245,109 @@ TEST_F(Keyboard, TabStaysInAnOpenDialog) {
     EXPECT_GT(visited.size(), 2) << visited.join(", ").toStdString();
 }
 
+// The listening page's Up Next is one stop: the arrows move its framed row, Enter plays it and
+// Delete takes it out of the queue.
+TEST_F(Keyboard, UpNextMovesItsFramedRowAndPlaysOrRemovesIt) {
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    go([&] { view->navigator().toggle_listening(); });
+    ASSERT_EQ(view->navigator().route(), "listening");
+    window->root().forceActiveFocus();
+    ASSERT_TRUE(tab_to("gf-tab-upnext"));
+    window->key(Qt::Key_Return);
+    window->settle();
+    QQuickItem* first = window->find("ls-upnext-1");
+    for (int i = 0; i < 300 && focused() != first->parentItem(); ++i) window->key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), first->parentItem());
+    const auto framed = [&] {
+        window->settle();
+        for (QQuickItem* row : focused()->childItems()) {
+            auto* frame = row->findChild<QQuickItem*>("upnext-focus");
+            if (frame != nullptr && frame->isVisible()) return row->objectName();
+        }
+        return QString();
+    };
+    EXPECT_EQ(framed(), "ls-upnext-1");
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Up);
+    EXPECT_EQ(framed(), "ls-upnext-2");
+    const std::size_t queued = view->playback().queue().items.size();
+    window->key(Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->playback().queue().items.size() == queued - 1; }, 5000));
+    const QString next = window->find(framed())->property("track_id").toString();
+    window->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto playing = view->playback().playing_item();
+            return playing && QString::fromStdString(playing->track_id) == next;
+        },
+        5000));
+}
+
+// Each overlay: how it opens over the control that has the keys, and the item that holds it; none
+// for a menu, which lives in the window's popup layer.
+struct OverlayCase {
+    const char* what;
+    QString opener;
+    std::function<void()> open;
+    QString holder;
+    /// How many of its controls Tab reaches.
+    std::size_t stops;
+};
+
+// An overlay takes the keys as it opens, so that nothing is typed into the page under it; Tab and
+// Shift+Tab go round its own controls; Escape closes it and the keys are back where they were.
+TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
+    const auto press = [&] { window->key(Qt::Key_Return); };
+    const std::vector<OverlayCase> cases = {
+        {"equaliser", "np-mute", [&] { view->navigator().open_equalizer(); }, "eq-modal-backdrop", 8},
+        {"key sheet", "np-mute", [&] { view->navigator().toggle_shortcuts(); }, "shortcuts-backdrop", 1},
+        {"palette", "np-mute", [&] { view->navigator().toggle_palette(); }, "palette-backdrop", 1},
+        {"filter menu", "add-filter", press, "", 5},
+        {"audio panel", "np-signal", press, "signal-path-popover", 5},
+        {"a track's menu", "tracks", [&] { window->key(Qt::Key_Menu); }, "", 5},
+        {"a track's menu by Shift+F10", "tracks", [&] { window->key(Qt::Key_F10, Qt::ShiftModifier); }, "",
+         5},
+    };
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    const auto in_popup = [](QQuickItem* item) {
+        for (; item != nullptr; item = item->parentItem()) {
+            if (item->inherits("QQuickPopupItem")) return true;
+        }
+        return false;
+    };
+    for (const OverlayCase& one : cases) {
+        SCOPED_TRACE(one.what);
+        if (one.opener == "tracks") go([&] { view->navigator().open_sidebar_entry(1); });
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(one.opener));
+        QQuickItem* opener = focused();
+        one.open();
+        window->settle();
+        const auto holds = [&] {
+            if (one.holder.isEmpty()) return in_popup(focused());
+            auto* holder = window->root().findChild<QQuickItem*>(one.holder);
+            return holder != nullptr && (focused() == holder || holder->isAncestorOf(focused()));
+        };
+        ASSERT_TRUE(holds()) << focused()->objectName().toStdString();
+        std::set<QQuickItem*> visited;
+        for (int i = 0; i < 30; ++i) {
+            window->key(i % 4 == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
+                        i % 4 == 3 ? Qt::ShiftModifier : Qt::NoModifier);
+            window->settle();
+            ASSERT_TRUE(holds()) << "Tab " << i << " went to " << focused()->objectName().toStdString();
+            visited.insert(focused());
+        }
+        EXPECT_GE(visited.size(), one.stops);
+        window->key(Qt::Key_Escape);
+        window->settle();
+        EXPECT_FALSE(holds());
+        EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
+    }
+}
+
 // The accent frame reads in both schemes, small and large: over a tile, a sidebar entry and a
 // button of the transport bar.
 TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
@@ -240,10 +359,16 @@ TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
             ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
             const std::string name = fmt::format("keys-{}x{}-{}", size.width(), size.height(),
                                                  scheme == ColorScheme::PlainDark ? "dark" : "light");
-            for (const char* stop : {"browse-grid", "Labels", "np-play"}) {
+            for (const char* stop : {"browse-grid", "Labels", "np-play", "table", "split-index"}) {
+                const std::string_view which(stop);
+                const ViewMode mode = which == "table"         ? ViewMode::Table
+                                      : which == "split-index" ? ViewMode::Split
+                                                               : ViewMode::Grid;
+                go([&] { view->navigator().set_browse_view_mode(static_cast<int>(mode)); });
                 window->root().forceActiveFocus();
                 ASSERT_TRUE(tab_to(stop));
-                if (std::string_view(stop) == "browse-grid") window->key(Qt::Key_Right);
+                if (which != "Labels" && which != "np-play")
+                    window->key(which == "browse-grid" ? Qt::Key_Right : Qt::Key_Down);
                 EXPECT_TRUE(marked(focused())) << stop;
                 EXPECT_TRUE(std::filesystem::exists(window->save_screenshot(name + "-" + stop)));
             }
