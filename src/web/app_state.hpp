@@ -81,6 +81,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
 
     SessionStore sessions;
     LoginThrottle throttle;
+    ServerSignIns server_sign_ins;
     TrackOrders track_orders;
 
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the

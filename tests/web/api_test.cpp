@@ -1,4 +1,5 @@
 #include "library/cache_files.hpp"
+#include "server/art/art_stamps.hpp"
 #include "web_fixture.hpp"
 
 namespace vantor::web::test {
@@ -20,6 +21,14 @@ class Api : public WebServerTest {
         for (int i = 0; i < 500 && contains(get_signed_in("/api/sync").body, R"("running":true)"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+    }
+
+    /// Runs one sync to its end; gives the status it ended with.
+    std::string sync() const {
+        const auto started = post_json("/api/sync", "");
+        if (started.status != 202) return started.body;
+        wait_for_sync();
+        return get_signed_in("/api/sync").body;
     }
 
     std::vector<std::string> ids_of(std::string_view body, std::string_view key = R"({"id":")") const {
@@ -45,6 +54,68 @@ TEST_F(Api, SyncsOnceAtATimeAndLeavesCachesTheDesktopReads) {
     EXPECT_EQ(second.status, 409);
     EXPECT_EQ(second.body, R"({"error":"sync already running"})");
     wait_for_sync();
+}
+
+TEST_F(Api, SyncsOverAndOverOnOneSignInAndAsksForAnotherOnlyWhenTheServerRefusesIt) {
+    // The stand-in allows five sign-ins per 20 s, as the server does: ten syncs and the playlist
+    // reads between them go on with the session of the one sign-in, each with its latest token.
+    const auto logins = [&] { return server.requests_to("/auth/login").size(); };
+    ASSERT_EQ(logins(), 1U);
+    for (int i = 0; i < 10; ++i) {
+        const std::size_t before = server.requests_to("/api/").size();
+        EXPECT_THAT(sync(), HasSubstr(R"("running":false,"error":null)")) << i;
+        EXPECT_EQ(get_signed_in("/api/playlists").status, 200);
+        const auto calls = server.requests_to("/api/");
+        ASSERT_GT(calls.size(), before + 1);
+        for (std::size_t at = before; at < calls.size(); ++at) {
+            EXPECT_EQ(calls[at].headers.at("x-nd-authorization"),
+                      "Bearer " + calls[at - 1].response_headers.at("x-nd-authorization"))
+                << "sync " << i << ", call " << at;
+        }
+    }
+    EXPECT_EQ(logins(), 1U);
+
+    // A refused session ends the sync with a word to sign in again; nothing signs in by itself.
+    server.expire_tokens();
+    EXPECT_THAT(sync(), HasSubstr(R"("error":"sign in again to sync")"));
+    EXPECT_THAT(get_signed_in("/api/sync").body, HasSubstr(R"("sign_in":true)"));
+    EXPECT_EQ(post_json("/api/sync", "").body, R"({"error":"sign in again to sync"})");
+    EXPECT_EQ(logins(), 1U);
+    sign_in();
+    for (int i = 0; i < 3; ++i) EXPECT_THAT(sync(), HasSubstr(R"("error":null)")) << i;
+    EXPECT_EQ(logins(), 2U);
+}
+
+TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
+    // The reference albums have no art, and the released server's placeholder says to keep it for
+    // ten years: only the album's record tells that a scan may have found art since.
+    const auto albums = ids_of(get_signed_in("/api/browse").body);
+    ASSERT_GE(albums.size(), 3U);
+    const auto cover_requests = [&] { return server.requests_to("/rest/getCoverArt").size(); };
+    const auto view_covers = [&] {
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(get_signed_in(fmt::format("/art/{}?size=300", albums[i])).status, 200) << i;
+    };
+    view_covers();
+    ASSERT_EQ(cover_requests(), 3U);
+    ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
+    view_covers();
+    EXPECT_EQ(cover_requests(), 3U) << "an unchanged library asks for no cover";
+
+    server.steer_ids("touch-albums", {albums[1]});
+    ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
+    view_covers();
+    view_covers();
+    EXPECT_EQ(cover_requests(), 4U);
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").back().param("id"), albums[1]);
+    ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
+    view_covers();
+    EXPECT_EQ(cover_requests(), 4U) << "once per change, not once per sync";
+
+    // The stamps lie where the desktop reads them, so that its next sync doubts nothing again.
+    const ArtStamps stamps = read_art_stamps(art_stamps_path());
+    EXPECT_EQ(stamps.size(), 30U);
+    EXPECT_TRUE(stamps.contains(albums[1]));
 }
 
 TEST_F(Api, WritesNothingWhenTheServerChangesDuringASync) {

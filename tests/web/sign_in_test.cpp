@@ -124,6 +124,30 @@ TEST_F(SignIn, DropsStoredCredentialsAndSessionsOfAnotherAccountAtStart) {
     EXPECT_EQ(load_persisted_state(state_file()), PersistedState{});
 }
 
+/// In front of a stand-in that limits sign-ins as the server does: five per 20 s from one address.
+class SignInAtTheServersLimit : public WebServerTest {
+  protected:
+    SignInAtTheServersLimit() { start(); }
+};
+
+TEST_F(SignInAtTheServersLimit, WaitsForTheServersTurnRatherThanMeetItsRefusal) {
+    const auto attempt = [&](std::string_view password) {
+        return post("/login", fmt::format("username=demo&password={}", password),
+                    {{"Content-Type", "application/x-www-form-urlencoded"}})
+            .header("location");
+    };
+    // Wrong passwords, which the server counts as nothing, hold nobody up.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attempt("wrong"), "/login?e=1");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(sign_in().size(), 64U) << "sign-in " << i;
+    for (const auto& entry : server.requests_to("/auth/login")) EXPECT_NE(entry.status, 429);
+    EXPECT_EQ(server.requests_to("/auth/login").size(), 9U);
+    EXPECT_THAT(post_json("/api/sync", "").body, HasSubstr(R"("running":true)"));
+
+    // Another program of this address signed in too: the server's word is that it is busy, not away.
+    server.fault(R"({"path": "/auth/login", "action": "status", "status": 429})");
+    EXPECT_EQ(attempt("demo"), "/login?e=4");
+}
+
 TEST(StateFile, ReadsOnlyAWholeValidFile) {
     const vantor::test::TempDir folder;
     const Path path = folder / "web-state.json";

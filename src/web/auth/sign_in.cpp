@@ -94,14 +94,17 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
     const std::uint64_t generation = state.config_generation();
     const Config config = state.config();
     auto check = [&state, config, login] {
-        return state.login(config.server_url, login.username, login.password);
+        return state.server_sign_ins.run(
+            [&] { return state.login(config.server_url, login.username, login.password); });
     };
     auto checked = co_await on_pool(state.blocking(), std::move(check));
     if (!checked || (!*checked && checked->error().kind != ServerError::SignInRejected)) {
         state.throttle.uncount_attempt(key);
         const std::optional<ServerError> error = checked ? std::optional(checked->error()) : std::nullopt;
         log_line("vantor-web", fmt::format("login couldn't reach Navidrome ({})", outage_text(error)));
-        co_return redirect("/login?e=3");
+        // The server's own limit, met when another program here signed in as well: it answered.
+        const bool limited = error && error->kind == ServerError::Http && error->status == 429;
+        co_return redirect(limited ? "/login?e=4" : "/login?e=3");
     }
     // Only the account that the desktop program is set up for may sign in.
     if (!*checked || login.username != config.username) {

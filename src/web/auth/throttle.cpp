@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace vantor::web {
 
@@ -128,6 +129,17 @@ void LoginThrottle::succeeded(const std::string& key, std::int64_t now) {
         known_.erase(std::ranges::min_element(known_, {}, [](const auto& entry) { return entry.second; }));
     }
     known_[key] = now;
+}
+
+ServerResult<NdSession> ServerSignIns::run(Attempt attempt) {
+    const std::scoped_lock lock(lock_);
+    std::this_thread::sleep_until(next_sign_in_at(accepted_, std::chrono::steady_clock::now()));
+    auto outcome = attempt();
+    if (outcome) {
+        accepted_.push_back(std::chrono::steady_clock::now());
+        while (accepted_.size() > sign_ins_allowed) accepted_.pop_front();
+    }
+    return outcome;
 }
 
 }  // namespace vantor::web

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/function_ref.hpp"
 #include "base/text.hpp"
+#include "server/native_sessions.hpp"
 #include "web/http/message.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +55,21 @@ class LoginThrottle {
     StringMap<std::vector<std::int64_t>> failures_;
     std::mutex known_lock_;
     StringMap<std::int64_t> known_;
+};
+
+/// The music server's own limit on sign-ins from this address: it answers a sixth accepted one
+/// within 20 s with 429, and counts no refused one. The web's sign-ins go out one at a time and
+/// wait for their turn, as long as 20 s, rather than meet that refusal. Safe from any thread.
+class ServerSignIns {
+  public:
+    using Attempt = FunctionRef<ServerResult<NdSession>()>;
+    /// Runs `attempt` once the server would take it. Blocks.
+    ServerResult<NdSession> run(Attempt attempt);
+
+  private:
+    std::mutex lock_;
+    /// When the accepted sign-ins came back, oldest first: the server counted each before that.
+    std::deque<SteadyTime> accepted_;
 };
 
 }  // namespace vantor::web
