@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vantor {
 
@@ -27,13 +28,19 @@ PlaybackClock::PlaybackClock(PeaksLookup lookup, QObject* parent)
 
 void PlaybackClock::start_track(PlaybackState state, std::string track_id, double position_secs,
                                 double duration_secs) {
-    state_ = state;
+    const PlaybackState state_before = std::exchange(state_, state);
     track_id_ = std::move(track_id);
     position_ = position_secs;
     duration_ = duration_secs;
     pending_seek_.reset();
     load_peaks(*track_id_);
+    announce(state_before, signal_open_);
+}
+
+void PlaybackClock::announce(PlaybackState state_before, bool signal_open_before) {
     emit changed();
+    if (state_ != state_before) emit state_changed();
+    if (signal_open_ != signal_open_before) emit signal_open_changed();
 }
 
 void PlaybackClock::set_position(double seconds) {
@@ -104,18 +111,16 @@ void PlaybackClock::toggle_remaining() {
 
 void PlaybackClock::toggle_signal_panel() {
     signal_open_ = !signal_open_;
-    emit changed();
+    announce(state_, !signal_open_);
 }
 
 void PlaybackClock::close_signal_panel() {
-    signal_open_ = false;
-    emit changed();
+    announce(state_, std::exchange(signal_open_, false));
 }
 
 void PlaybackClock::dismiss_signal_panel() {
     if (!signal_open_) return;
-    signal_open_ = false;
-    emit changed();
+    close_signal_panel();
 }
 
 void PlaybackClock::load_peaks(const std::string& track_id) {
@@ -145,7 +150,7 @@ void PlaybackClock::clear_peaks() {
 }
 
 void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDisplay sleep) {
-    state_ = status.state;
+    const PlaybackState state_before = std::exchange(state_, status.state);
     track_id_ = status.track_id;
     position_ = status.position_secs;
     duration_ = status.duration_secs;
@@ -156,7 +161,7 @@ void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDispl
     replay_gain_db_ = status.replay_gain_db;
     speed_ = status.speed;
     sleep_ = std::move(sleep);
-    emit changed();
+    announce(state_before, signal_open_);
 }
 
 double PlaybackClock::shown_position() const {

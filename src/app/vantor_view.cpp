@@ -100,6 +100,7 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
         });
         connect(&edits_, &Edits::edited, this, &VantorView::update_now_playing_info);
         connect(&playback_, &Playback::now_playing_changed, this, &VantorView::update_now_playing_info);
+        connect(&playback_, &Playback::now_playing_position_due, this, &VantorView::update_now_playing_info);
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
