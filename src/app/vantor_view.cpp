@@ -2,6 +2,7 @@
 
 #include "app/prefs_change.hpp"
 #include "base/log.hpp"
+#include "base/memory.hpp"
 #include "base/paths.hpp"
 #include "library/fold_key.hpp"
 #include "player/engine/background.hpp"
@@ -114,6 +115,11 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     update_now_playing_info();
     // Nothing to show and no server to ask: the first thing is the connection dialog.
     if (!session_.config() && library_.library()->library.albums.empty()) navigator_.open_server_setup();
+    // A sync's pages and the library it replaced are freed by then, on the threads that held them.
+    memory_timer_.setSingleShot(true);
+    memory_timer_.setInterval(std::chrono::seconds(2));
+    connect(&library_, &LibraryStore::library_changed, &memory_timer_, qOverload<>(&QTimer::start));
+    connect(&memory_timer_, &QTimer::timeout, this, [this] { runner_.run(return_free_memory); });
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();
