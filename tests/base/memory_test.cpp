@@ -1,13 +1,12 @@
 #include "base/memory.hpp"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 // What a burst of work on another thread freed goes back to the system once asked for.
 

@@ -1,5 +1,6 @@
-#include "support/ui/qml_view.hpp"
 #include "ui/kit/seek_surface.hpp"
+
+#include "support/ui/qml_view.hpp"
 
 #include <QImage>
 #include <QPainter>
