@@ -12,16 +12,22 @@
 #include "support/temp_home.hpp"
 #include "target.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/streambuf.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -141,6 +147,179 @@ void MemoryWhenListening(benchmark::State& state) {
     }
 }
 BENCHMARK(MemoryWhenListening)->Iterations(1);
+
+/// 200 clients that each ask one thing again and again for five seconds, on kept connections, beside
+/// 50 streams that the music server paces at 1 MB/s each and the listeners take at once, or alone.
+/// Each run has a program of its own, so that its memory before, at the peak and 30 s after is its.
+class ApiLoad {
+  public:
+    static constexpr int clients = 200;
+    static constexpr int streams = 50;
+    static constexpr auto load_time = std::chrono::seconds(5);
+
+    struct Figures {
+        double requests_per_s = 0;
+        double p50_ms = 0;
+        double p99_ms = 0;
+        double streams_mb_per_s = 0;
+        double before_mb = 0;
+        double peak_mb = 0;
+        double after_mb = 0;
+    };
+
+    /// `target` is null for the streams alone.
+    static Figures run(const char* target, bool with_streams) {
+        home().music.reset();
+        home().music.fault(R"({"path": "/rest/stream", "action": "throttle", "rate": 1000000, "times": -1,
+                               "type": "audio/mpeg", "size": 2000000000})");
+        const Program fresh(home());
+        const asio::ip::tcp::endpoint server{asio::ip::make_address("127.0.0.1"), fresh.port};
+        const std::string path = target ? resolve(fresh, target) : "";
+        Figures figures;
+        figures.before_mb = anonymous_memory_mb(fresh.pid());
+
+        asio::io_context context;
+        const auto until = std::chrono::steady_clock::now() + load_time;
+        std::atomic<std::uint64_t> streamed = 0;
+        std::vector<std::vector<double>> latencies(target ? clients : 0);
+        if (with_streams) {
+            for (int i = 0; i < streams; ++i)
+                asio::co_spawn(asio::make_strand(context), stream(server, until, streamed), asio::detached);
+        }
+        for (auto& each : latencies)
+            asio::co_spawn(asio::make_strand(context), ask(server, request(path), until, each),
+                           asio::detached);
+
+        std::atomic<bool> loading = true;
+        std::thread sampler([&] {
+            while (loading) {
+                figures.peak_mb = std::max(figures.peak_mb, anonymous_memory_mb(fresh.pid()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i) threads.emplace_back([&] { context.run(); });
+        for (auto& thread : threads) thread.join();
+        loading = false;
+        sampler.join();
+
+        std::vector<double> all;
+        for (const auto& each : latencies) all.insert(all.end(), each.begin(), each.end());
+        std::ranges::sort(all);
+        const double seconds = std::chrono::duration<double>(load_time).count();
+        if (!all.empty()) {
+            figures.requests_per_s = static_cast<double>(all.size()) / seconds;
+            figures.p50_ms = all[all.size() / 2];
+            figures.p99_ms = all[all.size() * 99 / 100];
+        }
+        figures.streams_mb_per_s = static_cast<double>(streamed.load()) / 1e6 / seconds;
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        figures.after_mb = anonymous_memory_mb(fresh.pid());
+        return figures;
+    }
+
+  private:
+    static std::string request(std::string_view path) {
+        return fmt::format("GET {} HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", path,
+                           session_id);
+    }
+
+    /// "album" names the first album that the browse reply lists.
+    static std::string resolve(const Program& program, std::string_view target) {
+        if (target != "album") return std::string(target);
+        static const http::Client client;
+        const auto reply = client.send(http::Request{
+            .url = fmt::format("http://127.0.0.1:{}/api/browse", program.port),
+            .headers = {{"Cookie", fmt::format("vantor_session={}", session_id)}},
+        });
+        if (!reply || reply->status != 200) std::abort();
+        const auto start = reply->body.find(R"("id":")");
+        if (start == std::string::npos) std::abort();
+        const auto id_start = start + 6;
+        return "/api/album/" + reply->body.substr(id_start, reply->body.find('"', id_start) - id_start);
+    }
+
+    /// The length that a head announces; the load's answers all have one.
+    static std::size_t content_length(std::string_view head) {
+        const auto at = head.find("content-length: ") != std::string_view::npos
+                            ? head.find("content-length: ")
+                            : head.find("Content-Length: ");
+        if (at == std::string_view::npos) std::abort();
+        return static_cast<std::size_t>(std::stoull(std::string(head.substr(at + 16, 20))));
+    }
+
+    static asio::awaitable<void> ask(asio::ip::tcp::endpoint server, std::string request,
+                                     std::chrono::steady_clock::time_point until,
+                                     std::vector<double>& took_ms) {
+        asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
+        co_await socket.async_connect(server, asio::use_awaitable);
+        std::string buffer;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto started = std::chrono::steady_clock::now();
+            co_await asio::async_write(socket, asio::buffer(request), asio::use_awaitable);
+            const std::size_t head = co_await asio::async_read_until(socket, asio::dynamic_buffer(buffer),
+                                                                     "\r\n\r\n", asio::use_awaitable);
+            if (!std::string_view(buffer).starts_with("HTTP/1.1 200")) std::abort();
+            const std::size_t whole = head + content_length(std::string_view(buffer).substr(0, head));
+            if (buffer.size() < whole)
+                co_await asio::async_read(socket, asio::dynamic_buffer(buffer),
+                                          asio::transfer_exactly(whole - buffer.size()), asio::use_awaitable);
+            buffer.erase(0, whole);
+            took_ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                    .count());
+        }
+    }
+
+    static asio::awaitable<void> stream(asio::ip::tcp::endpoint server,
+                                        std::chrono::steady_clock::time_point until,
+                                        std::atomic<std::uint64_t>& streamed) {
+        asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
+        co_await socket.async_connect(server, asio::use_awaitable);
+        const std::string ask = request("/stream/t1?suffix=flac");
+        co_await asio::async_write(socket, asio::buffer(ask), asio::use_awaitable);
+        std::array<char, 64 * 1024> buffer{};
+        while (std::chrono::steady_clock::now() < until) {
+            streamed += co_await socket.async_read_some(asio::buffer(buffer), asio::use_awaitable);
+        }
+    }
+};
+
+/// Browse answers with the whole library, 4 MB, to each of 200 clients at once.
+double p99_target_ms(std::string_view target) {
+    return target == "/api/browse" ? 3000 : 250;
+}
+
+void report(benchmark::State& state, const ApiLoad::Figures& figures, const char* target,
+            std::string_view label) {
+    const bool api = target != nullptr;
+    if (api) {
+        at_most(state, figures.p99_ms, p99_target_ms(target), fmt::format("ms p99, {}", label));
+        beside(state, "requests/s", figures.requests_per_s);
+        beside(state, "p50 ms", figures.p50_ms);
+    } else {
+        at_least(state, figures.streams_mb_per_s, 45, fmt::format("MB/s, {}", label));
+    }
+    if (state.range(1) != 0 && api) beside(state, "streams MB/s", figures.streams_mb_per_s);
+    beside(state, "MB before", figures.before_mb);
+    beside(state, "MB at peak", figures.peak_mb);
+    beside(state, "MB 30 s after", figures.after_mb);
+}
+
+const char* const load_targets[] = {"/api/browse", "/api/search?q=night", "album"};
+
+/// Argument 0: browse, search, album, or 3 for the streams alone; argument 1: beside 50 streams.
+void ApiUnderLoad(benchmark::State& state) {
+    const auto which = static_cast<std::size_t>(state.range(0));
+    const bool api = which < std::size(load_targets);
+    const std::string label =
+        api ? fmt::format("{} {}", load_targets[which], state.range(1) != 0 ? "beside 50 streams" : "alone")
+            : "50 streams alone";
+    const char* target = api ? load_targets[which] : nullptr;
+    for (auto _ : state) report(state, ApiLoad::run(target, state.range(1) != 0), target, label);
+}
+BENCHMARK(ApiUnderLoad)->Args({3, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ApiUnderLoad)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Listeners, each on a connection of its own, from their first use to the end of the run. Those
 /// that play take a converted track at its pace; the others have stopped reading, as a paused

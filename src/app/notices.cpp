@@ -28,10 +28,17 @@ QString Notices::toast() const {
     return to_qstring(toast_);
 }
 
-void Notices::set_server_status(std::optional<std::string> text) {
+void Notices::set_server_status(std::optional<std::string> text,
+                                std::optional<std::chrono::milliseconds> lifetime) {
+    server_status_expiry_.reset();
+    if (lifetime && text) server_status_expiry_ = clock_.now() + *lifetime;
     if (text == server_status_) return;
     server_status_ = std::move(text);
     emit server_status_changed();
+}
+
+void Notices::expire_server_status() {
+    if (server_status_expiry_ && *server_status_expiry_ <= clock_.now()) set_server_status(std::nullopt);
 }
 
 void Notices::clear_server_status_starting(std::string_view prefix) {

@@ -33,7 +33,11 @@ class Notices : public QObject {
     bool toast_shown() const { return toast_.has_value(); }
     const std::optional<std::string>& toast_text() const { return toast_; }
 
-    void set_server_status(std::optional<std::string> text);
+    /// A lasting line, or one that goes `lifetime` from now.
+    void set_server_status(std::optional<std::string> text,
+                           std::optional<std::chrono::milliseconds> lifetime = std::nullopt);
+    /// The tick's step: drops a passing line whose time is up.
+    void expire_server_status();
     /// Clears the status line only while it begins with `prefix`.
     void clear_server_status_starting(std::string_view prefix);
     QString server_status() const;
@@ -48,6 +52,7 @@ class Notices : public QObject {
     std::optional<std::string> toast_;
     Instant toast_expiry_{};
     std::optional<std::string> server_status_;
+    std::optional<Instant> server_status_expiry_;
 };
 
 }  // namespace vantor

@@ -428,6 +428,7 @@ void Offline::cancel_offline_sync() {
 
 void Offline::resume_offline_sync() {
     stop_run();
+    reach_ = ServerReach{};
     clearing_ = false;
     if (confirm_) {
         confirm_.reset();
@@ -484,8 +485,36 @@ void Offline::scrobble(const SubsonicClient& client, const std::string& track_id
         },
         [this](ScrobbleOutcome outcome) {
             if (outcome.kept) set_unsent_plays(outcome.waiting);
+            note_reach(outcome.reached);
         },
         &plays_runner_);
+}
+
+void Offline::note_reach(bool reached) {
+    switch (reach_.note(reached)) {
+        case ServerReach::Change::None: return;
+        case ServerReach::Change::Lost: emit server_lost(); return;
+        case ServerReach::Change::Back:
+            emit server_back();
+            report_offline_plays();
+            return;
+    }
+}
+
+void Offline::signed_in() {
+    if (reach_.note(true) == ServerReach::Change::Back) emit server_back();
+    report_offline_plays();
+}
+
+void Offline::probe_server(Instant now) {
+    const auto& client = session_.subsonic_client();
+    if (!client || !reach_.probe_due(now)) return;
+    in_background<bool>(
+        [client = *client] {
+            const auto answer = client.call("ping");
+            return answer || !server_unreached(answer.error());
+        },
+        [this](bool reached) { note_reach(reached); }, &plays_runner_);
 }
 
 void Offline::set_unsent_plays(std::uint64_t count) {

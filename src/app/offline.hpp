@@ -4,6 +4,7 @@
 #include "app/navigator.hpp"
 #include "app/notices.hpp"
 #include "app/playback.hpp"
+#include "app/server_reach.hpp"
 #include "app/session.hpp"
 #include "app/task_runner.hpp"
 
@@ -76,6 +77,10 @@ class Offline : public QObject {
     Q_PROPERTY(bool confirm_open READ confirm_open NOTIFY confirm_changed)
 
   public:
+    /// The status line while the signed-in server is gone, and for a moment after it is back.
+    static constexpr std::string_view server_gone_status = "Can't reach Navidrome — kept music still plays";
+    static constexpr std::string_view server_back_status = "Navidrome is back";
+
     Offline(Session& session, LibraryStore& library, Playback& playback, Navigator& navigator,
             Notices& notices, QObject* parent = nullptr);
     /// Stops the run and waits for the background steps, whose answers then go nowhere.
@@ -141,8 +146,15 @@ class Offline : public QObject {
     /// the server waits in the log. Plays are sent and logged one after another, in the order made.
     void scrobble(const SubsonicClient& client, const std::string& track_id, std::int64_t at_ms,
                   bool submission);
-    /// After a sign-in: sends the waiting plays, oldest first.
+    /// After a sign-in, and when the server answers again after it could not be reached: sends the
+    /// waiting plays, oldest first.
     void report_offline_plays();
+    /// A library sync signed in: the server answers, and the waiting plays go.
+    void signed_in();
+    /// Whether the last call made while signed in found the server gone.
+    bool server_gone() const { return reach_.gone(); }
+    /// The tick's step: while the server is gone, asks it now and then whether it is back.
+    void probe_server(Instant now);
     /// A failed scrobble left the log this long.
     void set_unsent_plays(std::uint64_t count);
 
@@ -152,6 +164,9 @@ class Offline : public QObject {
     void kept_changed();
     void progress_changed();
     void confirm_changed();
+    /// A call found the signed-in server gone; `server_back` follows once one reaches it again.
+    void server_lost();
+    void server_back();
 
   private:
     struct Snapshot;
@@ -163,6 +178,9 @@ class Offline : public QObject {
     void in_background(std::function<T()> work, std::function<void(T)> done, TaskRunner* runner = nullptr);
 
     Snapshot snapshot() const;
+    /// What a call found of the server: a loss or a return is announced, and a return sends the
+    /// plays that waited for it.
+    void note_reach(bool reached);
     /// What the lookups read, with the loads of `ids` and of the kept playlists.
     PlaylistSources playlist_sources(const std::vector<PlaylistSummary>& summaries,
                                      StringMap<LoadedTracks>& loads,
@@ -200,6 +218,7 @@ class Offline : public QObject {
     TaskRunner runner_{2};
     /// One thread, so that plays reach the log in the order they were made.
     TaskRunner plays_runner_{1};
+    ServerReach reach_;
 };
 
 }  // namespace vantor

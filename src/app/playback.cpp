@@ -256,7 +256,12 @@ void Playback::seek_relative(double delta_secs) {
 }
 
 void Playback::cycle_repeat() {
-    queue_.repeat = static_cast<RepeatMode>((static_cast<int>(queue_.repeat) + 1) % 3);
+    set_repeat((static_cast<int>(queue_.repeat) + 1) % 3);
+}
+
+void Playback::set_repeat(int mode) {
+    if (mode < 0 || mode > 2 || mode == static_cast<int>(queue_.repeat)) return;
+    queue_.repeat = static_cast<RepeatMode>(mode);
     persist_queue();
     refresh_prefetch();
     extend_queue_with_similar();

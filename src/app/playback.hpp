@@ -130,6 +130,8 @@ class Playback : public QObject {
     Q_INVOKABLE void seek_to(double seconds);
     Q_INVOKABLE void seek_relative(double delta_secs);
     Q_INVOKABLE void cycle_repeat();
+    /// 0 off, 1 all, 2 one; any other number leaves the mode as it is.
+    void set_repeat(int mode);
     Q_INVOKABLE void toggle_shuffle();
     /// 0..1; saved with the queue half a second after the last change.
     Q_INVOKABLE void set_volume(float volume);

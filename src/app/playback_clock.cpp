@@ -33,6 +33,11 @@ void PlaybackClock::start_track(PlaybackState state, std::string track_id, doubl
     position_ = position_secs;
     duration_ = duration_secs;
     pending_seek_.reset();
+    // The format is the engine's to tell, once it plays this track.
+    channels_.reset();
+    shown_rate_hz_.reset();
+    bits_per_sample_.reset();
+    replay_gain_db_.reset();
     load_peaks(*track_id_);
     announce(state_before, signal_open_);
 }
@@ -150,6 +155,15 @@ void PlaybackClock::clear_peaks() {
 }
 
 void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDisplay sleep) {
+    speed_ = status.speed;
+    sleep_ = std::move(sleep);
+    // Until the engine plays the track asked for, what it reports belongs to another one: the one
+    // a hand-over had already begun before a repeat-one restart, or the one before a new play.
+    if (track_id_ && status.track_id && *status.track_id != *track_id_ &&
+        status.state != PlaybackState::Stopped) {
+        emit changed();
+        return;
+    }
     const PlaybackState state_before = std::exchange(state_, status.state);
     track_id_ = status.track_id;
     position_ = status.position_secs;
@@ -159,8 +173,6 @@ void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDispl
     fallback_rate_hz_ = status.output_rate;
     bits_per_sample_ = status.source_bits;
     replay_gain_db_ = status.replay_gain_db;
-    speed_ = status.speed;
-    sleep_ = std::move(sleep);
     announce(state_before, signal_open_);
 }
 

@@ -80,6 +80,8 @@ class PlaybackClock : public QObject {
     void follow_track(std::string track_id);
     void clear_peaks();
 
+    /// The engine's report. While it reports another track than the one last started or followed,
+    /// only the speed and the sleep timer are taken from it.
     void refresh_from_status(const PlaybackStatus& status, SleepDisplay sleep);
 
     int state() const { return static_cast<int>(state_); }

@@ -243,6 +243,8 @@ QStringList Playlists::submenu_labels() {
     QStringList labels;
     labels.reserve(static_cast<qsizetype>(summaries_.size()));
     for (const PlaylistSummary& summary : summaries_) {
+        // Tracks can't be added to another user's playlist, nor to a smart one.
+        if (summary.readonly) continue;
         submenu_.push_back({summary.id, summary.name});
         labels.push_back(qt(fmt::format("{}  ·  {}", summary.name, summary.songCount)));
     }

@@ -178,6 +178,8 @@ void VantorView::schedule_tick() {
 void VantorView::tick() {
     saver_.fire_due_saves();
     notices_.expire_toast();
+    notices_.expire_server_status();
+    offline_.probe_server(platform_.clock.now());
     for (const RemoteCommand& command : remote_commands_.take_all()) run_remote_command(command);
     playback_.tick(++runs_);
     update_now_playing_info();
@@ -205,7 +207,11 @@ std::optional<NowPlayingInfo> VantorView::now_playing_info() {
 }
 
 void VantorView::update_now_playing_info() {
-    if (platform_.media_session) platform_.media_session->publish(now_playing_info());
+    if (!platform_.media_session) return;
+    platform_.media_session->publish(now_playing_info());
+    platform_.media_session->publish_modes({.volume = playback_.volume(),
+                                            .shuffle = playback_.shuffle(),
+                                            .repeat = static_cast<PlayerModes::Repeat>(playback_.repeat())});
 }
 
 void VantorView::run_remote_command(const RemoteCommand& command) {
@@ -217,7 +223,12 @@ void VantorView::run_remote_command(const RemoteCommand& command) {
         case Kind::NextTrack: return playback_.next_track();
         case Kind::PreviousTrack: return playback_.previous_track();
         case Kind::StarPlayingTrack: return star_playing_track();
-        case Kind::Seek: return playback_.seek_to(command.seconds);
+        case Kind::Seek: return playback_.seek_to(command.value);
+        case Kind::SetVolume: return playback_.slide_volume(static_cast<float>(command.value));
+        case Kind::SetShuffle:
+            if (playback_.shuffle() != (command.value != 0)) playback_.toggle_shuffle();
+            return;
+        case Kind::SetRepeat: return playback_.set_repeat(static_cast<int>(command.value));
     }
 }
 
@@ -315,8 +326,14 @@ void VantorView::connect_offline() {
                });
     });
     connect(&sync_, &Sync::tracks_synced, &offline_, &Offline::start_offline_sync_after_track_sync);
-    connect(&sync_, &Sync::albums_synced, &offline_, &Offline::report_offline_plays);
+    connect(&sync_, &Sync::albums_synced, &offline_, &Offline::signed_in);
     connect(&sync_, &Sync::albums_synced, &offline_, &Offline::resume_downloads_after_sign_in);
+    // Kept music plays on while the server is gone; the status line says so, and when it is back.
+    connect(&offline_, &Offline::server_lost, &notices_,
+            [this] { notices_.set_server_status(std::string(Offline::server_gone_status)); });
+    connect(&offline_, &Offline::server_back, &notices_, [this] {
+        notices_.set_server_status(std::string(Offline::server_back_status), Notices::toast_lifetime * 2);
+    });
     connect(&sync_, &Sync::server_switched, &offline_, &Offline::resume_offline_sync);
     connect(&sync_, &Sync::connected, &offline_, [this] {
         if (!offline_.store_open()) offline_.resume_offline_sync();

@@ -22,6 +22,9 @@ class MediaSession {
     virtual void attach(RemoteCommands& commands) = 0;
     /// What plays now, or none. Cheap when nothing changed, so it may run on every tick.
     virtual void publish(const std::optional<NowPlayingInfo>& info) = 0;
+    /// The volume, shuffle and repeat; cheap when nothing changed. Where the system has no such
+    /// controls it ignores them.
+    virtual void publish_modes(const PlayerModes& /*modes*/) {}
     /// Shows or removes the status item; turning it on twice makes one.
     virtual void set_status_item_enabled(bool enabled) = 0;
 };

@@ -57,4 +57,18 @@ RemoteCommand status_click_command(StatusClick click, bool control_held) {
     return {Kind::TogglePlayPause};
 }
 
+std::vector<StatusMenuEntry> status_menu(const std::optional<NowPlayingInfo>& info) {
+    using Kind = RemoteCommand::Kind;
+    std::vector<StatusMenuEntry> entries{
+        {status_item_title(info), std::nullopt},
+        {info && info->playing ? "Pause" : "Play", RemoteCommand{Kind::TogglePlayPause}},
+        {"Next Track", RemoteCommand{Kind::NextTrack}},
+    };
+    if (info) {
+        entries.push_back(
+            {info->favourite ? "Remove Favourite" : "Favourite", RemoteCommand{Kind::StarPlayingTrack}});
+    }
+    return entries;
+}
+
 }  // namespace vantor

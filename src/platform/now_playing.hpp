@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the system's media controls and the status item are told about the playing track, and
 // the small rules of what they show. Pure; safe from any thread.
@@ -25,6 +26,18 @@ struct NowPlayingInfo {
     bool favourite = false;
 
     friend bool operator==(const NowPlayingInfo&, const NowPlayingInfo&) = default;
+};
+
+/// How the player plays, whether or not anything does: what the system's controls show and set
+/// beside the track.
+struct PlayerModes {
+    enum class Repeat : std::uint8_t { Off, All, One };
+    /// 0 to 1.
+    double volume = 1;
+    bool shuffle = false;
+    Repeat repeat = Repeat::Off;
+
+    friend bool operator==(const PlayerModes&, const PlayerModes&) = default;
 };
 
 /// The times as published: what is not a finite number above 0 is 0, and the elapsed time never
@@ -50,5 +63,15 @@ enum class StatusClick : std::uint8_t { Primary, Secondary, Middle };
 
 /// Primary toggles play and pause, secondary (or primary with Control) skips, middle stars.
 RemoteCommand status_click_command(StatusClick click, bool control_held);
+
+/// A line of the status item's menu, where the desktop opens one on the secondary click: what
+/// plays, which does nothing, then the commands that its clicks send, each named.
+struct StatusMenuEntry {
+    std::string label;
+    std::optional<RemoteCommand> command;
+
+    friend bool operator==(const StatusMenuEntry&, const StatusMenuEntry&) = default;
+};
+std::vector<StatusMenuEntry> status_menu(const std::optional<NowPlayingInfo>& info);
 
 }  // namespace vantor

@@ -17,11 +17,15 @@ struct RemoteCommand {
         NextTrack,
         PreviousTrack,
         StarPlayingTrack,
-        Seek
+        Seek,
+        SetVolume,
+        SetShuffle,
+        SetRepeat
     };
     Kind kind = Kind::TogglePlayPause;
-    /// Seek only: the position in seconds.
-    double seconds = 0;
+    /// Seek: the position in seconds. SetVolume: the level, 0 to 1. SetShuffle: 1 for on.
+    /// SetRepeat: 0 off, 1 all, 2 one.
+    double value = 0;
 
     friend bool operator==(const RemoteCommand&, const RemoteCommand&) = default;
 };

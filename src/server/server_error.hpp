@@ -33,4 +33,10 @@ struct ServerError {
     friend bool operator==(const ServerError&, const ServerError&) = default;
 };
 
+/// The call got no answer from the server itself: the transfer failed, or an HTTP error came in
+/// its place, as a proxy in front of a stopped server gives.
+inline bool server_unreached(const ServerError& error) {
+    return error.kind == ServerError::Network || error.kind == ServerError::Http;
+}
+
 }  // namespace vantor

@@ -31,8 +31,10 @@ ScrobbleOutcome scrobble_task(const SubsonicClient& client, const std::string& t
                               bool submission, PlayLog* later) {
     const auto sent =
         client.call("scrobble", {{"id", track_id}, {"submission", submission ? "true" : "false"}});
-    if (sent || sent.error().kind == ServerError::Unexpected || !submission || later == nullptr) return {};
-    return {.kept = true, .waiting = later->record_play(track_id, at_ms)};
+    const bool reached = sent || !server_unreached(sent.error());
+    if (sent || sent.error().kind == ServerError::Unexpected || !submission || later == nullptr)
+        return {.reached = reached};
+    return {.kept = true, .waiting = later->record_play(track_id, at_ms), .reached = reached};
 }
 
 }  // namespace vantor

@@ -36,6 +36,8 @@ struct ScrobbleOutcome {
     bool kept = false;
     /// Plays in the log after it.
     std::size_t waiting = 0;
+    /// The server answered, if only to refuse: false for no answer, or an HTTP error in its place.
+    bool reached = true;
 
     friend bool operator==(const ScrobbleOutcome&, const ScrobbleOutcome&) = default;
 };

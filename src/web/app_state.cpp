@@ -22,6 +22,7 @@ bool same_server(std::string_view a, std::string_view b) {
 
 AppState::AppState(AppStateInputs inputs)
     : blocking_(std::max(8U, 2 * std::thread::hardware_concurrency())),
+      work_(std::max(2U, std::thread::hardware_concurrency())),
       config_file(std::move(inputs.config_file)),
       library_file(std::move(inputs.library_file)),
       tracks_file(std::move(inputs.tracks_file)),
@@ -44,6 +45,11 @@ AppState::AppState(AppStateInputs inputs)
 }
 
 AppState::~AppState() {
+    finish_work();
+}
+
+void AppState::finish_work() {
+    work_.join();
     blocking_.join();
 }
 

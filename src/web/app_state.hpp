@@ -56,6 +56,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
 
   private:
     asio::thread_pool blocking_;
+    asio::thread_pool work_;
 
   public:
     const Path config_file;
@@ -71,6 +72,12 @@ class AppState : public std::enable_shared_from_this<AppState> {
 
     /// Every server call and file load runs here.
     asio::thread_pool& blocking() { return blocking_; }
+    /// The API's own work, building replies from the library: off the connections' threads, so
+    /// that no relayed stream waits behind a reply.
+    asio::thread_pool& work() { return work_; }
+    /// Waits for every job of both pools to end, and takes no more. A job ends by handing its
+    /// result to its connection's executor: the server's context must outlive this call.
+    void finish_work();
 
     SessionStore sessions;
     LoginThrottle throttle;

@@ -6,6 +6,10 @@
 #include "server/nd_session.hpp"
 #include "web/routes.hpp"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -85,5 +89,11 @@ int run_server() {
 int main() {
     // A write to a peer that has gone fails on that connection instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // Replies of megabytes are built on many threads at once. The allocator would raise its mmap
+    // threshold past them after the first was freed, and then keep their memory in each thread's
+    // arena for good; mapped on their own, they go back to the system as soon as they are sent.
+    ::mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
     return run_server();
 }

@@ -1,8 +1,10 @@
 #include "web/routes.hpp"
 
+#include "web/api/records.hpp"
 #include "web/api/routes.hpp"
 #include "web/assets/web_assets.hpp"
 #include "web/auth/sign_in.hpp"
+#include "web/http/blocking.hpp"
 #include "web/http/router.hpp"
 #include "web/media/media.hpp"
 
@@ -64,6 +66,15 @@ Router route_table(std::shared_ptr<AppState> state) {
             co_return handle(request, captures);
         };
     };
+    // A reply built from the whole library takes milliseconds: it goes to the work pool, and the
+    // connection's thread stays free for the streams it relays.
+    const auto worked = [&s](auto handle) {
+        return [&s, handle](Request& request, const Captures& captures) -> asio::awaitable<Response> {
+            auto reply = [&] { return handle(request, captures); };
+            auto built = co_await on_pool(s.work(), std::move(reply));
+            co_return built ? std::move(*built) : background_failed();
+        };
+    };
     router.add(verb::get, "/login", sync([](Request&, const Captures&) { return serve_login_page(); }));
     router.add(verb::post, "/login",
                [&s](Request& request, const Captures&) { return post_login(s, request); });
@@ -73,19 +84,19 @@ Router route_table(std::shared_ptr<AppState> state) {
     router.add(verb::get, "/static/{*path}",
                sync([](Request&, const Captures& captures) { return serve_static(captures[0]); }));
     router.add(verb::get, "/api/browse",
-               sync([&s](Request& request, const Captures&) { return api_browse(s, request); }));
+               worked([&s](Request& request, const Captures&) { return api_browse(s, request); }));
     router.add(verb::get, "/api/facets/{kind}",
-               sync([&s](Request&, const Captures& captures) { return api_facets(s, captures[0]); }));
+               worked([&s](Request&, const Captures& captures) { return api_facets(s, captures[0]); }));
     router.add(verb::get, "/api/shelves/{kind}",
-               sync([&s](Request&, const Captures& captures) { return api_shelves(s, captures[0]); }));
+               worked([&s](Request&, const Captures& captures) { return api_shelves(s, captures[0]); }));
     router.add(verb::get, "/api/album/{id}",
                [&s](Request&, const Captures& captures) { return api_album(s, captures[0]); });
     router.add(verb::get, "/api/tracks",
                [&s](Request& request, const Captures&) { return api_tracks(s, request); });
     router.add(verb::get, "/api/search",
-               sync([&s](Request& request, const Captures&) { return api_search(s, request); }));
+               worked([&s](Request& request, const Captures&) { return api_search(s, request); }));
     router.add(verb::get, "/api/mix",
-               sync([&s](Request& request, const Captures&) { return api_mix(s, request); }));
+               worked([&s](Request& request, const Captures&) { return api_mix(s, request); }));
     router.add(verb::get, "/api/playlists", [&s](Request&, const Captures&) { return api_playlists(s); });
     router.add(verb::get, "/api/playlist/{id}",
                [&s](Request&, const Captures& captures) { return api_playlist(s, captures[0]); });

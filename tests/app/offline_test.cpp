@@ -192,6 +192,45 @@ TEST_F(OfflineKeeping, PlaysWhileSignedOutSurviveARestartAndReachTheServerInOrde
     EXPECT_EQ(toast(), "Reported 2 offline plays to Navidrome");
 }
 
+TEST_F(OfflineKeeping, PlaysMadeWhileTheServerIsGoneReachItOnceItIsBackWithoutAResync) {
+    start_signed_in();
+    const auto& tracks = view->library().full_library()->tracks.tracks;
+    const std::string first = tracks.at(0).id;
+    const std::string second = tracks.at(1).id;
+    const auto status = [&] { return view->notices().server_status().toStdString(); };
+
+    server.reset();
+    const std::int64_t first_ms = clock.unix_ms();
+    emit view->playback().scrobble_wanted(QString::fromStdString(first), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 1; }, 10000));
+    EXPECT_EQ(status(), Offline::server_gone_status);
+    clock.advance(std::chrono::minutes(4));
+    emit view->playback().scrobble_wanted(QString::fromStdString(second), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 2; }, 10000));
+
+    // No play is needed to notice the return: the tick asks the server now and then.
+    serve();
+    view->tick();
+    clock.advance(ServerReach::probe_interval);
+    view->tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 0; }, 10000));
+    EXPECT_EQ(status(), Offline::server_back_status);
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const test::LoggedRequest& request : server->requests_to("/rest/scrobble")) {
+        sent.emplace_back(request.param("id"), request.param("time"));
+    }
+    EXPECT_THAT(sent, ElementsAre(std::pair(first, std::to_string(first_ms)),
+                                  std::pair(second, std::to_string(first_ms + 240'000))));
+
+    // The next play goes straight to the server, and the line of the return passes.
+    emit view->playback().scrobble_wanted(QString::fromStdString(first), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests_to("/rest/scrobble").size() == 3; }, 10000));
+    EXPECT_EQ(view->offline().plan().unsent_plays, 0U);
+    clock.advance(Notices::toast_lifetime * 2);
+    view->tick();
+    EXPECT_EQ(status(), "");
+}
+
 TEST_F(OfflineKeeping, ReleasingWithoutTheTrackListKeepsEveryOtherFile) {
     start_signed_in();
     const Album first = album(0);

@@ -68,6 +68,35 @@ TEST_F(ClockTest, TheTicksOfAPlayingTrackLeaveTheStateAndThePanelQuiet) {
     EXPECT_EQ(state.count(), 2);
 }
 
+// A restart of the repeated track while the engine still reports the one a hand-over began: the
+// bar keeps the repeated track's length and shows no other track's format.
+TEST_F(ClockTest, WhatTheEngineSaysOfAnotherTrackIsNotShownForTheOneStarted) {
+    PlaybackStatus other;
+    other.state = PlaybackState::Playing;
+    other.track_id = "b";
+    other.position_secs = 0.2;
+    other.duration_secs = 321;
+    other.source_rate = 96000;
+    other.source_bits = 24;
+    other.speed = 1.04F;
+    clock.refresh_from_status(other, {});
+    ASSERT_EQ(clock.duration(), 321);
+    clock.start_track(PlaybackState::Playing, "a", 0, 200);
+    clock.refresh_from_status(other, {});
+    EXPECT_EQ(clock.duration(), 200);
+    EXPECT_EQ(clock.shown_rate_hz(), std::nullopt);
+    EXPECT_EQ(clock.bits_per_sample(), std::nullopt);
+    EXPECT_FLOAT_EQ(clock.speed(), 1.04F);
+
+    PlaybackStatus started = other;
+    started.track_id = "a";
+    started.duration_secs = 200.5;
+    started.source_rate = 44100;
+    clock.refresh_from_status(started, {});
+    EXPECT_EQ(clock.duration(), 200.5);
+    EXPECT_EQ(clock.shown_rate_hz(), 44100U);
+}
+
 TEST_F(ClockTest, AHoverRedrawsOnlyOnAChangeAndEachSurfaceClearsOnlyItsOwn) {
     QSignalSpy changed(&clock, &PlaybackClock::changed);
     clock.set_hover(SeekSurface::Scrubber, 0.4F);

@@ -104,6 +104,52 @@ remote previous
 wait_for 5 title_is "$title" || fail "previous did not come back"
 echo "playerctl read \"$title\" by $artist, ${length} µs, its cover, a moving position; play, pause, seek, next and previous acted"
 
+# The volume, shuffle and repeat, read and set as the transport bar does.
+volume_is() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 0.01 else 1)" "$(remote volume)" "$1"; }
+remote volume 0.4
+wait_for 5 volume_is 0.4 || fail "setting the volume to 0.4 gave $(remote volume)"
+main_keys ctrl+Up
+wait_for 5 volume_is 0.45 || fail "the volume key left the remote's volume at $(remote volume)"
+[[ $(remote shuffle) == Off ]] || fail "shuffle starts as $(remote shuffle)"
+remote shuffle On
+wait_for 5 sh -c '[ "$(playerctl -p vantor shuffle)" = On ]' || fail "shuffle stayed $(remote shuffle)"
+remote shuffle Off
+wait_for 5 sh -c '[ "$(playerctl -p vantor shuffle)" = Off ]' || fail "shuffle stayed $(remote shuffle)"
+for loop in Track Playlist None; do
+    remote loop "$loop"
+    wait_for 5 sh -c "[ \"\$(playerctl -p vantor loop)\" = $loop ]" || fail "loop $loop gave $(remote loop)"
+done
+main_keys r
+wait_for 5 sh -c '[ "$(playerctl -p vantor loop)" = Playlist ]' || fail "the repeat key left the loop at $(remote loop)"
+main_keys r r
+echo "playerctl set the volume, shuffle and loop, and read what the keys set"
+
+# The tray, started after the player: the icon comes to it, and its secondary click opens a menu
+# that names the commands, rather than skipping unannounced.
+trayer --edge bottom --align right --widthtype pixel --width 120 --height 26 >>"$work/trayer.log" 2>&1 &
+pids+=($!)
+# The window that the tray embeds: a "vantor" window nested inside trayer's panel.
+tray_icon() {
+    xwininfo -root -tree | awk '
+        { depth = match($0, /[^ ]/) }
+        /"panel": \("panel" "trayer"\)/ { panel = depth; next }
+        panel && depth <= panel { panel = 0 }
+        panel && /"vantor"/ && !found { found = $1 }
+        END { if (found) print found }'
+}
+tray_icon_shown() { [[ -n $(tray_icon) ]]; }
+wait_for 15 tray_icon_shown || fail "no icon in a tray started after the player"
+icon=$(tray_icon)
+read -r ix iy < <(xwininfo -id "$icon" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4} END {print x + 8, y + 8}')
+title=$(remote metadata title)
+xdotool mousemove "$ix" "$iy" click 3
+sleep 1
+title_is "$title" || fail "the tray's secondary click skipped the track"
+# The menu: what plays (not a command), Pause, Next Track.
+xdotool key Down Down Return
+wait_for 5 title_is_not "$title" || fail "the tray menu's Next Track did nothing"
+echo "the tray's icon came when the tray started, and its menu skipped the track"
+
 # The mini player: frameless and above the others under a real window manager.
 main_keys ctrl+shift+m
 wait_for 10 xdotool search --name '^vantor mini player$' || fail "no mini player"

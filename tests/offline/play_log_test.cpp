@@ -55,7 +55,8 @@ TEST_F(PlayLogTest, SendsEveryPlayInOrderWithItsTimeAndEmptiesTheFile) {
     // Plays made while the server was away survive a restart.
     SubsonicClient away = client;
     away.base_url = "http://127.0.0.1:9";
-    EXPECT_EQ(scrobble_task(away, "t1", 1'700'000'000'001, true, store.get()), (ScrobbleOutcome{true, 1}));
+    EXPECT_EQ(scrobble_task(away, "t1", 1'700'000'000'001, true, store.get()),
+              (ScrobbleOutcome{true, 1, false}));
     record({{"t1", 1'700'000'000'002}, {"t2", 1'700'000'000'003}});
     store.reset();
     store = shared_offline_store("demo@x");

@@ -1,6 +1,6 @@
 #include "platform/now_playing.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <cmath>
 
@@ -68,6 +68,24 @@ TEST(StatusItemClicks, ToggleSkipAndStar) {
     EXPECT_EQ(status_click_command(StatusClick::Middle, false).kind, Kind::StarPlayingTrack);
     EXPECT_FALSE(icon_badge_wanted(std::nullopt));
     EXPECT_TRUE(icon_badge_wanted(playing("a", "b")));
+}
+
+// Where a desktop opens a menu on the secondary click, it names what the clicks do.
+TEST(StatusItemClicks, TheMenuNamesWhatPlaysAndTheClicksCommands) {
+    using Kind = RemoteCommand::Kind;
+    const auto labels = [](const std::vector<StatusMenuEntry>& entries) {
+        std::vector<std::string> shown;
+        for (const StatusMenuEntry& entry : entries) shown.push_back(entry.label);
+        return shown;
+    };
+    EXPECT_THAT(labels(status_menu(std::nullopt)), testing::ElementsAre("♪ vantor", "Play", "Next Track"));
+    const auto entries = status_menu(playing("Song", "Artist", true));
+    EXPECT_THAT(labels(entries),
+                testing::ElementsAre("▶ Song — Artist ★", "Pause", "Next Track", "Remove Favourite"));
+    EXPECT_FALSE(entries[0].command);
+    EXPECT_EQ(entries[1].command->kind, Kind::TogglePlayPause);
+    EXPECT_EQ(entries[2].command->kind, Kind::NextTrack);
+    EXPECT_EQ(entries[3].command->kind, Kind::StarPlayingTrack);
 }
 
 }  // namespace

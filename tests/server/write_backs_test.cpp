@@ -55,12 +55,13 @@ TEST_F(WriteBacks, KeepsAPlayThatCouldNotArriveForLater) {
     RecordedPlays later;
     SubsonicClient offline = client;
     offline.base_url = "http://127.0.0.1:9";
-    EXPECT_EQ(scrobble_task(offline, "t1", 1'700'000'000'123, true, &later), (ScrobbleOutcome{true, 1}));
+    EXPECT_EQ(scrobble_task(offline, "t1", 1'700'000'000'123, true, &later),
+              (ScrobbleOutcome{true, 1, false}));
     EXPECT_EQ(later.plays.back().first, "t1");
     EXPECT_EQ(later.plays.back().second, 1'700'000'000'123U);
 
     server.fault(R"({"path": "/rest/scrobble", "action": "status", "status": 503})");
-    EXPECT_EQ(scrobble_task(client, "t2", 5, true, &later), (ScrobbleOutcome{true, 2}));
+    EXPECT_EQ(scrobble_task(client, "t2", 5, true, &later), (ScrobbleOutcome{true, 2, false}));
 
     SubsonicClient stale = client;
     stale.token = "0000";
@@ -69,8 +70,8 @@ TEST_F(WriteBacks, KeepsAPlayThatCouldNotArriveForLater) {
     // A refusal or a garbled answer would fail again, and a notice is worth nothing later.
     server.fault(R"({"path": "/rest/scrobble", "action": "html"})");
     EXPECT_EQ(scrobble_task(client, "t4", 7, true, &later), ScrobbleOutcome{});
-    EXPECT_EQ(scrobble_task(offline, "t5", 8, false, &later), ScrobbleOutcome{});
-    EXPECT_EQ(scrobble_task(offline, "t6", 9, true, nullptr), ScrobbleOutcome{});
+    EXPECT_EQ(scrobble_task(offline, "t5", 8, false, &later), (ScrobbleOutcome{false, 0, false}));
+    EXPECT_EQ(scrobble_task(offline, "t6", 9, true, nullptr), (ScrobbleOutcome{false, 0, false}));
     EXPECT_EQ(later.plays.size(), 3U);
 
     EXPECT_EQ(scrobble_task(client, "t7", 10, false, &later), ScrobbleOutcome{});

@@ -43,6 +43,10 @@ void WebServerTest::start(ClientTrust trust) {
 }
 
 void WebServerTest::stop() {
+    // A pool's job that ends holds its connection's executor for a moment after handing its
+    // result over: the server's context goes only once no job runs.
+    if (http_server) http_server->stop();
+    if (state) state->finish_work();
     http_server.reset();
     state.reset();
 }

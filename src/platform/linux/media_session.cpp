@@ -7,8 +7,10 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -44,6 +46,13 @@ QIcon badged_icon(const QIcon& icon) {
 /// The three parts, each present only where the desktop offers its service.
 class LinuxMediaSession final : public MediaSession {
   public:
+    LinuxMediaSession() {
+        tray_wait_.setInterval(tray_wait_interval);
+        QObject::connect(&tray_wait_, &QTimer::timeout, &tray_wait_, [this] {
+            if (status_item_wanted_ && !tray_) set_status_item_enabled(true);
+        });
+    }
+
     ~LinuxMediaSession() override {
         if (registered_) {
             QDBusConnection bus = QDBusConnection::sessionBus();
@@ -83,22 +92,43 @@ class LinuxMediaSession final : public MediaSession {
             QGuiApplication::setWindowIcon(badge ? badged_icon(plain_icon_) : plain_icon_);
             badged_ = badge;
         }
-        if (tray_) tray_->setToolTip(qt(status_item_title(info)));
+        if (tray_) {
+            tray_->setToolTip(qt(status_item_title(info)));
+            fill_menu();
+        }
+    }
+
+    void publish_modes(const PlayerModes& modes) override {
+        if (registered_) player_->publish_modes(modes);
     }
 
     void set_status_item_enabled(bool enabled) override {
+        status_item_wanted_ = enabled;
         if (!enabled) {
+            tray_wait_.stop();
             tray_.reset();
+            menu_.reset();
             return;
         }
-        // The tray needs the widgets' application, and a desktop that has one.
+        // The tray needs the widgets' application.
         if (tray_ || commands_ == nullptr ||
-            qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
-            !QSystemTrayIcon::isSystemTrayAvailable()) {
+            qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
             return;
         }
+        // A tray may start after the player, or come back after its desktop restarted: look again
+        // now and then until there is one.
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (!tray_wait_.isActive()) tray_wait_.start();
+            return;
+        }
+        tray_wait_.stop();
         tray_ = std::make_unique<QSystemTrayIcon>(plain_icon_);
         tray_->setToolTip(qt(status_item_title(published_.value_or(std::nullopt))));
+        // The secondary click opens the menu, which names what the Mac's right click does.
+        menu_ = std::make_unique<QMenu>();
+        menu_entries_.clear();
+        fill_menu();
+        tray_->setContextMenu(menu_.get());
         QObject::connect(
             tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
             [commands = commands_](QSystemTrayIcon::ActivationReason reason) {
@@ -106,8 +136,6 @@ class LinuxMediaSession final : public MediaSession {
                 switch (reason) {
                     case QSystemTrayIcon::Trigger:
                         return commands->post(status_click_command(StatusClick::Primary, control));
-                    case QSystemTrayIcon::Context:
-                        return commands->post(status_click_command(StatusClick::Secondary, control));
                     case QSystemTrayIcon::MiddleClick:
                         return commands->post(status_click_command(StatusClick::Middle, control));
                     default: return;
@@ -117,6 +145,28 @@ class LinuxMediaSession final : public MediaSession {
     }
 
   private:
+    static constexpr std::chrono::seconds tray_wait_interval{2};
+
+    /// Rebuilt only when its lines change: the position moves on every tick, and an open menu must
+    /// stay as it is.
+    void fill_menu() {
+        if (!menu_) return;
+        std::vector<StatusMenuEntry> entries = status_menu(published_.value_or(std::nullopt));
+        if (entries == menu_entries_ && !menu_->isEmpty()) return;
+        menu_entries_ = std::move(entries);
+        menu_->clear();
+        for (const StatusMenuEntry& entry : menu_entries_) {
+            QAction* action = menu_->addAction(qt(entry.label));
+            if (!entry.command) {
+                action->setEnabled(false);
+                menu_->addSeparator();
+                continue;
+            }
+            QObject::connect(action, &QAction::triggered, menu_.get(),
+                             [commands = commands_, command = *entry.command] { commands->post(command); });
+        }
+    }
+
     RemoteCommands* commands_ = nullptr;
     QObject host_;
     linux_desktop::MprisPlayer* player_ = nullptr;
@@ -126,6 +176,10 @@ class LinuxMediaSession final : public MediaSession {
     bool badged_ = false;
     /// What was published last; unset until the first publish.
     std::optional<std::optional<NowPlayingInfo>> published_;
+    bool status_item_wanted_ = false;
+    QTimer tray_wait_;
+    std::unique_ptr<QMenu> menu_;
+    std::vector<StatusMenuEntry> menu_entries_;
     std::unique_ptr<QSystemTrayIcon> tray_;
 };
 

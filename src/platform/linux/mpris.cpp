@@ -4,7 +4,10 @@
 #include <QDBusMessage>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace vantor::linux_desktop {
 namespace {
@@ -88,16 +91,57 @@ void MprisPlayer::publish(const std::optional<NowPlayingInfo>& info) {
         return of && published_times(*of).duration_secs > 0;
     };
     if (seekable(before) != seekable(info_)) changed.insert(QStringLiteral("CanSeek"), can_seek());
-    if (!changed.isEmpty()) {
-        QDBusMessage message =
-            QDBusMessage::createSignal(object_path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("PropertiesChanged"));
-        message << player_interface << changed << QStringList();
-        QDBusConnection::sessionBus().send(message);
-    }
+    announce(changed);
     const bool same_track = before && info_ && before->track_id == info_->track_id;
     if (same_track && std::abs(published_times(*info_).elapsed_secs - expected) > seek_threshold_secs) {
         emit Seeked(microseconds(published_times(*info_).elapsed_secs));
+    }
+}
+
+void MprisPlayer::announce(const QVariantMap& changed) {
+    if (changed.isEmpty()) return;
+    QDBusMessage message = QDBusMessage::createSignal(
+        object_path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    message << player_interface << changed << QStringList();
+    QDBusConnection::sessionBus().send(message);
+}
+
+namespace {
+
+using Repeat = PlayerModes::Repeat;
+
+constexpr std::array<std::pair<Repeat, std::string_view>, 3> loop_names{{
+    {Repeat::Off, "None"},
+    {Repeat::All, "Playlist"},
+    {Repeat::One, "Track"},
+}};
+
+}  // namespace
+
+void MprisPlayer::publish_modes(const PlayerModes& modes) {
+    const PlayerModes before = std::exchange(modes_, modes);
+    QVariantMap changed;
+    if (before.volume != modes_.volume) changed.insert(QStringLiteral("Volume"), volume());
+    if (before.shuffle != modes_.shuffle) changed.insert(QStringLiteral("Shuffle"), shuffle());
+    if (before.repeat != modes_.repeat) changed.insert(QStringLiteral("LoopStatus"), loop_status());
+    announce(changed);
+}
+
+void MprisPlayer::set_volume(double volume) {
+    if (std::isnan(volume)) return;
+    post(RemoteCommand::Kind::SetVolume, std::clamp(volume, 0.0, 1.0));
+}
+
+QString MprisPlayer::loop_status() const {
+    for (const auto& [repeat, name] : loop_names) {
+        if (repeat == modes_.repeat) return qt(name);
+    }
+    return QStringLiteral("None");
+}
+
+void MprisPlayer::set_loop_status(const QString& status) {
+    for (const auto& [repeat, name] : loop_names) {
+        if (status == qt(name)) return post(RemoteCommand::Kind::SetRepeat, static_cast<double>(repeat));
     }
 }
 

@@ -64,12 +64,17 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanPause READ can_control)
     Q_PROPERTY(bool CanSeek READ can_seek)
     Q_PROPERTY(bool CanControl READ can_control)
+    Q_PROPERTY(double Volume READ volume WRITE set_volume)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE set_shuffle)
+    Q_PROPERTY(QString LoopStatus READ loop_status WRITE set_loop_status)
 
   public:
     MprisPlayer(QObject* host, RemoteCommands& commands);
 
     /// The new state; announces what changed, and a jump of the position as a seek.
     void publish(const std::optional<NowPlayingInfo>& info);
+    /// The new volume, shuffle and repeat; announces what changed.
+    void publish_modes(const PlayerModes& modes);
 
     QString playback_status() const;
     double rate() const;
@@ -80,6 +85,14 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     qlonglong position() const;
     bool can_control() const { return true; }
     bool can_seek() const { return info_ && published_times(*info_).duration_secs > 0; }
+    double volume() const { return modes_.volume; }
+    /// Clamped to 0..1; what is not a number is ignored.
+    void set_volume(double volume);
+    bool shuffle() const { return modes_.shuffle; }
+    void set_shuffle(bool on) { post(RemoteCommand::Kind::SetShuffle, on ? 1 : 0); }
+    /// "None", "Playlist" or "Track"; another text is ignored.
+    QString loop_status() const;
+    void set_loop_status(const QString& status);
 
   public slots:
     void Next() { post(RemoteCommand::Kind::NextTrack); }
@@ -99,12 +112,16 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     void Seeked(qlonglong position_us);
 
   private:
-    void post(RemoteCommand::Kind kind, double seconds = 0) { commands_.post({kind, seconds}); }
+    void post(RemoteCommand::Kind kind, double value = 0) { commands_.post({kind, value}); }
     /// The position now: the last published one, moved on by the time since while playing.
     double elapsed_now() const;
 
+    /// Tells the bus's listeners the new values of these properties.
+    static void announce(const QVariantMap& changed);
+
     RemoteCommands& commands_;
     std::optional<NowPlayingInfo> info_;
+    PlayerModes modes_;
     QElapsedTimer since_publish_;
 };
 

@@ -40,7 +40,31 @@ Item {
         color: Theme.card
         clip: true
 
+        // Where no cover shows, yet or at all: the record's mark, and on the contact sheet, which
+        // names nothing else, the album's title.
+        Item {
+            objectName: "tile-placeholder"
+            anchors.fill: parent
+            visible: !cover.visible || !cover.ready
+            IconImage {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: tile.contact ? -Theme.rem(0.5) : 0
+                icon: Icon.Disc
+                size: Math.max(16, Math.min(44, tile.card_width * 0.28))
+                color: Theme.alpha(Theme.muted, 0.55)
+            }
+            Kit.Label {
+                objectName: "tile-placeholder-title"
+                visible: tile.contact && !info.visible
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: Theme.rem(0.5) }
+                horizontalAlignment: Text.AlignHCenter
+                text: tile.card.name
+                size: 10.5
+                color: Theme.muted
+            }
+        }
         CoverImage {
+            id: cover
             anchors.fill: parent
             visible: tile.card.cover.length > 0 && tile.art_cache !== null
             cache: tile.art_cache

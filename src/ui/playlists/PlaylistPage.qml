@@ -107,12 +107,14 @@ Rectangle {
                 }
                 HeaderButton {
                     objectName: "pl-rename"
+                    visible: page_model.editable
                     label: "Rename"
                     icon: Icon.Pencil
                     onClicked: page_model.rename()
                 }
                 HeaderButton {
                     objectName: "pl-delete"
+                    visible: page_model.editable
                     label: "Delete"
                     icon: Icon.Trash
                     onClicked: page_model.remove()

@@ -21,6 +21,18 @@ PopupMenu {
     MenuSeparator {}
     PopupMenuItem { objectName: "pl-menu-keep"; label: menu.shown.keep || ""; onTriggered: menu.playlists.menu_action("keep") }
     PopupMenuItem { objectName: "pl-menu-pin"; label: menu.shown.pin || ""; onTriggered: menu.playlists.menu_action("pin") }
-    PopupMenuItem { objectName: "pl-menu-rename"; label: "Rename playlist\u2026"; onTriggered: menu.playlists.menu_action("rename") }
-    PopupMenuItem { objectName: "pl-menu-delete"; label: "Delete playlist\u2026"; onTriggered: menu.playlists.menu_action("delete") }
+    PopupMenuItem {
+        objectName: "pl-menu-rename"
+        visible: menu.shown.editable === true
+        height: visible ? implicitHeight : 0
+        label: "Rename playlist\u2026"
+        onTriggered: menu.playlists.menu_action("rename")
+    }
+    PopupMenuItem {
+        objectName: "pl-menu-delete"
+        visible: menu.shown.editable === true
+        height: visible ? implicitHeight : 0
+        label: "Delete playlist\u2026"
+        onTriggered: menu.playlists.menu_action("delete")
+    }
 }

@@ -73,7 +73,7 @@ void PlaylistPageModel::refresh() {
     Playlists& playlists = view_->playlists();
     playlists.ensure_playlist_tracks(id_);
     summary_ = playlists.summary(id_);
-    rows_->set_editable(summary_ && !summary_->readonly);
+    rows_->set_editable(editable());
     const PlaylistTracks tracks = playlists.playlist_tracks(id_);
     failure_.clear();
     if (const auto* entries = tracks.entries()) {

@@ -34,6 +34,8 @@ class PlaylistPageModel : public QObject {
     Q_PROPERTY(int body READ body NOTIFY changed)
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
     Q_PROPERTY(bool kept READ kept NOTIFY changed)
+    /// Ours to rename, delete and reorder: not another user's, nor a smart one.
+    Q_PROPERTY(bool editable READ editable NOTIFY changed)
     Q_PROPERTY(QString keep_label READ keep_label NOTIFY changed)
     Q_PROPERTY(QString pin_label READ pin_label NOTIFY changed)
     Q_PROPERTY(QStringList covers READ covers NOTIFY changed)
@@ -51,6 +53,7 @@ class PlaylistPageModel : public QObject {
     QString meta() const;
     int body() const { return static_cast<int>(body_); }
     QString failure() const;
+    bool editable() const { return summary_ && !summary_->readonly; }
     bool kept() const;
     QString keep_label() const;
     QString pin_label() const;

@@ -131,6 +131,7 @@ QVariantMap PlaylistsIndexModel::open_menu(int row) {
     return {
         {QStringLiteral("keep"), qt(keep_menu_label(view_->playlists().kept(menu_->id)))},
         {QStringLiteral("pin"), view_->pins().menu_label(playlist_pin, qt(menu_->id))},
+        {QStringLiteral("editable"), !menu_->readonly},
     };
 }
 
@@ -145,6 +146,8 @@ void PlaylistsIndexModel::menu_action(const QString& action) {
     if (action == u"queue") return playlists.play_playlist(summary.id, false, PlaylistPlay::Queue);
     if (action == u"keep") return playlists.request_keep_offline(id);
     if (action == u"pin") return view_->pins().toggle_pin(playlist_pin, id);
+    // Another user's playlist, or a smart one, is not ours to change.
+    if (summary.readonly) return;
     if (action == u"rename") return view_->playlist_dialog().open_rename_playlist(id, qt(summary.name));
     if (action == u"delete") {
         view_->playlist_dialog().open_delete_playlist(id, qt(summary.name),

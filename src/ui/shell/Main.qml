@@ -30,9 +30,24 @@ Rectangle {
     Connections {
         target: root.navigator
         function onRoot_focus_requested() { root.forceActiveFocus() }
+        function onOverlays_changed() { Qt.callLater(root.keep_keys_out_of_hidden_fields) }
+    }
+
+    // The reference and the equaliser have no fields: open, they take the keys from a field of the
+    // page they cover, so that the window's keys act and nothing is typed where it can't be seen.
+    // Closed, they leave the keys with the window. A dialog above them keeps its own.
+    function keep_keys_out_of_hidden_fields() {
+        const focused = Window.activeFocusItem
+        const covered = navigator.eq_open || navigator.shortcuts_open
+        if (focused === null || focused === Window.window.contentItem || !focused.visible) return root.forceActiveFocus()
+        if (!covered) return
+        for (let item = focused; item !== null; item = item.parent) {
+            if (item === frame) return root.forceActiveFocus()
+        }
     }
 
     Column {
+        id: frame
         anchors.fill: parent
 
         Row {

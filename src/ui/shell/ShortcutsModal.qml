@@ -11,27 +11,9 @@ Item {
 
     anchors.fill: parent
 
-    readonly property var navigation_rows: [
-        ["⌘K", "Command palette"],
-        ["⌘F", "Search"],
-        ["⌥-Click", "Preview track at 35%"],
-        ["⌘L / ⇧⌘M", "Now Playing view / Mini player"],
-        ["D / ⇧D", "Random album / Play random"],
-        ["⌘[ / ⌘]", "Back / Forward"],
-        ["1 · 2 · 3 · 4", "Grid · Contact · Table · Split"],
-        ["Esc", "Stop preview / Close"],
-    ]
-    readonly property var playback_rows: [
-        ["Space", "Play / Pause"],
-        ["[ / ]", "Speed -0.5% / +0.5%"],
-        ["\\", "Reset speed (1.0x)"],
-        ["⌘← / ⌘→", "Previous / Next track"],
-        ["← / →", "Seek -5s / +5s"],
-        ["⇧← / ⇧→", "Seek -30s / +30s"],
-        ["Q · S · R · M", "Queue · Shuffle · Repeat · Mute"],
-        ["F / ⌘N", "Favourite track / New playlist"],
-        ["T / ⇧T", "Next theme / Toggle dark mode"],
-    ]
+    // Every key of the table has a row, the main ones first.
+    readonly property var navigation_rows: shell.key_reference(0)
+    readonly property var playback_rows: shell.key_reference(1)
 
     Modal {
         objectName: "shortcuts-backdrop"

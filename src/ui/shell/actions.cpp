@@ -106,6 +106,45 @@ constexpr std::array<std::string_view, action_count> names{
     "OpenServerSetup",
 };
 
+template <Action... actions>
+constexpr std::array<Action, sizeof...(actions)> acts{actions...};
+
+template <Action... actions>
+constexpr std::span<const Action> covers() {
+    return std::span<const Action>(acts<actions...>);
+}
+
+constexpr std::array<ReferenceRow, 13> navigation_rows{{
+    {"⌘K", "Command palette", covers<OpenPalette>()},
+    {"⌘F", "Search", covers<FocusSearch>()},
+    {"⌥-Click", "Preview track at 35%", {}},
+    {"⌘L / ⇧⌘M", "Now Playing view / Mini player", covers<ToggleListening, ToggleMiniPlayer>()},
+    {"D / ⇧D", "Random album / Play random", covers<SurpriseAlbum, PlaySurpriseAlbum>()},
+    {"⌘[ / ⌘]", "Back / Forward", covers<Back, Forward>()},
+    {"1 · 2 · 3 · 4", "Grid · Contact · Table · Split",
+     covers<ViewGrid, ViewContact, ViewTable, ViewSplit>()},
+    {"Esc", "Stop preview / Close", covers<Collapse>()},
+    {"↑ / ↓ · Enter", "Palette: choose / open", covers<PaletteUp, PaletteDown, PaletteConfirm>()},
+    {"⌘Enter / ⌥Enter", "Palette: play / play next", covers<PalettePlay, PaletteNext>()},
+    {"⌘,", "Settings", covers<OpenSettings>()},
+    {"?", "This reference", covers<ToggleShortcuts>()},
+    {"⌘W / ⌘Q", "Close window / Quit", covers<CloseWindow, Quit>()},
+}};
+
+constexpr std::array<ReferenceRow, 10> playback_rows{{
+    {"Space", "Play / Pause", covers<TogglePlayPause>()},
+    {"[ / ]", "Speed -0.5% / +0.5%", covers<PitchDown, PitchUp>()},
+    {"\\", "Reset speed (1.0x)", covers<PitchReset>()},
+    {"⌘← / ⌘→", "Previous / Next track", covers<PrevTrack, NextTrack>()},
+    {"← / →", "Seek -5s / +5s", covers<SeekBack, SeekForward>()},
+    {"⇧← / ⇧→", "Seek -30s / +30s", covers<SeekBackLarge, SeekForwardLarge>()},
+    {"Q · S · R · M", "Queue · Shuffle · Repeat · Mute",
+     covers<ToggleQueue, ToggleShuffle, CycleRepeat, ToggleMute>()},
+    {"F / ⌘N", "Favourite track / New playlist", covers<StarPlayingTrack, NewPlaylistAction>()},
+    {"T / ⇧T", "Next theme / Toggle dark mode", covers<CycleTheme, FlipPolarity>()},
+    {"⌘↑ / ⌘↓", "Volume up / down", covers<VolUp, VolDown>()},
+}};
+
 /// The command key of the table: Command on the Mac, where Qt calls it Control; Ctrl elsewhere.
 constexpr Qt::KeyboardModifier command_modifier = Qt::ControlModifier;
 
@@ -146,6 +185,11 @@ std::optional<Qt::Key> named_key(std::string_view name) {
 
 std::span<const KeyBinding> key_bindings() {
     return bindings;
+}
+
+std::span<const ReferenceRow> reference_rows(int section) {
+    if (section == 0) return navigation_rows;
+    return playback_rows;
 }
 
 std::string_view action_name(Action action) {

@@ -88,6 +88,18 @@ std::optional<Action> match_key(QKeyCombination pressed, bool in_input);
 /// track and volume commands, which no field or modal takes for itself.
 bool runs_over_modals(Action action);
 
+/// A row of the keyboard reference: the keys as the Mac writes them, what they do, and the actions
+/// of the key table that the row stands for.
+struct ReferenceRow {
+    std::string_view keys;
+    std::string_view description;
+    std::span<const Action> actions;
+};
+
+/// The keyboard reference's two columns: navigation, then playback and appearance. The main keys
+/// come first, then every other key of the table, so that each binding has a row.
+std::span<const ReferenceRow> reference_rows(int section);
+
 /// A key hint written with the command, option and shift symbols, in this system's words:
 /// "⇧⌘M" is "Ctrl+Shift+M" off macOS.
 QString platform_key_hint(std::string_view hint);

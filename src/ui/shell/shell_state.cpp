@@ -100,6 +100,14 @@ QString ShellState::key_hint(const QString& hint) const {
     return platform_key_hint(hint.toStdString());
 }
 
+QVariantList ShellState::key_reference(int section) const {
+    QVariantList rows;
+    for (const ReferenceRow& row : reference_rows(section)) {
+        rows.push_back(QStringList{text_of(row.keys), text_of(row.description)});
+    }
+    return rows;
+}
+
 void ShellState::refresh_bar() {
     crumbs_.clear();
     crumb_targets_.clear();

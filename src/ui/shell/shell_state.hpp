@@ -61,6 +61,9 @@ class ShellState : public QObject {
     Q_INVOKABLE void open_crumb(int index);
     /// A key hint of the reference in this system's words.
     Q_INVOKABLE QString key_hint(const QString& hint) const;
+    /// One column of the keyboard reference, each row a pair of its keys (as the Mac writes them)
+    /// and what they do: 0 for navigation, 1 for playback and appearance.
+    Q_INVOKABLE QVariantList key_reference(int section) const;
 
   signals:
     void view_changed();

@@ -278,7 +278,9 @@ Rectangle {
                 mono: true
                 size: 10.5
                 color: Theme.muted
-                elide: Text.ElideRight
+                // A narrow sidebar breaks the line before the count rather than hiding it.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 text: offline_progress.line
             }
             Rectangle {

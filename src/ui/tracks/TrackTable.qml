@@ -28,6 +28,8 @@ Item {
 
     TrackTableLayout {
         id: cell_layout
+        objectName: "track-table-layout"
+        keeps_title: true
         sizes: table.sizes
         width: table.width - 2 * Theme.rem(0.625)
     }
@@ -56,6 +58,24 @@ Item {
         reuseItems: true
         cacheBuffer: 200
         ScrollBar.vertical: ScrollBar { visible: !table.fit_rows }
+
+        // The keyboard: Tab reaches the list, the arrows move its current row, which is framed in
+        // the accent while the list has the keys, and Enter plays it as a double click does.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: Rectangle {
+            objectName: "tracks-focus"
+            z: 2
+            visible: list.activeFocus
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.accent
+        }
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+        Keys.onReturnPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
+        Keys.onEnterPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
 
         // A release of several discs: a heading over each disc's first row.
         section.property: "disc"

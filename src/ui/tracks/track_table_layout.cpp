@@ -20,6 +20,13 @@ void TrackTableLayout::set_width(double width) {
     lay_out();
 }
 
+void TrackTableLayout::set_keeps_title(bool keeps) {
+    if (keeps == keeps_title_) return;
+    keeps_title_ = keeps;
+    emit width_changed();
+    lay_out();
+}
+
 void TrackTableLayout::set_lead(double lead) {
     if (lead == lead_) return;
     lead_ = lead;
@@ -52,6 +59,53 @@ void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, flo
     }
 }
 
+namespace {
+
+bool optional_column(const GridSlot& slot) {
+    using enum TrackColumn;
+    if (slot.kind != GridSlot::Kind::Column) return false;
+    return slot.column != Title && slot.column != Time && slot.column != Star && slot.column != Actions;
+}
+
+/// The slots that stay, with their sizings, and where the title is among them.
+struct Kept {
+    std::vector<ColumnSizing> sizings;
+    std::optional<std::size_t> title;
+};
+
+Kept kept_slots(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
+                const std::vector<bool>& dropped) {
+    Kept kept;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (dropped[i]) continue;
+        if (grid[i].kind == GridSlot::Kind::Column && grid[i].column == TrackColumn::Title)
+            kept.title = kept.sizings.size();
+        kept.sizings.push_back(sizings[i]);
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
+                                  float width, float gap) {
+    std::vector<bool> dropped(grid.size(), false);
+    for (;;) {
+        const Kept kept = kept_slots(grid, sizings, dropped);
+        if (!kept.title || column_widths(kept.sizings, width, gap)[*kept.title] >= title_floor_px) break;
+        std::size_t last = grid.size();
+        for (std::size_t i = grid.size(); i-- > 0;) {
+            if (!dropped[i] && optional_column(grid[i])) {
+                last = i;
+                break;
+            }
+        }
+        if (last == grid.size()) break;
+        dropped[last] = true;
+    }
+    return dropped;
+}
+
 void TrackTableLayout::lay_out() {
     std::vector<GridColumn> visible;
     visible.reserve(static_cast<std::size_t>(sizes_.size()));
@@ -72,13 +126,22 @@ void TrackTableLayout::lay_out() {
     const std::vector<ColumnSizing> asked = sizings;
     const auto gap = static_cast<float>(table_cell_gap_rem * Theme::rem_size_px);
     make_room_for_flexible(sizings, static_cast<float>(width_), gap);
-    const std::vector<float> widths = column_widths(sizings, static_cast<float>(width_), gap);
+    const std::vector<bool> dropped = keeps_title_
+                                          ? columns_to_drop(grid, sizings, static_cast<float>(width_), gap)
+                                          : std::vector<bool>(grid.size(), false);
+    const std::vector<float> kept_widths =
+        column_widths(kept_slots(grid, sizings, dropped).sizings, static_cast<float>(width_), gap);
+    std::vector<float> widths(grid.size(), 0.0F);
+    for (std::size_t i = 0, k = 0; i < grid.size(); ++i) {
+        if (!dropped[i]) widths[i] = kept_widths[k++];
+    }
 
     QVariantList xs(track_column_count, -1.0);
     QVariantList cell_widths(track_column_count, 0.0);
     QVariantList cells;
     double x = widths.front() + gap;
     for (std::size_t i = 1; i < grid.size(); ++i) {
+        if (dropped[i]) continue;
         const int column = static_cast<int>(grid[i].column);
         const double width = widths[i];
         if (column >= 0 && column < static_cast<int>(track_column_count)) {

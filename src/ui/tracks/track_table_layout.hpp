@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace vantor::ui {
@@ -14,6 +16,16 @@ namespace vantor::ui {
 /// to nothing: the fixed columns wider than 60 px give up width first, evenly above those 60 px,
 /// until the flexible ones have 160 px. `sizings` starts with the lead, which keeps its width.
 void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap);
+
+/// The narrowest the title is drawn before other columns give way to it.
+inline constexpr float title_floor_px = 120;
+
+/// Where even that leaves the title less than `title_floor_px`, the optional columns go, the
+/// rightmost first, until it has them: the title is the last column to go, and the time, the star
+/// and the row's buttons stay. Gives, for each slot of `grid`, whether it goes; `sizings` are the
+/// slots' sizings after `make_room_for_flexible`.
+std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
+                                  float width, float gap);
 
 /// Where each cell of a track table sits, header and rows alike: the slots of the kit's template,
 /// the lead and then the visible columns, with 0.75 rem between them. Made once per change of the sizes or
@@ -33,6 +45,9 @@ class TrackTableLayout : public QObject {
     /// The visible columns in order: `column`, `x`, `width`, `fixed`, and `asked`: the width its
     /// size asks for, which a narrow window may have cut.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
+    /// A table of tracks, whose title is the last column to go (`columns_to_drop`); the album
+    /// table's columns are its own.
+    Q_PROPERTY(bool keeps_title READ keeps_title WRITE set_keeps_title NOTIFY width_changed)
 
   public:
     using QObject::QObject;
@@ -48,6 +63,8 @@ class TrackTableLayout : public QObject {
     QVariantList xs() const { return xs_; }
     QVariantList widths() const { return widths_; }
     QVariantList cells() const { return cells_; }
+    bool keeps_title() const { return keeps_title_; }
+    void set_keeps_title(bool keeps);
 
   signals:
     void sizes_changed();
@@ -60,6 +77,7 @@ class TrackTableLayout : public QObject {
     QVariantList sizes_;
     double width_ = 0;
     double lead_ = lead_width;
+    bool keeps_title_ = false;
     QVariantList xs_;
     QVariantList widths_;
     QVariantList cells_;

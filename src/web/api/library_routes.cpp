@@ -484,7 +484,7 @@ asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
         write_track_page(out, *query.snapshot, tracks_task(state, query));
         return std::move(out).text();
     };
-    auto page = co_await on_pool(state.blocking(), std::move(task));
+    auto page = co_await on_pool(state.work(), std::move(task));
     if (!page) co_return background_failed();
     co_return json_response(std::move(*page));
 }
@@ -513,12 +513,15 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
             }
         }
     }
-    for (RelatedSection& section : library.related_sections(id))
-        detail.rails.push_back({std::move(section.title), std::move(section.albums)});
-
-    json::Writer out;
-    write_album_detail(out, *snapshot, detail);
-    co_return written(std::move(out));
+    auto reply = [&] {
+        for (RelatedSection& section : library.related_sections(id))
+            detail.rails.push_back({std::move(section.title), std::move(section.albums)});
+        json::Writer out;
+        write_album_detail(out, *snapshot, detail);
+        return written(std::move(out));
+    };
+    auto built = co_await on_pool(state.work(), std::move(reply));
+    co_return built ? std::move(*built) : background_failed();
 }
 
 Response api_mix(AppState& state, const Request& request) {

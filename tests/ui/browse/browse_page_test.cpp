@@ -70,6 +70,38 @@ TEST_F(BrowsePage, ExpandingACardMidGridKeepsThePlaceAndASecondClickOpensThePage
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
+// An album the server has no cover for is still a record on the grid, and named on the contact sheet.
+TEST_F(BrowsePage, AnAlbumWithoutACoverShowsTheRecordsMarkAndOnTheContactSheetItsTitle) {
+    server.fault(R"({"path": "/rest/getCoverArt", "times": -1, "action": "status", "status": 404})");
+    sign_in();
+    const auto placeholders = [&] {
+        std::vector<QQuickItem*> shown;
+        std::vector<QQuickItem*> items{&qml().root()};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->objectName() == "tile-placeholder" && item->isVisible()) shown.push_back(item);
+            for (QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+        return shown;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            qml().settle();
+            return !placeholders().empty();
+        },
+        10000));
+    qml().save_screenshot("browse-grid-no-covers");
+    qml().key(Qt::Key_2);
+    qml().settle();
+    ASSERT_FALSE(placeholders().empty());
+    QQuickItem* title = placeholders().front()->findChild<QQuickItem*>("tile-placeholder-title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_FALSE(title->property("text").toString().isEmpty());
+    qml().save_screenshot("browse-contact-no-covers");
+}
+
 TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {
     sign_in();
     Navigator& navigator = view().navigator();

@@ -206,6 +206,7 @@ TEST_F(OfflineWindow, TheDownloadLineShowsInTheSidebarAndSettingsUntilCancelledA
         EXPECT_THAT(text_of("set-offline-progress-line").toStdString(), StartsWith("Downloading offline 0/"));
         EXPECT_THAT(text_of("sidebar-offline-line").toStdString(), StartsWith("Downloading offline 0/"));
         EXPECT_TRUE(window->find("sidebar-offline")->isVisible());
+        EXPECT_FALSE(window->find("sidebar-offline-line")->property("truncated").toBool());
         window->save_screenshot("offline-downloading-" + side);
         window->click("set-offline-cancel");
         window->settle();

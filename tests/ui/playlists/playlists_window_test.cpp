@@ -5,6 +5,7 @@
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
+#include "ui/playlists/playlists_index_model.hpp"
 #include "ui/shell/key_dispatcher.hpp"
 #include "ui/shell/theme_follower.hpp"
 #include "ui/theme/color_scheme.hpp"
@@ -292,7 +293,7 @@ TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer
     EXPECT_EQ(on_server, screen());
 }
 
-TEST_F(PlaylistsWindow, OnlyAnEditablePlaylistsEntriesMoveAndGoAndTheFirstIsAtTheTopAlready) {
+TEST_F(PlaylistsWindow, OnlyAnEditablePlaylistIsOfferedForChangesAndTheFirstEntryIsAtTheTopAlready) {
     const std::string id = make_playlist("Mine", {songs[0], songs[1]});
     show();
     view->navigator().navigate(PlaylistPage{id});
@@ -314,6 +315,9 @@ TEST_F(PlaylistsWindow, OnlyAnEditablePlaylistsEntriesMoveAndGoAndTheFirstIsAtTh
     EXPECT_EQ(offers(0), std::pair(true, false)) << "removed, but not moved to where it is";
     EXPECT_EQ(offers(1), std::pair(true, true));
     EXPECT_TRUE(handle());
+    EXPECT_TRUE(shown("pl-rename"));
+    EXPECT_TRUE(shown("pl-delete"));
+    EXPECT_TRUE(view->playlists().submenu_labels().join(' ').contains("Mine"));
 
     std::vector<PlaylistSummary> summaries = client.get_playlists().value();
     for (PlaylistSummary& summary : summaries) summary.readonly = summary.id == id;
@@ -323,6 +327,26 @@ TEST_F(PlaylistsWindow, OnlyAnEditablePlaylistsEntriesMoveAndGoAndTheFirstIsAtTh
     EXPECT_FALSE(handle());
     rows->drop_row(1, 0);
     EXPECT_FALSE(view->playlists().edit_pending(id));
+    // Neither renamed nor deleted from its page or the index, nor offered to add tracks to.
+    EXPECT_FALSE(shown("pl-rename"));
+    EXPECT_FALSE(shown("pl-delete"));
+    EXPECT_FALSE(view->playlists().submenu_labels().join(' ').contains("Mine"));
+    view->navigator().navigate(SectionKind::Playlists);
+    window->settle();
+    auto* index = qobject_cast<ui::PlaylistsIndexModel*>(
+        window->find("playlists-list")->property("model").value<QObject*>());
+    ASSERT_NE(index, nullptr);
+    int mine = -1;
+    for (int row = 0; row < index->count(); ++row) {
+        if (index->data(index->index(row), ui::PlaylistsIndexModel::PlaylistId).toString().toStdString() ==
+            id)
+            mine = row;
+    }
+    ASSERT_GE(mine, 0);
+    EXPECT_FALSE(index->open_menu(mine).value("editable").toBool());
+    index->menu_action("rename");
+    index->menu_action("delete");
+    EXPECT_FALSE(view->playlist_dialog().is_open());
 }
 
 TEST_F(PlaylistsWindow, PicturesOfTheIndexAPlaylistAndTheDialog) {

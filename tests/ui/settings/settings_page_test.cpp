@@ -177,6 +177,40 @@ TEST_F(SettingsPage, TheConnectionFieldsAreBoxesInThePanelColour) {
     EXPECT_TRUE(app.find("server-user-input-clear")->isVisible());
 }
 
+// The equaliser over the page takes the keys from the field they were in: they act as the window's
+// keys, and after it closes they still do, while the hidden field stays as it was.
+TEST_F(SettingsPage, TheEqualiserTakesTheKeysFromThePagesFieldAndGivesThemToTheWindow) {
+    click("set-srv-password");
+    ASSERT_TRUE(app.find("set-srv-password")->hasActiveFocus());
+    const ColorScheme scheme = prefs().scheme;
+    app.view().navigator().open_equalizer();
+    app.window().settle();
+    app.window().key(Qt::Key_T, Qt::ShiftModifier);
+    app.window().key(Qt::Key_R);
+    EXPECT_NE(prefs().scheme, scheme);
+    EXPECT_EQ(app.view().playback().repeat(), 1);
+    app.window().key(Qt::Key_Escape);
+    app.window().settle();
+    EXPECT_FALSE(app.view().navigator().eq_open());
+    app.window().key(Qt::Key_R);
+    EXPECT_EQ(app.view().playback().repeat(), 2);
+    EXPECT_EQ(app.text_of("set-srv-password"), "");
+
+    // The keyboard reference does the same.
+    click("set-srv-password");
+    app.window().type_text("?");
+    app.view().navigator().toggle_shortcuts();
+    app.window().settle();
+    app.window().key(Qt::Key_R);
+    EXPECT_EQ(app.view().playback().repeat(), 0);
+    app.window().key(Qt::Key_Escape);
+    app.window().settle();
+    EXPECT_FALSE(app.view().navigator().shortcuts_open());
+    app.window().key(Qt::Key_R);
+    EXPECT_EQ(app.view().playback().repeat(), 1);
+    EXPECT_EQ(app.text_of("set-srv-password"), "?");
+}
+
 // The dialog and the page show one form: what is typed in one is in the other; coming back to the
 // page keeps the address and the name but not the password; the dialog opens on what is stored.
 TEST_F(SettingsPage, TheDialogAndThePageShareOneConnectionForm) {

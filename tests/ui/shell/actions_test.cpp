@@ -1,9 +1,13 @@
+#include "ui/shell/actions.hpp"
+
 #include "player_window.hpp"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 // The keys of the window, pressed as a user presses them.
 
@@ -104,6 +108,37 @@ TEST_F(Actions, EachKeyFiresItsActionOnce) {
     press({Qt::Key_W, cmd, "CloseWindow"});
     EXPECT_FALSE(qml().window().isVisible());
     EXPECT_EQ(presses, 43);
+}
+
+TEST_F(Actions, TheKeyboardReferenceListsEveryKeyOfTheTable) {
+    std::set<ui::Action> listed;
+    for (const int section : {0, 1}) {
+        for (const ui::ReferenceRow& row : ui::reference_rows(section))
+            listed.insert(row.actions.begin(), row.actions.end());
+    }
+    for (const ui::KeyBinding& binding : ui::key_bindings()) {
+        EXPECT_TRUE(listed.contains(binding.action)) << binding.keystroke;
+    }
+
+    open();
+    view().navigator().close_server_setup();
+    qml().key(Qt::Key_Question, shift);
+    qml().settle();
+    const auto shows = [&](const char* section, const QString& text) {
+        QQuickItem* column = qml().find(section);
+        std::vector<QQuickItem*> items{column};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->isVisible() && item->property("text").toString() == text) return true;
+            for (QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows("shortcuts-playback", "Volume up / down"));
+    EXPECT_TRUE(shows("shortcuts-playback", "Ctrl+↑ / Ctrl+↓"));
+    EXPECT_TRUE(shows("shortcuts-navigation", "Settings"));
+    EXPECT_TRUE(shows("shortcuts-navigation", "Ctrl+,"));
 }
 
 TEST_F(Actions, TypingInAFieldTriggersNone) {

@@ -69,5 +69,37 @@ TEST(TrackTableLayout, LaysAReleaseListOutFromTheKitsColumnsAfterTheLead) {
     EXPECT_EQ(x(Year), -1);
 }
 
+TEST(TrackTableLayout, ANarrowTableLetsTheRightmostOptionalColumnsGoBeforeTheTitle) {
+    using enum TrackColumn;
+    TrackTableLayout layout;
+    layout.set_keeps_title(true);
+    layout.set_sizes(track_size_list(
+        track_list_grid_columns({.artist = true, .album = true, .label = true, .year = true, .bpm = true})));
+    const auto x = [&](TrackColumn column) { return layout.xs()[static_cast<int>(column)].toDouble(); };
+    const auto width = [&](TrackColumn column) {
+        return layout.widths()[static_cast<int>(column)].toDouble();
+    };
+    const std::vector<TrackColumn> optional{Artist, Album, Label, Year, Bpm};
+    std::size_t before = 0;
+    for (const double each : {1200.0, 700.0, 560.0, 480.0, 420.0}) {
+        layout.set_width(each);
+        EXPECT_GE(width(Title), title_floor_px) << each;
+        EXPECT_EQ(width(Time), 46) << each;
+        EXPECT_NEAR(x(Star) + width(Star), each, 0.01) << each;
+        // What stays is a run from the left; what goes, from the right.
+        std::size_t kept = 0;
+        while (kept < optional.size() && x(optional[kept]) >= 0) ++kept;
+        for (std::size_t i = kept; i < optional.size(); ++i) EXPECT_LT(x(optional[i]), 0) << each << " " << i;
+        EXPECT_EQ(layout.cells().size(), static_cast<qsizetype>(4 + kept)) << each;
+        if (each == 1200.0) {
+            EXPECT_EQ(kept, optional.size());
+        } else {
+            EXPECT_LE(kept, before) << each;
+        }
+        before = kept;
+    }
+    EXPECT_LT(before, optional.size()) << "the narrowest table keeps every column";
+}
+
 }  // namespace
 }  // namespace vantor::ui

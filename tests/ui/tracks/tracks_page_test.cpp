@@ -8,6 +8,7 @@
 #include "support/ui/qml_view.hpp"
 #include "ui/theme/theme.hpp"
 #include "ui/tracks/track_rows.hpp"
+#include "ui/tracks/track_table_layout.hpp"
 #include "ui/tracks/tracks_page_model.hpp"
 
 #include <QClipboard>
@@ -348,6 +349,43 @@ TEST_F(DemoTracksPage, LooksRightInADarkAndALightScheme) {
         const auto shot = page->save_screenshot(scheme == ColorScheme::PlainDark ? "tracks-page-dark"
                                                                                  : "tracks-page-light");
         EXPECT_TRUE(std::filesystem::exists(shot));
+    }
+}
+
+// A keyboard alone: Tab reaches the list, the arrows move its framed row, Enter plays it.
+TEST_F(TracksPage, TabReachesTheListWhoseArrowsAndEnterPlayARow) {
+    QQuickItem* list = page->find("tracks");
+    for (int i = 0; i < 12 && !list->hasActiveFocus(); ++i) page->key(Qt::Key_Tab);
+    ASSERT_TRUE(list->hasActiveFocus());
+    page->settle();
+    EXPECT_TRUE(page->find("tracks-focus")->isVisible());
+    page->key(Qt::Key_Down);
+    page->key(Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 2);
+    page->key(Qt::Key_Up);
+    page->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->playback().playing_item().has_value(); }, 5000));
+    EXPECT_EQ(view->playback().playing_item()->track_id, row_track(1));
+}
+
+// At 1000 px with the queue drawer open the page has some 560 px: the title stays, and the
+// rightmost optional columns make room for it.
+TEST_F(DemoTracksPage, ANarrowPageKeepsTheTitleAndTheTime) {
+    page->window().resize(560, 640);
+    page->root().setWidth(560);
+    page->settle();
+    auto* layout = page->find("page")->findChild<QObject*>("track-table-layout");
+    ASSERT_NE(layout, nullptr);
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        page->settle();
+        QQuickItem* title = page->find("track-row-0");
+        ASSERT_NE(title, nullptr);
+        const auto widths = layout->property("widths").toList();
+        EXPECT_GE(widths[static_cast<int>(TrackColumn::Title)].toDouble(), ui::title_floor_px);
+        EXPECT_GE(widths[static_cast<int>(TrackColumn::Time)].toDouble(), 46);
+        page->save_screenshot(scheme == ColorScheme::PlainDark ? "tracks-page-narrow-dark"
+                                                               : "tracks-page-narrow-light");
     }
 }
 

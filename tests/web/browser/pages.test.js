@@ -209,6 +209,38 @@ describe("the browser player", { timeout: 120_000 }, () => {
     await page.close();
   });
 
+  test("the palette names artists as the pages do and stays behind when the address changes", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const track = await page.evaluate(async () => {
+      const answer = await (await fetch("/api/tracks?limit=500")).json();
+      return answer.items.find((t) => t.artists.length > 1) ?? null;
+    });
+    assert.ok(track, "a track of several artists");
+    await page.keyboard.press("/");
+    await page.keyboard.type(track.title);
+    await page.waitForSelector("[aria-label=tracks] .hit");
+    const seconds = await page.$$eval("[aria-label=tracks] .hit-second", (els) => els.map((el) => el.textContent));
+    assert.ok(seconds.includes(`${track.artists.map((a) => a.name).join(", ")} — ${track.album ?? ""}`), seconds.join(" | "));
+    assert.ok(seconds.every((text) => !text.includes("•")), seconds.join(" | "));
+    await page.evaluate(() => { location.hash = "#/tracks"; });
+    await until(page, () => !document.querySelector("dialog.palette"));
+
+    // The last action of a track row lies inside the list, clear of its scrollbar.
+    await page.waitForSelector(".vrow .act:text-is('mix')");
+    const clear = await page.evaluate(() => {
+      const list = document.querySelector(".vlist");
+      const mix = [...list.querySelectorAll(".act")].find((a) => a.textContent === "mix");
+      const cell = mix.closest(".cell") ?? mix.parentElement;
+      return mix.getBoundingClientRect().right <= list.getBoundingClientRect().left + list.clientWidth &&
+        mix.getBoundingClientRect().right <= cell.getBoundingClientRect().right;
+    });
+    assert.ok(clear, "the mix link is cut");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("an ended session leads to the sign-in page", async () => {
     const context = await rig.browser.newContext();
     const page = await rig.page({ context });

@@ -7,6 +7,9 @@ import { filterParams, h, play } from "./ui.js";
 const SHOW = { labels: 5, artists: 5, albums: 6, tracks: 8 };
 let open_ = null;
 
+// Several artists as the pages name them, not in the server's own joined form.
+const names = (refs) => (refs ?? []).map((r) => r.name).join(", ");
+
 export function isOpen() {
   return open_ !== null;
 }
@@ -47,6 +50,7 @@ export function open() {
     if (open_ !== state) return;
     open_ = null;
     clearTimeout(state.timer);
+    window.removeEventListener("hashchange", close);
     if (dialog.open) dialog.close();
     dialog.remove();
   };
@@ -114,8 +118,8 @@ export function open() {
       ...[
         group("labels", answer.labels.slice(0, SHOW.labels).map((l) => entry(l.name, `${l.release_count} releases`, () => go("browse", filterParams("labels", l.key))))),
         group("artists", answer.artists.slice(0, SHOW.artists).map((a) => entry(a.name, String(a.count), () => go("browse", filterParams("artists", a.key))))),
-        group("albums", answer.albums.slice(0, SHOW.albums).map((a) => entry(a.name, a.artists.map((r) => r.name).join(", "), () => go("album", { id: a.id })))),
-        group("tracks", answer.tracks.slice(0, SHOW.tracks).map((t) => entry(t.title, `${t.artist} — ${t.album ?? ""}`, () => play([t], 0, "now")))),
+        group("albums", answer.albums.slice(0, SHOW.albums).map((a) => entry(a.name, names(a.artists), () => go("album", { id: a.id })))),
+        group("tracks", answer.tracks.slice(0, SHOW.tracks).map((t) => entry(t.title, `${names(t.artists) || t.artist} — ${t.album ?? ""}`, () => play([t], 0, "now")))),
       ].filter(Boolean),
     );
     if (answer.albums.length || answer.tracks.length) {
@@ -148,6 +152,8 @@ export function open() {
     }
   });
   dialog.addEventListener("close", close);
+  // An address typed or a history step goes to another page: the search stays behind.
+  window.addEventListener("hashchange", close);
   dialog.addEventListener("click", (e) => {
     if (e.target === dialog) close();
   });
