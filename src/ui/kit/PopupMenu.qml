@@ -21,6 +21,9 @@ T.Menu {
     delegate: PopupMenuItem {}
 
     contentItem: ListView {
+        // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         implicitHeight: contentHeight
         implicitWidth: {
             let widest = 160
