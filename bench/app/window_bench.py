@@ -3,11 +3,12 @@
 listener meets it: the start while a sync runs, the memory it keeps, a track playing in an untouched
 window with either renderer, and a word typed into the search field.
 
-    window_bench.py VANTOR STANDIN_FOLDER [--runs 5] [--only NAMES]
+    window_bench.py VANTOR STANDIN_FOLDER [--runs 5] [--only NAMES] [--before OLD_VANTOR]
 
 Each figure is the median of the runs, printed beside its target and beside the figure the player
-gave before these were mended. The window's drawing is watched through the X server's damage
-reports, so a frame counts only when the window's pixels were really drawn again.
+gave before these were mended; with --before, that figure is measured again on an older build, its
+lives taken in turns with the new one's. The window's drawing is watched through the X server's
+damage reports, so a frame counts only when the window's pixels were really drawn again.
 """
 
 import argparse
@@ -22,8 +23,8 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, display
-from Xlib.ext import damage
+from Xlib import X, XK, display
+from Xlib.ext import damage, xtest
 
 WIDTH, HEIGHT = 1280, 800
 # A word that nothing in the reference library holds.
@@ -31,18 +32,21 @@ NO_HIT = "zqxv"
 # Reports closer together than this are parts of one frame.
 FRAME_GAP = 0.004
 
-# (name, what, unit, target, figure before): the figures before were taken on the same machine.
+# (name, what, unit, target, figure before): the figures before are medians of three runs of the
+# build before these were mended, taken in turns with the new one on the same machine.
 FIGURES = [
-    ("start", "start to the albums drawn, a sync running", "ms", 705, 1340),
-    ("start_offline", "the same with no server", "ms", 705, None),
-    ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 300, 556),
-    ("memory_offline", "memory 30 s after the start, no server (PSS)", "MB", 300, 304),
-    ("memory_resync", "memory 30 s after a resync of the same library (PSS)", "MB", 300, None),
-    ("playing_gl", "playing for 60 s, OpenGL on the processor: share of a core", "%", 5, 71.7),
-    ("frames_gl", "the same: frames drawn a second", "frames", 5, None),
-    ("playing_software", "playing for 60 s, the software renderer: share of a core", "%", 5, 6.8),
-    ("frames_software", "the same: frames drawn a second", "frames", 5, None),
-    ("search", "a keystroke in the search field, to the results settled", "ms", 30, 98),
+    ("start", "start to the albums drawn, a sync running", "ms", 705, 2174),
+    ("start_offline", "the same with no server", "ms", 705, 2055),
+    ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 300, 585),
+    ("memory_offline", "memory 30 s after the start, no server (PSS)", "MB", 300, 296),
+    ("memory_resync", "memory 30 s after a resync of the same library (PSS)", "MB", 300, 636),
+    ("playing_gl", "playing for 60 s, OpenGL on the processor: share of a core", "%", 5, 70.8),
+    ("frames_gl", "the same: frames drawn a second", "frames", 5, 30.0),
+    ("playing_software", "playing for 60 s, the software renderer: share of a core", "%", 5, 6.5),
+    ("frames_software", "the same: frames drawn a second", "frames", 5, 29.9),
+    ("search_first", "the first letter of a word in the search field, opening its page, to the results settled",
+     "ms", 30, 162),
+    ("search", "each further letter, to the results settled", "ms", 30, 8.3),
 ]
 
 
@@ -215,6 +219,16 @@ class Player:
                 return 0
             self.watch(0.05)
 
+    def press(self, name):
+        """One key pressed and released at once through the X server's test extension, with the
+        keyboard's focus on the window: no program is started between the time taken and the key."""
+        x = self.desktop.x
+        code = x.keysym_to_keycode(XK.string_to_keysym(name))
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        xtest.fake_input(x, X.KeyPress, code)
+        xtest.fake_input(x, X.KeyRelease, code)
+        x.flush()
+
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--window", str(self.window.id), *keys], env=self.desktop.env,
                        check=True)
@@ -270,13 +284,15 @@ def main():
     parser.add_argument("standin")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", default="", help="names of the figures, separated by commas")
+    parser.add_argument("--before", help="an older build, measured in turns with the program")
     options = parser.parse_args()
     wanted = set(filter(None, options.only.split(","))) or {name for name, *_ in FIGURES}
 
     work = tempfile.mkdtemp(prefix="vantor-window-bench.")
     desktop = Desktop(work)
     processes = []
-    results = {name: [] for name, *_ in FIGURES}
+    programs = [options.program] + ([options.before] if options.before else [])
+    results = {program: {name: [] for name, *_ in FIGURES} for program in programs}
     try:
         flac = os.path.join(work, "track.flac")
         subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
@@ -297,12 +313,19 @@ def main():
 
         for run in range(options.runs):
             print(f"run {run + 1} of {options.runs}", file=sys.stderr, flush=True)
+            # Each life of one program beside the same life of the other, the first to go in turns.
+            turn = programs[run % len(programs):] + programs[:run % len(programs)]
             if wanted & {"start", "memory", "memory_resync", "playing_gl", "frames_gl"}:
-                one_life(desktop, options.program, copy_home(synced, work, "life"), wanted, results, "gl")
-            if wanted & {"playing_software", "frames_software", "search"}:
-                one_life(desktop, options.program, copy_home(synced, work, "life"), wanted, results, "software")
+                for program in turn:
+                    one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program], "gl")
+            if wanted & {"playing_software", "frames_software", "search", "search_first"}:
+                for program in turn:
+                    one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program],
+                             "software")
             if wanted & {"start_offline", "memory_offline"}:
-                one_life(desktop, options.program, copy_home(offline, work, "life"), wanted, results, "offline")
+                for program in turn:
+                    one_life(desktop, program, copy_home(offline, work, "life"), wanted, results[program],
+                             "offline")
     finally:
         for process in processes:
             os.killpg(process.pid, signal.SIGTERM)
@@ -310,14 +333,21 @@ def main():
         desktop.close()
         shutil.rmtree(work, ignore_errors=True)
 
+    with open("/proc/loadavg") as load:
+        print(f"load average at the end: {' '.join(load.read().split()[:3])} on {os.cpu_count()} cores")
     for name, what, unit, target, before in FIGURES:
-        if not results[name]:
+        now = results[options.program][name]
+        if not now:
             continue
-        median = statistics.median(results[name])
+        median = statistics.median(now)
         verdict = "" if median <= target else "  MISSED"
-        was = f", before {before} {unit}" if before is not None else ""
-        runs = ", ".join(f"{value:.1f}" for value in results[name])
-        print(f"{what}: {median:.1f} {unit} (target {target} {unit}{was}){verdict}  [{runs}]")
+        if options.before:
+            before = statistics.median(results[options.before][name])
+        runs = ", ".join(f"{value:.1f}" for value in now)
+        was = f"before {before:.1f} {unit}, " if before is not None else ""
+        print(f"{what}: {median:.1f} {unit} ({was}target {target} {unit}){verdict}  [{runs}]")
+        if options.before:
+            print(f"    before: [{', '.join(f'{value:.1f}' for value in results[options.before][name])}]")
 
 
 def albums_drawn(player):
@@ -363,7 +393,7 @@ def one_life(desktop, program, home, wanted, results, renderer):
                 results["memory_resync"].append(pss_mb(player.pid))
         else:
             player.watch(3)
-        if not wanted & {f"playing_{renderer}", f"frames_{renderer}", "search"}:
+        if not wanted & {f"playing_{renderer}", f"frames_{renderer}", "search", "search_first"}:
             return
         # A random album plays; the pointer is away from the window, and nothing else is touched.
         subprocess.run(["xdotool", "mousemove", str(WIDTH - 1), str(HEIGHT - 1)], env=desktop.env, check=True)
@@ -376,17 +406,17 @@ def one_life(desktop, program, home, wanted, results, renderer):
         frames = player.frames_between(start, time.time()) / (time.time() - start)
         results[f"playing_{renderer}"].append(share)
         results[f"frames_{renderer}"].append(frames)
-        if renderer == "software" and "search" in wanted:
+        if renderer == "software" and wanted & {"search", "search_first"}:
             player.key("space")
             player.watch(1)
             player.key("ctrl+f")
             player.watch(1)
-            for letter in NO_HIT:
+            # Every letter of the word: the first one opens the search page, the others narrow it.
+            for place, letter in enumerate(NO_HIT):
                 player.reports.clear()
                 start = time.time()
-                player.key(letter)
-                settled = player.settled_after(start)
-            results["search"].append(settled * 1000)
+                player.press(letter)
+                results["search" if place > 0 else "search_first"].append(player.settled_after(start) * 1000)
     finally:
         player.close()
 
