@@ -168,7 +168,11 @@ class Playback : public QObject {
     void queue_changed();
     /// A play report for the server: now playing, or a play heard long enough to count.
     void scrobble_wanted(const QString& track_id, bool submission);
+    /// What plays, or how: a start, a seek, a pause, another entry.
     void now_playing_changed();
+    /// Every half second while a track plays, for the system's now-playing position; nothing that
+    /// the window shows changed.
+    void now_playing_position_due();
     void kept_files_changed();
     /// A command wants this album's page shown.
     void navigate_wanted(const vantor::NavTarget& target);

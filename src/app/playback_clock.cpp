@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vantor {
 
@@ -27,7 +28,7 @@ PlaybackClock::PlaybackClock(PeaksLookup lookup, QObject* parent)
 
 void PlaybackClock::start_track(PlaybackState state, std::string track_id, double position_secs,
                                 double duration_secs) {
-    state_ = state;
+    const PlaybackState state_before = std::exchange(state_, state);
     track_id_ = std::move(track_id);
     position_ = position_secs;
     duration_ = duration_secs;
@@ -38,7 +39,13 @@ void PlaybackClock::start_track(PlaybackState state, std::string track_id, doubl
     bits_per_sample_.reset();
     replay_gain_db_.reset();
     load_peaks(*track_id_);
+    announce(state_before, signal_open_);
+}
+
+void PlaybackClock::announce(PlaybackState state_before, bool signal_open_before) {
     emit changed();
+    if (state_ != state_before) emit state_changed();
+    if (signal_open_ != signal_open_before) emit signal_open_changed();
 }
 
 void PlaybackClock::set_position(double seconds) {
@@ -109,18 +116,16 @@ void PlaybackClock::toggle_remaining() {
 
 void PlaybackClock::toggle_signal_panel() {
     signal_open_ = !signal_open_;
-    emit changed();
+    announce(state_, !signal_open_);
 }
 
 void PlaybackClock::close_signal_panel() {
-    signal_open_ = false;
-    emit changed();
+    announce(state_, std::exchange(signal_open_, false));
 }
 
 void PlaybackClock::dismiss_signal_panel() {
     if (!signal_open_) return;
-    signal_open_ = false;
-    emit changed();
+    close_signal_panel();
 }
 
 void PlaybackClock::load_peaks(const std::string& track_id) {
@@ -159,7 +164,7 @@ void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDispl
         emit changed();
         return;
     }
-    state_ = status.state;
+    const PlaybackState state_before = std::exchange(state_, status.state);
     track_id_ = status.track_id;
     position_ = status.position_secs;
     duration_ = status.duration_secs;
@@ -168,7 +173,7 @@ void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDispl
     fallback_rate_hz_ = status.output_rate;
     bits_per_sample_ = status.source_bits;
     replay_gain_db_ = status.replay_gain_db;
-    emit changed();
+    announce(state_before, signal_open_);
 }
 
 double PlaybackClock::shown_position() const {

@@ -31,16 +31,18 @@ struct SleepDisplay {
 /// the playing track's peaks, and the short-lived state of the seek surfaces. It never computes a
 /// position itself: only the tick's refresh, a seek and a track start move it.
 ///
-/// Main thread only. `changed` is what the transport bar, mini player and scrubber redraw on.
+/// Main thread only. `changed` is what the transport bar, mini player and scrubber redraw on. The
+/// state and the signal panel's flag also say when they alone change, so that what reads only those
+/// (every row of a track list reads the state) sleeps through the ticks of a playing track.
 class PlaybackClock : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int state READ state NOTIFY changed)
+    Q_PROPERTY(int state READ state NOTIFY state_changed)
     Q_PROPERTY(double shown_position READ shown_position NOTIFY changed)
     Q_PROPERTY(double duration READ duration NOTIFY changed)
     Q_PROPERTY(float speed READ speed NOTIFY changed)
     Q_PROPERTY(QString sleep_label READ sleep_label NOTIFY changed)
     Q_PROPERTY(bool show_remaining READ show_remaining NOTIFY changed)
-    Q_PROPERTY(bool signal_open READ signal_open NOTIFY changed)
+    Q_PROPERTY(bool signal_open READ signal_open NOTIFY signal_open_changed)
 
   public:
     /// Finds the cached peaks of a track; reads the disk.
@@ -108,8 +110,13 @@ class PlaybackClock : public QObject {
 
   signals:
     void changed();
+    void state_changed();
+    void signal_open_changed();
 
   private:
+    /// Emits `changed`, and the narrower signals of what differs from before.
+    void announce(PlaybackState state_before, bool signal_open_before);
+
     PeaksLookup lookup_;
     PlaybackState state_ = PlaybackState::Stopped;
     std::optional<std::string> track_id_;

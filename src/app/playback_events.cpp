@@ -153,7 +153,7 @@ void Playback::tick(std::uint64_t run) {
         refresh = true;
         emit now_playing_changed();
     } else if (now.state == PlaybackState::Playing && run % 15 == 0) {
-        emit now_playing_changed();
+        emit now_playing_position_due();
     }
     refresh = refresh || now.state == PlaybackState::Playing;
     status_ = now;

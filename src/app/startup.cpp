@@ -4,9 +4,13 @@
 
 namespace vantor {
 
-StartupData read_startup_data() {
-    LoadedLibrary library = load_library(library_cache_path(), tracks_cache_path());
-    return {std::move(library), load_config(config_path())};
+StartupFiles StartupFiles::standard() {
+    return {library_cache_path(), tracks_cache_path(), config_path()};
+}
+
+StartupData read_startup_data(const StartupFiles& files) {
+    LoadedLibrary library = load_library(files.library_cache, files.tracks_cache);
+    return {std::move(library), load_config(files.config)};
 }
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/paths.hpp"
 #include "library/config.hpp"
 #include "library/library_load.hpp"
 
@@ -16,8 +17,25 @@ struct StartupData {
     Result<Config> config;
 };
 
-/// Reads the caches and the configuration under `$HOME`. Nothing here writes a file or prints: a
-/// first run starts as well as one over damaged files. Blocks, the caches on threads of their own.
-StartupData read_startup_data();
+/// The files that the start reads.
+struct StartupFiles {
+    Path library_cache;
+    Path tracks_cache;
+    Path config;
+
+    /// The files under `$HOME`. Reads the environment, which the application changes while it is
+    /// made: call it before, on the main thread.
+    static StartupFiles standard();
+};
+
+/// Reads the caches and the configuration. Nothing here writes a file, prints or reads the
+/// environment, so it may run on a thread of its own while the application is made: a first run
+/// starts as well as one over damaged files. Blocks, the caches on threads of their own.
+StartupData read_startup_data(const StartupFiles& files);
+
+/// The same from the files under `$HOME`.
+inline StartupData read_startup_data() {
+    return read_startup_data(StartupFiles::standard());
+}
 
 }  // namespace vantor

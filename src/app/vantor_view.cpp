@@ -2,6 +2,7 @@
 
 #include "app/prefs_change.hpp"
 #include "base/log.hpp"
+#include "base/memory.hpp"
 #include "base/paths.hpp"
 #include "library/fold_key.hpp"
 #include "player/engine/background.hpp"
@@ -100,6 +101,7 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
         });
         connect(&edits_, &Edits::edited, this, &VantorView::update_now_playing_info);
         connect(&playback_, &Playback::now_playing_changed, this, &VantorView::update_now_playing_info);
+        connect(&playback_, &Playback::now_playing_position_due, this, &VantorView::update_now_playing_info);
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
@@ -113,6 +115,13 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     update_now_playing_info();
     // Nothing to show and no server to ask: the first thing is the connection dialog.
     if (!session_.config() && library_.library()->library.albums.empty()) navigator_.open_server_setup();
+    // A sync's pages and the library it replaced are freed by then, on the threads that held them;
+    // so are the caches' texts that the start read, on a thread that has ended.
+    memory_timer_.setSingleShot(true);
+    memory_timer_.setInterval(std::chrono::seconds(2));
+    connect(&library_, &LibraryStore::library_changed, &memory_timer_, qOverload<>(&QTimer::start));
+    connect(&memory_timer_, &QTimer::timeout, this, [this] { runner_.run(return_free_memory); });
+    memory_timer_.start();
     tick_timer_.setSingleShot(true);
     connect(&tick_timer_, &QTimer::timeout, this, [this] {
         tick();

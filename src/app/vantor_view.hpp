@@ -199,6 +199,9 @@ class VantorView : public QObject {
     Columns columns_{columns_path()};
     PlaylistDialog playlist_dialog_{navigator_, playlists_, saved_searches_, notices_};
     QTimer tick_timer_;
+    /// Armed by every new library; when it runs out, what the builds and the sync before them
+    /// freed goes back to the system.
+    QTimer memory_timer_;
     std::uint64_t runs_ = 0;
 };
 

@@ -12,9 +12,15 @@
 #include <QIcon>
 #include <QMenuBar>
 
+#include <future>
+
 int main(int argc, char** argv) {
-    // Before any window, so that the first frame already shows the library the last run left.
-    vantor::StartupData startup = vantor::read_startup_data();
+    // Before any window, so that the first frame already shows the library the last run left; the
+    // application, the keychain and the sound server's connection are made meanwhile. The files are
+    // found first, as the application changes the environment while it is made.
+    std::future<vantor::StartupData> startup =
+        std::async(std::launch::async,
+                   [files = vantor::StartupFiles::standard()] { return vantor::read_startup_data(files); });
     // The widgets' application, for the status item's tray icon; every window is Qt Quick.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantor"));
@@ -25,7 +31,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();
     vantor::Platform platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain};
     platform.media_session = vantor::system_media_session();
-    vantor::VantorView view(std::move(platform), std::move(startup));
+    vantor::VantorView view(std::move(platform), startup.get());
     vantor::ui::MainWindow window(view);
     const std::unique_ptr<QMenuBar> menus = vantor::ui::make_menu_bar(window.dispatcher());
     window.show();

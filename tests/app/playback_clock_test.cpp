@@ -42,6 +42,32 @@ TEST_F(ClockTest, ADragShowsItsPositionThroughRefreshesAndEndsInOneSeek) {
     EXPECT_EQ(clock.shown_position(), 0);
 }
 
+TEST_F(ClockTest, TheTicksOfAPlayingTrackLeaveTheStateAndThePanelQuiet) {
+    QSignalSpy changed(&clock, &PlaybackClock::changed);
+    QSignalSpy state(&clock, &PlaybackClock::state_changed);
+    QSignalSpy panel(&clock, &PlaybackClock::signal_open_changed);
+    clock.start_track(PlaybackState::Playing, "a", 0, 100);
+    PlaybackStatus status;
+    status.state = PlaybackState::Playing;
+    status.track_id = "a";
+    for (const double position : {0.033, 0.066, 0.1}) {
+        status.position_secs = position;
+        clock.refresh_from_status(status, {});
+    }
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(state.count(), 1);
+    status.state = PlaybackState::Paused;
+    clock.refresh_from_status(status, {});
+    EXPECT_EQ(state.count(), 2);
+
+    clock.toggle_signal_panel();
+    clock.close_signal_panel();
+    clock.close_signal_panel();
+    clock.dismiss_signal_panel();
+    EXPECT_EQ(panel.count(), 2);
+    EXPECT_EQ(state.count(), 2);
+}
+
 // A restart of the repeated track while the engine still reports the one a hand-over began: the
 // bar keeps the repeated track's length and shows no other track's format.
 TEST_F(ClockTest, WhatTheEngineSaysOfAnotherTrackIsNotShownForTheOneStarted) {

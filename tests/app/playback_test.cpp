@@ -209,6 +209,19 @@ TEST_F(PlaybackTest, TheSleepTimerFadesFromTheVolumeAsItIsAndRestoresItOnlyOnceP
     EXPECT_EQ(playback.sleep_timer().mode, SleepMode::Off);
 }
 
+TEST_F(PlaybackTest, ATrackPlayingOnTellsTheSystemItsPositionAndTheWindowNothingNew) {
+    playback.play_items(tracks(1, 30), 0, false);
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    QSignalSpy changed(&playback, &Playback::now_playing_changed);
+    QSignalSpy position(&playback, &Playback::now_playing_position_due);
+    for (int tick = 0; tick < 30; ++tick) {
+        clock.advance(33ms);
+        playback.tick(++runs);
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(position.count(), 2);
+}
+
 TEST_F(PlaybackTest, AStepOfThePitchKeysSaysTheNewSpeed) {
     playback.nudge_speed(0.005F);
     EXPECT_EQ(notices.toast_text(), "Speed: +0.5%");

@@ -111,6 +111,9 @@ class Catalog:
         """What a song without a file of its own streams, or None for an error."""
         return None
 
+    def sample_type(self):
+        return "audio/wav"
+
 
 class DemoCatalog(Catalog):
     """The generated demo library: real audio files, covers and lyrics."""
@@ -188,12 +191,20 @@ LYRIC_LINE = "the long road home is paved with static and light, "
 
 class ReferenceCatalog(Catalog):
     """A large library made up from a seed: its listings, no covers, and for every song the same
-    second of silence, so that playing one starts as with real audio."""
+    second of silence, so that playing one starts as with real audio; or the same given file, for
+    a benchmark that listens for longer."""
 
     libraries = {1: "Music", 2: "Archive"}
     _silence = None
+    audio_file = None
+
+    def sample_type(self):
+        return "audio/flac" if self.audio_file and self.audio_file.endswith(".flac") else "audio/wav"
 
     def sample_audio(self):
+        if self.audio_file:
+            with open(self.audio_file, "rb") as audio:
+                return audio.read()
         if ReferenceCatalog._silence is None:
             out = io.BytesIO()
             with wave.open(out, "wb") as sound:

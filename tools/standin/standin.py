@@ -294,6 +294,7 @@ def main():
     source = parser.add_mutually_exclusive_group(required=True)
     source.add_argument("--demo", metavar="FOLDER", help="a folder written by demo_library.py")
     source.add_argument("--reference", metavar="ALBUMS:SONGS:SEED", nargs="?", const="10000:100000:1")
+    parser.add_argument("--reference-audio", metavar="FILE", help="what every song of --reference streams")
     parser.add_argument("--demo-albums", type=int, default=60, help="albums in a demo library made now")
     parser.add_argument("--demo-long-names", action="store_true", help="a demo library made now has long names")
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
@@ -316,6 +317,7 @@ def main():
     else:
         albums, songs, seed = (int(part) for part in options.reference.split(":"))
         catalog = ReferenceCatalog(albums, songs, seed)
+        catalog.audio_file = options.reference_audio
     users = parse_users(options.user or ["demo:demo:admin", "guest:guest"])
 
     httpd = LoopbackServer(("127.0.0.1", options.port), Handler)

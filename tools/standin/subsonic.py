@@ -445,7 +445,7 @@ def stream(hub, handler, user, params, pairs):
         sample = hub.catalog.sample_audio()
         if sample is None:
             raise ApiError(NOT_FOUND, "no audio for this song")
-        return whole_file(handler, sample, "audio/wav")
+        return whole_file(handler, sample, hub.catalog.sample_type())
     fmt = params.get("format", "raw")
     try:
         bitrate = int(params.get("maxBitRate", "0"))

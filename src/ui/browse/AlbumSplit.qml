@@ -35,6 +35,9 @@ Item {
     ListView {
         id: index_list
         objectName: "split-index"
+        // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         width: Math.max(split.index_least, Math.min(336, split.width - 1 - split.inspector_least))
         height: parent.height
         clip: true

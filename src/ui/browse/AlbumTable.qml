@@ -76,6 +76,9 @@ Item {
         ListView {
             id: list
             objectName: "table"
+            // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
             y: header.height
             width: table.content_width
             height: sideways.height - header.height

@@ -65,6 +65,9 @@ Item {
             ListView {
                 id: list
                 objectName: "browse-grid"
+                // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+                highlightMoveDuration: 0
+                highlightResizeDuration: 0
                 anchors.fill: parent
                 visible: grid_model.total > 0 && grid_model.view_mode < 2
                 clip: true

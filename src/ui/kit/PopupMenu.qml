@@ -29,6 +29,9 @@ T.Menu {
     onClosed: loan.give_back()
 
     contentItem: ListView {
+        // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         implicitHeight: contentHeight
         implicitWidth: {
             let widest = 160

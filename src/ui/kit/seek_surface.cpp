@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -123,11 +124,28 @@ void SeekCanvas::change(T& field, T value) {
     if (field == value) return;
     field = std::move(value);
     emit appearance_changed();
+    repaint();
+}
+
+void SeekCanvas::repaint() {
+    asked_played_ = paint_.played;
     update();
 }
 
+long SeekCanvas::playhead_pixel(float played) const {
+    const double ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
+    return std::lround(static_cast<double>(played) * width() * ratio);
+}
+
 void SeekCanvas::set_played(double played) {
-    change(paint_.played, std::isfinite(played) ? std::clamp(static_cast<float>(played), 0.0F, 1.0F) : 0.0F);
+    const float next = std::isfinite(played) ? std::clamp(static_cast<float>(played), 0.0F, 1.0F) : 0.0F;
+    if (next == paint_.played) return;
+    paint_.played = next;
+    emit appearance_changed();
+    // The start and the end are drawn apart from their neighbours (the playhead shows only past
+    // the start), so reaching either paints too.
+    const bool edge = next == 0.0F || next == 1.0F;
+    if (edge || playhead_pixel(next) != playhead_pixel(asked_played_)) repaint();
 }
 
 void SeekCanvas::set_hover(double hover) {
@@ -161,6 +179,7 @@ void SeekCanvas::set_emphasized(bool emphasized) {
 }
 
 void SeekCanvas::paint(QPainter* painter) {
+    asked_played_ = paint_.played;
     paint_seek_surface(*painter, paint_, boundingRect());
 }
 

@@ -46,6 +46,10 @@ void paint_seek_surface(QPainter& painter, const SeekPaint& paint, QRectF bounds
 /// The one item behind every seek surface: it paints `SeekPaint` and takes the pointer. A press
 /// starts a drag that follows the pointer anywhere, outside the window too, until the button is
 /// released or a move arrives without it; `drag_ended` then comes exactly once.
+///
+/// A playing track moves `played` on every tick, far more often than the playhead crosses a pixel:
+/// the surface paints again only when the playhead lands on another device pixel, so that a window
+/// left alone while it plays draws a frame only as often as something in it visibly moves.
 class SeekCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -84,6 +88,8 @@ class SeekCanvas : public QQuickPaintedItem {
     bool dragging() const { return dragging_; }
 
     void paint(QPainter* painter) override;
+    /// The device pixel of the playhead at `played`, over the surface's width as it is now.
+    long playhead_pixel(float played) const;
 
   signals:
     void appearance_changed();
@@ -111,7 +117,11 @@ class SeekCanvas : public QQuickPaintedItem {
     template <typename T>
     void change(T& field, T value);
 
+    void repaint();
+
     SeekPaint paint_;
+    /// What `played` was when a paint was last asked for.
+    float asked_played_ = 0;
     bool dragging_ = false;
 };
 

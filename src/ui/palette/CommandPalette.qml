@@ -92,6 +92,9 @@ Modal {
         ListView {
             id: list
             objectName: "palette-list"
+            // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
             y: Theme.rem(0.375)
             width: parent.width
             height: Math.min(rows_model.count * command_palette.row_height, 404)

@@ -138,6 +138,9 @@ Rectangle {
     ListView {
         id: list
         objectName: "playlists-list"
+        // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
         visible: index_model.count > 0
         clip: true

@@ -164,6 +164,9 @@ Rectangle {
             ListView {
                 id: queue_list
                 objectName: "queue-list"
+                // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+                highlightMoveDuration: 0
+                highlightResizeDuration: 0
                 anchors.fill: parent
                 visible: drawer.on_queue && drawer.count > 0
                 clip: true
@@ -198,6 +201,9 @@ Rectangle {
             ListView {
                 id: history_list
                 objectName: "history-list"
+                // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+                highlightMoveDuration: 0
+                highlightResizeDuration: 0
                 anchors.fill: parent
                 visible: !drawer.on_queue && drawer.count > 0
                 clip: true

@@ -11,6 +11,9 @@ ListView {
     readonly property int row_height: [30, 36, 42][view.preferences.density] ?? 36
 
     objectName: "facet"
+    // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+    highlightMoveDuration: 0
+    highlightResizeDuration: 0
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: navigator.section_kind === 6 ? release_types : null

@@ -119,6 +119,9 @@ Rectangle {
     ListView {
         id: list
         objectName: "shelves"
+        // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
         anchors { left: parent.left; right: parent.right; top: toolbar.bottom; bottom: parent.bottom }
         visible: shelf_model.count > 0
         clip: true

@@ -67,6 +67,7 @@ Item {
         keyNavigationEnabled: true
         currentIndex: -1
         highlightMoveDuration: 0
+        highlightResizeDuration: 0
         highlight: Rectangle {
             objectName: "tracks-focus"
             z: 2

@@ -1,5 +1,6 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "base/memory.hpp"
 #include "library/cache_files.hpp"
 #include "server/library_sync.hpp"
 #include "web/api/records.hpp"
@@ -120,17 +121,25 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
             failure = "couldn't reach Navidrome";
         }
     }
-    std::lock_guard lock(state->sync_status_lock);
-    SyncStatus& status = state->sync_status;
-    if (failure.empty()) {
-        state->publish_synced(std::move(*job->snapshot), started);
-        status.albums = job->albums;
-        status.tracks = job->tracks;
-    } else {
-        status.error = failure;
+    {
+        std::lock_guard lock(state->sync_status_lock);
+        SyncStatus& status = state->sync_status;
+        if (failure.empty()) {
+            state->publish_synced(std::move(*job->snapshot), started);
+            status.albums = job->albums;
+            status.tracks = job->tracks;
+        } else {
+            status.error = failure;
+        }
+        status.finished_at = unix_now();
+        status.running = false;
     }
-    status.finished_at = unix_now();
-    status.running = false;
+    // The pages, and the snapshot that this one replaced unless a request still reads it.
+    job.reset();
+    co_await on_pool(state->blocking(), [] {
+        return_free_memory();
+        return true;
+    });
 }
 
 }  // namespace

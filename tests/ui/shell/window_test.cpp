@@ -1,4 +1,5 @@
 #include "library/cache_files.hpp"
+#include "library/config.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player_window.hpp"
 
@@ -28,6 +29,34 @@ TEST_F(Window, ALibraryCacheWithoutAlbumsStillOpensTheServerDialog) {
     put_file(library_cache_path(), "not a library");
     open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown("server-modal-backdrop"); }, 5000));
+}
+
+// A window left alone draws nothing, whatever its lists hold and whatever was open.
+TEST_F(Window, ListsLeftAloneDrawNoFrames) {
+    std::vector<Album> albums(30);
+    for (std::size_t i = 0; i < albums.size(); ++i) {
+        albums[i].id = fmt::format("al-{}", i);
+        albums[i].name = fmt::format("Album {}", i);
+        albums[i].labels = {fmt::format("Label {}", i % 6)};
+    }
+    ASSERT_TRUE(write_library_cache(library_cache_path(), albums));
+    ASSERT_TRUE(save_config(config_path(), Config{"http://127.0.0.1:1", "demo"}));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qml().find("shelves")->property("count").toInt() == 6; }));
+    const auto frames_while_left_alone = [&] {
+        qml().settle();
+        QTest::qWait(100);
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&qml().window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+        QTest::qWait(400);
+        QObject::disconnect(counting);
+        return frames;
+    };
+    EXPECT_EQ(frames_while_left_alone(), 0) << "the shelves";
+    qml().key(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(shown("palette-list"));
+    EXPECT_EQ(frames_while_left_alone(), 0) << "the palette";
 }
 
 TEST_F(Window, TheOverlaysStackInOneOrderWithTheToastOnTop) {

@@ -1,11 +1,15 @@
 #include "ui/kit/seek_surface.hpp"
 
+#include "support/ui/qml_view.hpp"
+
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 
 #include <gmock/gmock.h>
 
-// The painter behind every seek surface, drawn into an image and read back pixel by pixel.
+// The painter behind every seek surface, drawn into an image and read back pixel by pixel, and
+// the item that paints it, in a window whose frames are counted.
 
 namespace vantor::ui {
 namespace {
@@ -132,6 +136,38 @@ TEST(SeekSurface, ThePlayheadNeedsSomethingPlayedAndAKnownLength) {
     EXPECT_LE(playhead_rows(quiet), 2);
     SeekPaint start = waveform(std::vector<std::uint8_t>(160, 0), 0.001F);
     EXPECT_LE(rows_of(draw(start), 0, played_colour), 2);
+}
+
+TEST(SeekSurface, APlayingTrackDrawsAFrameOnlyWhenThePlayheadReachesAnotherPixel) {
+    test::QmlView view("import QtQuick\nimport Vantor\nSeekCanvas { width: 300; height: 28; duration: 100 }",
+                       {}, {300, 28});
+    QQuickItem& canvas = view.root();
+    double played = 0.5;
+    canvas.setProperty("played", played);
+    view.settle();
+    int frames = 0;
+    QObject::connect(&view.window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const double pixel = 1.0 / 300 / view.window().effectiveDevicePixelRatio();
+
+    // Ticks a thirtieth of a second apart, a track of a hundred seconds: a tenth of a pixel each.
+    for (int tick = 0; tick < 4; ++tick) {
+        canvas.setProperty("played", played += pixel / 10);
+        view.settle();
+    }
+    EXPECT_EQ(frames, 0) << "the playhead stayed on its pixel";
+    canvas.setProperty("played", played += pixel);
+    view.settle();
+    EXPECT_EQ(frames, 1);
+    EXPECT_FLOAT_EQ(canvas.property("played").toFloat(), static_cast<float>(played));
+
+    // Anything else that shows paints at once, and so do the two ends.
+    for (const auto& [property, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"hover", 0.2}, {"emphasized", true}, {"played", 0.0}, {"played", 1.0}}) {
+        frames = 0;
+        canvas.setProperty(property, value);
+        view.settle();
+        EXPECT_EQ(frames, 1) << property;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,429 @@
+#!/usr/bin/python3
+"""The shipped player in a real window under Xvfb, against the stand-in's reference library, as a
+listener meets it: the start while a sync runs, the memory it keeps, a track playing in an untouched
+window with either renderer, and a word typed into the search field.
+
+    window_bench.py VANTOR STANDIN_FOLDER [--runs 5] [--only NAMES] [--before OLD_VANTOR]
+
+Each figure is the median of the runs, printed beside its target and beside the figure the player
+gave before these were mended; with --before, that figure is measured again on an older build, its
+lives taken in turns with the new one's. The window's drawing is watched through the X server's
+damage reports, so a frame counts only when the window's pixels were really drawn again.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK, display
+from Xlib.ext import damage, xtest
+
+WIDTH, HEIGHT = 1280, 800
+# A word that nothing in the reference library holds.
+NO_HIT = "zqxv"
+# Reports closer together than this are parts of one frame.
+FRAME_GAP = 0.004
+
+# (name, what, unit, target, figure before): the figures before are medians of three runs of the
+# build before these were mended, taken in turns with the new one on the same machine.
+FIGURES = [
+    ("start", "start to the albums drawn, a sync running", "ms", 705, 2174),
+    ("start_offline", "the same with no server", "ms", 705, 2055),
+    ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 300, 585),
+    ("memory_offline", "memory 30 s after the start, no server (PSS)", "MB", 300, 296),
+    ("memory_resync", "memory 30 s after a resync of the same library (PSS)", "MB", 300, 636),
+    ("playing_gl", "playing for 60 s, OpenGL on the processor: share of a core", "%", 5, 70.8),
+    ("frames_gl", "the same: frames drawn a second", "frames", 5, 30.0),
+    ("playing_software", "playing for 60 s, the software renderer: share of a core", "%", 5, 6.5),
+    ("frames_software", "the same: frames drawn a second", "frames", 5, 29.9),
+    ("search_first", "the first letter of a word in the search field, opening its page, to the results settled",
+     "ms", 30, 162),
+    ("search", "each further letter, to the results settled", "ms", 30, 8.3),
+]
+
+
+class Failed(Exception):
+    pass
+
+
+def wait_for(seconds, check, what):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.02)
+    raise Failed(what)
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def pss_mb(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        for line in rollup:
+            if line.startswith("Pss:"):
+                return int(line.split()[1]) / 1024
+    raise Failed("no PSS")
+
+
+class Desktop:
+    """Xvfb, a sound server with a null sink, and a session bus with an unlocked keyring."""
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+        read, write = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+                   pass_fds=(write,))
+        os.close(write)
+        with os.fdopen(read) as told:
+            number = told.readline().strip()
+        if not number:
+            raise Failed("Xvfb did not start")
+        self.display_name = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display_name, XDG_RUNTIME_DIR=os.path.join(work, "run"),
+                        PULSE_RUNTIME_PATH=os.path.join(work, "pulse"))
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self.env.pop("PULSE_SERVER", None)
+        subprocess.run(["pulseaudio", "-n", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit",
+                        "-L", "module-null-sink sink_name=heard", "-L", "module-native-protocol-unix"],
+                       env=self.env, check=True, stderr=subprocess.DEVNULL)
+        subprocess.run(["pactl", "set-default-sink", "heard"], env=self.env, check=True)
+        self.x = display.Display(self.display_name)
+        # The extension answers nothing before its version was asked.
+        self.x.damage_query_version()
+
+    def spawn(self, command, **options):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True, **options)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        subprocess.run(["pulseaudio", "--kill"], env=self.env, stderr=subprocess.DEVNULL)
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGTERM)
+                process.wait()
+
+
+class Player:
+    """One life of the player in a home of its own, its window's damage watched."""
+
+    def __init__(self, desktop, program, home, renderer="opengl"):
+        self.desktop = desktop
+        env = dict(desktop.env, HOME=home)
+        if renderer == "software":
+            env["QT_QUICK_BACKEND"] = "software"
+        script = ("echo unlock | gnome-keyring-daemon --foreground --unlock --components=secrets "
+                  ">/dev/null 2>&1 & "
+                  "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                  "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets "
+                  "2>/dev/null | grep -q 'boolean true' && break; sleep 0.05; done; "
+                  "printf demo | base64 | tr -d '\\n' | secret-tool store --label=vantor xdg:schema "
+                  "org.qt.keychain user demo server vantor type base64; "
+                  "date +%s.%N > \"$HOME/started\"; exec \"$0\"")
+        self.started_file = os.path.join(home, "started")
+        self.shell = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, program], env=env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      start_new_session=True)
+        self.started = float(wait_for(20, self.read_started, "the keyring did not start"))
+        self.pid = wait_for(20, lambda: self.find_pid(program), "the player did not start")
+        self.window = wait_for(30, self.find_window, "no window")
+        self.window.damage_create(damage.DamageReportRawRectangles)
+        self.desktop.x.sync()
+        self.reports = []
+        # (time, a digest of the albums' part of the window) after each drawing, while `looking`.
+        self.looking = False
+        self.looks = []
+
+    def read_started(self):
+        try:
+            with open(self.started_file) as started:
+                return started.read().strip()
+        except FileNotFoundError:
+            return None
+
+    def find_pid(self, program):
+        found = subprocess.run(["pgrep", "-s", str(self.shell.pid), "-x", os.path.basename(program)[:15]],
+                               capture_output=True, text=True).stdout.split()
+        return int(found[0]) if found else None
+
+    def find_window(self):
+        x = self.desktop.x
+        for child in x.screen().root.query_tree().children:
+            try:
+                pid = child.get_full_property(x.intern_atom("_NET_WM_PID"), X.AnyPropertyType)
+                name = child.get_wm_name()
+            except Exception:
+                continue
+            if pid and pid.value[0] == self.pid and name == "vantor":
+                return child
+        return None
+
+    def watch(self, seconds):
+        """Gathers the damage reports for `seconds`; returns their times."""
+        x = self.desktop.x
+        end = time.time() + seconds
+        while time.time() < end:
+            drawn = False
+            while x.pending_events():
+                event = x.next_event()
+                if event.__class__.__name__ != "DamageNotify":
+                    continue
+                # A text cursor's blink is no result settling.
+                if event.area.width > 4 and event.area.height > 4:
+                    self.reports.append(time.time())
+                    drawn = True
+            if drawn and self.looking:
+                self.looks.append((time.time(), self.look()))
+            time.sleep(0.001)
+        return self.reports
+
+    def look(self):
+        """A digest of the middle of the window, where the albums are."""
+        try:
+            image = self.window.get_image(WIDTH // 4, HEIGHT // 4, WIDTH // 2, HEIGHT // 2, X.ZPixmap, 0xFFFFFFFF)
+        except Exception:
+            return None
+        return hash(image.data)
+
+    def frames_between(self, start, end):
+        frames, last = 0, None
+        for at in self.reports:
+            if start <= at <= end and (last is None or at - last > FRAME_GAP):
+                frames += 1
+            last = at
+        return frames
+
+    def settled_after(self, start, quiet=0.5):
+        """The time from `start` to the last frame before `quiet` seconds without one."""
+        self.watch(quiet)
+        while True:
+            after = [at for at in self.reports if at >= start]
+            if after and time.time() - after[-1] >= quiet:
+                return after[-1] - start
+            if not after and time.time() - start >= quiet:
+                return 0
+            self.watch(0.05)
+
+    def press(self, name):
+        """One key pressed and released at once through the X server's test extension, with the
+        keyboard's focus on the window: no program is started between the time taken and the key."""
+        x = self.desktop.x
+        code = x.keysym_to_keycode(XK.string_to_keysym(name))
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        xtest.fake_input(x, X.KeyPress, code)
+        xtest.fake_input(x, X.KeyRelease, code)
+        x.flush()
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--window", str(self.window.id), *keys], env=self.desktop.env,
+                       check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.desktop.env, check=True)
+
+    def close(self):
+        if self.shell.poll() is None:
+            os.killpg(self.shell.pid, signal.SIGTERM)
+            try:
+                self.shell.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.shell.pid, signal.SIGKILL)
+                self.shell.wait()
+
+
+def make_home(work, url, name):
+    home = os.path.join(work, name)
+    support = os.path.join(home, "Library", "Application Support", "vantor")
+    os.makedirs(support, exist_ok=True)
+    with open(os.path.join(support, "config.json"), "w") as config:
+        json.dump({"server_url": url, "username": "demo"}, config)
+    return home
+
+
+def copy_home(source, work, name):
+    home = os.path.join(work, name)
+    shutil.rmtree(home, ignore_errors=True)
+    shutil.copytree(source, home, symlinks=True, ignore=shutil.ignore_patterns("started"))
+    return home
+
+
+def synced_home(desktop, program, url, work):
+    """A home whose caches hold the reference library, as the last run left them."""
+    home = make_home(work, url, "synced")
+    player = Player(desktop, program, home)
+
+    def written():
+        return any("tracks.json" in files for _, _, files in os.walk(home))
+
+    try:
+        wait_for(180, written, "the first sync wrote no cache")
+        player.watch(5)
+    finally:
+        player.close()
+    return home
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("standin")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", default="", help="names of the figures, separated by commas")
+    parser.add_argument("--before", help="an older build, measured in turns with the program")
+    options = parser.parse_args()
+    wanted = set(filter(None, options.only.split(","))) or {name for name, *_ in FIGURES}
+
+    work = tempfile.mkdtemp(prefix="vantor-window-bench.")
+    desktop = Desktop(work)
+    processes = []
+    programs = [options.program] + ([options.before] if options.before else [])
+    results = {program: {name: [] for name, *_ in FIGURES} for program in programs}
+    try:
+        flac = os.path.join(work, "track.flac")
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "aevalsrc=0.2*sin(2*PI*220*t)|0.2*sin(2*PI*330*t):s=44100:d=200", "-c:a", "flac",
+                        "-sample_fmt", "s16", flac], check=True)
+        log = os.path.join(work, "standin.log")
+        with open(log, "w") as out:
+            processes.append(subprocess.Popen(
+                [sys.executable, os.path.join(options.standin, "standin.py"), "--reference", "--reference-audio",
+                 flac, "--port", "0", "--login-limit", "1000"], stdout=out, stderr=subprocess.STDOUT,
+                start_new_session=True))
+        url = wait_for(300, lambda: re.search(r"http://127\.0\.0\.1:\d+", open(log).read()),
+                       "the stand-in server did not start").group(0)
+        synced = synced_home(desktop, options.program, url, work)
+        offline = copy_home(synced, work, "offline-template")
+        with open(os.path.join(offline, "Library", "Application Support", "vantor", "config.json"), "w") as c:
+            json.dump({"server_url": "http://127.0.0.1:9", "username": "demo"}, c)
+
+        for run in range(options.runs):
+            print(f"run {run + 1} of {options.runs}", file=sys.stderr, flush=True)
+            # Each life of one program beside the same life of the other, the first to go in turns.
+            turn = programs[run % len(programs):] + programs[:run % len(programs)]
+            if wanted & {"start", "memory", "memory_resync", "playing_gl", "frames_gl"}:
+                for program in turn:
+                    one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program], "gl")
+            if wanted & {"playing_software", "frames_software", "search", "search_first"}:
+                for program in turn:
+                    one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program],
+                             "software")
+            if wanted & {"start_offline", "memory_offline"}:
+                for program in turn:
+                    one_life(desktop, program, copy_home(offline, work, "life"), wanted, results[program],
+                             "offline")
+    finally:
+        for process in processes:
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait()
+        desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+    with open("/proc/loadavg") as load:
+        print(f"load average at the end: {' '.join(load.read().split()[:3])} on {os.cpu_count()} cores")
+    for name, what, unit, target, before in FIGURES:
+        now = results[options.program][name]
+        if not now:
+            continue
+        median = statistics.median(now)
+        verdict = "" if median <= target else "  MISSED"
+        if options.before:
+            before = statistics.median(results[options.before][name])
+        runs = ", ".join(f"{value:.1f}" for value in now)
+        was = f"before {before:.1f} {unit}, " if before is not None else ""
+        print(f"{what}: {median:.1f} {unit} ({was}target {target} {unit}){verdict}  [{runs}]")
+        if options.before:
+            print(f"    before: [{', '.join(f'{value:.1f}' for value in results[options.before][name])}]")
+
+
+def albums_drawn(player):
+    """The time from the start to the first frame that shows the albums as they are once settled."""
+    player.looking = True
+    player.watch(6)
+    player.looking = False
+    final = player.look()
+    shown = [at for at, digest in player.looks if digest == final]
+    if os.environ.get("WINDOW_BENCH_DEBUG"):
+        print([(round((at - player.started) * 1000), digest == final) for at, digest in player.looks],
+              file=sys.stderr)
+    if not shown:
+        raise Failed("the albums were never drawn")
+    return (shown[0] - player.started) * 1000
+
+
+def one_life(desktop, program, home, wanted, results, renderer):
+    player = Player(desktop, program, home, "software" if renderer == "software" else "opengl")
+    if renderer == "offline":
+        try:
+            results["start_offline"].append(albums_drawn(player))
+            player.watch(max(0, 30 - (time.time() - player.started)))
+            results["memory_offline"].append(pss_mb(player.pid))
+        finally:
+            player.close()
+        return
+    try:
+        # The albums that the caches hold, drawn as they are once everything settled.
+        drawn = albums_drawn(player)
+        if renderer == "gl":
+            results["start"].append(drawn)
+            if "memory" in wanted or "memory_resync" in wanted:
+                player.watch(max(0, 30 - (time.time() - player.started)))
+                results["memory"].append(pss_mb(player.pid))
+            if "memory_resync" in wanted:
+                player.key("ctrl+k")
+                player.watch(0.5)
+                player.type("Resync Library")
+                player.watch(0.3)
+                player.key("Return")
+                player.watch(30)
+                results["memory_resync"].append(pss_mb(player.pid))
+        else:
+            player.watch(3)
+        if not wanted & {f"playing_{renderer}", f"frames_{renderer}", "search", "search_first"}:
+            return
+        # A random album plays; the pointer is away from the window, and nothing else is touched.
+        subprocess.run(["xdotool", "mousemove", str(WIDTH - 1), str(HEIGHT - 1)], env=desktop.env, check=True)
+        player.key("Escape")
+        player.key("shift+d")
+        player.watch(5)
+        start, cpu = time.time(), cpu_seconds(player.pid)
+        player.watch(60)
+        share = (cpu_seconds(player.pid) - cpu) / (time.time() - start) * 100
+        frames = player.frames_between(start, time.time()) / (time.time() - start)
+        results[f"playing_{renderer}"].append(share)
+        results[f"frames_{renderer}"].append(frames)
+        if renderer == "software" and wanted & {"search", "search_first"}:
+            player.key("space")
+            player.watch(1)
+            player.key("ctrl+f")
+            player.watch(1)
+            # Every letter of the word: the first one opens the search page, the others narrow it.
+            for place, letter in enumerate(NO_HIT):
+                player.reports.clear()
+                start = time.time()
+                player.press(letter)
+                results["search" if place > 0 else "search_first"].append(player.settled_after(start) * 1000)
+    finally:
+        player.close()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failed as failure:
+        print(f"window bench: {failure}", file=sys.stderr)
+        sys.exit(1)
