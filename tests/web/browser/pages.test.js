@@ -157,8 +157,10 @@ describe("the browser player", { timeout: 120_000 }, () => {
   });
 
   test("a cover the server has none of is asked for once, and its square stays empty", async () => {
-    const page = await rig.page({ context: rig.context });
-    await page.goto(`${rig.url}/`);
+    // A browser of its own, whose cache holds no cover that an earlier test was shown.
+    const context = await rig.browser.newContext();
+    const page = await rig.page({ context });
+    await rig.signIn(page);
     await page.waitForSelector(".grid .card");
     const album = await firstAlbum(page, { last: true });
     // Not kept from an earlier view, and gone on the server.
@@ -177,7 +179,7 @@ describe("the browser player", { timeout: 120_000 }, () => {
     assert.deepEqual(cover, { missing: true, src: null });
     assert.deepEqual(asked.filter((s) => s === 404), [404]);
     assert.deepEqual(page.problems, []);
-    await page.close();
+    await context.close();
   });
 
   test("library text is plain text everywhere", async () => {
