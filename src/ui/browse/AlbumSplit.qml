@@ -52,7 +52,6 @@ Item {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: -1
-        highlightMoveDuration: 0
         highlight: Rectangle {
             objectName: "split-focus"
             z: 2

@@ -94,7 +94,6 @@ Item {
             activeFocusOnTab: true
             keyNavigationEnabled: true
             currentIndex: -1
-            highlightMoveDuration: 0
             highlight: Rectangle {
                 objectName: "table-focus"
                 z: 2

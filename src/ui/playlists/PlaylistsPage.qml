@@ -153,7 +153,6 @@ Rectangle {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: -1
-        highlightMoveDuration: 0
         highlight: FocusFrame {
             objectName: "playlists-focus"
             shown: list.activeFocus

@@ -178,7 +178,6 @@ Rectangle {
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 currentIndex: -1
-                highlightMoveDuration: 0
                 highlight: FocusFrame {
                     objectName: "queue-focus"
                     shown: queue_list.activeFocus
@@ -215,7 +214,6 @@ Rectangle {
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 currentIndex: -1
-                highlightMoveDuration: 0
                 highlight: FocusFrame {
                     objectName: "history-focus"
                     shown: history_list.activeFocus

@@ -134,7 +134,6 @@ Rectangle {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         currentIndex: -1
-        highlightMoveDuration: 0
         highlight: FocusFrame {
             objectName: "shelves-focus"
             shown: list.activeFocus
