@@ -92,6 +92,12 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     // Lyrics are the server's: a resync or another server asks again.
     connect(&sync_, &Sync::resync_started, &lyrics_, &LyricsStore::forget_all);
     connect(&sync_, &Sync::server_switched, &lyrics_, &LyricsStore::forget_all);
+    // A command from the media keys or the system's controls runs as soon as the event loop comes
+    // round; dropped with the window when it never does.
+    remote_commands_.on_post([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { run_remote_commands(); }, Qt::QueuedConnection);
+    });
     if (platform_.media_session) {
         platform_.media_session->attach(remote_commands_);
         platform_.media_session->set_status_item_enabled(preferences_.prefs().menubar_enabled);
@@ -182,7 +188,7 @@ void VantorView::tick() {
     notices_.expire_toast();
     notices_.expire_server_status();
     offline_.probe_server(platform_.clock.now());
-    for (const RemoteCommand& command : remote_commands_.take_all()) run_remote_command(command);
+    run_remote_commands();
     playback_.tick(++runs_);
     update_now_playing_info();
 }
@@ -214,6 +220,10 @@ void VantorView::update_now_playing_info() {
     platform_.media_session->publish_modes({.volume = playback_.volume(),
                                             .shuffle = playback_.shuffle(),
                                             .repeat = static_cast<PlayerModes::Repeat>(playback_.repeat())});
+}
+
+void VantorView::run_remote_commands() {
+    for (const RemoteCommand& command : remote_commands_.take_all()) run_remote_command(command);
 }
 
 void VantorView::run_remote_command(const RemoteCommand& command) {

@@ -114,7 +114,8 @@ class VantorView : public QObject {
     /// Writes what must not be lost; the quit waits for it.
     void flush_on_quit();
 
-    /// Where the media keys and the menu-bar item leave their commands; the tick runs them.
+    /// Where the media keys and the menu-bar item leave their commands, which run once the event
+    /// loop comes round.
     RemoteCommands& remote_commands() { return remote_commands_; }
     void run_remote_command(const RemoteCommand& command);
     /// What plays, as the system's media controls and the status item are told it; none when
@@ -133,6 +134,7 @@ class VantorView : public QObject {
                                                     const QString& album_id);
 
   private:
+    void run_remote_commands();
     Notices* notices_object() { return &notices_; }
     Preferences* preferences_object() { return &preferences_; }
     LibraryStore* library_object() { return &library_; }

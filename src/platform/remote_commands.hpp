@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -30,13 +31,21 @@ struct RemoteCommand {
     friend bool operator==(const RemoteCommand&, const RemoteCommand&) = default;
 };
 
-/// Where those commands wait for the tick. Posting is safe from any thread and never blocks for
-/// long; the tick takes them all at once.
+/// Where those commands wait until the window takes them, all at once and in order. Posting is
+/// safe from any thread and never blocks for long.
 class RemoteCommands {
   public:
+    /// Called on the posting thread after each post, so that the window runs the command at once
+    /// rather than at its next tick, which stands up to a fifth of a second away while stopped. Set
+    /// before anything posts.
+    void on_post(std::function<void()> wake) { wake_ = std::move(wake); }
+
     void post(RemoteCommand command) {
-        const std::scoped_lock held(lock_);
-        waiting_.push_back(command);
+        {
+            const std::scoped_lock held(lock_);
+            waiting_.push_back(command);
+        }
+        if (wake_) wake_();
     }
 
     std::vector<RemoteCommand> take_all() {
@@ -47,6 +56,7 @@ class RemoteCommands {
     }
 
   private:
+    std::function<void()> wake_;
     std::mutex lock_;
     std::deque<RemoteCommand> waiting_;
 };

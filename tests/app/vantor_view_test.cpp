@@ -152,7 +152,7 @@ TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
     view->flush_on_quit();
 }
 
-TEST_F(StartTest, RemoteCommandsRunAtTheNextTick) {
+TEST_F(StartTest, RemoteCommandsRunAsSoonAsTheEventLoopComesRound) {
     PlayQueue saved;
     for (const char* id : {"a", "b", "c"}) saved.items.push_back(QueueItem{.track_id = id, .title = id});
     saved.current = 0;
@@ -160,11 +160,12 @@ TEST_F(StartTest, RemoteCommandsRunAtTheNextTick) {
     ASSERT_TRUE(save_queue(queue_json_path(), saved));
     auto view = start();
     view->remote_commands().post({RemoteCommand::Kind::NextTrack});
-    EXPECT_EQ(view->playback().queue().current, 0U) << "only the tick runs them";
-    view->tick();
+    EXPECT_EQ(view->playback().queue().current, 0U) << "they run on the window's thread, not the poster's";
+    // Long before the tick, which stands a fifth of a second away while stopped.
+    QCoreApplication::processEvents();
     EXPECT_EQ(view->playback().queue().current, 1U) << "repeat One doesn't hold the next track";
     view->remote_commands().post({RemoteCommand::Kind::StarPlayingTrack});
-    view->tick();
+    QCoreApplication::processEvents();
     EXPECT_EQ(view->notices().server_status_text(), "Sign in to Navidrome before updating favourites");
     view->rate_playing_track(5);
     EXPECT_EQ(view->notices().toast_text(), "Sign in to Navidrome before rating");

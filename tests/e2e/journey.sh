@@ -30,7 +30,7 @@ fail() {
 }
 
 wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
-    local seconds=$1
+    local seconds=$1 i
     shift
     for ((i = 0; i < seconds * 10; i++)); do
         "$@" >/dev/null 2>&1 && return 0

@@ -1,4 +1,5 @@
 #include "player/engine/background.hpp"
+#include "player/source/decoder.hpp"
 #include "player/source/download.hpp"
 #include "player/source/stream_file.hpp"
 #include "player/waveform/peaks.hpp"
@@ -8,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace vantor {
@@ -245,6 +248,37 @@ TEST(StreamFile, ReaderWaitsForTheWriterAndReportsItsEnd) {
         writer.join();
         EXPECT_EQ(got, "hello world");
     }
+}
+
+TEST(StreamFile, AConvertedStreamOpensOnItsFirstChunk) {
+    // A server's converter sends its first chunk, then the next only as fast as it encodes: the
+    // track's first sound must not wait for more than the first chunk holds.
+    const test::TempDir dir;
+    test::encode(test::sine(440, 4.0, 44100, 2), dir / "a.converted.mp3");
+    std::ifstream in((dir / "a.converted.mp3").string(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    constexpr std::size_t first_chunk = 16384;
+    ASSERT_GT(bytes.size(), 3 * first_chunk);
+
+    auto file = create_stream_file(dir / "a.tmp", std::nullopt, std::chrono::milliseconds(300));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->writer.write_chunk(std::string_view(bytes).substr(0, first_chunk)));
+    auto decoder =
+        OpenedDecoder::open(std::make_unique<StreamReader>(std::move(file->reader)), "mp3", std::nullopt);
+    ASSERT_TRUE(decoder) << decoder.error();
+    // Had the opening waited for more, the reader would have called the stream stalled.
+    ASSERT_TRUE(file->writer.write_chunk(std::string_view(bytes).substr(first_chunk)));
+    file->writer.finish();
+    std::size_t frames = 0;
+    std::vector<float> samples;
+    for (;;) {
+        samples.clear();
+        const DecodeOutcome outcome = (*decoder)->decode_next(samples);
+        ASSERT_NE(outcome.step, DecodeStep::Failed) << outcome.error;
+        if (outcome.step == DecodeStep::End) break;
+        frames += samples.size() / 2;
+    }
+    EXPECT_NEAR(static_cast<double>(frames), 4.0 * 44100, 1152);
 }
 
 TEST(StreamFile, SeeksWaitForTheirBytesAndStallsEndTheWait) {

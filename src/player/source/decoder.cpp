@@ -179,6 +179,9 @@ struct OpenedDecoder::Internals {
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         format->format_whitelist = av_strdup(container_whitelist);
         format->io_open = refuse_nested_open;
+        // The stream's parameters are known from its first packets. Waiting for a first timestamp
+        // would read up to fifty more, which a stream that is still being converted has not sent yet.
+        format->max_ts_probe = 1;
         if (const int opened = avformat_open_input(&format, probe_name.c_str(), nullptr, nullptr);
             opened < 0) {
             if (!io_error.empty()) return fail("probe audio failed: {}", io_error);
