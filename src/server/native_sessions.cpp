@@ -35,12 +35,14 @@ ServerResult<NativeSessions::Opened> NativeSessions::open(const std::string& ser
         at = next_sign_in_at(sign_ins_, std::chrono::steady_clock::now());
     }
     std::this_thread::sleep_until(at);
+    auto session = login_(server_url, username, *secret);
     {
+        // Taken when the reply is in, which is no earlier than the server saw the sign-in, so that
+        // our window never ends before the server's.
         const std::scoped_lock lock(lock_);
         sign_ins_.push_back(std::chrono::steady_clock::now());
         while (sign_ins_.size() > sign_ins_allowed) sign_ins_.pop_front();
     }
-    auto session = login_(server_url, username, *secret);
     if (!session) return fail_with(session.error());
     keep(*session);
     return Opened{std::move(*session), true};

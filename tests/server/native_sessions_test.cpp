@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace vantor {
 namespace {
 
@@ -26,6 +28,27 @@ TEST(NativeSessions, SpacesSignInsAsTheServerAllows) {
     EXPECT_EQ(next_sign_in_at(at({25, 26, 27, 28, 29}), now), t0 + 45s);
     EXPECT_EQ(next_sign_in_at(at({1, 25, 26, 27, 28, 29}), now), t0 + 45s);
     EXPECT_EQ(next_sign_in_at(at({5, 25, 26, 27, 28}), now), now);
+}
+
+TEST(NativeSessions, CountsASignInFromItsReplySoThatTheServersWindowEndsFirst) {
+    // A server slow to answer: it counts each sign-in from when it reached it, up to 300 ms after
+    // we sent it. Counted from the sending, the sixth would reach it inside its window.
+    std::vector<SteadyTime> sent;
+    std::vector<SteadyTime> answered;
+    NativeSessions sessions([&](std::string_view url, std::string_view user, std::string_view) {
+        sent.push_back(std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(300ms);
+        answered.push_back(std::chrono::steady_clock::now());
+        return ServerResult<NdSession>(
+            NdSession::resume({std::string(url), "token", std::string(user), "salt", "subsonic"}));
+    });
+    const auto password = []() -> ServerResult<std::string> { return std::string("demo"); };
+    for (std::size_t i = 0; i <= sign_ins_allowed; ++i) {
+        ASSERT_TRUE(sessions.open("http://server", "demo", password));
+        sessions.forget();
+    }
+    ASSERT_EQ(sent.size(), sign_ins_allowed + 1);
+    EXPECT_GE(sent.back() - answered.front(), sign_in_window);
 }
 
 TEST(NativeSessions, ResyncsSignInOnceAndAgainOnlyWhenTheServerRefusesTheSession) {
