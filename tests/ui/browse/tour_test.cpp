@@ -79,7 +79,16 @@ struct Page {
     std::function<void()> show;
 };
 
-TEST_F(Tour, EveryPageAtEverySizeInBothSchemes) {
+/// One scheme at one window size, so that each part of the tour has a test's time of its own.
+struct Stop {
+    ui::ColorScheme scheme;
+    QSize size;
+};
+
+class TourStop : public Tour, public testing::WithParamInterface<Stop> {};
+
+TEST_P(TourStop, EveryPageInItsSchemeAndSize) {
+    const auto [scheme, size] = GetParam();
     sign_in();
     Navigator& navigator = view().navigator();
     // Held for the test, since an edit swaps the library for a new one.
@@ -120,37 +129,47 @@ TEST_F(Tour, EveryPageAtEverySizeInBothSchemes) {
         {"settings", [&] { navigator.toggle_settings(); }},
     };
 
-    for (const auto scheme : {ui::ColorScheme::PlainDark, ui::ColorScheme::PlainLight}) {
-        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
-        scheme_name = scheme == ui::ColorScheme::PlainDark ? "dark" : "light";
-        for (const QSize size : {QSize(1000, 640), QSize(1160, 760), QSize(1600, 1000)}) {
-            resize(size);
-            for (const bool drawer : {false, true}) {
-                if (drawer != shown("queue-drawer")) navigator.toggle_queue();
-                for (const Page& page : pages) {
-                    page.show();
-                    qml().settle();
-                    shoot(page.name + (drawer ? "-queue" : ""));
-                    check(page.name);
-                    if (page.name == "settings") navigator.toggle_settings();
-                }
-            }
-            if (shown("queue-drawer")) navigator.toggle_queue();
-            navigator.open_sidebar_entry(0);
+    ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+    scheme_name = scheme == ui::ColorScheme::PlainDark ? "dark" : "light";
+    resize(size);
+    for (const bool drawer : {false, true}) {
+        if (drawer != shown("queue-drawer")) navigator.toggle_queue();
+        for (const Page& page : pages) {
+            page.show();
             qml().settle();
-            qml().click("add-filter");
-            shoot("filter-menu");
-            qml().key(Qt::Key_Escape);
-            navigator.open_equalizer();
-            shoot("equalizer");
-            navigator.close_equalizer();
-            navigator.toggle_shortcuts();
-            shoot("keys");
-            navigator.close_shortcuts();
-            qml().settle();
+            shoot(page.name + (drawer ? "-queue" : ""));
+            check(page.name);
+            if (page.name == "settings") navigator.toggle_settings();
         }
     }
+    if (shown("queue-drawer")) navigator.toggle_queue();
+    navigator.open_sidebar_entry(0);
+    qml().settle();
+    qml().click("add-filter");
+    shoot("filter-menu");
+    qml().key(Qt::Key_Escape);
+    navigator.open_equalizer();
+    shoot("equalizer");
+    navigator.close_equalizer();
+    navigator.toggle_shortcuts();
+    shoot("keys");
+    navigator.close_shortcuts();
+    qml().settle();
 }
+
+INSTANTIATE_TEST_SUITE_P(Tour, TourStop,
+                         testing::Values(Stop{ui::ColorScheme::PlainDark, {1000, 640}},
+                                         Stop{ui::ColorScheme::PlainDark, {1160, 760}},
+                                         Stop{ui::ColorScheme::PlainDark, {1600, 1000}},
+                                         Stop{ui::ColorScheme::PlainLight, {1000, 640}},
+                                         Stop{ui::ColorScheme::PlainLight, {1160, 760}},
+                                         Stop{ui::ColorScheme::PlainLight, {1600, 1000}}),
+                         [](const testing::TestParamInfo<Stop>& info) {
+                             return fmt::format(
+                                 "{}{}x{}",
+                                 info.param.scheme == ui::ColorScheme::PlainDark ? "Dark" : "Light",
+                                 info.param.size.width(), info.param.size.height());
+                         });
 
 }  // namespace
 }  // namespace vantor::test
