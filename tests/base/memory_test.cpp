@@ -21,10 +21,20 @@ double resident_mb() {
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool own_allocator = true;
+#elif defined(__has_feature)
+constexpr bool own_allocator = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool own_allocator = false;
+#endif
+
 TEST(Memory, WhatAThreadFreedGoesBackToTheSystem) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "only glibc keeps what was freed";
 #endif
+    // A sanitizer brings an allocator of its own, which keeps what it likes.
+    if (own_allocator) GTEST_SKIP() << "the sanitizer's allocator is not the C library's";
     // Small records, as a sync's pages parse into: far below the size that the allocator maps
     // apart, so that freeing them leaves their pages with the thread's arena.
     std::thread([] {
