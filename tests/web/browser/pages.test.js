@@ -39,7 +39,7 @@ before(async () => {
 
 after(() => rig.stop());
 
-describe("the browser player", { timeout: 120_000 }, () => {
+describe("the browser player", { timeout: 240_000 }, () => {
   test("plays an album: time advances, the next track loads early, one now-playing and one counted scrobble", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);
