@@ -48,12 +48,8 @@ Item {
             objectName: "tile-placeholder"
             anchors.fill: parent
             visible: !cover.visible || !cover.ready
-            IconImage {
-                anchors.centerIn: parent
+            CoverMark {
                 anchors.verticalCenterOffset: tile.contact ? -Theme.rem(0.5) : 0
-                icon: Icon.Disc
-                size: Math.max(16, Math.min(44, tile.card_width * 0.28))
-                color: Theme.alpha(Theme.muted, 0.55)
             }
             Kit.Label {
                 objectName: "tile-placeholder-title"

@@ -81,7 +81,11 @@ Rectangle {
                 clip: true
                 color: Theme.card
 
+                CoverMark {
+                    visible: !art.visible || !art.ready
+                }
                 CoverImage {
+                    id: art
                     visible: row.art_cache !== null && source.length > 0
                     anchors.fill: parent
                     anchors.margins: 1

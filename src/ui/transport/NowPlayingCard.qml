@@ -69,7 +69,11 @@ Item {
             clip: true
             color: Theme.background
 
+            CoverMark {
+                visible: card.model.has_item && !(np_cover.visible && np_cover.ready)
+            }
             CoverImage {
+                id: np_cover
                 objectName: "np-cover"
                 visible: card.art_cache !== null && card.model.cover_path.length > 0
                 anchors.fill: parent

@@ -1,5 +1,6 @@
 #include "signed_in_window.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/theme/color_scheme.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <QGuiApplication>
@@ -7,6 +8,8 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+
+#include <fmt/format.h>
 
 // The browse grid and the album page in the whole window, signed in to the stand-in server.
 
@@ -100,6 +103,39 @@ TEST_F(BrowsePage, AnAlbumWithoutACoverShowsTheRecordsMarkAndOnTheContactSheetIt
     EXPECT_TRUE(title->isVisible());
     EXPECT_FALSE(title->property("text").toString().isEmpty());
     qml().save_screenshot("browse-contact-no-covers");
+}
+
+// The shelves' cover strips, the queue's rows and the bar show the same mark as the grid where a
+// cover is missing, in place of an empty square.
+TEST_F(BrowsePage, TheShelvesTheQueueAndTheBarShowTheRecordsMarkWhereACoverIsMissing) {
+    server.fault(R"({"path": "/rest/getCoverArt", "times": -1, "action": "status", "status": 404})");
+    sign_in();
+    const auto marked = [&](const QString& prefix) {
+        qml().settle();
+        std::vector<QQuickItem*> items{&qml().root()};
+        while (!items.empty()) {
+            QQuickItem* item = items.back();
+            items.pop_back();
+            if (item->objectName() == "cover-mark" && item->isVisible()) {
+                for (QQuickItem* above = item->parentItem(); above != nullptr; above = above->parentItem())
+                    if (above->objectName().startsWith(prefix)) return true;
+            }
+            for (QQuickItem* child : item->childItems()) items.push_back(child);
+        }
+        return false;
+    };
+    view().playback().play_album(view().library().library()->library.albums.at(0).id, 0, false);
+    view().navigator().toggle_queue();
+    view().navigator().open_sidebar_entry(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked("queue-row-"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked("shelf-row-"); }, 10000));
+    EXPECT_TRUE(marked("np-art"));
+    for (const auto& [scheme, name] :
+         {std::pair{ColorScheme::PlainDark, "dark"}, {ColorScheme::PlainLight, "light"}}) {
+        view().preferences().set_scheme(static_cast<int>(scheme));
+        qml().settle();
+        qml().save_screenshot(fmt::format("shelves-queue-no-covers-{}", name));
+    }
 }
 
 TEST_F(BrowsePage, SortGroupChipsAndScrollComeBackWithBack) {

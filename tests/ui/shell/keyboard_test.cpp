@@ -229,6 +229,22 @@ TEST_F(Keyboard, TheSidebarAndTheSearchResultsStepWithTheArrows) {
     EXPECT_EQ(view->navigator().route(), "album");
 }
 
+// The frame marks the keys' place only while the keys are in use: a click with the pointer takes
+// it away, even from a control that keeps the keys, and the next Tab or arrow brings it back.
+TEST_F(Keyboard, ThePointerTakesTheFrameAwayUntilTheNextKey) {
+    ASSERT_TRUE(tab_to("Albums"));
+    QQuickItem* albums = focused();
+    ASSERT_TRUE(marked(albums));
+    window->click("Tracks");
+    EXPECT_EQ(view->navigator().route(), "tracks");
+    EXPECT_FALSE(frame_below(&window->root())) << "a frame stays after the click";
+    window->key(Qt::Key_Down);
+    EXPECT_TRUE(marked(focused()));
+    window->click("Albums");
+    window->key(Qt::Key_Tab);
+    EXPECT_TRUE(marked(focused()));
+}
+
 // An open dialog keeps the keys: Tab goes round its own fields and buttons, never to the page.
 TEST_F(Keyboard, TabStaysInAnOpenDialog) {
     go([&] { view->navigator().open_server_setup(); });

@@ -39,7 +39,7 @@ before(async () => {
 
 after(() => rig.stop());
 
-describe("the browser player", { timeout: 120_000 }, () => {
+describe("the browser player", { timeout: 240_000 }, () => {
   test("plays an album: time advances, the next track loads early, one now-playing and one counted scrobble", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);
@@ -296,7 +296,7 @@ describe("the browser player", { timeout: 120_000 }, () => {
     await page.close();
   });
 
-  test("every view at 1280 and 400 px wide, dark and light", async () => {
+  test("every view from 400 to 1600 px wide, dark and light", async () => {
     const shots = join(outDir, "shots");
     mkdirSync(shots, { recursive: true });
     const page = await rig.page({ context: rig.context });
@@ -316,14 +316,20 @@ describe("the browser player", { timeout: 120_000 }, () => {
     for (const scheme of ["monolith", "chalk"]) {
       await page.evaluate((s) => localStorage.setItem("vantor.scheme", s), scheme);
       await page.reload();
-      for (const width of [1280, 400]) {
-        await page.setViewportSize({ width, height: width > 500 ? 800 : 860 });
+      for (const [width, height] of [[1000, 640], [1280, 800], [1600, 1000], [400, 860]]) {
+        await page.setViewportSize({ width, height });
         for (const [name, hash, ready] of views) {
           await page.goto(`${rig.url}/${hash}`);
           await page.waitForSelector(ready);
           await page.waitForTimeout(150);
           const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
           assert.equal(overflow, 0, `${name} at ${width} px scrolls sideways`);
+          if (name === "tracks") {
+            const edges = await page.evaluate(() =>
+              [".vhead", ".vrow.track"].map((row) => [...document.querySelector(row).children].map((c) => Math.round(c.getBoundingClientRect().left))),
+            );
+            assert.deepEqual(edges[0], edges[1], `the tracks' heading and rows have other columns at ${width} px`);
+          }
           await page.screenshot({ path: join(shots, `${name}-${width}-${scheme}.png`) });
         }
       }

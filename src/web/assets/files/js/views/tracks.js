@@ -56,7 +56,7 @@ export async function render(el, params) {
     });
   };
   const align = () => {
-    head.style.paddingRight = `${container.offsetWidth - container.clientWidth}px`;
+    head.style.setProperty("--scrollbar", `${container.offsetWidth - container.clientWidth}px`);
   };
   if (typeof ResizeObserver === "function") new ResizeObserver(align).observe(container);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantor::ui {
+
+/// Whether the user is going through the window with the keys: set by Tab, Shift+Tab and the
+/// arrows, cleared by any press of the pointer. The accent focus frame shows only while it is set,
+/// so that it never stays behind on a control that the pointer has left. Main thread only.
+class KeyboardUse : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool active READ active NOTIFY active_changed)
+
+  public:
+    explicit KeyboardUse(QObject* parent = nullptr);
+
+    bool active() const { return active_; }
+
+  signals:
+    void active_changed();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void set_active(bool active);
+
+    bool active_ = true;
+};
+
+}  // namespace vantor::ui
