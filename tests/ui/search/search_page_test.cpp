@@ -176,7 +176,7 @@ const QByteArray demo_qml = R"(
 class DemoSearch : public RootViewTest {
   protected:
     DemoSearch() : RootViewTest(demo_qml, {1180, 760}, {}) {
-        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "24"};
+        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "12"};
         window_properties.insert("art_cache", QVariant::fromValue(&covers));
     }
     void TearDown() override {

@@ -166,7 +166,7 @@ const QByteArray demo_qml = R"(
 class DemoShelves : public RootViewTest {
   protected:
     DemoShelves() : RootViewTest(demo_qml, {1100, 640}, {}) {
-        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "24"};
+        server_arguments = {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "12"};
         window_properties.insert("art_cache", QVariant::fromValue(&covers));
     }
     void TearDown() override {
