@@ -18,10 +18,7 @@ journeys=$here/../../tests/e2e
 player=""
 stop_own() { [[ -z $player ]] || kill "$player" 2>/dev/null || true; }
 
-python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 20 --port 0 >"$work/standin.log" 2>&1 &
-pids+=($!)
-wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
-url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+serve_demo 20
 desktop 1160x760
 pactl load-module module-suspend-on-idle timeout=1 >/dev/null
 

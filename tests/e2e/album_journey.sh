@@ -13,10 +13,7 @@ vantor=$1 standin_folder=$2 demo=$3
 . "$(dirname "${BASH_SOURCE[0]}")/journey.sh" journey
 
 # The stand-in server with a small demo library, made the first time.
-python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 12 --port 0 >"$work/standin.log" 2>&1 &
-pids+=($!)
-wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
-url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+serve_demo 12
 
 # A display the size of the window, so that the window sits at the origin.
 Xvfb -displayfd 3 -screen 0 1160x760x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

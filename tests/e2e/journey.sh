@@ -39,6 +39,18 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
     return 1
 }
 
+# serve_demo ALBUMS [PORT]: the stand-in server with a demo library of that many albums, made the
+# first time; sets `standin_pid` and `url`. The journey names `standin_folder` and `demo`.
+# shellcheck disable=SC2154,SC2034
+serve_demo() {
+    python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums "$1" --port "${2:-0}" \
+        >"$work/standin.log" 2>&1 &
+    standin_pid=$!
+    pids+=("$standin_pid")
+    wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
+    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+}
+
 # desktop WIDTHxHEIGHT [DISPLAY]: a desktop for the player. Xvfb on that display number (a free one
 # when none is given) with openbox; PulseAudio whose default is the null sink "recorded"; one
 # session bus, exported, with an unlocked keyring that holds the demo account's password as the

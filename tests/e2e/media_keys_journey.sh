@@ -15,10 +15,7 @@ mkdir -p "$HOME/Library/Application Support/vantor"
 player=""
 stop_own() { [[ -z $player ]] || kill "$player" 2>/dev/null || true; }
 
-python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 12 --port 0 >"$work/standin.log" 2>&1 &
-pids+=($!)
-wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
-url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+serve_demo 12
 printf '{\n  "server_url": "%s",\n  "username": "demo"\n}' "$url" >"$HOME/Library/Application Support/vantor/config.json"
 
 desktop 1600x1000

@@ -22,10 +22,7 @@ stop_own() {
 }
 
 serve() {  # serve [PORT]: the stand-in server with a small demo library, made the first time
-    python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 12 --port "${1:-0}" >"$work/standin.log" 2>&1 &
-    standin_pid=$!
-    wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
-    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+    serve_demo 12 "${1:-}"
 }
 
 play() {  # play: the player on a session bus of its own, with an unlocked keyring

@@ -21,10 +21,7 @@ stop_own() {
     [[ -z $recorder ]] || kill "$recorder" 2>/dev/null || true
 }
 
-python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums 20 --port 0 >"$work/standin.log" 2>&1 &
-pids+=($!)
-wait_for 240 grep -q 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" || fail "the stand-in server did not start"
-url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
+serve_demo 20
 store=$(python3 "$here/listening.py" prepare "$demo" "$url")
 
 desktop 1160x760
