@@ -8,6 +8,18 @@
 
 namespace vantor::ui {
 
+namespace {
+
+/// Sets what one of the layout's inputs holds; whether it changed.
+template <typename T>
+bool assign(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
 void TrackTableLayout::set_sizes(const QVariantList& sizes) {
     if (sizes == sizes_) return;
     sizes_ = sizes;
@@ -16,43 +28,30 @@ void TrackTableLayout::set_sizes(const QVariantList& sizes) {
 }
 
 void TrackTableLayout::set_width(double width) {
-    if (width == width_) return;
-    width_ = width;
-    emit width_changed();
-    lay_out();
+    if (assign(width_, width)) relay_out();
 }
 
 void TrackTableLayout::set_keeps_title(bool keeps) {
-    if (keeps == keeps_title_) return;
-    keeps_title_ = keeps;
-    emit width_changed();
-    lay_out();
+    if (assign(keeps_title_, keeps)) relay_out();
 }
 
 void TrackTableLayout::set_yielding(const QList<int>& columns) {
-    if (columns == yielding_) return;
-    yielding_ = columns;
-    emit width_changed();
-    lay_out();
+    if (assign(yielding_, columns)) relay_out();
 }
 
 void TrackTableLayout::set_title_column(int column) {
-    if (column == title_column_) return;
-    title_column_ = column;
-    emit width_changed();
-    lay_out();
+    if (assign(title_column_, column)) relay_out();
 }
 
 void TrackTableLayout::set_staying(const QList<int>& columns) {
-    if (columns == staying_) return;
-    staying_ = columns;
-    emit width_changed();
-    lay_out();
+    if (assign(staying_, columns)) relay_out();
 }
 
 void TrackTableLayout::set_lead(double lead) {
-    if (lead == lead_) return;
-    lead_ = lead;
+    if (assign(lead_, lead)) relay_out();
+}
+
+void TrackTableLayout::relay_out() {
     emit width_changed();
     lay_out();
 }

@@ -111,6 +111,8 @@ class TrackTableLayout : public QObject {
 
   private:
     void lay_out();
+    /// After an input of the layout changed: says so, and lays the columns out again.
+    void relay_out();
 
     QVariantList sizes_;
     double width_ = 0;
