@@ -61,6 +61,10 @@ TEST_F(Stream, PlaysLongBeforeTheDownloadEnds) {
             EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 440), 440, 1);
             rig.send(command::Stop{});
             rig.take_events();
+            // The next round measures its own download: the stopped one and its waveform let go of
+            // their file first, which on a slow machine can take a while.
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
+            ASSERT_EQ(downloaded(), 0U);
         }
     }
 }
