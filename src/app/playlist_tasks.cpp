@@ -19,7 +19,7 @@ std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
 ServerResult<TracksAdded> add_and_read(const SubsonicClient& client, const std::string& playlist_id,
                                        const std::vector<std::string>& track_ids) {
     if (auto added = client.add_to_playlist(playlist_id, track_ids); !added) return fail_with(added.error());
-    TracksAdded outcome{.summaries = client.get_playlists(), .added = track_ids.size()};
+    TracksAdded outcome{.summaries = client.read_playlists(), .added = track_ids.size()};
     if (auto entries = client.get_playlist(playlist_id)) outcome.entries = *std::move(entries);
     return outcome;
 }
@@ -84,7 +84,7 @@ ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client,
     auto created = client.create_playlist(name, track_ids);
     if (!created) return fail_with(created.error());
     return PlaylistCreated{
-        .created = *std::move(created), .summaries = client.get_playlists(), .tracks = track_ids.size()};
+        .created = *std::move(created), .summaries = client.read_playlists(), .tracks = track_ids.size()};
 }
 
 ServerResult<PlaylistCreated> create_playlist_from_album_task(
@@ -102,13 +102,13 @@ ServerResult<SummariesRead> rename_playlist_task(const SubsonicClient& client, c
                                                  const std::string& name) {
     if (auto renamed = client.call("updatePlaylist", {{"playlistId", playlist_id}, {"name", name}}); !renamed)
         return fail_with(renamed.error());
-    return client.get_playlists();
+    return client.read_playlists();
 }
 
 ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client,
                                                  const std::string& playlist_id) {
     if (auto deleted = client.delete_playlist(playlist_id); !deleted) return fail_with(deleted.error());
-    return client.get_playlists();
+    return client.read_playlists();
 }
 
 std::optional<std::vector<std::size_t>> stored_positions(const std::vector<Track>& shown,
@@ -164,14 +164,14 @@ ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& clie
         positions = *std::move(read);
         if (!positions) {
             return TrackRemoved{
-                .summaries = client.get_playlists(), .refused = true, .entries = std::move(shown->entries)};
+                .summaries = client.read_playlists(), .refused = true, .entries = std::move(shown->entries)};
         }
         auto removed = client.call(
             "updatePlaylist",
             {{"playlistId", playlist_id}, {"songIndexToRemove", std::to_string((*positions)[*found])}});
         if (!removed) return fail_with(removed.error());
     }
-    TrackRemoved outcome{.summaries = client.get_playlists(), .removed = found.has_value(), .entries = {}};
+    TrackRemoved outcome{.summaries = client.read_playlists(), .removed = found.has_value(), .entries = {}};
     outcome.entries = found ? client.get_playlist(playlist_id) : std::move(shown->entries);
     return outcome;
 }

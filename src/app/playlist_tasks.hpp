@@ -17,7 +17,7 @@
 
 namespace vantor {
 
-using SummariesRead = ServerResult<std::vector<PlaylistSummary>>;
+using SummariesRead = PlaylistsRead;
 
 /// Which copy of its track an entry is: the `ordinal`-th of `count` entries with that id.
 struct EntryCopy {

@@ -78,6 +78,8 @@ class Playlists : public QObject {
     const std::vector<PlaylistSummary>& summaries() const { return summaries_; }
     /// Replaces the list whole, as every fetch of the server's list does.
     void install_summaries(std::vector<PlaylistSummary> summaries);
+    /// A read that failed, or that was sent before the one shown, leaves the list in place.
+    void install_summaries_read(SummariesRead summaries);
     /// From the summaries; while signed out also from the kept offline copies.
     std::optional<PlaylistSummary> summary(std::string_view playlist_id) const;
     /// What the index lists: the summaries, or while signed out with none, the kept playlists by name.
@@ -194,8 +196,6 @@ class Playlists : public QObject {
     /// Stores the server's list and says so.
     void install_entries(const std::string& playlist_id, std::vector<Track> entries);
     void drop_load(const std::string& playlist_id);
-    /// A list that couldn't be read leaves the local one in place.
-    void install_summaries_read(SummariesRead summaries);
     void apply_created(PlaylistCreated created);
     void put_load(const std::string& playlist_id, PlaylistLoad load);
     std::vector<QueueItem> queue_items(const std::vector<Track>& entries) const;
@@ -212,6 +212,8 @@ class Playlists : public QObject {
     Playback& playback_;
     Notices& notices_;
     std::vector<PlaylistSummary> summaries_;
+    /// The order of the read shown in `summaries_`.
+    std::uint64_t newest_read_ = 0;
     std::map<std::string, PlaylistLoad, std::less<>> loads_;
     std::set<std::string, std::less<>> loading_;
     std::set<std::string, std::less<>> pending_;

@@ -38,7 +38,9 @@ bool Playlists::mark_pending(const std::string& playlist_id) {
 }
 
 void Playlists::install_summaries_read(SummariesRead summaries) {
-    if (summaries) install_summaries(*std::move(summaries));
+    if (!summaries.list || summaries.order < newest_read_) return;
+    newest_read_ = summaries.order;
+    install_summaries(*std::move(summaries.list));
 }
 
 void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std::string& name,
@@ -97,8 +99,8 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
 }
 
 void Playlists::apply_created(PlaylistCreated created) {
-    if (created.summaries) {
-        install_summaries(*std::move(created.summaries));
+    if (created.summaries.list) {
+        install_summaries_read(std::move(created.summaries));
     } else if (created.created) {
         // The playlist exists; the list that would show it couldn't be read.
         summaries_.push_back(*created.created);
@@ -238,7 +240,7 @@ void Playlists::remove_playlist_track(const QString& playlist_id, int index, con
                 drop_load(id);
                 return notices_.show_toast(fmt::format("Couldn't remove track: {}", outcome.error().text()));
             }
-            const bool fresh = outcome->summaries && outcome->entries;
+            const bool fresh = outcome->summaries.list && outcome->entries;
             install_summaries_read(std::move(outcome->summaries));
             // The page shows what the server holds, also when the edit was refused.
             if (outcome->entries) install_entries(id, *std::move(outcome->entries));

@@ -97,7 +97,7 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        edits_.set_subsonic_client(synced.client);
                        playback_.set_subsonic_client(synced.client);
                        playback_.resume_restored_queue();
-                       if (synced.playlists) emit playlists_fetched(*synced.playlists);
+                       if (synced.playlists.list) emit playlists_fetched(synced.playlists);
                        notices_.set_server_status(std::nullopt);
                        if (!synced.changed_art.empty()) emit covers_outdated(synced.changed_art);
                        emit albums_synced();

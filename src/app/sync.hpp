@@ -69,7 +69,7 @@ class Sync : public QObject {
     void connected();
     void tracks_syncing_changed();
     /// An album stage read the account's playlists; a stage that couldn't read them says nothing.
-    void playlists_fetched(const std::vector<vantor::PlaylistSummary>& summaries);
+    void playlists_fetched(const vantor::PlaylistsRead& read);
     /// An album stage was applied.
     void albums_synced();
     /// An album stage failed; `unreached` when the server gave no answer of its own.

@@ -145,9 +145,8 @@ VantorView::BackgroundThreadsJoin::~BackgroundThreadsJoin() {
 }
 
 void VantorView::wire_playlists() {
-    connect(
-        &sync_, &Sync::playlists_fetched, &playlists_,
-        [this](const std::vector<PlaylistSummary>& summaries) { playlists_.install_summaries(summaries); });
+    connect(&sync_, &Sync::playlists_fetched, &playlists_,
+            [this](const PlaylistsRead& read) { playlists_.install_summaries_read(read); });
     connect(&sync_, &Sync::server_switched, &playlists_, &Playlists::clear_for_switch);
     connect(&sync_, &Sync::server_switched, &playlist_dialog_, &PlaylistDialog::close);
     connect(&navigator_, &Navigator::server_setup_opening, &playlist_dialog_, &PlaylistDialog::close);

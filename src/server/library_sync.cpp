@@ -44,12 +44,12 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
     }
 
     SubsonicClient client = session.subsonic_client();
-    auto playlists = client.get_playlists();
+    PlaylistsRead playlists = client.read_playlists();
     if (cancel.cancelled()) return cancelled();
     return {LibrarySyncOutcome::Synced{
         .albums = std::move(*albums),
         .client = std::move(client),
-        .playlists = playlists ? std::optional(std::move(*playlists)) : std::nullopt,
+        .playlists = std::move(playlists),
         .session = std::move(session),
         .changed_art = std::move(changed),
     }};

@@ -42,7 +42,7 @@ struct LibrarySyncOutcome {
         std::vector<Album> albums;
         SubsonicClient client;
         /// None when the list could not be fetched: the previous one still holds.
-        std::optional<std::vector<PlaylistSummary>> playlists;
+        PlaylistsRead playlists;
         /// With the latest token, for the song pass.
         NdSession session;
         /// The albums whose art may have changed since the sync before: their kept covers are

@@ -4,6 +4,7 @@
 #include "server/subsonic_client.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vantor {
 namespace {
@@ -89,6 +90,12 @@ ServerResult<std::vector<PlaylistSummary>> SubsonicClient::get_playlists() const
     auto wrap = fetch<PlaylistsWrap>(*this, "getPlaylists", {}, "playlists");
     if (!wrap) return fail_with(wrap.error());
     return *wrap ? std::move((*wrap)->playlist) : std::vector<PlaylistSummary>{};
+}
+
+PlaylistsRead SubsonicClient::read_playlists() const {
+    static std::atomic<std::uint64_t> sent{0};
+    const std::uint64_t order = sent.fetch_add(1, std::memory_order_relaxed) + 1;
+    return {.list = get_playlists(), .order = order};
 }
 
 ServerResult<std::vector<Track>> SubsonicClient::get_playlist(std::string_view playlist_id) const {

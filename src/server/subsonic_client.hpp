@@ -19,6 +19,14 @@ struct ShownPlaylist {
     std::optional<std::uint32_t> song_count;
 };
 
+/// The playlists as one read found them, numbered in the order the reads were sent. Of two answers,
+/// the one sent later knows every change that was finished before it, so it is the one to show,
+/// whichever arrives last.
+struct PlaylistsRead {
+    ServerResult<std::vector<PlaylistSummary>> list;
+    std::uint64_t order = 0;
+};
+
 struct SubsonicClient {
     /// As configured; it may end in "/" and carry a path.
     std::string base_url;
@@ -44,6 +52,8 @@ struct SubsonicClient {
 
     // Playlists.
     [[nodiscard]] ServerResult<std::vector<PlaylistSummary>> get_playlists() const;
+    /// `get_playlists`, numbered as it is sent.
+    [[nodiscard]] PlaylistsRead read_playlists() const;
     /// The entries in playlist order; a song may come more than once.
     [[nodiscard]] ServerResult<std::vector<Track>> get_playlist(std::string_view playlist_id) const;
     /// As `get_playlist`, with the count of entries that the server holds.

@@ -22,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::UnorderedElementsAre;
 
 int argc = 1;
 char program[] = "app_tests";
@@ -211,6 +212,20 @@ TEST_F(PlaylistsTest, AnEditTheServerTookIsASuccessEvenWhenTheListCouldNotBeRead
     ASSERT_EQ(playlists.summaries().size(), 2U);
     EXPECT_EQ(playlists.summaries()[1].name, "Second");
     EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[1]));
+}
+
+TEST_F(PlaylistsTest, AListThatArrivesLateNeverHidesAPlaylistMadeAfterItWasRead) {
+    // The first creation's list is read at once, and its answer is held up mid-way, so that the
+    // second creation's list, read after both, comes in first.
+    server.fault(R"({"path": "/rest/getPlaylists", "action": "stall", "after": 20, "seconds": 1})");
+    mark();
+    playlists.create_playlist("First", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("/rest/getPlaylists") == 1; }, 10000));
+    playlists.create_playlist("Second", {});
+    settle();
+    std::vector<std::string> names;
+    for (const PlaylistSummary& summary : playlists.summaries()) names.push_back(summary.name);
+    EXPECT_THAT(names, UnorderedElementsAre("First", "Second"));
 }
 
 TEST_F(PlaylistsTest, AnAddThatFailedPartWayDropsTheListSoThePageShowsWhatTheServerHas) {

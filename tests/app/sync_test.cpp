@@ -56,7 +56,7 @@ class SyncTest : public testing::Test {
     std::optional<std::vector<PlaylistSummary>> playlists;
     QMetaObject::Connection keeps_playlists =
         QObject::connect(&sync, &Sync::playlists_fetched,
-                         [this](const std::vector<PlaylistSummary>& fetched) { playlists = fetched; });
+                         [this](const PlaylistsRead& fetched) { playlists = fetched.list.value(); });
 
     SyncTest(const SyncTest&) = delete;
     SyncTest& operator=(const SyncTest&) = delete;

@@ -48,7 +48,7 @@ TEST_F(LibrarySync, MirrorsTheWholeLibraryWithOneSignIn) {
     auto& synced = std::get<LibrarySyncOutcome::Synced>(outcome.value);
     EXPECT_EQ(synced.albums.size(), 1200U);
     EXPECT_EQ(load_library_cache(files.library), synced.albums);
-    ASSERT_TRUE(synced.playlists);
+    ASSERT_TRUE(synced.playlists.list);
 
     const auto tracks = sync_library_tracks(synced.session, cancel, files);
     ASSERT_TRUE(tracks) << tracks.error().text();
@@ -211,7 +211,7 @@ TEST_F(LibrarySync, KeepsThePreviousPlaylistsWhenTheyCanNotBeFetched) {
     server->fault(R"({"path": "/rest/getPlaylists", "action": "status", "status": 500})");
     const auto outcome = sync_albums();
     const auto& synced = std::get<LibrarySyncOutcome::Synced>(outcome.value);
-    EXPECT_EQ(synced.playlists, std::nullopt);
+    EXPECT_FALSE(synced.playlists.list);
     EXPECT_EQ(synced.albums.size(), 1200U);
 }
 

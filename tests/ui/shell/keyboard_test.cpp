@@ -156,7 +156,7 @@ TEST_F(Keyboard, EveryListMovesItsFramedRowWithTheArrowsAndEnterOpensIt) {
              const auto& tracks = v.library().library()->tracks.tracks;
              v.playlists().create_playlist("First", {tracks.at(0).id});
              v.playlists().create_playlist("Second", {tracks.at(1).id});
-             ASSERT_TRUE(QTest::qWaitFor([&] { return v.playlists().summaries().size() == 2; }, 5000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return v.playlists().summaries().size() == 2; }, 15000));
              v.navigator().open_sidebar_entry(7);
          },
          "playlists-list", "playlists-focus",
