@@ -20,8 +20,15 @@ QMutex warnings_lock;
 QStringList logged_warnings;
 QtMessageHandler previous_handler = nullptr;
 
+/// Said by Qt's animation timer when, on a busy machine, a window's animations stop before its
+/// render loop started their driver; nothing of ours is wrong then.
+bool is_qt_timing_note(const QString& message) {
+    return message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
+}
+
 void record_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) &&
+        !is_qt_timing_note(message)) {
         const QMutexLocker lock(&warnings_lock);
         logged_warnings << message;
     }
