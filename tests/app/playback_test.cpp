@@ -158,6 +158,41 @@ TEST_F(PlaybackTest, FailingTracksAreSkippedTwiceThenPlaybackStopsWithItsMessage
     EXPECT_THAT(*notices.toast_text(), testing::StartsWith("Skipped \"Track 1\": "));
 }
 
+// Without a sound server or a sound card, Play says why nothing is heard, each time it is pressed,
+// and stays stopped at the entry it was asked for.
+TEST_F(PlaybackTest, APlayWithNoOutputToOpenSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<OutputDevice> devices;
+        const char* toast;
+    };
+    OutputDevice stand_in{.name = "System default", .is_default = true, .stands_for_system = true};
+    const std::vector<Case> cases = {
+        {"a device that is busy",
+         {test::FakeAudio::device("Fake Speakers", true)},
+         "Couldn't use output device: open audio stream (44100 Hz, 2 ch): busy"},
+        {"no device listed at all", {stand_in}, "Couldn't use output device: no audio output device found"},
+    };
+    const auto items = tracks(2, 1);
+    device->fail_opens("busy");
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        device->set_devices(one.devices);
+        for (int press = 0; press < 2; ++press) {
+            notices.show_toast("");
+            if (press == 0) {
+                playback.play_items(items, 1, false);
+            } else {
+                playback.toggle_play_pause();
+            }
+            tick_until([&] { return notices.toast_text() && !notices.toast_text()->empty(); });
+            EXPECT_EQ(*notices.toast_text(), one.toast) << "press " << press;
+            EXPECT_EQ(playback.status().state, PlaybackState::Stopped);
+            EXPECT_EQ(playback.queue().current, 1U) << "a failed output skips nothing";
+        }
+    }
+}
+
 TEST_F(PlaybackTest, ATrackHeardForASecondStartsTheCountOfFailuresInARowAfresh) {
     // Two failures, a track heard, then three more: only the third of those is one too many. Without
     // the prefetch, so that each broken track fails once, as it starts.

@@ -55,6 +55,9 @@ Result<OutputStream> open_output_stream(AudioBackend& backend, const std::option
         if (const auto alive = lost.lock(); alive && device_gone) alive->device_lost.store(true);
     };
     auto stream = backend.open_stream(*chosen, format, std::move(source), std::move(on_error));
+    // The system listed no device, and what stood in for its default would not open either: with no
+    // sound server and no sound card, that says more than the backend's own word for it.
+    if (!stream && chosen->stands_for_system) return fail("no audio output device found");
     if (!stream) return fail_with(stream.error());
     return OutputStream{
         .stream = std::move(*stream), .shared = std::move(shared), .format = format, .requested = wanted};

@@ -4,7 +4,8 @@ import Vantor
 import Vantor as Kit
 
 // One vertical gain slider: its value above, the track, its label below. A press sets the gain
-// under the pointer and drags on from there, anywhere in the window; a double press zeroes it.
+// under the pointer and drags on from there, anywhere in the window; a double press zeroes it. Tab
+// reaches the track, whose arrows, Page Up and Down, Home and End move the gain as a drag does.
 Column {
     id: slider
     required property EqModel model
@@ -87,6 +88,15 @@ Column {
             onReleased: slider.model.release()
             onCanceled: slider.model.release()
         }
+
+        activeFocusOnTab: true
+        // The side arrows move the gain here, where elsewhere they seek.
+        readonly property bool takes_side_arrows: true
+        Keys.onPressed: event => {
+            if (event.modifiers === Qt.NoModifier)
+                event.accepted = slider.model.key(slider.slider_index, event.key)
+        }
+        FocusFrame {}
 
         Accessible.role: Accessible.Slider
         Accessible.name: slider.label

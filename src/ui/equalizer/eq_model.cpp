@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantor::ui {
@@ -26,6 +27,25 @@ float eq_pointer_gain(float y, float top, float height) {
     if (!std::isfinite(v)) return 0;
     const float g = static_cast<float>(std::lround((v * 24 - 12) * 2)) * 0.5F;
     return std::abs(g) < 0.25F ? 0.0F : std::clamp(g, -12.0F, 12.0F);
+}
+
+std::optional<float> eq_key_gain(float gain_db, int key) {
+    const float from = std::isfinite(gain_db) ? std::clamp(gain_db, -12.0F, 12.0F) : 0.0F;
+    float to = 0;
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Right: to = from + 0.5F; break;
+        case Qt::Key_Down:
+        case Qt::Key_Left: to = from - 0.5F; break;
+        case Qt::Key_PageUp: to = from + 3; break;
+        case Qt::Key_PageDown: to = from - 3; break;
+        case Qt::Key_Home: return -12.0F;
+        case Qt::Key_End: return 12.0F;
+        default: return std::nullopt;
+    }
+    // A gain off the steps (a preset's, a file's) lands on the nearest step in the key's direction.
+    const float stepped = to > from ? std::floor(to * 2) / 2 : std::ceil(to * 2) / 2;
+    return std::clamp(stepped, -12.0F, 12.0F);
 }
 
 float eq_thumb_centre(float gain_db) {
@@ -129,6 +149,16 @@ void EqModel::release() {
     if (!drag_) return;
     drag_.reset();
     emit changed();
+}
+
+bool EqModel::key(int slider, int key) {
+    if (!view_ || slider < -1 || slider >= static_cast<int>(eq_band_count)) return false;
+    const EqSettings& eq = view_->preferences().prefs().eq;
+    const float gain = slider < 0 ? eq.preamp_db : eq.bands_db.at(static_cast<std::size_t>(slider));
+    const std::optional<float> to = eq_key_gain(gain, key);
+    if (!to) return false;
+    set_gain(slider, true, *to);
+    return true;
 }
 
 }  // namespace vantor::ui

@@ -27,6 +27,11 @@ std::string eq_band_label(float hz);
 /// top is +12 dB, the bottom -12 dB, and what rounds to within 0.25 dB of 0 is 0.
 float eq_pointer_gain(float y, float top, float height);
 
+/// The gain a key gives a slider at `gain_db`, on the pointer's 0.5 dB steps: Up and Right raise it
+/// one step, Down and Left lower it one, Page Up and Page Down move it 3 dB, Home and End take it
+/// to -12 and +12 dB, as a slider's lowest and highest; none for any other key.
+std::optional<float> eq_key_gain(float gain_db, int key);
+
 /// Where the thumb's centre lies below the track's top for a gain: 0 at +12 dB, 132 at -12 dB.
 float eq_thumb_centre(float gain_db);
 
@@ -74,6 +79,9 @@ class EqModel : public QObject {
     /// The pointer moved with the button held.
     Q_INVOKABLE void drag_to(double y, double top, double height);
     Q_INVOKABLE void release();
+    /// A key on a slider that has the keys: moves its gain as a drag does, switching a bypassed
+    /// equaliser on; false for a key that isn't a slider's, which then goes on.
+    Q_INVOKABLE bool key(int slider, int key);
 
   signals:
     void view_changed();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/notices.hpp"
+
 #include <QClipboard>
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,15 +26,26 @@ class Spring : public QObject {
     QEasingCurve easing() const;
 };
 
-/// Puts a text on the system clipboard, as plain text.
+/// Puts a text on the system clipboard, as plain text, and says so in the toast of the `notices`
+/// that the window gives it.
 class Clipboard : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(vantor::Notices* notices READ notices WRITE set_notices NOTIFY notices_changed)
 
   public:
     using QObject::QObject;
-    Q_INVOKABLE void copy(const QString& text) const { QGuiApplication::clipboard()->setText(text); }
+    Notices* notices() const { return notices_; }
+    void set_notices(Notices* notices);
+    /// A right click on a text: "Copied “{}”" with the text.
+    Q_INVOKABLE void copy(const QString& text) const;
+
+  signals:
+    void notices_changed();
+
+  private:
+    QPointer<Notices> notices_;
 };
 
 }  // namespace vantor::ui

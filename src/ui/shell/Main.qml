@@ -27,6 +27,13 @@ Rectangle {
         window: root.Window.window
     }
 
+    // What a right click copies is said in this window's toast.
+    Binding {
+        target: Clipboard
+        property: "notices"
+        value: root.view.notices
+    }
+
     Connections {
         target: root.navigator
         function onRoot_focus_requested() { root.forceActiveFocus() }

@@ -1,12 +1,16 @@
 #include "signed_in_window.hpp"
 #include "support/temp_home.hpp"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QStyleHints>
 #include <QTest>
 
-// Every item of the album's and the track's menus, picked as a listener picks it, does what it says.
+#include <gmock/gmock.h>
+
+// Every item of the album's, the track's and the playlist's menus, picked as a listener picks it,
+// does what it says.
 
 namespace vantor::test {
 namespace {
@@ -19,7 +23,12 @@ class Menus : public SignedInWindow {
     /// Opens the menu with a right click on `item`, then picks `entry` in it (in `submenu` first).
     void pick(const QString& item, const QString& entry, const QString& submenu = {}) {
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-        qml().click(item, Qt::RightButton);
+        // A track row by its number, clear of the links in it, which copy their text instead.
+        if (item.startsWith("track-row")) {
+            qml().click(item, Qt::RightButton, QPoint(12, 10));
+        } else {
+            qml().click(item, Qt::RightButton);
+        }
         qml().settle();
         if (!submenu.isEmpty()) {
             QObject* menu = qml().root().findChild<QObject*>(submenu);
@@ -211,6 +220,90 @@ TEST_F(PlaylistMenus, EveryItemOfAPlaylistsMenuDoesWhatItSays) {
         EXPECT_TRUE(view().playlist_dialog().is_open());
         EXPECT_TRUE(view().playlist_dialog().deletes());
     }
+}
+
+// What the album's and the track's menus do with playlists, the offline store, the tag editor,
+// similar music and the label, over a library that has playlists to add to.
+TEST_F(PlaylistMenus, TheAlbumsAndTracksMenusKeepEditAddToPlaylistsAndGoToTheLabel) {
+    sign_in(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().playlists().summaries().empty(); }, 5000));
+    const auto library = view().library().library();
+    const Album album =
+        *std::ranges::find_if(library->library.albums, [](const Album& a) { return !a.labels.empty(); });
+    const QString tile = QString::fromStdString("tile-" + album.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(tile); }, 5000));
+    // The first playlist the submenus offer: the first one this user may change.
+    const PlaylistSummary target = *std::ranges::find_if(
+        view().playlists().summaries(), [](const PlaylistSummary& p) { return !p.readonly; });
+    const auto songs_in_target = [&] {
+        return std::ranges::find(view().playlists().summaries(), target.id, &PlaylistSummary::id)->songCount;
+    };
+    const auto closed = [&] {
+        qml().key(Qt::Key_Escape);
+        qml().settle();
+    };
+
+    pick(tile, "album-menu-keep");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().offline().confirm_open(); }, 5000))
+        << "keeping asks first, with the size";
+    closed();
+    EXPECT_FALSE(view().offline().confirm_open());
+
+    pick(tile, "album-menu-edit");
+    EXPECT_TRUE(view().tag_editor().is_open());
+    view().tag_editor().close_metadata_editor();
+    qml().settle();
+
+    pick(tile, "playlist-new", "album-menu-playlists");
+    EXPECT_TRUE(view().playlist_dialog().is_open());
+    view().playlist_dialog().close();
+    qml().settle();
+
+    const auto before = songs_in_target();
+    pick(tile, "playlist-0", "album-menu-playlists");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return songs_in_target() > before; }, 5000)) << toast();
+    EXPECT_THAT(toast(), testing::EndsWith(fmt::format("tracks to \"{}\"", target.name)));
+
+    view().navigator().open_sidebar_entry(1);
+    qml().settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("track-row-0"); }, 5000));
+    const auto queue_ids = [&] {
+        std::vector<std::string> ids;
+        for (const QueueItem& item : view().playback().queue().items) ids.push_back(item.track_id);
+        return ids;
+    };
+    const auto queued_before = queue_ids();
+    // A right click on a link of the row copies its text, and says so, where elsewhere on the
+    // row it opens the menu.
+    QQuickItem* album_link = qml().find("track-row-0")->findChild<QQuickItem*>("track-row-0-album-link");
+    ASSERT_NE(album_link, nullptr);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseClick(&qml().window(), Qt::RightButton, {},
+                      album_link->mapToScene({4, album_link->height() / 2}).toPoint());
+    qml().settle();
+    const QString album_name = album_link->property("text").toString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), album_name);
+    EXPECT_EQ(toast(), fmt::format("Copied “{}”", album_name.toStdString()));
+    pick("track-row-0", "menu-similar");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue_ids() != queued_before; }, 5000))
+        << "a mix took the queue";
+
+    pick("track-row-0", "menu-edit");
+    EXPECT_TRUE(view().tag_editor().is_open());
+    view().tag_editor().close_metadata_editor();
+    qml().settle();
+
+    const auto with_one_more = songs_in_target();
+    pick("track-row-0", "playlist-0", "menu-playlists");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return songs_in_target() == with_one_more + 1; }, 5000)) << toast();
+
+    pick("track-row-0", "menu-preview");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().playback().previewing(); }, 5000));
+
+    ASSERT_TRUE(shown("track-row-0"));
+    pick("track-row-0", "menu-label");
+    ASSERT_NE(view().navigator().browse_state(), nullptr);
+    EXPECT_EQ(view().navigator().browse_state()->scope.kind, BrowseScope::Kind::Label);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "app/prefs.hpp"
 #include "app/vantor_view.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
@@ -39,6 +40,21 @@ TEST(EqTexts, GainsLabelsAndThePointerMapping) {
     EXPECT_EQ(ui::eq_pointer_gain(10, 0, 0), 0) << "a track never painted";
     EXPECT_FLOAT_EQ(ui::eq_thumb_centre(-3), 82.5F);
     EXPECT_FLOAT_EQ(ui::eq_thumb_centre(12), 0);
+}
+
+TEST(EqTexts, TheKeysStepAGainAlongThePointersSteps) {
+    struct Case {
+        float from;
+        int key;
+        std::optional<float> to;
+    };
+    for (const Case c :
+         {Case{0, Qt::Key_Up, 0.5F}, Case{0, Qt::Key_Left, -0.5F}, Case{3.3F, Qt::Key_Up, 3.5F},
+          Case{3.3F, Qt::Key_Down, 3}, Case{11, Qt::Key_PageUp, 12}, Case{-1, Qt::Key_PageDown, -4},
+          Case{NAN, Qt::Key_Right, 0.5F}, Case{4, Qt::Key_Home, -12}, Case{4, Qt::Key_End, 12},
+          Case{4, Qt::Key_Space, std::nullopt}}) {
+        EXPECT_EQ(ui::eq_key_gain(c.from, c.key), c.to) << c.from << " and key " << c.key;
+    }
 }
 
 class Equalizer : public testing::Test {
@@ -124,6 +140,60 @@ TEST_F(Equalizer, DraggingThe1kBandTo12dBRaisesATone12dBAndBypassRestoresIt) {
     EXPECT_FALSE(eq().enabled);
     EXPECT_EQ(view->notices().toast(), "Equalizer bypassed");
     EXPECT_NEAR(level() - flat, 0, 0.1) << "bypassed, the tone is as it was";
+}
+
+// Tab reaches each slider in reading order, framed while the keys are in use, and its keys change
+// what is heard and what is saved as a drag does.
+TEST_F(Equalizer, EachSliderTakesTheKeysInReadingOrderAndMovesItsGainAsADragDoes) {
+    play_tone();
+    const double flat = level();
+    QStringList order;
+    for (int i = 0; i < 40 && !order.contains("eq-modal-band-9"); ++i) {
+        window->key(Qt::Key_Tab);
+        QQuickItem* focused = window->window().activeFocusItem();
+        order << focused->objectName();
+        if (focused->objectName().startsWith("eq-modal-band") || focused->objectName() == "eq-modal-preamp") {
+            const auto frames = focused->findChildren<QQuickItem*>(Qt::FindDirectChildrenOnly);
+            EXPECT_TRUE(std::ranges::any_of(
+                frames,
+                [](QQuickItem* child) {
+                    return QString(child->metaObject()->className()).startsWith("FocusFrame") &&
+                           child->isVisible();
+                }))
+                << focused->objectName().toStdString() << " shows no frame";
+        }
+    }
+    const auto at = [&](const QString& name) { return order.indexOf(name); };
+    ASSERT_GE(at("eq-modal-preamp"), 0) << order.join(", ").toStdString();
+    EXPECT_LT(at("eq-modal-flat"), at("eq-modal-preamp"));
+    for (int band = 0; band < 10; ++band) {
+        EXPECT_EQ(at(QString("eq-modal-band-%1").arg(band)), at("eq-modal-preamp") + 1 + band);
+    }
+
+    window->find("eq-modal-band-5")->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) window->key(Qt::Key_Up);
+    EXPECT_EQ(eq().bands_db[5], 2);
+    EXPECT_TRUE(eq().enabled) << "a key switches a bypassed equaliser on, as a drag does";
+    window->key(Qt::Key_PageUp);
+    window->key(Qt::Key_Right);
+    EXPECT_EQ(eq().bands_db[5], 5.5F) << "the side arrows step the gain rather than seek";
+    window->key(Qt::Key_End);
+    window->settle();
+    EXPECT_EQ(eq().bands_db[5], 12);
+    EXPECT_EQ(window->find("eq-modal-status")->property("text").toString(), "CUSTOM · PRE 0.0 dB");
+    EXPECT_NEAR(level() - flat, 12, 0.5);
+
+    window->find("eq-modal-preamp")->forceActiveFocus(Qt::BacktabFocusReason);
+    window->key(Qt::Key_PageDown);
+    window->key(Qt::Key_Left);
+    EXPECT_EQ(eq().preamp_db, -3.5F);
+    EXPECT_NEAR(level() - flat, 8.5, 0.5);
+
+    view->flush_on_quit();
+    const Prefs saved = load_prefs(prefs_path());
+    EXPECT_EQ(saved.eq.bands_db[5], 12);
+    EXPECT_EQ(saved.eq.preamp_db, -3.5F);
+    EXPECT_TRUE(saved.eq.enabled);
 }
 
 TEST_F(Equalizer, PresetsAndTheDoubleClick) {

@@ -319,6 +319,31 @@ TEST_F(QueueDrawer, TheRowMenusOfferWhatEachKindOfRowCanDo) {
     EXPECT_FALSE(window->find("qmenu-remove")->isVisible()) << "the history menu has no Remove";
     window->click("qmenu-queue");
     EXPECT_EQ(std::ranges::count(queue_ids(), items[0].track_id), 2);
+
+    window->click("q-tab-next");
+    window->settle();
+    open("queue-row-1");
+    window->click("qmenu-edit");
+    EXPECT_TRUE(view->tag_editor().is_open());
+    view->tag_editor().close_metadata_editor();
+    window->settle();
+    open("queue-row-1");
+    window->click("qmenu-artist-0");
+    ASSERT_NE(view->navigator().browse_state(), nullptr);
+    EXPECT_EQ(view->navigator().browse_state()->scope.kind, BrowseScope::Kind::Artist);
+    open("queue-row-1");
+    window->click("qmenu-play");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto playing = view->playback().playing_item();
+            return playing && playing->track_id == items[1].track_id;
+        },
+        5000));
+    EXPECT_EQ(view->playback().queue().current, 1U) << "played where it stands";
+    const auto before_mix = queue_ids();
+    open("queue-row-1");
+    window->click("qmenu-similar");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue_ids() != before_mix; }, 5000)) << "a mix took the queue";
 }
 
 }  // namespace

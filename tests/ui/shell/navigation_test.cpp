@@ -312,9 +312,19 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     qml().save_screenshot("shell-sidebar-pinned");
 
     qml().click("saved-search-0", Qt::RightButton);
+    qml().click("search-menu-rename");
+    ASSERT_TRUE(view().playlist_dialog().is_open());
+    EXPECT_EQ(view().playlist_dialog().name(), "label:warp") << "the name to change is offered";
+    view().playlist_dialog().set_name("Warp records");
+    view().playlist_dialog().submit();
+    qml().settle();
+    EXPECT_FALSE(view().playlist_dialog().is_open());
+    EXPECT_EQ(qml().find("saved-search-0")->property("label").toString(), "Warp records");
+
+    qml().click("saved-search-0", Qt::RightButton);
     qml().click("search-menu-delete");
     EXPECT_TRUE(view().saved_searches().searches().empty());
-    EXPECT_EQ(view().notices().toast(), "Deleted \"label:warp\"");
+    EXPECT_EQ(view().notices().toast(), "Deleted \"Warp records\"");
 
     // Escape closes an open menu, and only that.
     const QObject* pin_menu = qml().root().findChild<QObject*>("pin-menu");
