@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -73,7 +74,10 @@ class Program {
             ::dup2(out[1], 1);
             ::setenv("HOME", home.dir.path().c_str(), 1);
             ::setenv("VANTOR_WEB_ADDR", "127.0.0.1:0", 1);
-            ::execl(VANTOR_WEB_PROGRAM, VANTOR_WEB_PROGRAM, nullptr);
+            // VANTOR_BENCH_WEB may name another build of the program, to measure it with the same load.
+            const char* shipped = std::getenv("VANTOR_BENCH_WEB");
+            const char* path = shipped && *shipped ? shipped : VANTOR_WEB_PROGRAM;
+            ::execl(path, path, nullptr);
             ::_exit(127);
         }
         ::close(out[1]);

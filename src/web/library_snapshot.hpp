@@ -2,6 +2,7 @@
 
 #include "base/file.hpp"
 #include "library/library_load.hpp"
+#include "web/reply_memo.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ struct LibrarySnapshot {
     std::shared_ptr<const TrackKeys> track_keys;
     /// Whether a track is a favourite is read here alone, never from the track.
     StringSet starred_tracks;
+    /// Replies made from this snapshot and no other, for the next ask.
+    ReplyMemo replies;
 
     const std::vector<LabelGroup>& label_groups() const { return shelves->label_groups; }
     const std::vector<ShelfGroup>& artist_groups() const { return shelves->artist_groups; }

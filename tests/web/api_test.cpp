@@ -200,6 +200,34 @@ TEST_F(Api, ShowsAStarAtOnceAndKeepsItThroughAReloadOfTheCaches) {
     EXPECT_EQ(post_json("/api/star", R"({"kind":"album","id":"x"})").status, 422);
 }
 
+TEST_F(Api, AnswersABrowseAgainFromTheLibraryOfNowAfterAStarOrAReload) {
+    const auto whole = get_signed_in("/api/browse").body;
+    ASSERT_EQ(get_signed_in("/api/browse").body, whole);
+    EXPECT_THAT(get_signed_in("/api/browse?f=starred").body, HasSubstr(R"("total":0)"));
+    const auto album = ids_of(whole).at(0);
+    ASSERT_EQ(
+        post_json("/api/star", fmt::format(R"({{"kind":"album","id":"{}","starred":true}})", album)).status,
+        200);
+    const auto starred = get_signed_in("/api/browse?f=starred").body;
+    EXPECT_THAT(starred, HasSubstr(R"("total":1)"));
+    EXPECT_EQ(ids_of(starred), std::vector{album});
+    EXPECT_NE(get_signed_in("/api/browse").body, whole);
+
+    // The desktop's sync wrote a library with one album fewer.
+    auto albums = load_library_cache(home / "Library/Caches/vantor/library.json").value();
+    albums.pop_back();
+    ASSERT_TRUE(write_library_cache(home / "Library/Caches/vantor/library.json", albums));
+    state->refresh_library_task();
+    const auto shorter = get_signed_in("/api/browse").body;
+    EXPECT_THAT(shorter, HasSubstr(R"("total":29)"));
+    const auto head = raw(fmt::format(
+        "HEAD /api/browse HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\nConnection: close\r\n\r\n",
+        session));
+    EXPECT_THAT(head, testing::StartsWith("HTTP/1.1 200"));
+    EXPECT_THAT(head, HasSubstr(fmt::format("content-length: {}\r\n", shorter.size())));
+    EXPECT_THAT(head, testing::EndsWith("\r\n\r\n")) << "a HEAD answer has no body";
+}
+
 TEST_F(Api, AnswersAnAlbumWithItsTracksAndRails) {
     const auto album = ids_of(get_signed_in("/api/browse").body).at(0);
     const auto reply = get_signed_in("/api/album/" + album).body;

@@ -22,6 +22,20 @@ Response written(json::Writer&& writer) {
     return json_response(std::move(writer).text());
 }
 
+/// One browse request in full, as its snapshot's memo files it: each filter's kind, decade and the
+/// length of its key before the key, so that no two requests share one, then the order and the
+/// grouping.
+std::string browse_memo_key(const std::vector<BrowseFilter>& filters, BrowseSortKey sort, bool descending,
+                            BrowseGroup group) {
+    std::string key = "browse";
+    for (const BrowseFilter& filter : filters) {
+        key += fmt::format("|{}:{}:{}:", static_cast<int>(filter.kind), filter.decade, filter.key.size());
+        key += filter.key;
+    }
+    key += fmt::format("|{}:{}:{}", static_cast<int>(sort.kind), descending, static_cast<int>(group));
+    return key;
+}
+
 std::optional<BrowseFilter> parse_browse_filter(std::string_view text) {
     if (const auto pair = split_once(text, ':')) {
         const auto [prefix, key] = *pair;
@@ -300,42 +314,50 @@ Response api_browse(AppState& state, const Request& request) {
         }
     }
 
+    // The answer depends on the snapshot and these alone: every browser asking for the same page
+    // of the same library shares one text, made once.
     const auto snapshot = state.library();
-    const Library& library = *snapshot->library;
-    const LabelGroup* header = nullptr;
-    const auto label_filters = std::ranges::count_if(
-        filters, [](const BrowseFilter& f) { return f.kind == BrowseFilter::Kind::Label; });
-    if (label_filters == 1) {
-        const auto& label = *std::ranges::find(filters, BrowseFilter::Kind::Label, &BrowseFilter::kind);
-        const auto& groups = snapshot->label_groups();
-        const auto found = std::ranges::find(groups, label.key, &LabelGroup::key);
-        if (found != groups.end()) header = &*found;
-    }
-    const auto sections = browse_albums(library, *snapshot->album_keys, filters, sort, descending, group);
+    const auto make = [&] {
+        const Library& library = *snapshot->library;
+        const LabelGroup* header = nullptr;
+        const auto label_filters = std::ranges::count_if(
+            filters, [](const BrowseFilter& f) { return f.kind == BrowseFilter::Kind::Label; });
+        if (label_filters == 1) {
+            const auto& label = *std::ranges::find(filters, BrowseFilter::Kind::Label, &BrowseFilter::kind);
+            const auto& groups = snapshot->label_groups();
+            const auto found = std::ranges::find(groups, label.key, &LabelGroup::key);
+            if (found != groups.end()) header = &*found;
+        }
+        const auto sections = browse_albums(library, *snapshot->album_keys, filters, sort, descending, group);
 
-    json::Writer out;
-    out.reserve(1 << 16);
-    out.begin_object();
-    out.key("header");
-    header ? label_card(out, *header) : out.null();
-    std::uint64_t total = 0;
-    for (const auto& section : sections) total += section.albums.size();
-    json::write_member(out, "total", total);
-    out.key("groups");
-    write_album_sections(out, library, sections);
-    out.end_object();
-    return written(std::move(out));
+        json::Writer out;
+        out.reserve(1 << 16);
+        out.begin_object();
+        out.key("header");
+        header ? label_card(out, *header) : out.null();
+        std::uint64_t total = 0;
+        for (const auto& section : sections) total += section.albums.size();
+        json::write_member(out, "total", total);
+        out.key("groups");
+        write_album_sections(out, library, sections);
+        out.end_object();
+        return std::move(out).text();
+    };
+    return json_response(
+        snapshot->replies.find_or_make(browse_memo_key(filters, sort, descending, group), make));
 }
 
-Response api_facets(AppState& state, std::string_view kind) {
-    const auto snapshot = state.library();
-    const Library& library = *snapshot->library;
+namespace {
+
+/// The facet list of `kind`, one of `facet_kinds`.
+std::string facets_text(const LibrarySnapshot& snapshot, std::string_view kind) {
+    const Library& library = *snapshot.library;
     json::Writer out;
     out.begin_array();
     if (kind == "labels") {
-        for (const auto& group : snapshot->label_groups()) label_card(out, group);
+        for (const auto& group : snapshot.label_groups()) label_card(out, group);
     } else if (kind == "artists" || kind == "genres" || kind == "decades" || kind == "types") {
-        const auto& shelves = *snapshot->shelves;
+        const auto& shelves = *snapshot.shelves;
         const std::vector<ShelfGroup> types =
             kind == "types" ? group_release_types(library.albums) : std::vector<ShelfGroup>{};
         const auto& groups = kind == "artists"   ? shelves.artist_groups
@@ -343,17 +365,36 @@ Response api_facets(AppState& state, std::string_view kind) {
                              : kind == "decades" ? shelves.decade_groups
                                                  : types;
         for (const auto& group : groups) facet_entry(out, group);
-    } else {
-        return error_response(404, "facet not found");
     }
     out.end_array();
-    return written(std::move(out));
+    return std::move(out).text();
 }
 
-Response api_shelves(AppState& state, std::string_view kind) {
+constexpr std::string_view facet_kinds[] = {"labels", "artists", "genres", "decades", "types"};
+
+/// A facet list or a shelf: it depends on the snapshot and its kind alone, so each is made once per
+/// snapshot, as the browse page is. `what` names it in the key and in the 404 of an unknown kind.
+Response kept_list(AppState& state, std::span<const std::string_view> kinds, std::string_view kind,
+                   std::string_view what, std::string (*text)(const LibrarySnapshot&, std::string_view)) {
+    if (std::ranges::find(kinds, kind) == kinds.end())
+        return error_response(404, fmt::format("{} not found", what));
     const auto snapshot = state.library();
-    const Library& library = *snapshot->library;
-    const auto& shelves = *snapshot->shelves;
+    const auto make = [&] { return text(*snapshot, kind); };
+    return json_response(snapshot->replies.find_or_make(fmt::format("{}/{}", what, kind), make));
+}
+
+}  // namespace
+
+Response api_facets(AppState& state, std::string_view kind) {
+    return kept_list(state, facet_kinds, kind, "facet", facets_text);
+}
+
+namespace {
+
+/// The shelf of `kind`, one of `shelf_kinds`.
+std::string shelves_text(const LibrarySnapshot& snapshot, std::string_view kind) {
+    const Library& library = *snapshot.library;
+    const auto& shelves = *snapshot.shelves;
     json::Writer out;
     out.begin_array();
     if (kind == "artists") {
@@ -376,7 +417,7 @@ Response api_shelves(AppState& state, std::string_view kind) {
                        summary.first_year, summary.last_year);
         }
     } else if (kind == "labels") {
-        for (const auto& group : snapshot->label_groups()) {
+        for (const auto& group : snapshot.label_groups()) {
             const auto found = library.by_label.find(group.key);
             std::span<const AlbumIndex> albums;
             if (group.key.empty()) {
@@ -406,11 +447,17 @@ Response api_shelves(AppState& state, std::string_view kind) {
             shelf_card(out, library, group.key, group.name, group.count, summary, {}, summary.first_year,
                        summary.last_year);
         }
-    } else {
-        return error_response(404, "shelf not found");
     }
     out.end_array();
-    return written(std::move(out));
+    return std::move(out).text();
+}
+
+constexpr std::string_view shelf_kinds[] = {"artists", "labels", "genres", "decades"};
+
+}  // namespace
+
+Response api_shelves(AppState& state, std::string_view kind) {
+    return kept_list(state, shelf_kinds, kind, "shelf", shelves_text);
 }
 
 Response api_search(AppState& state, const Request& request) {

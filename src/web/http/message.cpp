@@ -61,6 +61,12 @@ Response json_response(std::string body, unsigned status) {
     return response;
 }
 
+Response json_response(std::shared_ptr<const std::string> body) {
+    Response response{.status = 200, .shared_body = std::move(body)};
+    response.set("content-type", "application/json");
+    return response;
+}
+
 Response error_response(unsigned status, std::string_view message) {
     json::Writer writer;
     writer.begin_object();

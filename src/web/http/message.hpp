@@ -58,6 +58,8 @@ struct Response {
     std::string body;
     /// When set, the body is this stream and `body` is unused.
     std::shared_ptr<BodyStream> stream;
+    /// When set, the body is this text, shared with other answers, and `body` is unused.
+    std::shared_ptr<const std::string> shared_body;
 
     /// Adds a header, or replaces the first of the same name (in any case).
     void set(std::string_view name, std::string value);
@@ -68,6 +70,8 @@ Response empty_response(unsigned status);
 Response redirect(std::string location);
 /// A JSON body, "application/json".
 Response json_response(std::string body, unsigned status = 200);
+/// A JSON body that other answers share, sent as it is.
+Response json_response(std::shared_ptr<const std::string> body);
 /// {"error": message}.
 Response error_response(unsigned status, std::string_view message);
 /// A plain-text refusal of a request that could not be read.

@@ -168,6 +168,14 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
             const bool head_only = request.http.method() == bhttp::verb::head;
             if (response.stream) {
                 keep_alive = co_await send_stream(stream, response, head_only, keep_alive);
+            } else if (response.shared_body) {
+                // Written from the shared text itself: a kept reply of megabytes is not copied.
+                const std::string_view body = *response.shared_body;
+                response.set("content-length", std::to_string(body.size()));
+                const std::string head = head_text(response.status, response, false, keep_alive);
+                const std::array<asio::const_buffer, 2> buffers{
+                    asio::buffer(head), asio::buffer(head_only ? std::string_view() : body)};
+                co_await asio::async_write(stream, buffers, use_awaitable);
             } else {
                 bhttp::response<bhttp::string_body> reply{static_cast<bhttp::status>(response.status), 11};
                 for (const auto& [name, value] : response.headers) reply.insert(name, value);
