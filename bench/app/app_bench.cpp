@@ -142,7 +142,7 @@ void ApplyAnAlbumSync(benchmark::State& state) {
         LibrarySyncOutcome::Synced synced{
             .albums = p.reference.albums,
             .client = {"http://127.0.0.1:9", "demo", "salt", "token"},
-            .playlists = std::nullopt,
+            .playlists = {},
             .session = NdSession{.base_url = "http://127.0.0.1:9", .client = http::Client(http::Settings{})}};
         LibrarySyncOutcome outcome{std::move(synced)};
         const auto revision = p.library.revision();
