@@ -6,7 +6,8 @@ import Vantor as Kit
 // One album a search found: cover, title, artist, label and date; a click opens its page.
 Rectangle {
     id: row
-    required property var modelData
+    /// `album_id`, `name`, `artists`, `label` and `date`; an empty `album_id` while the row is unused.
+    required property var entry
     required property int index
     required property Covers covers
     property ArtLru art_cache: null
@@ -45,8 +46,8 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         ghost: row.drag_ghost
-        album_id: row.modelData.album_id
-        drag_label: "\u25c9 " + row.modelData.name
+        album_id: row.entry.album_id
+        drag_label: "\u25c9 " + row.entry.name
         onClicked: row.opened(row.index)
     }
 
@@ -71,7 +72,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 cache: row.art_cache
-                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.modelData.album_id, 300) : ""
+                source: row.art_cache !== null && row.entry.album_id.length > 0 && row.cover_generation >= 0 ? row.covers.cover_path(row.entry.album_id, 300) : ""
             }
         }
         Kit.Label {
@@ -79,13 +80,13 @@ Rectangle {
             width: parent.share
             size: 13.5
             font.weight: Font.Medium
-            text: row.modelData.name
+            text: row.entry.name
         }
         ArtistCredits {
             objectName: "sr-al-art-" + row.index
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
-            names: row.modelData.artists
+            names: row.entry.artists
             size: 13
             onActivated: index => row.artist_opened(row.index, index)
         }
@@ -96,7 +97,7 @@ Rectangle {
             mono: true
             size: 11.5
             color: Theme.muted
-            text: row.modelData.label
+            text: row.entry.label
         }
         Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
@@ -105,7 +106,7 @@ Rectangle {
             size: 11.5
             color: Theme.muted
             horizontalAlignment: Text.AlignRight
-            text: row.modelData.date
+            text: row.entry.date
         }
     }
 }
