@@ -8,9 +8,6 @@ Column {
     required property var entries
     /// The chips' object names are this with their position.
     required property string name
-    /// Chips made with the group and kept: a keystroke changes their texts and which of them show,
-    /// and makes none. The search finds no more than this many of either.
-    property int capacity: 25
     signal activated(int index)
     spacing: Theme.rem(0.5)
 
@@ -22,12 +19,11 @@ Column {
         width: parent.width
         gap: Theme.rem(0.5)
         Repeater {
-            model: Math.max(group.capacity, group.entries.length)
+            model: group.entries
             Rectangle {
                 id: chip
+                required property var modelData
                 required property int index
-                readonly property var entry: group.entries[index] ?? null
-                visible: entry !== null
                 // Tab reaches the chips, the arrows step through them, framed in the accent, and
                 // Enter opens one.
                 activeFocusOnTab: true
@@ -54,7 +50,7 @@ Column {
                     objectName: group.name + "-" + parent.index
                     anchors.centerIn: parent
                     size: Theme.rem(0.75)
-                    text: chip.entry?.text ?? ""
+                    text: parent.modelData.text
                     onActivated: group.activated(parent.index)
                 }
             }

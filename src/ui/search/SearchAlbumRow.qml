@@ -6,8 +6,7 @@ import Vantor as Kit
 // One album a search found: cover, title, artist, label and date; a click opens its page.
 Rectangle {
     id: row
-    /// `album_id`, `name`, `artists`, `label` and `date`; an empty `album_id` while the row is unused.
-    required property var entry
+    required property var modelData
     required property int index
     required property Covers covers
     property ArtLru art_cache: null
@@ -46,8 +45,8 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         ghost: row.drag_ghost
-        album_id: row.entry.album_id
-        drag_label: "\u25c9 " + row.entry.name
+        album_id: row.modelData.album_id
+        drag_label: "\u25c9 " + row.modelData.name
         onClicked: row.opened(row.index)
     }
 
@@ -72,7 +71,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 cache: row.art_cache
-                source: row.art_cache !== null && row.entry.album_id.length > 0 && row.cover_generation >= 0 ? row.covers.cover_path(row.entry.album_id, 300) : ""
+                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.modelData.album_id, 300) : ""
             }
         }
         Kit.Label {
@@ -80,13 +79,13 @@ Rectangle {
             width: parent.share
             size: 13.5
             font.weight: Font.Medium
-            text: row.entry.name
+            text: row.modelData.name
         }
         ArtistCredits {
             objectName: "sr-al-art-" + row.index
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
-            names: row.entry.artists
+            names: row.modelData.artists
             size: 13
             onActivated: index => row.artist_opened(row.index, index)
         }
@@ -97,7 +96,7 @@ Rectangle {
             mono: true
             size: 11.5
             color: Theme.muted
-            text: row.entry.label
+            text: row.modelData.label
         }
         Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
@@ -106,7 +105,7 @@ Rectangle {
             size: 11.5
             color: Theme.muted
             horizontalAlignment: Text.AlignRight
-            text: row.entry.date
+            text: row.modelData.date
         }
     }
 }

@@ -10,8 +10,6 @@ Rectangle {
     required property VantorView view
     property ArtLru art_cache: null
     readonly property alias model: search
-    readonly property int album_rows_kept: 10
-    readonly property var no_album: ({ album_id: "", name: "", artists: [], label: "", date: "" })
     color: Theme.background
 
     SearchPageModel {
@@ -178,12 +176,9 @@ Rectangle {
                     width: parent.width
                     text: search.albums_header
                 }
-                // The first page's rows are made with the page and kept, as the chips are.
                 Repeater {
-                    model: Math.max(page.album_rows_kept, search.albums.length)
+                    model: search.albums
                     SearchAlbumRow {
-                        entry: search.albums[index] ?? page.no_album
-                        visible: index < search.albums.length
                         width: content.width
                         covers: page.view.covers
                         art_cache: page.art_cache
@@ -267,13 +262,10 @@ Rectangle {
     function scroll_to(offset) {
         scroller.contentY = Math.min(offset, Math.max(0, scroller.contentHeight - scroller.height))
     }
-    // The page is kept while others show: only its own entries move it, once their results are in.
-    Component.onCompleted: if (view.navigator.route === "search") Qt.callLater(() => scroll_to(view.navigator.restore_offset))
+    Component.onCompleted: Qt.callLater(() => scroll_to(view.navigator.restore_offset))
     Connections {
         target: page.view.navigator
-        function onScroll_restore_requested(offset) {
-            if (page.view.navigator.route === "search") Qt.callLater(() => page.scroll_to(offset))
-        }
+        function onScroll_restore_requested(offset) { page.scroll_to(offset) }
     }
 
     LibraryDrag {

@@ -63,12 +63,7 @@ void SearchPageModel::set_view(VantorView* view) {
 }
 
 void SearchPageModel::evaluate() {
-    if (!view_) return;
-    if (!std::holds_alternative<SearchPage>(view_->navigator().current())) {
-        // The page is kept while others show; what it found must not keep a library that has gone.
-        if (library_ && library_ != view_->library().library()) forget_results();
-        return;
-    }
+    if (!view_ || !std::holds_alternative<SearchPage>(view_->navigator().current())) return;
     library_ = view_->library().library();
     const LoadedLibrary& loaded = *library_;
     const std::string typed = view_->navigator().search_query().toStdString();
@@ -151,19 +146,6 @@ void SearchPageModel::evaluate() {
         found.tracks, [&](std::size_t at) { return loaded.tracks.tracks[at].bpm.has_value(); });
     sizes_ = result_sizes(with_bpm);
     rows_->set_rows(library_, std::vector<TrackPos>(found.tracks.begin(), found.tracks.end()));
-    emit results_changed();
-}
-
-void SearchPageModel::forget_results() {
-    library_ = view_->library().library();
-    label_targets_.clear();
-    artist_targets_.clear();
-    found_albums_.clear();
-    album_artist_targets_.clear();
-    labels_.clear();
-    artists_.clear();
-    albums_.clear();
-    rows_->set_rows(library_, {});
     emit results_changed();
 }
 

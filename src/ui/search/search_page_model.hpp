@@ -14,8 +14,7 @@ namespace vantor::ui {
 
 /// The search page: what the query of the current Search entry finds, as term chips, quick
 /// filters and four capped groups. The query is evaluated again when it, the library, the saved
-/// searches, a favourite or the albums' length changes, while the Search entry is current. Main
-/// thread only.
+/// searches, a favourite or the albums' length changes. Main thread only.
 class SearchPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -78,7 +77,6 @@ class SearchPageModel : public QObject {
 
   private:
     void evaluate();
-    void forget_results();
     void play_from(std::size_t row);
 
     VantorView* view_ = nullptr;

@@ -3,7 +3,7 @@ import Vantor
 
 // The one place where the current history entry becomes a page: each route of the navigator
 // (`Navigator.route`) names the view that shows it. A page plugs in here with an entry of `routes`;
-// a route without one shows an empty page. The search page alone is kept, below.
+// a route without one shows an empty page.
 Item {
     id: host
     required property VantorView view
@@ -14,6 +14,7 @@ Item {
         "release-types": release_types,
         "album": album,
         "browse": browse,
+        "search": search,
         "settings": settings_page,
         "shelves": shelves,
         "tracks": tracks,
@@ -24,34 +25,11 @@ Item {
 
     clip: true
 
-    readonly property bool searching: navigator.route === "search"
-
     Loader {
         id: page
         objectName: "page"
         anchors.fill: parent
-        sourceComponent: host.searching ? null : host.routes[host.navigator.route] ?? null
-    }
-
-    // The search page is made once and kept, hidden while another page shows: the first letter
-    // typed then only fills it. It is made bit by bit once the window has drawn its first frame,
-    // and at once when the search comes first.
-    Loader {
-        id: search_page
-        objectName: "search-host"
-        anchors.fill: parent
-        visible: host.searching
-        active: host.searching || host.window_drawn
-        asynchronous: !host.searching
-        sourceComponent: search
-    }
-
-    // Once the first frame's items went to the renderer: the window animates on this thread.
-    property bool window_drawn: false
-    Connections {
-        target: host.Window.window
-        enabled: !host.window_drawn
-        function onAfterAnimating() { Qt.callLater(() => host.window_drawn = true) }
+        sourceComponent: host.routes[host.navigator.route] ?? null
     }
 
     Component {

@@ -43,7 +43,7 @@ class SearchPage : public RootViewTest {
         window->settle();
     }
     SearchPageModel& model() {
-        QObject* page = window->find("search-host")->property("item").value<QObject*>();
+        QObject* page = window->find("page")->property("item").value<QObject*>();
         return *page->property("model").value<SearchPageModel*>();
     }
     QString text_of(const QString& name) { return window->find(name)->property("text").toString(); }
@@ -151,31 +151,6 @@ TEST_F(SearchPage, ChipsAndAlbumRowsOpenTheirPages) {
     window->click("sr-album-1", Qt::LeftButton, {20, 20});
     window->settle();
     EXPECT_EQ(view->navigator().route(), "album");
-}
-
-TEST_F(SearchPage, IsMadeBeforeTheFirstKeystrokeAndKeptWhileAnotherPageShows) {
-    QObject* kept = window->find("search-host")->property("item").value<QObject*>();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_FALSE(window->find("search-host")->isVisible());
-    search("records");
-    EXPECT_EQ(window->find("search-host")->property("item").value<QObject*>(), kept);
-    EXPECT_TRUE(window->find("sr-label-0")->isVisible());
-    const int labels = static_cast<int>(model().labels().size());
-    ASSERT_GT(labels, 0);
-
-    // The chips and rows the first query needed stay for the next: fewer hits hide the rest.
-    search("zzqx");
-    EXPECT_FALSE(window->find("sr-label-0")->isVisible());
-    EXPECT_FALSE(window->find("sr-album-0")->isVisible());
-
-    // Leaving keeps what it found until the library changes; coming back shows the new query's.
-    view->navigator().navigate(NavTarget{TracksView{}});
-    window->settle();
-    EXPECT_FALSE(window->find("search-host")->isVisible());
-    search("records");
-    EXPECT_EQ(window->find("search-host")->property("item").value<QObject*>(), kept);
-    EXPECT_EQ(static_cast<int>(model().labels().size()), labels);
-    EXPECT_TRUE(window->find("sr-album-9")->isVisible());
 }
 
 TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {
