@@ -46,7 +46,9 @@ FIGURES = [
     ("frames_software", "the same: frames drawn a second", "frames", 5, 29.9),
     ("search_first", "the first letter of a word in the search field, opening its page, to the results settled",
      "ms", 30, 162),
-    ("search", "each further letter, to the results settled", "ms", 30, 8.3),
+    ("search_second", "the second letter, from the first one's many hits to none, to the results settled", "ms", 30,
+     40),
+    ("search", "each letter after the second, to the results settled", "ms", 30, 8.3),
 ]
 
 
@@ -318,7 +320,7 @@ def main():
             if wanted & {"start", "memory", "memory_resync", "playing_gl", "frames_gl"}:
                 for program in turn:
                     one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program], "gl")
-            if wanted & {"playing_software", "frames_software", "search", "search_first"}:
+            if wanted & {"playing_software", "frames_software", "search", "search_first", "search_second"}:
                 for program in turn:
                     one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program],
                              "software")
@@ -393,21 +395,26 @@ def one_life(desktop, program, home, wanted, results, renderer):
                 results["memory_resync"].append(pss_mb(player.pid))
         else:
             player.watch(3)
-        if not wanted & {f"playing_{renderer}", f"frames_{renderer}", "search", "search_first"}:
+        playing = bool(wanted & {f"playing_{renderer}", f"frames_{renderer}"})
+        searching = renderer == "software" and bool(wanted & {"search", "search_first", "search_second"})
+        if not playing and not searching:
             return
-        # A random album plays; the pointer is away from the window, and nothing else is touched.
+        # The pointer is away from the window, and nothing else is touched.
         subprocess.run(["xdotool", "mousemove", str(WIDTH - 1), str(HEIGHT - 1)], env=desktop.env, check=True)
         player.key("Escape")
-        player.key("shift+d")
-        player.watch(5)
-        start, cpu = time.time(), cpu_seconds(player.pid)
-        player.watch(60)
-        share = (cpu_seconds(player.pid) - cpu) / (time.time() - start) * 100
-        frames = player.frames_between(start, time.time()) / (time.time() - start)
-        results[f"playing_{renderer}"].append(share)
-        results[f"frames_{renderer}"].append(frames)
-        if renderer == "software" and wanted & {"search", "search_first"}:
-            player.key("space")
+        if playing:
+            # A random album plays.
+            player.key("shift+d")
+            player.watch(5)
+            start, cpu = time.time(), cpu_seconds(player.pid)
+            player.watch(60)
+            share = (cpu_seconds(player.pid) - cpu) / (time.time() - start) * 100
+            frames = player.frames_between(start, time.time()) / (time.time() - start)
+            results[f"playing_{renderer}"].append(share)
+            results[f"frames_{renderer}"].append(frames)
+        if searching:
+            if playing:
+                player.key("space")
             player.watch(1)
             player.key("ctrl+f")
             player.watch(1)
@@ -416,7 +423,8 @@ def one_life(desktop, program, home, wanted, results, renderer):
                 player.reports.clear()
                 start = time.time()
                 player.press(letter)
-                results["search" if place > 0 else "search_first"].append(player.settled_after(start) * 1000)
+                figure = ("search_first", "search_second")[place] if place < 2 else "search"
+                results[figure].append(player.settled_after(start) * 1000)
     finally:
         player.close()
 

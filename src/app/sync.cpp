@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace vantor {
 
 Sync::Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, Playback& playback,
@@ -66,10 +68,30 @@ void Sync::start_sign_in() {
                 [&](const std::string& username) { return passwords.password(username); }, cancel, files);
         },
         [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
-            // A sync that was cancelled or replaced says nothing.
-            if (cancel.cancelled()) return;
-            apply_library_sync(library_generation, stamps, std::move(outcome));
+            complete([this, library_generation, stamps, cancel,
+                      outcome = std::make_shared<LibrarySyncOutcome>(std::move(outcome))] {
+                // A sync that was cancelled or replaced says nothing.
+                if (cancel.cancelled()) return;
+                apply_library_sync(library_generation, stamps, std::move(*outcome));
+            });
         });
+}
+
+void Sync::hold_completions() {
+    holding_ = true;
+}
+
+void Sync::release_completions() {
+    holding_ = false;
+    for (auto& held : std::exchange(held_, {})) held();
+}
+
+void Sync::complete(std::function<void()> complete) {
+    if (holding_) {
+        held_.push_back(std::move(complete));
+    } else {
+        complete();
+    }
 }
 
 void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,

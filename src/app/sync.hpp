@@ -10,6 +10,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <vector>
+
 #ifndef Q_MOC_RUN
 #include "server/library_sync.hpp"
 #endif
@@ -50,6 +53,11 @@ class Sync : public QObject {
 
     bool tracks_syncing() const { return tracks_syncing_; }
 
+    /// Keeps the stages' completions waiting until `release_completions`, so that a window's first
+    /// frame is drawn before what a sync brought is applied; the stages themselves go on.
+    void hold_completions();
+    void release_completions();
+
     /// The completions of the two stages: the generation of the cache file and the edit stamps
     /// as they stood when the stage started.
     void apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
@@ -85,6 +93,8 @@ class Sync : public QObject {
     void start_sign_in();
     void set_connecting(bool connecting);
     void set_tracks_syncing(bool syncing);
+    /// Runs `complete` now, or once the completions are released.
+    void complete(std::function<void()> complete);
 
     Session& session_;
     Saver& saver_;
@@ -100,6 +110,8 @@ class Sync : public QObject {
     bool signing_in_ = false;
     CancelFlag connect_cancel_;
     bool connecting_ = false;
+    bool holding_ = false;
+    std::vector<std::function<void()>> held_;
 };
 
 }  // namespace vantor

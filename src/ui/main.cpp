@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();
     vantor::Platform platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain};
     platform.media_session = vantor::system_media_session();
+    // The window's views compile while the caches are still read: only their items need the library.
+    auto engine = std::make_unique<vantor::ui::WindowEngine>();
     vantor::VantorView view(std::move(platform), startup.get());
-    vantor::ui::MainWindow window(view);
+    vantor::ui::MainWindow window(view, std::move(engine));
     const std::unique_ptr<QMenuBar> menus = vantor::ui::make_menu_bar(window.dispatcher());
     window.show();
     return QGuiApplication::exec();

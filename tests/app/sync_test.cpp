@@ -97,6 +97,28 @@ TEST_F(SyncTest, BothStagesFillTheLibraryAndItsCaches) {
     EXPECT_EQ(load_tracks_cache(tracks_cache_path())->size(), library.library()->tracks.tracks.size());
 }
 
+TEST_F(SyncTest, AHeldCompletionWaitsForItsReleaseAndACancelledOneStaysDropped) {
+    QSignalSpy applied(&sync, &Sync::albums_synced);
+    sync.hold_completions();
+    sync.resync_library();
+    // The sign-in and the album pages go on while held; only their completion waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests_to("/api/album").empty(); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_TRUE(library.library()->library.albums.empty());
+    sync.release_completions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sync.tracks_syncing(); }, 20000));
+
+    sync.hold_completions();
+    sync.resync_library();
+    QTest::qWait(1500);
+    sync.cancel_library_sync();
+    sync.release_completions();
+    QTest::qWait(500);
+    EXPECT_EQ(applied.count(), 1);
+}
+
 TEST_F(SyncTest, WithTheServerStalledTheCachedLibraryIsUsable) {
     Album cached;
     cached.id = "cached";

@@ -211,7 +211,8 @@ Rectangle {
                     text: search.tracks_header
                 }
                 // The whole list's height, so that the page scrolls over it; the table inside is
-                // at most a window high and follows the scroll, so that only the rows in view are made.
+                // only the part of it in view and follows the scroll, so that only the rows in view
+                // are made: none while the other groups fill the window.
                 Item {
                     id: tracks_area
                     visible: search.rows.count > 0
@@ -220,11 +221,12 @@ Rectangle {
                     TrackTable {
                         id: tracks
                         row_name: "sr-track"
-                        readonly property real scrolled_past:
-                            Math.max(0, scroller.contentY - content.y - tracks_group.y - tracks_area.y)
+                        // Where the window's top and bottom lie in the list, which may be above or below it.
+                        readonly property real view_top: scroller.contentY - content.y - tracks_group.y - tracks_area.y
+                        readonly property real view_bottom: view_top + scroller.height
                         width: parent.width
-                        height: Math.min(parent.height, scroller.height)
-                        y: Math.min(scrolled_past, Math.max(0, parent.height - height))
+                        y: Math.min(Math.max(0, view_top), parent.height)
+                        height: Math.max(0, Math.min(parent.height, view_bottom) - y)
                         view: page.view
                         rows: search.rows
                         sizes: search.sizes

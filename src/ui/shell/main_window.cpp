@@ -5,9 +5,9 @@
 #include "ui/theme/cover_accent.hpp"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace vantor::ui {
@@ -20,13 +20,29 @@ QRect main_window_bounds(std::optional<QRect> display) {
             display->y() + display->height() / 2 - size.height() / 2, size.width(), size.height()};
 }
 
-MainWindow::MainWindow(VantorView& view) : view_(view) {
+namespace {
+
+const QUrl main_view_url(QStringLiteral("qrc:/qt/qml/Vantor/shell/Main.qml"));
+constexpr std::chrono::seconds first_frame_wait{3};
+
+}  // namespace
+
+WindowEngine::WindowEngine() : engine_(std::make_unique<QQmlEngine>()) {
+    install_kit(*engine_);
+    main_ = std::make_unique<QQmlComponent>(engine_.get(), main_view_url);
+    if (main_->isError()) {
+        const QString error = main_->errors().isEmpty() ? QString() : main_->errors().first().toString();
+        qFatal("open window: %s", qPrintable(error));
+    }
+}
+
+MainWindow::MainWindow(VantorView& view, std::unique_ptr<WindowEngine> engine)
+    : view_(view), engine_(std::move(engine)) {
     follow_appearance(view_.appearance());
     derive_cover_accents(view_.appearance(), view_.session());
     // Whatever ends the program, what must not be lost is written first.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &view_, [this] { view_.flush_on_quit(); });
 
-    install_kit(*window_.engine());
     window_.setTitle(QStringLiteral("vantor"));
     window_.setResizeMode(QQuickView::SizeRootObjectToView);
     covers_.attach(window_);
@@ -34,7 +50,7 @@ MainWindow::MainWindow(VantorView& view) : view_(view) {
     QObject::connect(&view_.sync(), &Sync::server_switched, &covers_, &ArtLru::clear);
     window_.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view_)},
                                   {QStringLiteral("art_cache"), QVariant::fromValue(&covers_)}});
-    window_.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vantor/shell/Main.qml")));
+    window_.setSource(main_view_url);
     if (window_.status() != QQuickView::Ready || window_.rootObject() == nullptr) {
         const QString error = window_.errors().isEmpty() ? QString() : window_.errors().first().toString();
         qFatal("open window: %s", qPrintable(error));
@@ -49,6 +65,13 @@ MainWindow::MainWindow(VantorView& view) : view_(view) {
 }
 
 void MainWindow::show() {
+    // The first frame shows what the caches held; what a sync brought meanwhile comes after it,
+    // or after a while when no frame is drawn.
+    Sync& sync = view_.sync();
+    sync.hold_completions();
+    QObject::connect(&window_, &QQuickWindow::frameSwapped, &sync, &Sync::release_completions,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(first_frame_wait, &sync, &Sync::release_completions);
     window_.show();
     window_.raise();
     window_.requestActivate();

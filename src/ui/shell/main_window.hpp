@@ -5,9 +5,12 @@
 #include "ui/mini/mini_window.hpp"
 #include "ui/shell/key_dispatcher.hpp"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QRect>
 
+#include <memory>
 #include <optional>
 
 namespace vantor::ui {
@@ -15,13 +18,29 @@ namespace vantor::ui {
 /// 1160 × 760, no larger than the display, centred on it; at the origin when there is none.
 QRect main_window_bounds(std::optional<QRect> display);
 
+/// The main window's QML engine with the kit installed and every view of the window compiled, but
+/// no item made: what needs no controller, so that it can be made while the caches are still read.
+class WindowEngine {
+  public:
+    /// Stops the program when the window's views can't be loaded.
+    WindowEngine();
+
+    QQmlEngine& engine() { return *engine_; }
+
+  private:
+    std::unique_ptr<QQmlEngine> engine_;
+    /// Holds the compiled views in the engine's cache until the window makes its items from them.
+    std::unique_ptr<QQmlComponent> main_;
+};
+
 /// The one main window over the player's controllers. The application quits when it closes or
 /// on the Quit action, and the pending saves are written while it quits. Main thread only.
 class MainWindow {
   public:
-    /// Installs the theme of the preferences, then loads the window's views; stops the program
-    /// when they can't be loaded.
-    explicit MainWindow(VantorView& view);
+    /// Installs the theme of the preferences, then makes the window's views in `engine`; stops
+    /// the program when they can't be made.
+    explicit MainWindow(VantorView& view,
+                        std::unique_ptr<WindowEngine> engine = std::make_unique<WindowEngine>());
 
     QQuickView& window() { return window_; }
     MiniWindow& mini_window() { return mini_window_; }
@@ -31,9 +50,10 @@ class MainWindow {
 
   private:
     VantorView& view_;
-    /// Before the window, which draws from it until it goes.
+    /// Before the window, which draws from them until it goes.
+    std::unique_ptr<WindowEngine> engine_;
     ArtLru covers_;
-    QQuickView window_;
+    QQuickView window_{&engine_->engine(), nullptr};
     KeyDispatcher* dispatcher_ = nullptr;
     MiniWindow mini_window_{view_, window_};
 };
