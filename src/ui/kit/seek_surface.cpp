@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vantor::ui {
 namespace {
@@ -137,6 +138,11 @@ long SeekCanvas::playhead_pixel(float played) const {
     return std::lround(static_cast<double>(played) * width() * ratio);
 }
 
+bool playhead_step_waits(const PlayheadStep& step) {
+    return std::abs(step.now_px - step.drawn_px) == 1 && step.at_next_second_px == step.now_px &&
+           step.secs_to_next_second > 0 && step.secs_to_next_second <= playhead_wait_secs;
+}
+
 void SeekCanvas::set_played(double played) {
     const float next = std::isfinite(played) ? std::clamp(static_cast<float>(played), 0.0F, 1.0F) : 0.0F;
     if (next == paint_.played) return;
@@ -144,8 +150,19 @@ void SeekCanvas::set_played(double played) {
     emit appearance_changed();
     // The start and the end are drawn apart from their neighbours (the playhead shows only past
     // the start), so reaching either paints too.
-    const bool edge = next == 0.0F || next == 1.0F;
-    if (edge || playhead_pixel(next) != playhead_pixel(asked_played_)) repaint();
+    if (next == 0.0F || next == 1.0F) return repaint();
+    PlayheadStep step{.drawn_px = playhead_pixel(asked_played_), .now_px = playhead_pixel(next)};
+    if (step.now_px == step.drawn_px) return;
+    if (const double duration = paint_.duration_secs; duration > 0 && std::isfinite(duration)) {
+        // `played` is a float: a position a hair below a whole second is taken to be at it, as
+        // the time texts, which read the position itself, may already show it.
+        const double position = static_cast<double>(next) * duration;
+        const double next_second = std::floor(position + 0.005) + 1;
+        step.at_next_second_px = playhead_pixel(static_cast<float>(std::min(next_second / duration, 1.0)));
+        step.secs_to_next_second = next_second - position;
+        if (playhead_step_waits(step)) return;
+    }
+    repaint();
 }
 
 void SeekCanvas::set_hover(double hover) {

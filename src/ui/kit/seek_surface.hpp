@@ -43,13 +43,32 @@ struct SeekPaint {
 /// Nothing for bounds of 2 px or less either way.
 void paint_seek_surface(QPainter& painter, const SeekPaint& paint, QRectF bounds);
 
+/// How long before the time texts turn to their next second a step of the playhead may wait for
+/// them, so that both are drawn in one frame.
+inline constexpr double playhead_wait_secs = 0.4;
+
+/// Where a playing track's playhead is, in device pixels, beside the pixel last drawn.
+struct PlayheadStep {
+    long drawn_px = 0;
+    long now_px = 0;
+    /// Where it will be when the position reaches the next whole second.
+    long at_next_second_px = 0;
+    double secs_to_next_second = 1;
+};
+
+/// Whether the repaint for `step` may wait for the next whole second: the playhead is one pixel from
+/// what was drawn, reaches no further pixel before that second, and the second is near. It is then
+/// never more than a pixel late, for less than `playhead_wait_secs`.
+bool playhead_step_waits(const PlayheadStep& step);
+
 /// The one item behind every seek surface: it paints `SeekPaint` and takes the pointer. A press
 /// starts a drag that follows the pointer anywhere, outside the window too, until the button is
 /// released or a move arrives without it; `drag_ended` then comes exactly once.
 ///
 /// A playing track moves `played` on every tick, far more often than the playhead crosses a pixel:
 /// the surface paints again only when the playhead lands on another device pixel, so that a window
-/// left alone while it plays draws a frame only as often as something in it visibly moves.
+/// left alone while it plays draws a frame only as often as something in it visibly moves. A step
+/// shortly before a whole second waits for it, where the time texts change too (`playhead_step_waits`).
 class SeekCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

@@ -240,6 +240,13 @@ void ListeningModel::refresh_position() {
     peaks_ = std::move(shown_peaks);
     show_remaining_ = clock.show_remaining();
     emit position_changed();
+    QString elapsed = qt(format_clock(position_));
+    QString total =
+        qt(show_remaining_ ? format_remaining_time(position_, duration_) : format_clock(duration_));
+    if (elapsed == elapsed_text_ && total == total_text_) return;
+    elapsed_text_ = std::move(elapsed);
+    total_text_ = std::move(total);
+    emit time_changed();
 }
 
 void ListeningModel::on_clock() {
@@ -279,12 +286,6 @@ QString ListeningModel::hover_text() const {
 }
 QVariant ListeningModel::peaks() const {
     return peaks_ ? QVariant::fromValue(peaks_) : QVariant();
-}
-QString ListeningModel::elapsed_text() const {
-    return qt(format_clock(position_));
-}
-QString ListeningModel::total_text() const {
-    return qt(show_remaining_ ? format_remaining_time(position_, duration_) : format_clock(duration_));
 }
 
 void ListeningModel::set_tab(int tab) {

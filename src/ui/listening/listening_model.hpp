@@ -76,8 +76,9 @@ class ListeningModel : public QObject {
     Q_PROPERTY(QString hover_text READ hover_text NOTIFY position_changed)
     Q_PROPERTY(double duration READ duration NOTIFY position_changed)
     Q_PROPERTY(QVariant peaks READ peaks NOTIFY position_changed)
-    Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY position_changed)
-    Q_PROPERTY(QString total_text READ total_text NOTIFY position_changed)
+    /// Once a second while playing, where the position moves on every tick.
+    Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY time_changed)
+    Q_PROPERTY(QString total_text READ total_text NOTIFY time_changed)
 
   public:
     explicit ListeningModel(QObject* parent = nullptr);
@@ -124,8 +125,8 @@ class ListeningModel : public QObject {
     QString hover_text() const;
     double duration() const { return duration_; }
     QVariant peaks() const;
-    QString elapsed_text() const;
-    QString total_text() const;
+    QString elapsed_text() const { return elapsed_text_; }
+    QString total_text() const { return total_text_; }
 
     Q_INVOKABLE void set_tab(int tab);
     Q_INVOKABLE void play_random_album();
@@ -156,6 +157,7 @@ class ListeningModel : public QObject {
     void view_changed();
     void changed();
     void position_changed();
+    void time_changed();
     void current_line_changed();
 
   private:
@@ -199,6 +201,8 @@ class ListeningModel : public QObject {
     double position_ = 0;
     SharedPeaks peaks_;
     bool show_remaining_ = false;
+    QString elapsed_text_ = QStringLiteral("0:00");
+    QString total_text_ = QStringLiteral("0:00");
 
     /// What of the clock the page shows beside the position: a change redraws the page.
     struct ClockFacts {

@@ -67,6 +67,10 @@ void MiniPlayerModel::refresh_position() {
     playing_ = playing;
     peaks_ = std::move(peaks);
     emit position_changed();
+    QString elapsed = qt(format_clock(position_));
+    if (elapsed == elapsed_text_) return;
+    elapsed_text_ = std::move(elapsed);
+    emit time_changed();
 }
 
 QString MiniPlayerModel::title() const {
@@ -84,9 +88,6 @@ QString MiniPlayerModel::catalog_text() const {
 }
 QVariant MiniPlayerModel::peaks() const {
     return peaks_ ? QVariant::fromValue(peaks_) : QVariant();
-}
-QString MiniPlayerModel::elapsed_text() const {
-    return qt(format_clock(position_));
 }
 QString MiniPlayerModel::hover_text() const {
     return hover_ ? qt(format_clock(duration_ * static_cast<double>(*hover_))) : QString();

@@ -37,7 +37,8 @@ class MiniPlayerModel : public QObject {
     Q_PROPERTY(double played READ played NOTIFY position_changed)
     Q_PROPERTY(double duration READ duration NOTIFY position_changed)
     Q_PROPERTY(QVariant peaks READ peaks NOTIFY position_changed)
-    Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY position_changed)
+    /// Once a second while playing, where the position moves on every tick.
+    Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY time_changed)
     /// Below 0 when the pointer is not over the seek bar.
     Q_PROPERTY(double hover READ hover NOTIFY position_changed)
     Q_PROPERTY(QString hover_text READ hover_text NOTIFY position_changed)
@@ -61,7 +62,7 @@ class MiniPlayerModel : public QObject {
     double played() const { return played_; }
     double duration() const { return duration_; }
     QVariant peaks() const;
-    QString elapsed_text() const;
+    QString elapsed_text() const { return elapsed_text_; }
     double hover() const { return hover_.value_or(-1.0F); }
     QString hover_text() const;
 
@@ -86,6 +87,7 @@ class MiniPlayerModel : public QObject {
     void view_changed();
     void changed();
     void position_changed();
+    void time_changed();
     /// A link was followed: the main window should come to the front.
     void main_window_wanted();
 
@@ -101,6 +103,7 @@ class MiniPlayerModel : public QObject {
     double played_ = 0;
     double duration_ = 0;
     double position_ = 0;
+    QString elapsed_text_ = QStringLiteral("0:00");
     SharedPeaks peaks_;
     std::optional<float> hover_;
     bool seek_dragging_ = false;

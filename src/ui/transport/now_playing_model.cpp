@@ -12,11 +12,20 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace vantor::ui {
 namespace {
 
 constexpr int cover_size_px = 300;
+
+/// The elapsed time, and the total or the remaining time.
+std::pair<QString, QString> time_texts(const BarSnapshot::Position& position) {
+    return {qt(format_clock(position.position_secs)),
+            qt(position.show_remaining ? format_remaining_time(position.position_secs, position.duration_secs)
+                                       : format_clock(position.duration_secs))};
+}
 
 }  // namespace
 
@@ -97,7 +106,9 @@ BarSnapshot take_bar_snapshot(VantorView& view) {
     return snapshot;
 }
 
-NowPlayingModel::NowPlayingModel(QObject* parent) : QObject(parent) {}
+NowPlayingModel::NowPlayingModel(QObject* parent) : QObject(parent) {
+    std::tie(elapsed_text_, total_text_) = time_texts(snapshot_.position);
+}
 
 void NowPlayingModel::set_view(VantorView* view) {
     if (view_ == view) return;
@@ -133,8 +144,16 @@ void NowPlayingModel::apply(BarSnapshot next) {
     const bool position_differs = !(next.position == snapshot_.position);
     const bool controls_differs = !(next.controls == snapshot_.controls);
     snapshot_ = std::move(next);
+    bool time_differs = false;
+    if (position_differs) {
+        auto [elapsed, total] = time_texts(snapshot_.position);
+        time_differs = elapsed != elapsed_text_ || total != total_text_;
+        elapsed_text_ = std::move(elapsed);
+        total_text_ = std::move(total);
+    }
     if (card_differs) emit card_changed();
     if (position_differs) emit position_changed();
+    if (time_differs) emit time_changed();
     if (controls_differs) emit controls_changed();
 }
 
@@ -171,16 +190,6 @@ QString NowPlayingModel::quality_text() const {
 
 QString NowPlayingModel::favourite_menu_text() const {
     return card().starred ? QStringLiteral("Remove favourite") : QStringLiteral("Favourite track (F)");
-}
-
-QString NowPlayingModel::elapsed_text() const {
-    return qt(format_clock(snapshot_.position.position_secs));
-}
-
-QString NowPlayingModel::total_text() const {
-    const auto& position = snapshot_.position;
-    return qt(position.show_remaining ? format_remaining_time(position.position_secs, position.duration_secs)
-                                      : format_clock(position.duration_secs));
 }
 
 double NowPlayingModel::played() const {

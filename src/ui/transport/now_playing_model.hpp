@@ -21,7 +21,8 @@ namespace vantor::ui {
 
 /// What the transport bar shows, read afresh from the root's controllers whenever one of them
 /// changes. Each of the three parts has its own signal and is announced only when it really
-/// changed, so a position tick wakes the time labels and the seek line and nothing else.
+/// changed, so a position tick wakes the seek line and nothing else, and the time labels only when
+/// their texts change.
 struct BarSnapshot {
     struct Card {
         std::optional<QueueItem> item;
@@ -92,8 +93,10 @@ class NowPlayingModel : public QObject {
     Q_PROPERTY(QString favourite_menu_text READ favourite_menu_text NOTIFY card_changed)
 
     // The position.
-    Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY position_changed)
-    Q_PROPERTY(QString total_text READ total_text NOTIFY position_changed)
+    /// The time texts change once a second while a track plays, though the position moves on every
+    /// tick: they have a signal of their own, so that their bindings sleep between the seconds.
+    Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY time_changed)
+    Q_PROPERTY(QString total_text READ total_text NOTIFY time_changed)
     Q_PROPERTY(double played READ played NOTIFY position_changed)
     Q_PROPERTY(double duration READ duration NOTIFY position_changed)
     /// Below 0 when the pointer is not over the bar's seek line.
@@ -145,8 +148,8 @@ class NowPlayingModel : public QObject {
     QString quality_text() const;
     QString favourite_menu_text() const;
 
-    QString elapsed_text() const;
-    QString total_text() const;
+    QString elapsed_text() const { return elapsed_text_; }
+    QString total_text() const { return total_text_; }
     double played() const;
     double duration() const { return snapshot_.position.duration_secs; }
     double hover() const { return snapshot_.position.bar_hover.value_or(-1.0F); }
@@ -218,6 +221,7 @@ class NowPlayingModel : public QObject {
     void view_changed();
     void card_changed();
     void position_changed();
+    void time_changed();
     void controls_changed();
 
   private:
@@ -229,6 +233,8 @@ class NowPlayingModel : public QObject {
 
     QPointer<VantorView> view_;
     BarSnapshot snapshot_;
+    QString elapsed_text_;
+    QString total_text_;
 };
 
 }  // namespace vantor::ui

@@ -3,6 +3,7 @@
 #include "player/queue/saved_queue.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/server/standin.hpp"
+#include "ui/kit/format.hpp"
 #include "ui/theme/theme.hpp"
 #include "ui/transport/transport_texts.hpp"
 
@@ -129,6 +130,29 @@ TEST_F(Bar, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
     window.settle();
     EXPECT_EQ(seeks.count(), 1);
     EXPECT_EQ(view.playback_clock().pending_seek(), std::nullopt);
+}
+
+// The position moves on every tick; the time texts, and whatever binds them, wake once a second.
+TEST_F(Bar, TheTimeTextsWakeOnlyWhenTheirSecondTurns) {
+    save_waiting_queue(1);
+    VantorView& view = bar.start();
+    bar.show();
+    QObject* model = bar.find("bar")->property("model").value<QObject*>();
+    QSignalSpy ticks(model, SIGNAL(position_changed()));
+    QSignalSpy times(model, SIGNAL(time_changed()));
+    for (const double at : {10.0, 10.03, 10.5, 10.97}) view.playback_clock().set_position(at);
+    EXPECT_EQ(ticks.count(), 4);
+    EXPECT_EQ(times.count(), 1);
+    EXPECT_EQ(bar.find("np-elapsed")->property("text").toString(), "0:10");
+
+    view.playback_clock().set_position(11.0);
+    EXPECT_EQ(times.count(), 2);
+    EXPECT_EQ(bar.find("np-elapsed")->property("text").toString(), "0:11");
+    // The remaining time is a change of its own, in the same second.
+    bar.window_->click("np-dur-toggle");
+    EXPECT_EQ(times.count(), 3);
+    EXPECT_EQ(bar.find("np-dur-toggle")->property("text").toString().toStdString(),
+              ui::format_remaining_time(11, 200));
 }
 
 TEST_F(Bar, HoveringTheLineShowsTheTimeThereKeptInsideTheBar) {

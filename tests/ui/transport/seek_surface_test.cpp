@@ -138,6 +138,23 @@ TEST(SeekSurface, ThePlayheadNeedsSomethingPlayedAndAKnownLength) {
     EXPECT_LE(rows_of(draw(start), 0, played_colour), 2);
 }
 
+TEST(SeekSurface, AStepOfThePlayheadWaitsForTheNextSecondOnlyWhereItStaysWithinAPixel) {
+    struct Case {
+        PlayheadStep step;
+        bool waits;
+    };
+    for (const auto& [step, waits] : std::initializer_list<Case>{
+             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.2}, true},
+             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.6}, false},
+             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 42, .secs_to_next_second = 0.2}, false},
+             {{.drawn_px = 40, .now_px = 42, .at_next_second_px = 42, .secs_to_next_second = 0.2}, false},
+             {{.drawn_px = 40, .now_px = 30, .at_next_second_px = 30, .secs_to_next_second = 0.2}, false},
+         }) {
+        EXPECT_EQ(playhead_step_waits(step), waits)
+            << step.drawn_px << " to " << step.now_px << ", " << step.secs_to_next_second << " s before";
+    }
+}
+
 TEST(SeekSurface, APlayingTrackDrawsAFrameOnlyWhenThePlayheadReachesAnotherPixel) {
     test::QmlView view("import QtQuick\nimport Vantor\nSeekCanvas { width: 300; height: 28; duration: 100 }",
                        {}, {300, 28});
@@ -159,6 +176,17 @@ TEST(SeekSurface, APlayingTrackDrawsAFrameOnlyWhenThePlayheadReachesAnotherPixel
     view.settle();
     EXPECT_EQ(frames, 1);
     EXPECT_FLOAT_EQ(canvas.property("played").toFloat(), static_cast<float>(played));
+
+    // A step shortly before the next whole second waits for it, where the time texts change too.
+    canvas.setProperty("played", 0.508);
+    view.settle();
+    frames = 0;
+    canvas.setProperty("played", 0.5085);
+    view.settle();
+    EXPECT_EQ(frames, 0) << "a step 0.15 s before the second";
+    canvas.setProperty("played", 0.51);
+    view.settle();
+    EXPECT_EQ(frames, 1) << "one frame for the step and the second";
 
     // Anything else that shows paints at once, and so do the two ends.
     for (const auto& [property, value] : std::initializer_list<std::pair<const char*, QVariant>>{
