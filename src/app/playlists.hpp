@@ -186,6 +186,14 @@ class Playlists : public QObject {
     void new_album_playlist_requested(const std::string& album_id, const std::string& album_name);
 
   private:
+    /// What an add names in its toasts: the tracks picked, or an album.
+    enum class AddedAs { Tracks, Album };
+    static std::string added_toast(AddedAs as, std::size_t count, std::string_view name);
+    static std::string add_failed_toast(AddedAs as, std::string_view error);
+    /// Sends the ids in batches, then reads the playlist back.
+    void send_tracks(const std::string& playlist_id, const std::string& name,
+                     std::vector<std::string> track_ids, AddedAs as);
+
     using LoadDone = std::function<void(ServerResult<std::vector<Track>>, const Edits::Stamps&)>;
 
     /// Marks the playlist loading and reads it; `done` runs after the mark is gone.

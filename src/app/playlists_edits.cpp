@@ -25,6 +25,18 @@ std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
 
 }  // namespace
 
+std::string Playlists::added_toast(AddedAs as, std::size_t count, std::string_view name) {
+    // An album is counted in one form, one track or none included.
+    if (as == AddedAs::Album) return fmt::format("Added {} album tracks to \"{}\"", count, name);
+    return count == 1 ? fmt::format("Added track to \"{}\"", name)
+                      : fmt::format("Added {} tracks to \"{}\"", count, name);
+}
+
+std::string Playlists::add_failed_toast(AddedAs as, std::string_view error) {
+    return as == AddedAs::Album ? fmt::format("Couldn't add album to playlist: {}", error)
+                                : fmt::format("Couldn't add to playlist: {}", error);
+}
+
 bool Playlists::refuse_while_pending(std::string_view playlist_id) {
     if (!pending_.contains(playlist_id)) return false;
     notices_.show_toast(std::string(still_saving));
@@ -45,6 +57,11 @@ void Playlists::install_summaries_read(SummariesRead summaries) {
 
 void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std::string& name,
                                        std::vector<std::string> track_ids) {
+    send_tracks(playlist_id, name, std::move(track_ids), AddedAs::Tracks);
+}
+
+void Playlists::send_tracks(const std::string& playlist_id, const std::string& name,
+                            std::vector<std::string> track_ids, AddedAs as) {
     if (track_ids.empty()) return;
     if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     const std::size_t count = track_ids.size();
@@ -53,12 +70,11 @@ void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std
         [client = *session_.subsonic_client(), playlist_id, ids = std::move(track_ids)] {
             return add_tracks_to_playlist_task(client, playlist_id, ids);
         },
-        [this, playlist_id, name, count, stamps](ServerResult<TracksAdded> outcome) {
+        [this, playlist_id, name, count, stamps, as](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 // Batches before the failing one stayed on the server.
                 drop_load(playlist_id);
-                return notices_.show_toast(
-                    fmt::format("Couldn't add to playlist: {}", outcome.error().text()));
+                return notices_.show_toast(add_failed_toast(as, outcome.error().text()));
             }
             install_summaries_read(std::move(outcome->summaries));
             if (outcome->entries) {
@@ -67,16 +83,16 @@ void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std
             } else {
                 drop_load(playlist_id);
             }
-            notices_.show_toast(count == 1 ? fmt::format("Added track to \"{}\"", name)
-                                           : fmt::format("Added {} tracks to \"{}\"", count, name));
+            notices_.show_toast(added_toast(as, count, name));
         });
 }
 
 void Playlists::add_album_to_playlist(const std::string& playlist_id, const std::string& name,
                                       const std::string& album_id) {
     const AlbumTracks known = library_.album_tracks(album_id);
+    // Tracks already at hand are sent as they are, and told as the album they are.
     if (const auto* tracks = known.loaded(); tracks != nullptr && !tracks->empty())
-        return add_tracks_to_playlist(playlist_id, name, ids_of(*tracks));
+        return send_tracks(playlist_id, name, ids_of(*tracks), AddedAs::Album);
     if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     session_.run<ServerResult<TracksAdded>>(
         [client = *session_.subsonic_client(), album_id, playlist_id] {
@@ -85,8 +101,7 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
         [this, playlist_id, name](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 drop_load(playlist_id);
-                return notices_.show_toast(
-                    fmt::format("Couldn't add album to playlist: {}", outcome.error().text()));
+                return notices_.show_toast(add_failed_toast(AddedAs::Album, outcome.error().text()));
             }
             install_summaries_read(std::move(outcome->summaries));
             if (outcome->entries) {
@@ -94,7 +109,7 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
             } else {
                 drop_load(playlist_id);
             }
-            notices_.show_toast(fmt::format("Added {} album tracks to \"{}\"", outcome->added, name));
+            notices_.show_toast(added_toast(AddedAs::Album, outcome->added, name));
         });
 }
 

@@ -228,6 +228,37 @@ TEST_F(PlaylistsTest, AListThatArrivesLateNeverHidesAPlaylistMadeAfterItWasRead)
     EXPECT_THAT(names, UnorderedElementsAre("First", "Second"));
 }
 
+// An album added from its menu says so in one form, whether its tracks were at hand or had to be
+// asked of the server first; only the latter asks.
+TEST_F(PlaylistsTest, AnAlbumIsAddedWithTheAlbumToastWhetherItsTracksWereLoadedOrNot) {
+    const std::string id = make_playlist("Mix", {});
+    const std::string album_id =
+        client.get_playlist(make_playlist("Probe", {songs[0]})).value().at(0).albumId.value();
+    const std::vector<Track> tracks = client.get_album(album_id).value();
+    const std::string toast = fmt::format("Added {} album tracks to \"Mix\"", tracks.size());
+
+    mark();
+    playlists.add_album_to_playlist(id, "Mix", album_id);
+    ASSERT_TRUE(wait_for_toast(toast)) << notices.toast_text().value_or("");
+    EXPECT_EQ(requests("/rest/getAlbum"), 1U);
+
+    notices.show_toast("");
+    library.store_loaded_album(album_id, tracks);
+    mark();
+    playlists.add_album_to_playlist(id, "Mix", album_id);
+    ASSERT_TRUE(wait_for_toast(toast)) << notices.toast_text().value_or("");
+    EXPECT_EQ(requests("/rest/getAlbum"), 0U);
+    const std::vector<std::string> once = ids_of(tracks);
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_THAT(on_server(id), ElementsAreArray(twice));
+
+    server.fault(R"({"path": "/rest/updatePlaylist", "action": "status", "status": 500})");
+    playlists.add_album_to_playlist(id, "Mix", album_id);
+    EXPECT_TRUE(wait_for_toast("Couldn't add album to playlist: server returned HTTP 500"))
+        << notices.toast_text().value_or("");
+}
+
 TEST_F(PlaylistsTest, AnAddThatFailedPartWayDropsTheListSoThePageShowsWhatTheServerHas) {
     const std::string id = make_playlist("Mix", {songs[0]});
     load(id);
