@@ -4,10 +4,12 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 namespace vantor::web {
@@ -59,6 +61,31 @@ TEST(HttpServer, EndsManyIdleConnectionsAtOnceAndGoesOnServing) {
     tcp::socket fresh(context);
     fresh.connect({asio::ip::make_address("127.0.0.1"), server.port()});
     EXPECT_THAT(ask(fresh), testing::StartsWith("HTTP/1.1 200"));
+}
+
+TEST(HttpServer, AHandlerThatThrowsFailsItsOwnRequestAndTheServerGoesOn) {
+    asio::io_context binding;
+    auto listener = bind_listener(binding, "127.0.0.1:0");
+    HttpServer server(std::move(listener.value()),
+                      [](Request& request) -> asio::awaitable<Response> {
+                          if (request.path == "/fault") throw std::out_of_range("no such entry");
+                          co_return text_response(200, "ok");
+                      },
+                      {});
+    server.start(2);
+    asio::io_context context;
+    const auto ask = [&](std::string_view path) {
+        tcp::socket socket(context);
+        socket.connect({asio::ip::make_address("127.0.0.1"), server.port()});
+        asio::write(socket, asio::buffer(fmt::format(
+                                "GET {} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", path)));
+        asio::streambuf reply;
+        boost::system::error_code ended;
+        asio::read(socket, reply, ended);
+        return std::string(asio::buffers_begin(reply.data()), asio::buffers_end(reply.data()));
+    };
+    EXPECT_THAT(ask("/fault"), testing::StartsWith("HTTP/1.1 500"));
+    EXPECT_THAT(ask("/"), testing::StartsWith("HTTP/1.1 200"));
 }
 
 std::size_t open_descriptors() {

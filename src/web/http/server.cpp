@@ -1,5 +1,6 @@
 #include "web/http/server.hpp"
 
+#include "base/log.hpp"
 #include "base/text.hpp"
 #include "web/http/security_headers.hpp"
 
@@ -133,6 +134,20 @@ struct Admitted {
     ~Admitted() { tally->release(peer); }
 };
 
+/// The app's answer. A handler that fails with an exception fails its own request with a 500, and
+/// the server goes on serving everyone else; the log names the route, never its query.
+asio::awaitable<Response> answer(const App& app, Request& request) {
+    try {
+        co_return co_await app(request);
+    } catch (const boost::system::system_error&) {
+        throw;
+    } catch (const std::exception& error) {
+        log_line("vantor-web", fmt::format("{} {} failed: {}", std::string_view(request.http.method_string()),
+                                           request.path, error.what()));
+    }
+    co_return text_response(500, "internal error");
+}
+
 /// Serves one admitted connection; it stays counted until this frame ends.
 asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, ServerLimits limits,
                                        std::unique_ptr<Admitted> admitted) {
@@ -161,7 +176,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
                 if (!request.path.starts_with('/')) {
                     response = bad_request("bad request target");
                 } else {
-                    response = co_await app(request);
+                    response = co_await answer(app, request);
                 }
             }
             add_security_headers(response);

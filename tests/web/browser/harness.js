@@ -51,7 +51,11 @@ function startProgram(command, args, env, pattern) {
       const m = out.match(pattern);
       if (m) done({ child, match: m, errors: () => errors });
     });
-    child.on("exit", (code) => fail(new Error(`${command} ended with ${code}: ${errors}`)));
+    child.on("exit", (code, signal) => {
+      // Ended other than by the rig: say how, so that the tests failing after it say why.
+      if (signal !== "SIGTERM") console.error(`${command} ended by itself (${signal ?? code}): ${errors.slice(-4000)}`);
+      fail(new Error(`${command} ended with ${code}: ${errors}`));
+    });
   });
 }
 
