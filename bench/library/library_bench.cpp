@@ -64,6 +64,20 @@ void LoadCachesAndBuildIndexes(benchmark::State& state) {
 }
 BENCHMARK(LoadCachesAndBuildIndexes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// What the window waits for: the albums with their shelves and keys, the tracks still on their way.
+void LoadAlbumsCacheAlone(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    const Path no_tracks = reference.dir / "none.json";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const LoadedLibrary loaded = load_library(reference.albums, no_tracks);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(LoadAlbumsCacheAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void MemoryHeldAfterLoading(benchmark::State& state) {
     const CacheFiles& reference = files(1);
     double held_mb = 0;

@@ -119,7 +119,13 @@ void LibraryStore::publish(std::uint64_t request, const Views& views, bool annou
     // nothing still shows what the builds before it made.
     if (request != builds_requested_) return;
     builds_shown_ = request;
-    if (full_ == views.full && shown_ == views.shown) return;
+    // The pages that said the tracks are on their way say so no longer, even for a cache without any.
+    const bool arrived = arriving_from_ && request >= *arriving_from_;
+    if (arrived) arriving_from_.reset();
+    if (full_ == views.full && shown_ == views.shown) {
+        if (arrived) emit library_changed();
+        return;
+    }
     full_ = views.full;
     shown_ = views.shown;
     libraries_ = views.libraries;
@@ -145,6 +151,21 @@ void LibraryStore::show_cached(LoadedLibrary cached) {
         chain_->latest = *views;
     }
     publish(0, *views, false);
+}
+
+void LibraryStore::show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks) {
+    show_cached(std::move(albums));
+    // The first build of the chain: whatever is asked for later builds on the cached tracks.
+    rebuild(
+        [tracks = std::make_shared<std::future<std::vector<Track>>>(std::move(tracks))](
+            const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+            std::vector<Track> read = tracks->get();
+            if (read.empty()) return std::nullopt;
+            return build_loaded_library(from.library.albums, std::move(read));
+        },
+        wanted_library(), false);
+    complete_from_ = builds_requested_;
+    arriving_from_ = builds_requested_;
 }
 
 void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {
@@ -270,6 +291,7 @@ void LibraryStore::clear() {
     pending_action_.reset();
     loaded_starred_.clear();
     complete_from_.reset();
+    arriving_from_.reset();
     ++revision_;
     emit library_changed();
 }

@@ -14,6 +14,7 @@
 #include "library/queue_item.hpp"
 #endif
 
+#include <future>
 #include <memory>
 #include <variant>
 
@@ -81,6 +82,11 @@ class LibraryStore : public QObject {
     /// honoured: the first library the store is given, before any build. Blocks while it cuts out
     /// the chosen library.
     void show_cached(LoadedLibrary cached);
+    /// The same from the albums cache alone, while the tracks cache is still read: the tracks
+    /// follow as a sync's would, and every build asked for meanwhile waits for them, so that
+    /// nothing is built, saved or planned from a library that only seems to have no tracks. Tracks
+    /// that arrive after a clear are dropped.
+    void show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks);
     /// New albums from the server; the tracks shown stay, and lend the albums their artists.
     void install_albums(std::shared_ptr<const std::vector<Album>> albums);
     /// New tracks from the server, with the albums shown.
@@ -108,6 +114,8 @@ class LibraryStore : public QObject {
 
     /// The full track list is the server's whole list, from its cache or a sync. Until it is, a
     /// track missing from it proves nothing.
+    /// The tracks cache is still being read: no track yet says nothing of the server's.
+    bool tracks_arriving() const { return arriving_from_.has_value(); }
     bool tracks_complete() const {
         return complete_from_ && builds_shown_ >= *complete_from_ && !full_->tracks.tracks.empty();
     }
@@ -186,6 +194,8 @@ class LibraryStore : public QObject {
     StringMap<bool> loaded_starred_;
     /// The build from which the full track list is the server's whole list.
     std::optional<std::uint64_t> complete_from_;
+    /// The build that brings the cached tracks, until it is shown.
+    std::optional<std::uint64_t> arriving_from_;
     std::function<bool(std::string_view)> kept_album_;
 
     /// One thread: the builds run in the order asked.

@@ -549,6 +549,8 @@ void Offline::report_offline_plays() {
 // tracks that the cache holds, and removes nothing until the tracks are synced.
 void Offline::resume_downloads_after_sign_in() {
     if (plan_.kept.empty() || progress_ || !store_) return;
+    // A sign-in quicker than the cache plans once the cached tracks are in, not without them.
+    if (library_.tracks_arriving()) return start_offline_sync_after_track_sync();
     start_offline_sync(false);
 }
 

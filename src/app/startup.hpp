@@ -4,6 +4,8 @@
 #include "library/config.hpp"
 #include "library/library_load.hpp"
 
+#include <future>
+
 namespace vantor {
 
 /// What the player reads before its window exists, so that the window's first frame already shows
@@ -15,6 +17,9 @@ struct StartupData {
     /// The configuration, or the text that says why there is none; the player then starts signed
     /// out, and the status bar shows the text.
     Result<Config> config;
+    /// Valid while the tracks cache is still read: `library` then holds the albums alone, and the
+    /// tracks join it once they are in. A missing or damaged cache gives none.
+    std::future<std::vector<Track>> tracks_to_come;
 };
 
 /// The files that the start reads.
@@ -33,7 +38,12 @@ struct StartupFiles {
 /// starts as well as one over damaged files. Blocks, the caches on threads of their own.
 StartupData read_startup_data(const StartupFiles& files);
 
-/// The same from the files under `$HOME`.
+/// The same, but only the albums are read and indexed before it returns: the tracks cache, which
+/// takes most of the time, is read on a thread of its own and left in `tracks_to_come`. What the
+/// window needs for its first frame, long before the tracks.
+StartupData read_startup_albums(const StartupFiles& files);
+
+/// The same as `read_startup_data` from the files under `$HOME`.
 inline StartupData read_startup_data() {
     return read_startup_data(StartupFiles::standard());
 }

@@ -112,7 +112,11 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     }
     connect_offline();
     if (!startup.config) notices_.set_server_status(startup.config.error());
-    library_.show_cached(std::move(startup.library));
+    if (startup.tracks_to_come.valid()) {
+        library_.show_cached(std::move(startup.library), std::move(startup.tracks_to_come));
+    } else {
+        library_.show_cached(std::move(startup.library));
+    }
     // Offline files may play the restored queue before any sign-in.
     playback_.resume_restored_queue();
     sync_.resync_library();

@@ -15,12 +15,13 @@
 #include <future>
 
 int main(int argc, char** argv) {
-    // Before any window, so that the first frame already shows the library the last run left; the
-    // application, the keychain and the sound server's connection are made meanwhile. The files are
-    // found first, as the application changes the environment while it is made.
+    // Before any window, so that the first frame already shows the albums the last run left; the
+    // application, the keychain and the sound server's connection are made meanwhile. The tracks, most
+    // of the wait, join the library once the window is up. The files are found first, as the
+    // application changes the environment while it is made.
     std::future<vantor::StartupData> startup =
         std::async(std::launch::async,
-                   [files = vantor::StartupFiles::standard()] { return vantor::read_startup_data(files); });
+                   [files = vantor::StartupFiles::standard()] { return vantor::read_startup_albums(files); });
     // The widgets' application, for the status item's tray icon; every window is Qt Quick.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantor"));

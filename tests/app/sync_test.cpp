@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <set>
 
 namespace vantor {
@@ -130,6 +131,55 @@ TEST_F(SyncTest, WithTheServerStalledTheCachedLibraryIsUsable) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !library.library()->library.albums.empty(); }, 10000));
     EXPECT_EQ(library.library()->library.albums[0].name, "From the cache");
     sync.cancel_library_sync();
+}
+
+// The window shows the albums cache before the tracks cache is read; the tracks join it later.
+TEST_F(SyncTest, CachedTracksThatArriveLaterEndAsAStartThatReadBothAndNeverOverrideASync) {
+    synced();
+    const LoadedLibrary both = load_library(library_cache_path(), tracks_cache_path());
+    std::vector<Track> cached = *load_tracks_cache(tracks_cache_path());
+    ASSERT_GT(cached.size(), 3U);
+    const auto albums_alone = [] {
+        return build_loaded_library(*load_library_cache(library_cache_path()), {});
+    };
+
+    LibraryStore late{session, preferences, notices};
+    std::promise<std::vector<Track>> read;
+    late.show_cached(albums_alone(), read.get_future());
+    EXPECT_EQ(late.library()->library.albums.size(), both.library.albums.size());
+    EXPECT_TRUE(late.tracks_arriving());
+    EXPECT_FALSE(late.tracks_complete());
+    // A star given meanwhile waits for the tracks instead of missing them.
+    late.mark_track(cached.front().id, !cached.front().is_starred(), std::nullopt);
+    read.set_value(cached);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.tracks_complete(); }, 10000));
+    EXPECT_FALSE(late.tracks_arriving());
+    EXPECT_EQ(late.library()->library.artists.by_key.size(), both.library.artists.by_key.size());
+    EXPECT_EQ(late.library()->tracks.tracks.size(), both.tracks.tracks.size());
+    EXPECT_NE(late.library()->tracks.tracks.front().is_starred(), cached.front().is_starred());
+
+    // A sync's stages that land before the cached tracks are kept over them.
+    LibraryStore raced{session, preferences, notices};
+    std::promise<std::vector<Track>> slow;
+    raced.show_cached(albums_alone(), slow.get_future());
+    auto albums = std::make_shared<std::vector<Album>>(both.library.albums);
+    albums->resize(2);
+    raced.install_albums(albums);
+    raced.install_tracks(std::make_shared<const std::vector<Track>>(cached.begin(), cached.begin() + 3));
+    slow.set_value(cached);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raced.tracks_complete(); }, 10000));
+    EXPECT_EQ(raced.library()->library.albums.size(), 2U);
+    EXPECT_EQ(raced.library()->tracks.tracks.size(), 3U);
+
+    // After a switch of server the old cache's tracks are dropped.
+    LibraryStore switched{session, preferences, notices};
+    std::promise<std::vector<Track>> stale;
+    switched.show_cached(albums_alone(), stale.get_future());
+    switched.clear();
+    stale.set_value(cached);
+    QTest::qWait(300);
+    EXPECT_TRUE(switched.library()->tracks.tracks.empty());
+    EXPECT_FALSE(switched.tracks_arriving());
 }
 
 TEST_F(SyncTest, ASwitchDuringASyncDropsItsResult) {

@@ -139,9 +139,11 @@ void SearchPageModel::evaluate() {
                                                    : qt(fmt::format("Show all {}", album_count));
 
     tracks_header_ = qt(result_header("TRACKS", found.tracks.size(), search_page_limits.tracks));
-    tracks_empty_ = loaded.tracks.tracks.empty() && view_->sync().tracks_syncing()
-                        ? QStringLiteral("Syncing tracks from Navidrome\u2026")
-                        : QStringLiteral("No matching tracks");
+    // The cached tracks still on their way are as good as a sync under way: none yet proves nothing.
+    tracks_empty_ =
+        loaded.tracks.tracks.empty() && (view_->sync().tracks_syncing() || view_->library().tracks_arriving())
+            ? QStringLiteral("Syncing tracks from Navidrome\u2026")
+            : QStringLiteral("No matching tracks");
     const bool with_bpm = std::ranges::any_of(
         found.tracks, [&](std::size_t at) { return loaded.tracks.tracks[at].bpm.has_value(); });
     sizes_ = result_sizes(with_bpm);

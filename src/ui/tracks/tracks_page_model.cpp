@@ -201,6 +201,10 @@ int TracksPageModel::empty_icon() const {
     return tracks_view_.favourites_only ? icon::Star : icon::Disc;
 }
 
+bool TracksPageModel::tracks_on_their_way() const {
+    return view_ && (view_->sync().tracks_syncing() || view_->library().tracks_arriving());
+}
+
 QString TracksPageModel::empty_title() const {
     if (!filter_words(filter_.toStdString()).empty()) return QStringLiteral("No matching tracks");
     const bool has_tracks = view_ && !view_->library().library()->tracks.tracks.empty();
@@ -208,8 +212,7 @@ QString TracksPageModel::empty_title() const {
         return tracks_view_.favourites_only ? QStringLiteral("No favourite tracks")
                                             : QStringLiteral("No tracks");
     }
-    return view_ && view_->sync().tracks_syncing() ? QStringLiteral("Syncing library")
-                                                   : QStringLiteral("No tracks yet");
+    return tracks_on_their_way() ? QStringLiteral("Syncing library") : QStringLiteral("No tracks yet");
 }
 
 QString TracksPageModel::empty_text() const {
@@ -222,7 +225,7 @@ QString TracksPageModel::empty_text() const {
                    ? QStringLiteral("Star any track or press F while playing to save favourites.")
                    : QStringLiteral("Your library contains zero tracks.");
     }
-    if (view_ && view_->sync().tracks_syncing()) return QStringLiteral("Indexing tracks from Navidrome…");
+    if (tracks_on_their_way()) return QStringLiteral("Indexing tracks from Navidrome…");
     // Signed in, the server itself has none.
     return view_ && view_->session().subsonic_client()
                ? QStringLiteral("Navidrome holds no tracks yet. Add music and let it scan.")

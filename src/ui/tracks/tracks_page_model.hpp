@@ -83,6 +83,8 @@ class TracksPageModel : public QObject {
     void navigate_requested(const vantor::NavTarget& target);
 
   private:
+    /// A sync under way, or the cached tracks not yet read: no track yet proves nothing.
+    bool tracks_on_their_way() const;
     /// What the sorted rows depend on; the filter only picks among them.
     struct OrderKey {
         TracksView view;
