@@ -112,10 +112,10 @@ class LibraryStore : public QObject {
     void mark_album(std::string album_id, std::optional<bool> starred, std::optional<std::uint8_t> rating);
     void mark_track(std::string track_id, std::optional<bool> starred, std::optional<std::uint8_t> rating);
 
-    /// The full track list is the server's whole list, from its cache or a sync. Until it is, a
-    /// track missing from it proves nothing.
     /// The tracks cache is still being read: no track yet says nothing of the server's.
     bool tracks_arriving() const { return arriving_from_.has_value(); }
+    /// The full track list is the server's whole list, from its cache or a sync. Until it is, a
+    /// track missing from it proves nothing.
     bool tracks_complete() const {
         return complete_from_ && builds_shown_ >= *complete_from_ && !full_->tracks.tracks.empty();
     }
