@@ -241,8 +241,7 @@ void ListeningModel::refresh_position() {
     show_remaining_ = clock.show_remaining();
     emit position_changed();
     QString elapsed = qt(format_clock(position_));
-    QString total =
-        qt(show_remaining_ ? format_remaining_time(position_, duration_) : format_clock(duration_));
+    QString total = qt(format_total_time(position_, duration_, show_remaining_));
     if (elapsed == elapsed_text_ && total == total_text_) return;
     elapsed_text_ = std::move(elapsed);
     total_text_ = std::move(total);

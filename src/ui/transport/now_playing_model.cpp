@@ -23,8 +23,7 @@ constexpr int cover_size_px = 300;
 /// The elapsed time, and the total or the remaining time.
 std::pair<QString, QString> time_texts(const BarSnapshot::Position& position) {
     return {qt(format_clock(position.position_secs)),
-            qt(position.show_remaining ? format_remaining_time(position.position_secs, position.duration_secs)
-                                       : format_clock(position.duration_secs))};
+            qt(format_total_time(position.position_secs, position.duration_secs, position.show_remaining))};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/transport/transport_texts.hpp"
 
+#include "ui/kit/format.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +13,10 @@ std::string format_clock(double seconds) {
     const auto whole =
         std::isfinite(seconds) && seconds > 0 ? static_cast<std::uint64_t>(std::floor(seconds)) : 0;
     return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
+
+std::string format_total_time(double position_secs, double duration_secs, bool show_remaining) {
+    return show_remaining ? format_remaining_time(position_secs, duration_secs) : format_clock(duration_secs);
 }
 
 PlayedSpan played_span(double shown_position_secs, double clock_duration_secs,

@@ -14,6 +14,9 @@ namespace vantor::ui {
 /// "m:ss" of the whole seconds, minutes unbounded ("62:05"); not a positive number reads "0:00".
 std::string format_clock(double seconds);
 
+/// The text beside the elapsed time: what is left to play when `show_remaining`, else the length.
+std::string format_total_time(double position_secs, double duration_secs, bool show_remaining);
+
 /// The position, duration and played part every view of the playing track shows alike.
 struct PlayedSpan {
     double position_secs = 0;
