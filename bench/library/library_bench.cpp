@@ -78,6 +78,20 @@ void LoadAlbumsCacheAlone(benchmark::State& state) {
 }
 BENCHMARK(LoadAlbumsCacheAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// What a thread is held for when the last reference to a library goes: the player frees the one it
+// showed before on a thread of its own, so the window never waits for this.
+void FreeTheLibrary(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    for (auto _ : state) {
+        auto loaded = std::make_unique<LoadedLibrary>(load(reference));
+        const auto start = std::chrono::steady_clock::now();
+        loaded.reset();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(FreeTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void MemoryHeldAfterLoading(benchmark::State& state) {
     const CacheFiles& reference = files(1);
     double held_mb = 0;

@@ -126,12 +126,13 @@ void LibraryStore::publish(std::uint64_t request, const Views& views, bool annou
         if (arrived) emit library_changed();
         return;
     }
-    full_ = views.full;
-    shown_ = views.shown;
+    std::shared_ptr<const LoadedLibrary> old_full = std::exchange(full_, views.full);
+    std::shared_ptr<const LoadedLibrary> old_shown = std::exchange(shown_, views.shown);
     libraries_ = views.libraries;
     selected_ = views.selected;
     ++revision_;
     emit library_changed();
+    retire(std::move(old_full), std::move(old_shown));
     if (!announce_choice) return;
     std::string name = "All libraries";
     for (const LibraryRef& ref : views.libraries) {
@@ -282,8 +283,9 @@ void LibraryStore::clear() {
         ++chain_->epoch;
     }
     builds_shown_ = ++builds_requested_;
-    full_ = std::make_shared<const LoadedLibrary>();
-    shown_ = full_;
+    std::shared_ptr<const LoadedLibrary> old_full =
+        std::exchange(full_, std::make_shared<const LoadedLibrary>());
+    std::shared_ptr<const LoadedLibrary> old_shown = std::exchange(shown_, full_);
     libraries_.clear();
     selected_.reset();
     loaded_albums_.clear();
@@ -294,6 +296,15 @@ void LibraryStore::clear() {
     arriving_from_.reset();
     ++revision_;
     emit library_changed();
+    retire(std::move(old_full), std::move(old_shown));
+}
+
+void LibraryStore::retire(std::shared_ptr<const LoadedLibrary> full,
+                          std::shared_ptr<const LoadedLibrary> shown) {
+    retirer_.run([full = std::move(full), shown = std::move(shown)]() mutable {
+        shown.reset();
+        full.reset();
+    });
 }
 
 const Track* LibraryStore::known_track(std::string_view track_id) const {

@@ -171,6 +171,9 @@ class LibraryStore : public QObject {
                                            std::optional<std::uint32_t> wanted);
     void rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice);
     void publish(std::uint64_t request, const Views& views, bool announce_choice);
+    /// Frees a library that is no longer shown on a thread of its own, once the views that read it
+    /// have let go: freeing 100,000 tracks takes tens of milliseconds.
+    void retire(std::shared_ptr<const LoadedLibrary> full, std::shared_ptr<const LoadedLibrary> shown);
     std::optional<std::uint32_t> wanted_library() const;
     void remember_choice(std::optional<std::uint32_t> chosen);
     void apply_album_tracks(const std::string& album_id, ServerResult<std::vector<Track>> result);
@@ -200,6 +203,8 @@ class LibraryStore : public QObject {
 
     /// One thread: the builds run in the order asked.
     TaskRunner builder_{1};
+    /// Where the libraries that are no longer shown are freed.
+    TaskRunner retirer_{1};
 };
 
 /// The part of `full` that belongs to one library, with its own indexes and shelves. Blocks.

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace vantor::ui {
 
 namespace {
@@ -21,6 +23,16 @@ std::string_view shelf_noun(int kind) {
         case 5: return "decades";
         default: return "labels";
     }
+}
+
+/// Whether the albums at `preview` are the same albums in both libraries, named alike.
+bool same_previews(const LoadedLibrary& was, const LoadedLibrary& now, std::span<const std::size_t> preview) {
+    const auto& before = was.library.albums;
+    const auto& after = now.library.albums;
+    return std::ranges::all_of(preview, [&](std::size_t at) {
+        return at < before.size() && at < after.size() && before[at].id == after[at].id &&
+               before[at].name == after[at].name;
+    });
 }
 
 }  // namespace
@@ -127,7 +139,11 @@ QString ShelvesPageModel::empty_text() const {
 }
 
 std::span<const ShelfEntry> ShelvesPageModel::entries() const {
-    const ShelfSet* shelves = library_->shelves.get();
+    return entries_of(*library_);
+}
+
+std::span<const ShelfEntry> ShelvesPageModel::entries_of(const LoadedLibrary& library) const {
+    const ShelfSet* shelves = library.shelves.get();
     if (!shelves) return {};
     switch (kind_) {
         case 2: return shelves->artists;
@@ -150,12 +166,29 @@ void ShelvesPageModel::rebuild() {
     const std::shared_ptr<const LoadedLibrary>& library = view_->library().library();
     Key key{kind_, choice.order, choice.seed, view_->navigator().shelf_filter(), library->shelves.get()};
     if (built_ == key) return;
+    // Shelves built again from a new library (its tracks arriving, a sync, a star) mostly read as
+    // they did: the rows they show keep their delegates, and only what they say is read again.
+    const bool same_list = built_ && built_->kind == key.kind && built_->order == key.order &&
+                           built_->seed == key.seed && built_->filter == key.filter;
     built_ = std::move(key);
-    finish_pending_rows(*this);
-    beginResetModel();
-    library_ = library;
-    rows_ = shelf_rows(entries(), built_->filter.toStdString(), choice.order, choice.seed);
-    endResetModel();
+    auto rows = shelf_rows(entries_of(*library), built_->filter.toStdString(), choice.order, choice.seed);
+    if (same_list && rows == rows_) {
+        const std::shared_ptr<const LoadedLibrary> before = std::exchange(library_, library);
+        const auto was = entries_of(*before);
+        const auto now = entries();
+        for (std::size_t row = 0; row < rows_.size(); ++row) {
+            const std::size_t at = rows_[row];
+            const bool same = at < was.size() && at < now.size() && was[at] == now[at] &&
+                              same_previews(*before, *library_, now[at].preview);
+            if (!same) emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)));
+        }
+    } else {
+        finish_pending_rows(*this);
+        beginResetModel();
+        library_ = library;
+        rows_ = std::move(rows);
+        endResetModel();
+    }
     emit rows_changed();
 }
 

@@ -97,6 +97,7 @@ class ShelvesPageModel : public QAbstractListModel {
     };
 
     std::span<const ShelfEntry> entries() const;
+    std::span<const ShelfEntry> entries_of(const LoadedLibrary& library) const;
     const ShelfEntry* entry_at(int row) const;
     void rebuild();
     void follow_current();

@@ -4,6 +4,9 @@
 #include "ui/shelves/shelves_page_model.hpp"
 #include "ui/theme/theme.hpp"
 
+#include <QPointer>
+#include <QSignalSpy>
+
 #include <gmock/gmock.h>
 
 // The shelves pages over a real root and the stand-in server's library, driven by real keys and
@@ -148,6 +151,46 @@ TEST_F(ShelvesPage, OnlyLabelAndArtistRowsHaveAMenuAndNoLabelOffersNothingOfflin
     window->click("menu-pin");
     window->settle();
     EXPECT_EQ(model().open_menu(0).value("pin").toString(), "Unpin");
+}
+
+TEST_F(ShelvesPage, ANewLibraryKeepsTheRowsItLeavesAsTheyWereAndReadsAChangedOneAgain) {
+    open(SectionKind::Labels);
+    const QPointer<QQuickItem> row = window->find("shelf-row-0");
+    ASSERT_NE(row, nullptr);
+    QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
+    const auto rebuilt = [&](auto install) {
+        const std::uint64_t revision = view->library().revision();
+        install();
+        return QTest::qWaitFor([&] { return view->library().revision() != revision; }, 10000);
+    };
+
+    // The same tracks again: new shelves that read as the old ones did.
+    ASSERT_TRUE(rebuilt([&] {
+        view->library().install_tracks(std::make_shared<const std::vector<Track>>(library().tracks.tracks));
+    }));
+    window->settle();
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(window->find("shelf-row-0"), row.data());
+
+    // A renamed album changes what its label's row shows, and nothing else.
+    std::vector<Album> albums = library().library.albums;
+    const ShelfEntry& first = library().shelves->labels[model().rows()[0]];
+    ASSERT_FALSE(first.preview.empty());
+    const std::string renamed = albums[first.preview[0]].name + " (Remastered)";
+    albums[first.preview[0]].name = renamed;
+    ASSERT_TRUE(rebuilt([&] {
+        view->library().install_albums(std::make_shared<const std::vector<Album>>(std::move(albums)));
+    }));
+    window->settle();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(window->find("shelf-row-0"), row.data());
+    const QVariantList covers = model().data(model().index(0), ShelvesPageModel::Covers).toList();
+    ASSERT_FALSE(covers.isEmpty());
+    EXPECT_EQ(covers.front().toMap().value("name").toString().toStdString(), renamed);
 }
 
 const QByteArray demo_qml = R"(
