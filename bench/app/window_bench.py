@@ -40,6 +40,10 @@ FIGURES = [
     ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 300, 585),
     ("memory_offline", "memory 30 s after the start, no server (PSS)", "MB", 300, 296),
     ("memory_resync", "memory 30 s after a resync of the same library (PSS)", "MB", 300, 636),
+    # The memory that is the player's alone whatever else runs: its heap and its other anonymous pages.
+    ("memory_anonymous", "memory 30 s after the start, a sync run, anonymous pages", "MB", None, None),
+    ("memory_offline_anonymous", "the same with no server, anonymous pages", "MB", None, None),
+    ("memory_resync_anonymous", "the same after a resync, anonymous pages", "MB", None, None),
     ("playing_gl", "playing for 60 s, OpenGL on the processor: share of a core", "%", 5, 10.4),
     ("frames_gl", "the same: frames drawn a second", "frames", 5, 2.7),
     ("playing_software", "playing for 60 s, the software renderer: share of a core", "%", 5, 3.5),
@@ -72,12 +76,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def pss_mb(pid):
+def memory_mb(pid):
+    """The process's proportional set size and its anonymous pages. The pages of a shared library
+    count towards the first in part when other processes map it too, so it drops when programs of
+    the same libraries run beside; the heap and the other anonymous pages don't depend on them."""
+    fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
         for line in rollup:
-            if line.startswith("Pss:"):
-                return int(line.split()[1]) / 1024
-    raise Failed("no PSS")
+            name, _, rest = line.partition(":")
+            if name in ("Pss", "Anonymous"):
+                fields[name] = int(rest.split()[0]) / 1024
+    if len(fields) < 2:
+        raise Failed("no PSS")
+    return fields["Pss"], fields["Anonymous"]
+
+
+def measure_memory(pid, results, name):
+    pss, anonymous = memory_mb(pid)
+    results[name].append(pss)
+    results[f"{name}_anonymous"].append(anonymous)
 
 
 class Desktop:
@@ -342,12 +359,14 @@ def main():
         if not now:
             continue
         median = statistics.median(now)
-        verdict = "" if median <= target else "  MISSED"
+        verdict = "" if target is None or median <= target else "  MISSED"
         if options.before:
             before = statistics.median(results[options.before][name])
         runs = ", ".join(f"{value:.1f}" for value in now)
-        was = f"before {before:.1f} {unit}, " if before is not None else ""
-        print(f"{what}: {median:.1f} {unit} ({was}target {target} {unit}){verdict}  [{runs}]")
+        beside = ([f"before {before:.1f} {unit}"] if before is not None else []) + (
+            [f"target {target} {unit}"] if target is not None else [])
+        told = f" ({', '.join(beside)})" if beside else ""
+        print(f"{what}: {median:.1f} {unit}{told}{verdict}  [{runs}]")
         if options.before:
             print(f"    before: [{', '.join(f'{value:.1f}' for value in results[options.before][name])}]")
 
@@ -373,7 +392,7 @@ def one_life(desktop, program, home, wanted, results, renderer):
         try:
             results["start_offline"].append(albums_drawn(player))
             player.watch(max(0, 30 - (time.time() - player.started)))
-            results["memory_offline"].append(pss_mb(player.pid))
+            measure_memory(player.pid, results, "memory_offline")
         finally:
             player.close()
         return
@@ -384,7 +403,7 @@ def one_life(desktop, program, home, wanted, results, renderer):
             results["start"].append(drawn)
             if "memory" in wanted or "memory_resync" in wanted:
                 player.watch(max(0, 30 - (time.time() - player.started)))
-                results["memory"].append(pss_mb(player.pid))
+                measure_memory(player.pid, results, "memory")
             if "memory_resync" in wanted:
                 player.key("ctrl+k")
                 player.watch(0.5)
@@ -392,7 +411,7 @@ def one_life(desktop, program, home, wanted, results, renderer):
                 player.watch(0.3)
                 player.key("Return")
                 player.watch(30)
-                results["memory_resync"].append(pss_mb(player.pid))
+                measure_memory(player.pid, results, "memory_resync")
         else:
             player.watch(3)
         playing = bool(wanted & {f"playing_{renderer}", f"frames_{renderer}"})
