@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QQuickWindow>
+#include <QTimer>
 
+#include <chrono>
 #include <future>
 
 int main(int argc, char** argv) {
@@ -32,11 +35,20 @@ int main(int argc, char** argv) {
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();
     vantor::Platform platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain};
     platform.media_session = vantor::system_media_session();
-    // The window's views compile while the caches are still read: only their items need the library.
+    // The window's views compile, and the window learns how to draw, while the caches are still
+    // read: only its items need the library.
     auto engine = std::make_unique<vantor::ui::WindowEngine>();
     vantor::VantorView view(std::move(platform), startup.get());
     vantor::ui::MainWindow window(view, std::move(engine));
-    const std::unique_ptr<QMenuBar> menus = vantor::ui::make_menu_bar(window.dispatcher());
+    // The application's menus, which only a menu bar outside the window shows (the Mac's), come
+    // after the first frame, or after a while when no frame is drawn.
+    std::unique_ptr<QMenuBar> menus;
+    const auto make_menus = [&menus, &window] {
+        if (!menus) menus = vantor::ui::make_menu_bar(window.dispatcher());
+    };
+    QObject::connect(&window.window(), &QQuickWindow::frameSwapped, &application, make_menus,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(std::chrono::seconds(3), &application, make_menus);
     window.show();
     return QGuiApplication::exec();
 }

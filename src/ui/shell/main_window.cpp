@@ -34,6 +34,7 @@ WindowEngine::WindowEngine() : engine_(std::make_unique<QQmlEngine>()) {
         const QString error = main_->errors().isEmpty() ? QString() : main_->errors().first().toString();
         qFatal("open window: %s", qPrintable(error));
     }
+    window_ = std::make_unique<QQuickView>(engine_.get(), nullptr);
 }
 
 MainWindow::MainWindow(VantorView& view, std::unique_ptr<WindowEngine> engine)

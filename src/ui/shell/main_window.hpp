@@ -18,19 +18,27 @@ namespace vantor::ui {
 /// 1160 × 760, no larger than the display, centred on it; at the origin when there is none.
 QRect main_window_bounds(std::optional<QRect> display);
 
-/// The main window's QML engine with the kit installed and every view of the window compiled, but
-/// no item made: what needs no controller, so that it can be made while the caches are still read.
+/// The main window's QML engine with the kit installed and every view of the window compiled, and
+/// the window itself, but no item made: what needs no controller, so that it can be made while the
+/// caches are still read.
 class WindowEngine {
   public:
     /// Stops the program when the window's views can't be loaded.
     WindowEngine();
 
     QQmlEngine& engine() { return *engine_; }
+    QQuickView& window() { return *window_; }
+    ArtLru& covers() { return covers_; }
 
   private:
     std::unique_ptr<QQmlEngine> engine_;
     /// Holds the compiled views in the engine's cache until the window makes its items from them.
     std::unique_ptr<QQmlComponent> main_;
+    /// Before the window, which draws from them until it goes.
+    ArtLru covers_;
+    /// Not yet shown. Made here, as finding out how the system draws takes a while (the graphics
+    /// driver is loaded and asked), which the caches' wait then hides.
+    std::unique_ptr<QQuickView> window_;
 };
 
 /// The one main window over the player's controllers. The application quits when it closes or
@@ -50,10 +58,9 @@ class MainWindow {
 
   private:
     VantorView& view_;
-    /// Before the window, which draws from them until it goes.
     std::unique_ptr<WindowEngine> engine_;
-    ArtLru covers_;
-    QQuickView window_{&engine_->engine(), nullptr};
+    ArtLru& covers_ = engine_->covers();
+    QQuickView& window_ = engine_->window();
     KeyDispatcher* dispatcher_ = nullptr;
     MiniWindow mini_window_{view_, window_};
 };
