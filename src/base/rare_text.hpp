@@ -18,8 +18,8 @@ class RareText {
     RareText() = default;
     RareText(std::nullopt_t) {}
     template <class Text>
-    requires std::constructible_from<std::string, Text&&> RareText(Text&& text)
-        : text_(std::make_unique<std::string>(std::forward<Text>(text))) {}
+        requires std::constructible_from<std::string, Text&&>
+    RareText(Text&& text) : text_(std::make_unique<std::string>(std::forward<Text>(text))) {}
     RareText(const std::optional<std::string>& text)
         : text_(text ? std::make_unique<std::string>(*text) : nullptr) {}
 
@@ -54,8 +54,10 @@ class RareText {
     }
     friend bool operator==(const RareText& a, std::nullopt_t) { return !a; }
     template <class Text>
-    requires std::convertible_to<const Text&, std::string_view>
-    friend bool operator==(const RareText& a, const Text& text) { return a && *a == std::string_view(text); }
+        requires std::convertible_to<const Text&, std::string_view>
+    friend bool operator==(const RareText& a, const Text& text) {
+        return a && *a == std::string_view(text);
+    }
     friend bool operator==(const RareText& a, const std::optional<std::string>& b) {
         return a.has_value() == b.has_value() && (!a || *a == *b);
     }
