@@ -150,7 +150,7 @@ EditSet::Stamps EditSet::stamps() const {
 
 namespace {
 
-void mark_starred(std::optional<std::string>& starred, bool on) {
+void mark_starred(RareText& starred, bool on) {
     if (!on) {
         starred.reset();
     } else if (!starred) {

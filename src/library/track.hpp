@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.hpp"
+#include "base/rare_text.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -43,7 +44,8 @@ constexpr auto json_fields(json::Tag<ReplayGain>) {
                         json::defaulted("albumPeak", &ReplayGain::albumPeak));
 }
 
-/// One song. Field names follow their JSON keys.
+/// One song. Field names follow their JSON keys. The library holds one for every track, so the
+/// texts that most songs lack are kept out of line.
 struct Track {
     std::string id;
     std::string title;
@@ -57,7 +59,7 @@ struct Track {
     std::optional<std::uint32_t> duration;
     std::optional<std::string> suffix;
     /// Present, even empty, for a favourite: the server's time of starring, or "" when it gave none.
-    std::optional<std::string> starred;
+    RareText starred;
     std::optional<std::uint16_t> bpm;
     std::optional<std::uint8_t> bitDepth;
     /// Hz.
@@ -70,8 +72,8 @@ struct Track {
     /// 1 to 5 stars, 0 for none.
     std::uint8_t rating = 0;
     ReplayGain replayGain;
-    std::optional<std::string> remixer;
-    std::optional<std::string> comment;
+    RareText remixer;
+    RareText comment;
     std::optional<std::string> path;
     /// Bytes.
     std::optional<std::uint64_t> size;

@@ -25,18 +25,54 @@ std::vector<ArtistRef> credited(const Library& library, const Track& track) {
 
 }  // namespace
 
-TrackFolds::TrackFolds(const Track& track) {
-    const std::string parts[] = {fold_key(track.title), fold_key(track.artist),
-                                 track.album ? fold_key(*track.album) : "",
-                                 track.remixer ? fold_key(*track.remixer) : ""};
-    text.reserve(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
-    text.append(parts[0]);
-    title_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(parts[1]);
-    artist_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(parts[2]);
-    album_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(parts[3]);
+TrackFolds fold_track(const Track& track, std::string& text) {
+    text.clear();
+    TrackFolds folds;
+    text.append(fold_key(track.title));
+    folds.title_end = static_cast<std::uint32_t>(text.size());
+    text.append(" ").append(fold_key(track.artist));
+    folds.artist_end = static_cast<std::uint32_t>(text.size());
+    text.append(" ").append(track.album ? fold_key(*track.album) : "");
+    folds.album_end = static_cast<std::uint32_t>(text.size());
+    text.append(" ").append(track.remixer ? fold_key(*track.remixer) : "");
+    folds.text = text;
+    return folds;
+}
+
+namespace {
+
+std::size_t slot_of(std::string_view id, std::size_t mask) {
+    return StringHash{}(id)&mask;
+}
+
+}  // namespace
+
+TrackIdTable::TrackIdTable(std::span<const Track> tracks) {
+    // At most half the slots filled keeps the probes short.
+    std::size_t count = 16;
+    while (count < tracks.size() * 2) count *= 2;
+    slots_.assign(count, 0);
+    const std::size_t mask = count - 1;
+    for (std::size_t position = 0; position < tracks.size(); ++position) {
+        const std::string_view id = tracks[position].id;
+        for (std::size_t slot = slot_of(id, mask);; slot = (slot + 1) & mask) {
+            std::uint32_t& held = slots_[slot];
+            if (held == 0 || tracks[held - 1].id == id) {
+                held = static_cast<std::uint32_t>(position + 1);
+                break;
+            }
+        }
+    }
+}
+
+std::optional<std::size_t> TrackIdTable::find(std::span<const Track> tracks, std::string_view id) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slot_of(id, mask);; slot = (slot + 1) & mask) {
+        const std::uint32_t held = slots_[slot];
+        if (held == 0) return std::nullopt;
+        if (held <= tracks.size() && tracks[held - 1].id == id) return held - 1;
+    }
 }
 
 PaletteCache& PaletteCache::operator=(PaletteCache&& other) noexcept {
@@ -58,24 +94,34 @@ void PaletteCache::set(Entry entry) const {
     entry_ = std::move(entry);
 }
 
-TrackIndex::TrackIndex(std::vector<Track> all) : tracks(std::move(all)) {
-    search_texts.reserve(tracks.size());
-    folds.reserve(tracks.size());
-    by_id.reserve(tracks.size());
+TrackIndex::TrackIndex(std::vector<Track> all) : tracks(std::move(all)), by_id(tracks) {
+    std::size_t search_bytes = 0;
+    for (const Track& track : tracks) {
+        search_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
+                        (track.remixer ? track.remixer->size() : 0) + 4;
+    }
+    search_texts.reserve(tracks.size(), search_bytes);
+    auto folded = std::make_shared<TextLines>();
+    // Fold keys are seldom longer than the texts they come from.
+    folded->reserve(tracks.size(), search_bytes + search_bytes / 8);
+    fold_ends_.reserve(tracks.size());
     // Albums hold some ten tracks each; room for more saves rehashing a large library.
     by_album.reserve(tracks.size() / 4);
+    std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
-        search_texts.push_back(search_text(track));
-        folds.emplace_back(track);
-        by_id.insert_or_assign(track.id, i);
+        search_texts.add(search_text(track));
+        const TrackFolds folds = fold_track(track, text);
+        folded->add(folds.text);
+        fold_ends_.push_back({folds.title_end, folds.artist_end, folds.album_end});
         if (track.albumId) by_album[*track.albumId].push_back(i);
     }
+    fold_texts = std::move(folded);
 }
 
 const Track* TrackIndex::track_by_id(std::string_view id) const {
-    const auto found = by_id.find(id);
-    return found == by_id.end() ? nullptr : &tracks[found->second];
+    const auto found = by_id.find(tracks, id);
+    return found ? &tracks[*found] : nullptr;
 }
 
 std::span<const TrackPos> TrackIndex::tracks_of_album(std::string_view album_id) const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "library/library.hpp"
+#include "library/text_lines.hpp"
 
+#include <memory>
 #include <mutex>
 #include <span>
 
@@ -12,24 +14,42 @@ using TrackPos = std::size_t;
 using TrackPositions = Positions;
 
 /// The fold keys of a track's title, artist, album and remixer, in one text joined by spaces, which
-/// sorting compares and search words are sought in.
+/// sorting compares and search words are sought in. A view of a text held elsewhere.
 struct TrackFolds {
-    std::string text;
+    std::string_view text;
     std::uint32_t title_end = 0;
     std::uint32_t artist_end = 0;
     std::uint32_t album_end = 0;
 
-    explicit TrackFolds(const Track& track);
-
-    std::string_view title() const { return std::string_view(text).substr(0, title_end); }
+    std::string_view title() const { return text.substr(0, title_end); }
     std::string_view artist() const { return part(title_end, artist_end); }
     std::string_view album() const { return part(artist_end, album_end); }
     std::string_view remixer() const { return part(album_end, text.size()); }
 
   private:
     std::string_view part(std::size_t after, std::size_t end) const {
-        return std::string_view(text).substr(after + 1, end - after - 1);
+        return text.substr(after + 1, end - after - 1);
     }
+};
+
+/// Makes the fold keys of `track` into `text`, whose earlier content they replace.
+TrackFolds fold_track(const Track& track, std::string& text);
+
+/// Track ids to positions in a list of tracks. The ids are read from the tracks rather than copied
+/// into the table: a slot of four bytes per position, where a map that copied each id takes some
+/// eighty.
+class TrackIdTable {
+  public:
+    TrackIdTable() = default;
+    /// The last of the tracks with an id, as `find` answers it.
+    explicit TrackIdTable(std::span<const Track> tracks);
+
+    /// The position of the last track of `id` in the tracks the table was made from.
+    std::optional<std::size_t> find(std::span<const Track> tracks, std::string_view id) const;
+
+  private:
+    /// Position plus one, 0 for an empty slot; the count is a power of two.
+    std::vector<std::uint32_t> slots_;
 };
 
 /// The command palette's last query and its scored results, under a lock of its own. Moving it
@@ -57,21 +77,27 @@ class PaletteCache {
 struct TrackIndex {
     std::vector<Track> tracks;
     /// Per track: title, artist, album and remixer, lower-cased (not folded), joined by spaces.
-    std::vector<std::string> search_texts;
-    /// Per track.
-    std::vector<TrackFolds> folds;
+    TextLines search_texts;
+    /// Per track, the text of `folds`; the queries' keys share it.
+    std::shared_ptr<const TextLines> fold_texts = std::make_shared<const TextLines>();
     /// Artist key, and the fold key of the artist's name, to the tracks credited to that artist.
     /// Empty until `tracks_by_artist` fills it.
     StringMap<TrackPositions> by_artist;
     /// Album id to its tracks, in track order.
     StringMap<TrackPositions> by_album;
     /// Track id to its track; the last one when ids repeat.
-    StringMap<TrackPos> by_id;
+    TrackIdTable by_id;
     PaletteCache palette_cache;
     bool artists_indexed = false;
 
     TrackIndex() = default;
     explicit TrackIndex(std::vector<Track> tracks);
+
+    /// The fold keys of a track.
+    TrackFolds folds(TrackPos position) const {
+        const FoldEnds& ends = fold_ends_[position];
+        return {fold_texts->line(position), ends.title, ends.artist, ends.album};
+    }
 
     const Track* track_by_id(std::string_view id) const;
 
@@ -80,6 +106,14 @@ struct TrackIndex {
 
     /// The tracks credited to an artist key, in track order; from `by_artist` once it is filled.
     std::vector<const Track*> artist_tracks(const Library& library, std::string_view key) const;
+
+  private:
+    struct FoldEnds {
+        std::uint32_t title = 0;
+        std::uint32_t artist = 0;
+        std::uint32_t album = 0;
+    };
+    std::vector<FoldEnds> fold_ends_;
 };
 
 /// The ids of the favourite tracks.

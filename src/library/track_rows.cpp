@@ -94,7 +94,7 @@ std::vector<TrackRowKey> row_keys(std::span<const Track> tracks, const Library& 
         const Track& track = tracks[i];
         const Album* album = track.albumId ? library.album_by_id(*track.albumId) : nullptr;
         if (!passes(track, album, only, words)) continue;
-        const auto& folds = folds_of(i);
+        const TrackFolds folds = folds_of(i);
         TrackRowKey& row = rows.emplace_back();
         row.artist = folds.artist();
         row.album = folds.album();
@@ -123,16 +123,15 @@ std::uint64_t text_head(std::string_view text) {
 std::vector<TrackRowKey> track_row_keys(std::span<const Track> tracks, const Library& library,
                                         const StringSet* only, std::span<const std::string> words,
                                         TrackSortKey key) {
-    std::optional<TrackFolds> current;
+    std::string text;
     return row_keys(tracks, library, only, words, key,
-                    [&](std::size_t i) -> const TrackFolds& { return current.emplace(tracks[i]); });
+                    [&](std::size_t i) { return fold_track(tracks[i], text); });
 }
 
 std::vector<TrackRowKey> track_row_keys(const TrackIndex& index, const Library& library,
                                         const StringSet* only, std::span<const std::string> words,
                                         TrackSortKey key) {
-    return row_keys(index.tracks, library, only, words, key,
-                    [&](std::size_t i) -> const TrackFolds& { return index.folds[i]; });
+    return row_keys(index.tracks, library, only, words, key, [&](std::size_t i) { return index.folds(i); });
 }
 
 void sort_track_rows(std::vector<TrackRowKey>& rows, bool descending) {

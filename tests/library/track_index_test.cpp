@@ -1,5 +1,6 @@
 #include "library/track_index.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace vantor {
@@ -25,17 +26,34 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     full.albumId = "al";
     const TrackIndex index({track("1", "Intro", "DJ A"), full, track("1", "Again")});
 
-    EXPECT_EQ(index.search_texts[0], "intro dj a  ");
-    EXPECT_EQ(index.search_texts[1], "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
-    EXPECT_EQ(index.folds[1].title(), "\u03bf\u03b4\u03bf\u03c2 song");
-    EXPECT_EQ(index.folds[1].artist(), "the artist");
-    EXPECT_EQ(index.folds[1].album(), "album 's");
-    EXPECT_EQ(index.folds[1].remixer(), "r");
-    EXPECT_EQ(index.folds[0].album(), "");
+    EXPECT_EQ(index.search_texts.line(0), "intro dj a  ");
+    EXPECT_EQ(index.search_texts.line(1), "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
+    EXPECT_EQ(index.folds(1).title(), "\u03bf\u03b4\u03bf\u03c2 song");
+    EXPECT_EQ(index.folds(1).artist(), "the artist");
+    EXPECT_EQ(index.folds(1).album(), "album 's");
+    EXPECT_EQ(index.folds(1).remixer(), "r");
+    EXPECT_EQ(index.folds(0).album(), "");
     EXPECT_EQ(index.track_by_id("1"), &index.tracks[2]);
     EXPECT_THAT(index.tracks_of_album("al"), ElementsAre(1));
     EXPECT_FALSE(index.artists_indexed);
-    EXPECT_THAT(TrackIndex(std::vector<Track>{}).search_texts, IsEmpty());
+    EXPECT_EQ(TrackIndex(std::vector<Track>{}).search_texts.size(), 0U);
+}
+
+TEST(TrackIndex, FindsEveryTrackByItsIdAmongMany) {
+    // Enough ids that many share a first slot, and the probes wrap around the table's end.
+    std::vector<Track> tracks;
+    for (int i = 0; i < 5000; ++i) tracks.push_back(track(fmt::format("id{}", i % 4000), "T"));
+    const TrackIndex index(std::move(tracks));
+
+    for (int i = 0; i < 4000; ++i) {
+        const Track* found = index.track_by_id(fmt::format("id{}", i));
+        ASSERT_NE(found, nullptr) << i;
+        // A repeated id finds its last track.
+        EXPECT_EQ(found - index.tracks.data(), i < 1000 ? i + 4000 : i);
+    }
+    EXPECT_EQ(index.track_by_id("id4000"), nullptr);
+    EXPECT_EQ(index.track_by_id(""), nullptr);
+    EXPECT_EQ(TrackIndex().track_by_id("id1"), nullptr);
 }
 
 TEST(TrackIndex, FilesTracksUnderEachCreditedArtistOnce) {

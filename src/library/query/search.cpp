@@ -158,7 +158,7 @@ class Search {
             for (std::size_t term = 0; term < query_.terms.size(); ++term) {
                 if (!term_albums_[term].empty() && !term_albums_[term][album])
                     term_albums_[term][album] =
-                        track_own_condition(query_.terms[term], index_.tracks[track], index_.folds[track]);
+                        track_own_condition(query_.terms[term], index_.tracks[track], index_.folds(track));
             }
             if (!hires_albums_.empty() && !hires_albums_[album])
                 hires_albums_[album] = is_hires(index_.tracks[track]);
@@ -201,7 +201,7 @@ class Search {
             Marks& credited = credited_tracks_[term];
             credited.assign(index_.tracks.size(), 0);
             track_keys_.texts().each_place(t.text, [&](std::size_t track, std::size_t at) {
-                const TrackFolds& folds = index_.folds[track];
+                const TrackFolds folds = index_.folds(track);
                 if (at > folds.title_end && at + t.text.size() <= folds.artist_end) credited[track] = 1;
             });
             const TextLines& others = track_keys_.other_artists();
@@ -255,7 +255,7 @@ class Search {
             case Kind::Artist: return seen || credited_tracks_[term][position];
             case Kind::Remixer:
             case Kind::Format:
-            case Kind::Bpm: return track_own_condition(t, track, index_.folds[position]);
+            case Kind::Bpm: return track_own_condition(t, track, index_.folds(position));
             case Kind::Plays: return in_range(t.range, track.playCount);
             case Kind::Rating: return in_range(t.range, track.rating);
             case Kind::Flag:

@@ -206,7 +206,7 @@ TrackPositions similar_tracks(const TrackIndex& index, const Library& library, c
     TrackPositions chosen;
     StringMap<int> per_artist;
     const auto take = [&](TrackPos position) {
-        int& count = per_artist[std::string(index.folds[position].artist())];
+        int& count = per_artist[std::string(index.folds(position).artist())];
         if (count == 3) return;
         ++count;
         chosen.push_back(position);

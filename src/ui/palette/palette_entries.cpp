@@ -275,7 +275,7 @@ PaletteCache::Scored palette_track_hits(std::string_view trimmed_query, const Tr
     PaletteCache::Scored hits;
     std::u32string scratch;
     for (TrackPos i = 0; i < tracks.search_texts.size(); ++i) {
-        if (const auto score = fuzzy_word_score(lowered, tracks.search_texts[i], scratch)) {
+        if (const auto score = fuzzy_word_score(lowered, tracks.search_texts.line(i), scratch)) {
             hits.emplace_back(*score, i);
         }
     }
