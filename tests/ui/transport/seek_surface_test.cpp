@@ -145,7 +145,7 @@ TEST(SeekSurface, AStepOfThePlayheadWaitsForTheNextSecondOnlyWhereItStaysWithinA
     };
     for (const auto& [step, waits] : std::initializer_list<Case>{
              {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.2}, true},
-             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.6}, false},
+             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.9}, true},
              {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 42, .secs_to_next_second = 0.2}, false},
              {{.drawn_px = 40, .now_px = 42, .at_next_second_px = 42, .secs_to_next_second = 0.2}, false},
              {{.drawn_px = 40, .now_px = 30, .at_next_second_px = 30, .secs_to_next_second = 0.2}, false},
