@@ -143,6 +143,8 @@ class SeekCanvas : public QQuickPaintedItem {
     SeekPaint paint_;
     /// What `played` was when a paint was last asked for.
     float asked_played_ = 0;
+    /// The whole second of the position that a step of the playhead waits for, while one does.
+    std::optional<double> waited_second_;
     bool dragging_ = false;
 };
 
