@@ -103,6 +103,8 @@ class Playback : public QObject {
     Q_INVOKABLE bool previewing() const { return preview_.has_value(); }
     /// The previewed track while a preview runs, else the queue's current entry.
     std::optional<QueueItem> playing_item() const;
+    /// The same without a copy, for what looks on every tick; valid until the queue or preview changes.
+    const QueueItem* playing_entry() const;
 
     /// A seek surface, the volume slider or the speed fader began a drag; the release commits it.
     Q_INVOKABLE void mark_seek_drag() { seek_drag_ = true; }

@@ -149,13 +149,9 @@ void Playback::tick(std::uint64_t run) {
     }
     // A gain applied anew while paused shows too.
     if (now.replay_gain_db != status_.replay_gain_db) refresh = true;
-    if (now.state != status_.state || now.track_id != status_.track_id) {
-        refresh = true;
-        emit now_playing_changed();
-    } else if (now.state == PlaybackState::Playing && run % 15 == 0) {
-        emit now_playing_position_due();
-    }
-    refresh = refresh || now.state == PlaybackState::Playing;
+    const bool changed = now.state != status_.state || now.track_id != status_.track_id;
+    const bool position_due = !changed && now.state == PlaybackState::Playing && run % 15 == 0;
+    refresh = refresh || changed || now.state == PlaybackState::Playing;
     status_ = now;
     if (now.state == PlaybackState::Playing && !preview_ &&
         clock_.now() - last_queue_save_ > std::chrono::seconds(14)) {
@@ -166,6 +162,9 @@ void Playback::tick(std::uint64_t run) {
         store_volume(engine_.cells(), queue_.volume);
     }
     if (refresh) playback_clock_.refresh_from_status(status_, sleep);
+    // Told once the status and the clock are this run's, which is what those who hear it read.
+    if (changed) emit now_playing_changed();
+    if (position_due) emit now_playing_position_due();
 }
 
 }  // namespace vantor

@@ -11,9 +11,14 @@ double preview_start_secs(std::optional<std::uint32_t> duration_secs, std::uint8
 }
 
 std::optional<QueueItem> Playback::playing_item() const {
-    if (preview_) return preview_->item;
-    if (queue_.current && *queue_.current < queue_.items.size()) return queue_.items[*queue_.current];
-    return std::nullopt;
+    const QueueItem* entry = playing_entry();
+    return entry ? std::optional(*entry) : std::nullopt;
+}
+
+const QueueItem* Playback::playing_entry() const {
+    if (preview_) return &preview_->item;
+    if (queue_.current && *queue_.current < queue_.items.size()) return &queue_.items[*queue_.current];
+    return nullptr;
 }
 
 void Playback::start_preview(QueueItem item) {

@@ -108,6 +108,8 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
         connect(&edits_, &Edits::edited, this, &VantorView::update_now_playing_info);
         connect(&playback_, &Playback::now_playing_changed, this, &VantorView::update_now_playing_info);
         connect(&playback_, &Playback::now_playing_position_due, this, &VantorView::update_now_playing_info);
+        // The volume, shuffle and repeat that the system shows.
+        connect(&playback_, &Playback::queue_changed, this, &VantorView::update_now_playing_info);
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
@@ -192,8 +194,9 @@ void VantorView::tick() {
     notices_.expire_server_status();
     offline_.probe_server(platform_.clock.now());
     run_remote_commands();
+    // What plays reaches the system when it changes, and its position every fifteenth run while
+    // it plays (`now_playing_position_due`): the system follows the position on its own between.
     playback_.tick(++runs_);
-    update_now_playing_info();
 }
 
 std::optional<NowPlayingInfo> VantorView::now_playing_info() {
@@ -226,7 +229,9 @@ void VantorView::update_now_playing_info() {
 }
 
 void VantorView::run_remote_commands() {
-    for (const RemoteCommand& command : remote_commands_.take_all()) run_remote_command(command);
+    const std::vector<RemoteCommand> commands = remote_commands_.take_all();
+    for (const RemoteCommand& command : commands) run_remote_command(command);
+    if (!commands.empty()) update_now_playing_info();
 }
 
 void VantorView::run_remote_command(const RemoteCommand& command) {

@@ -152,7 +152,9 @@ void BM_PlayingRepaintsOfThePage(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayingRepaintsOfThePage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// That the cost above is a bar that follows the music, not a window that stopped drawing.
+// That the cost above is a bar that follows the music, not a window that stopped drawing. The bar
+// draws when its playhead reaches another pixel (four a second here) and when the time texts turn,
+// once a second, so a second without a frame is a bar that stands still.
 void BM_PlayingFramesOfTheBar(benchmark::State& state) {
     PlayingWindow& player = playing_window();
     int frames = 0;
@@ -163,7 +165,7 @@ void BM_PlayingFramesOfTheBar(benchmark::State& state) {
         QTest::qWait(1000);
     }
     QObject::disconnect(connection);
-    at_least(state, frames, 10, "fps");
+    at_least(state, frames, 1, "fps");
 }
 BENCHMARK(BM_PlayingFramesOfTheBar)->Iterations(1)->Unit(benchmark::kMillisecond);
 

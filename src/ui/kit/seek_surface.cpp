@@ -130,6 +130,7 @@ void SeekCanvas::change(T& field, T value) {
 
 void SeekCanvas::repaint() {
     asked_played_ = paint_.played;
+    waited_second_.reset();
     update();
 }
 
@@ -152,15 +153,24 @@ void SeekCanvas::set_played(double played) {
     // the start), so reaching either paints too.
     if (next == 0.0F || next == 1.0F) return repaint();
     PlayheadStep step{.drawn_px = playhead_pixel(asked_played_), .now_px = playhead_pixel(next)};
-    if (step.now_px == step.drawn_px) return;
+    if (step.now_px == step.drawn_px) {
+        waited_second_.reset();
+        return;
+    }
     if (const double duration = paint_.duration_secs; duration > 0 && std::isfinite(duration)) {
         // `played` is a float: a position a hair below a whole second is taken to be at it, as
         // the time texts, which read the position itself, may already show it.
         const double position = static_cast<double>(next) * duration;
         const double next_second = std::floor(position + 0.005) + 1;
+        // A step that waited is drawn once its second has come, even where the playhead would
+        // reach no further pixel before the second after: else a slow playhead lags by a pixel.
+        const bool waited_enough = waited_second_ && position + 0.005 >= *waited_second_;
         step.at_next_second_px = playhead_pixel(static_cast<float>(std::min(next_second / duration, 1.0)));
         step.secs_to_next_second = next_second - position;
-        if (playhead_step_waits(step)) return;
+        if (!waited_enough && playhead_step_waits(step)) {
+            if (!waited_second_) waited_second_ = next_second;
+            return;
+        }
     }
     repaint();
 }
@@ -197,6 +207,7 @@ void SeekCanvas::set_emphasized(bool emphasized) {
 
 void SeekCanvas::paint(QPainter* painter) {
     asked_played_ = paint_.played;
+    waited_second_.reset();
     paint_seek_surface(*painter, paint_, boundingRect());
 }
 

@@ -44,8 +44,9 @@ struct SeekPaint {
 void paint_seek_surface(QPainter& painter, const SeekPaint& paint, QRectF bounds);
 
 /// How long before the time texts turn to their next second a step of the playhead may wait for
-/// them, so that both are drawn in one frame.
-inline constexpr double playhead_wait_secs = 0.4;
+/// them, so that both are drawn in one frame: any time within that second, as the playhead is then
+/// never more than a pixel behind.
+inline constexpr double playhead_wait_secs = 1.0;
 
 /// Where a playing track's playhead is, in device pixels, beside the pixel last drawn.
 struct PlayheadStep {
@@ -57,8 +58,8 @@ struct PlayheadStep {
 };
 
 /// Whether the repaint for `step` may wait for the next whole second: the playhead is one pixel from
-/// what was drawn, reaches no further pixel before that second, and the second is near. It is then
-/// never more than a pixel late, for less than `playhead_wait_secs`.
+/// what was drawn, reaches no further pixel before that second, and the second comes within
+/// `playhead_wait_secs`. It is then never more than a pixel late, for no longer than that.
 bool playhead_step_waits(const PlayheadStep& step);
 
 /// The one item behind every seek surface: it paints `SeekPaint` and takes the pointer. A press
@@ -68,7 +69,8 @@ bool playhead_step_waits(const PlayheadStep& step);
 /// A playing track moves `played` on every tick, far more often than the playhead crosses a pixel:
 /// the surface paints again only when the playhead lands on another device pixel, so that a window
 /// left alone while it plays draws a frame only as often as something in it visibly moves. A step
-/// shortly before a whole second waits for it, where the time texts change too (`playhead_step_waits`).
+/// that reaches no further pixel before the next whole second waits for it, where the time texts
+/// change too (`playhead_step_waits`).
 class SeekCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -141,6 +143,8 @@ class SeekCanvas : public QQuickPaintedItem {
     SeekPaint paint_;
     /// What `played` was when a paint was last asked for.
     float asked_played_ = 0;
+    /// The whole second of the position that a step of the playhead waits for, while one does.
+    std::optional<double> waited_second_;
     bool dragging_ = false;
 };
 

@@ -5,12 +5,11 @@ import Vantor as Kit
 
 // One playlist: its cover, name and counts with the buttons that act on it, then its entries in
 // the one track table, or why there are none to show.
-Rectangle {
+Item {
     id: page
     required property VantorView view
     property ArtLru art_cache: null
     readonly property alias model: page_model
-    color: Theme.background
 
     PlaylistPageModel {
         id: page_model

@@ -5,12 +5,11 @@ import Vantor as Kit
 
 // The account's playlists: a filter box, the choice of order and "New Playlist", then one row per
 // playlist, or what to do when there is none.
-Rectangle {
+Item {
     id: page
     required property VantorView view
     property ArtLru art_cache: null
     readonly property alias model: index_model
-    color: Theme.background
 
     PlaylistsIndexModel {
         id: index_model

@@ -5,12 +5,11 @@ import Vantor as Kit
 
 // What one search-language query finds: its terms as chips, the quick filters, a button that keeps
 // the query, and the labels, artists, albums and tracks found.
-Rectangle {
+Item {
     id: page
     required property VantorView view
     property ArtLru art_cache: null
     readonly property alias model: search
-    color: Theme.background
 
     SearchPageModel {
         id: search

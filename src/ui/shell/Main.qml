@@ -3,7 +3,7 @@ import Vantor
 
 // The main window: the sidebar and the page between the navigation bar and the status bar, the
 // overlays above them in a fixed order, and the toast above everything.
-Rectangle {
+Item {
     id: root
     required property VantorView view
     /// The window's one cache of decoded covers, shared by the bar and every page.
@@ -12,8 +12,17 @@ Rectangle {
     readonly property alias dispatcher: keys
 
     objectName: "root"
-    color: Theme.background
     focus: true
+
+    // The window's background is the colour it is cleared to before each frame: a rectangle under
+    // everything would be filled again in every frame, which without a graphics card costs as much
+    // as the rest of a frame of the playing window.
+    Binding {
+        target: root.Window.window
+        property: "color"
+        value: Theme.background
+        when: root.Window.window !== null
+    }
 
     ShellState {
         id: shell

@@ -5,12 +5,11 @@ import Vantor as Kit
 
 // The artists, labels, genres or decades of the library: a filter box, the choice of order, the
 // number of rows shown, and one row per shelf.
-Rectangle {
+Item {
     id: page
     required property VantorView view
     property ArtLru art_cache: null
     readonly property alias model: shelf_model
-    color: Theme.background
 
     ShelvesPageModel {
         id: shelf_model

@@ -4,11 +4,10 @@ import Vantor
 import Vantor as Kit
 
 // Every track of the library, or the favourite ones, in one filtered and sorted table.
-Rectangle {
+Item {
     id: page
     required property VantorView view
     readonly property alias model: model
-    color: Theme.background
 
     TracksPageModel {
         id: model

@@ -54,16 +54,14 @@ bool BarSnapshot::Controls::operator==(const Controls& other) const {
            replay_gain_db == other.replay_gain_db;
 }
 
-BarSnapshot take_bar_snapshot(VantorView& view) {
-    BarSnapshot snapshot;
-    const Playback& playback = view.playback();
-    const PlaybackClock& clock = view.playback_clock();
-    const Prefs& prefs = view.preferences().prefs();
+namespace {
 
-    BarSnapshot::Card& card = snapshot.card;
+BarSnapshot::Card take_card(VantorView& view) {
+    BarSnapshot::Card card;
+    const Playback& playback = view.playback();
     card.item = playback.playing_item();
     card.previewing = playback.previewing();
-    card.show_catno = prefs.show_catno;
+    card.show_catno = view.preferences().prefs().show_catno;
     if (card.item) {
         if (const auto& library = view.library().library()) {
             card.artist_links = track_artist_links(library->library, *card.item);
@@ -73,8 +71,12 @@ BarSnapshot take_bar_snapshot(VantorView& view) {
         }
         card.starred = view.edits().track_starred(card.item->track_id);
     }
+    return card;
+}
 
-    BarSnapshot::Position& position = snapshot.position;
+BarSnapshot::Position take_position(VantorView& view, const BarSnapshot::Card& card) {
+    BarSnapshot::Position position;
+    const PlaybackClock& clock = view.playback_clock();
     const PlayedSpan span = played_span(clock.shown_position(), clock.duration(),
                                         card.item ? card.item->duration_secs : std::nullopt);
     position.position_secs = span.position_secs;
@@ -84,9 +86,14 @@ BarSnapshot take_bar_snapshot(VantorView& view) {
     if (card.item) position.peaks = clock.peaks_for(card.item->track_id);
     position.playing = clock.state() == static_cast<int>(PlaybackState::Playing);
     position.show_remaining = clock.show_remaining();
+    return position;
+}
 
-    BarSnapshot::Controls& controls = snapshot.controls;
-    const PlayQueue& queue = playback.queue();
+BarSnapshot::Controls take_controls(VantorView& view) {
+    BarSnapshot::Controls controls;
+    const PlayQueue& queue = view.playback().queue();
+    const PlaybackClock& clock = view.playback_clock();
+    const Prefs& prefs = view.preferences().prefs();
     controls.shuffle = queue.shuffle;
     controls.repeat = queue.repeat;
     controls.volume = queue.volume;
@@ -102,6 +109,24 @@ BarSnapshot take_bar_snapshot(VantorView& view) {
     controls.shown_rate_hz = clock.shown_rate_hz();
     controls.fallback_rate_hz = clock.fallback_rate_hz();
     controls.replay_gain_db = clock.replay_gain_db();
+    return controls;
+}
+
+/// Whether the card still shows what plays: the clock's ticks change nothing else on it, and the
+/// queue, the edits, the library, the preferences and the covers announce their own changes.
+bool card_shows_playing(const Playback& playback, const BarSnapshot::Card& card) {
+    const QueueItem* entry = playback.playing_entry();
+    if (!entry || !card.item) return !entry && !card.item;
+    return card.previewing == playback.previewing() && entry->track_id == card.item->track_id;
+}
+
+}  // namespace
+
+BarSnapshot take_bar_snapshot(VantorView& view) {
+    BarSnapshot snapshot;
+    snapshot.card = take_card(view);
+    snapshot.position = take_position(view, snapshot.card);
+    snapshot.controls = take_controls(view);
     return snapshot;
 }
 
@@ -120,7 +145,7 @@ void NowPlayingModel::set_view(VantorView* view) {
     }
     view_ = view;
     if (view_) {
-        connect(&view_->playback_clock(), &PlaybackClock::changed, this, &NowPlayingModel::refresh);
+        connect(&view_->playback_clock(), &PlaybackClock::changed, this, &NowPlayingModel::refresh_clock);
         connect(&view_->playback(), &Playback::queue_changed, this, &NowPlayingModel::refresh);
         connect(&view_->playback(), &Playback::now_playing_changed, this, &NowPlayingModel::refresh);
         connect(&view_->edits(), &Edits::edited, this, &NowPlayingModel::refresh);
@@ -138,22 +163,44 @@ void NowPlayingModel::refresh() {
     apply(view_ ? take_bar_snapshot(*view_) : BarSnapshot{});
 }
 
+void NowPlayingModel::refresh_clock() {
+    if (!view_ || !card_shows_playing(view_->playback(), card())) return refresh();
+    apply_position(take_position(*view_, card()));
+    apply_controls(take_controls(*view_));
+}
+
 void NowPlayingModel::apply(BarSnapshot next) {
     const bool card_differs = !(next.card == snapshot_.card);
-    const bool position_differs = !(next.position == snapshot_.position);
-    const bool controls_differs = !(next.controls == snapshot_.controls);
-    snapshot_ = std::move(next);
-    bool time_differs = false;
-    if (position_differs) {
-        auto [elapsed, total] = time_texts(snapshot_.position);
-        time_differs = elapsed != elapsed_text_ || total != total_text_;
-        elapsed_text_ = std::move(elapsed);
-        total_text_ = std::move(total);
-    }
+    snapshot_.card = std::move(next.card);
     if (card_differs) emit card_changed();
-    if (position_differs) emit position_changed();
+    apply_position(std::move(next.position));
+    apply_controls(std::move(next.controls));
+}
+
+void NowPlayingModel::apply_position(BarSnapshot::Position next) {
+    BarSnapshot::Position& shown = snapshot_.position;
+    const bool moved = next.position_secs != shown.position_secs || next.played != shown.played;
+    const bool played_differs = next.played != shown.played;
+    // What the ticks move aside, nothing else of the position changed.
+    BarSnapshot::Position still = next;
+    still.position_secs = shown.position_secs;
+    still.played = shown.played;
+    const bool rest_differs = !(still == shown);
+    if (!moved && !rest_differs) return;
+    shown = std::move(next);
+    auto [elapsed, total] = time_texts(shown);
+    const bool time_differs = elapsed != elapsed_text_ || total != total_text_;
+    elapsed_text_ = std::move(elapsed);
+    total_text_ = std::move(total);
+    if (played_differs) emit played_changed();
+    if (rest_differs) emit position_changed();
     if (time_differs) emit time_changed();
-    if (controls_differs) emit controls_changed();
+}
+
+void NowPlayingModel::apply_controls(BarSnapshot::Controls next) {
+    if (next == snapshot_.controls) return;
+    snapshot_.controls = std::move(next);
+    emit controls_changed();
 }
 
 QString NowPlayingModel::track_id() const {

@@ -20,8 +20,9 @@
 namespace vantor::ui {
 
 /// What the transport bar shows, read afresh from the root's controllers whenever one of them
-/// changes. Each of the three parts has its own signal and is announced only when it really
-/// changed, so a position tick wakes the seek line and nothing else, and the time labels only when
+/// changes; a tick of the clock reads the position and the controls alone while the card still
+/// shows what plays. Each part has its own signal and is announced only when it really changed, so
+/// a position tick wakes the seek line's playhead and nothing else, and the time labels only when
 /// their texts change.
 struct BarSnapshot {
     struct Card {
@@ -97,7 +98,8 @@ class NowPlayingModel : public QObject {
     /// tick: they have a signal of their own, so that their bindings sleep between the seconds.
     Q_PROPERTY(QString elapsed_text READ elapsed_text NOTIFY time_changed)
     Q_PROPERTY(QString total_text READ total_text NOTIFY time_changed)
-    Q_PROPERTY(double played READ played NOTIFY position_changed)
+    /// Moves on every tick while a track plays: the rest of the position has a signal of its own.
+    Q_PROPERTY(double played READ played NOTIFY played_changed)
     Q_PROPERTY(double duration READ duration NOTIFY position_changed)
     /// Below 0 when the pointer is not over the bar's seek line.
     Q_PROPERTY(double hover READ hover NOTIFY position_changed)
@@ -220,6 +222,7 @@ class NowPlayingModel : public QObject {
   signals:
     void view_changed();
     void card_changed();
+    void played_changed();
     void position_changed();
     void time_changed();
     void controls_changed();
@@ -228,8 +231,11 @@ class NowPlayingModel : public QObject {
     const BarSnapshot::Card& card() const { return snapshot_.card; }
     const BarSnapshot::Controls& controls() const { return snapshot_.controls; }
     void refresh();
-    void refresh_position();
+    /// For the clock's change: the card is read again only when what plays is another entry.
+    void refresh_clock();
     void apply(BarSnapshot next);
+    void apply_position(BarSnapshot::Position next);
+    void apply_controls(BarSnapshot::Controls next);
 
     QPointer<VantorView> view_;
     BarSnapshot snapshot_;

@@ -8,6 +8,7 @@
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -43,21 +44,31 @@ QQuickItem* item_named(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
+/// The player of the home's files in its main window, shown.
+struct ShownWindow {
+    ManualClock clock;
+    MemoryKeychain keychain;
+    VantorView view{Platform{clock, std::make_shared<FakeAudio>(), keychain}};
+    ui::MainWindow main{view};
+    QQuickView& window = main.window();
+
+    ShownWindow() {
+        main.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
 TEST(MainWindow, WithAnEmptyHomeOpensOnTheServerDialog) {
     ensure_gui_application();
     TempHome home;
-    ManualClock clock;
-    MemoryKeychain keychain;
-    VantorView view(Platform{clock, std::make_shared<FakeAudio>(), keychain});
     {
-        ui::MainWindow window(view);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.window()));
-        EXPECT_EQ(window.window().title(), "vantor");
-        const QQuickItem* dialog = item_named(window.window().rootObject(), "server-modal-backdrop");
+        ShownWindow shown;
+        QQuickView& window = shown.window;
+        EXPECT_EQ(window.title(), "vantor");
+        const QQuickItem* dialog = item_named(window.rootObject(), "server-modal-backdrop");
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
-        const QQuickItem* url = item_named(window.window().rootObject(), "server-url-input");
+        const QQuickItem* url = item_named(window.rootObject(), "server-url-input");
         ASSERT_NE(url, nullptr);
         EXPECT_TRUE(url->hasActiveFocus());
     }
@@ -86,6 +97,31 @@ TEST(MainWindow, ItsFirstFrameShowsTheLibraryOfTheCaches) {
         EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
     }
     view.flush_on_quit();
+    expect_no_view_warnings();
+}
+
+// The window's background is its clear colour, which must follow the scheme as the page does.
+TEST(MainWindow, ItsBackgroundFollowsTheScheme) {
+    ensure_gui_application();
+    TempHome home;
+    std::vector<Album> albums(1);
+    albums[0].id = "a1";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), albums));
+    {
+        ShownWindow shown;
+        // The navigation bar above the page draws no background of its own.
+        const QPoint nav_bar(shown.window.width() / 2, 8);
+        for (const int scheme : {6, 0}) {
+            shown.view.preferences().set_scheme(scheme);
+            const QColor background = ui::Theme::instance().background();
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return shown.window.grabWindow().pixelColor(nav_bar) == background;
+            })) << "scheme "
+                << scheme << ": " << shown.window.grabWindow().pixelColor(nav_bar).name().toStdString()
+                << " where " << background.name().toStdString();
+        }
+        shown.view.flush_on_quit();
+    }
     expect_no_view_warnings();
 }
 

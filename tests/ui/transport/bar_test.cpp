@@ -132,16 +132,21 @@ TEST_F(Bar, AMoveWithoutTheButtonEndsADragWhoseReleaseWasLost) {
     EXPECT_EQ(view.playback_clock().pending_seek(), std::nullopt);
 }
 
-// The position moves on every tick; the time texts, and whatever binds them, wake once a second.
+// The position moves on every tick and wakes the playhead alone; the time texts, and whatever binds
+// them, wake once a second, and the rest of the seek line and the card not at all.
 TEST_F(Bar, TheTimeTextsWakeOnlyWhenTheirSecondTurns) {
     save_waiting_queue(1);
     VantorView& view = bar.start();
     bar.show();
     QObject* model = bar.find("bar")->property("model").value<QObject*>();
-    QSignalSpy ticks(model, SIGNAL(position_changed()));
+    QSignalSpy ticks(model, SIGNAL(played_changed()));
+    QSignalSpy rest(model, SIGNAL(position_changed()));
+    QSignalSpy cards(model, SIGNAL(card_changed()));
     QSignalSpy times(model, SIGNAL(time_changed()));
     for (const double at : {10.0, 10.03, 10.5, 10.97}) view.playback_clock().set_position(at);
     EXPECT_EQ(ticks.count(), 4);
+    EXPECT_EQ(rest.count(), 0);
+    EXPECT_EQ(cards.count(), 0);
     EXPECT_EQ(times.count(), 1);
     EXPECT_EQ(bar.find("np-elapsed")->property("text").toString(), "0:10");
 

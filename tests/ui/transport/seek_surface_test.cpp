@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vector>
+
 // The painter behind every seek surface, drawn into an image and read back pixel by pixel, and
 // the item that paints it, in a window whose frames are counted.
 
@@ -145,7 +147,7 @@ TEST(SeekSurface, AStepOfThePlayheadWaitsForTheNextSecondOnlyWhereItStaysWithinA
     };
     for (const auto& [step, waits] : std::initializer_list<Case>{
              {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.2}, true},
-             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.6}, false},
+             {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 41, .secs_to_next_second = 0.9}, true},
              {{.drawn_px = 40, .now_px = 41, .at_next_second_px = 42, .secs_to_next_second = 0.2}, false},
              {{.drawn_px = 40, .now_px = 42, .at_next_second_px = 42, .secs_to_next_second = 0.2}, false},
              {{.drawn_px = 40, .now_px = 30, .at_next_second_px = 30, .secs_to_next_second = 0.2}, false},
@@ -177,16 +179,27 @@ TEST(SeekSurface, APlayingTrackDrawsAFrameOnlyWhenThePlayheadReachesAnotherPixel
     EXPECT_EQ(frames, 1);
     EXPECT_FLOAT_EQ(canvas.property("played").toFloat(), static_cast<float>(played));
 
-    // A step shortly before the next whole second waits for it, where the time texts change too.
-    canvas.setProperty("played", 0.508);
-    view.settle();
-    frames = 0;
-    canvas.setProperty("played", 0.5085);
-    view.settle();
-    EXPECT_EQ(frames, 0) << "a step 0.15 s before the second";
-    canvas.setProperty("played", 0.51);
-    view.settle();
-    EXPECT_EQ(frames, 1) << "one frame for the step and the second";
+    // A step that reaches no further pixel before the next whole second waits for it, where the
+    // time texts change too: the frames drawn for each of `steps`, from a playhead drawn at `from`.
+    const auto frames_for = [&](double from, std::initializer_list<double> steps) {
+        canvas.setProperty("played", from);
+        view.settle();
+        std::vector<int> drawn;
+        for (const double step : steps) {
+            frames = 0;
+            canvas.setProperty("played", step);
+            view.settle();
+            drawn.push_back(frames);
+        }
+        return drawn;
+    };
+    EXPECT_EQ(frames_for(0.508, {0.5085, 0.51}), (std::vector{0, 1}))
+        << "a step 0.15 s before the second, then one frame for the step and the second";
+    // On a long track the playhead reaches no further pixel for seconds: the step waits for the one
+    // second that was next, not for the pixel after.
+    canvas.setProperty("duration", 1000.0);
+    EXPECT_EQ(frames_for(0.1, {0.1017, 0.10202}), (std::vector{0, 1}))
+        << "a step 0.3 s before the second, then the second";
 
     // Anything else that shows paints at once, and so do the two ends.
     for (const auto& [property, value] : std::initializer_list<std::pair<const char*, QVariant>>{
