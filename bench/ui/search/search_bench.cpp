@@ -11,27 +11,28 @@
 namespace vantor::bench {
 namespace {
 
-struct Page : ReferenceRoot {
+/// The root's window with one item of `type` over the whole of it, named "page", the root handed
+/// to it as `view`; made once `query` is the current search, if any.
+struct Window : ReferenceRoot {
     std::unique_ptr<test::QmlView> window;
 
-    Page() {
-        view->navigator().search_for(QStringLiteral("d"));
+    Window(const QString& query, const QByteArray& type, QSize size) {
+        if (!query.isEmpty()) view->navigator().search_for(query);
+        const QByteArray qml =
+            "import QtQuick\nimport Vantor\nItem {\n    required property VantorView view\n"
+            "    width: " +
+            QByteArray::number(size.width()) + "\n    height: " + QByteArray::number(size.height()) +
+            "\n    " + type + " { objectName: \"page\"; anchors.fill: parent; view: parent.view }\n}\n";
         window = std::make_unique<test::QmlView>(
-            R"(
-            import QtQuick
-            import Vantor
-            Item {
-                required property VantorView view
-                width: 1440
-                height: 900
-                SearchPage { objectName: "page"; anchors.fill: parent; view: parent.view }
-            }
-        )",
-            QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, QSize(1440, 900));
+            qml, QVariantMap{{"view", QVariant::fromValue<QObject*>(view.get())}}, size);
     }
+    ~Window() { window.reset(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+};
 
-    ~Page() { window.reset(); }
-
+struct Page : Window {
+    Page() : Window(QStringLiteral("d"), "SearchPage", {1440, 900}) {}
     void draw() { window->draw_frame(); }
 };
 
@@ -53,6 +54,38 @@ void TypeIntoTheSearchField(benchmark::State& state) {
     target_ms(state, 30);
 }
 BENCHMARK(TypeIntoTheSearchField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(56);
+
+/// The pages as the window shows them, the size of its page area, on the start page.
+struct Host : Window {
+    Host() : Window({}, "PageHost", {1010, 620}) {}
+};
+
+/// From the start page, the first letter of a word with many hits: the search page made for it,
+/// its results filled in and the frame drawn; then the second letter, which finds nothing. The
+/// times are the main thread's processor time, which other programs leave alone.
+void TypeTheFirstLettersOfAWord(benchmark::State& state) {
+    Host& h = for_the_run<Host>();
+    std::vector<double> first;
+    std::vector<double> second;
+    for (auto _ : state) {
+        double started = main_thread_cpu_ms();
+        h.view->navigator().search_for(QStringLiteral("z"));
+        h.window->draw_frame();
+        first.push_back(main_thread_cpu_ms() - started);
+        state.SetIterationTime(first.back() / 1e3);
+        started = main_thread_cpu_ms();
+        h.view->navigator().search_for(QStringLiteral("zq"));
+        h.window->draw_frame();
+        second.push_back(main_thread_cpu_ms() - started);
+        state.PauseTiming();
+        h.view->navigator().search_for(QString());
+        h.window->settle();
+        state.ResumeTiming();
+    }
+    at_most(state, percentile(first, 0.5), 30, "ms, median");
+    beside(state, "the second letter, median ms", percentile(second, 0.5));
+}
+BENCHMARK(TypeTheFirstLettersOfAWord)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 }  // namespace vantor::bench

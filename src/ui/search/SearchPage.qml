@@ -32,6 +32,9 @@ Item {
             y: Theme.rem(1.5)
             width: scroller.width - 2 * Theme.rem(1.5)
             spacing: Theme.rem(1)
+            // Whether the groups have their places yet: a page just made has them all at the top.
+            property bool placed: false
+            onPositioningComplete: placed = true
 
             Item {
                 width: parent.width
@@ -211,29 +214,41 @@ Item {
                 }
                 // The whole list's height, so that the page scrolls over it; the table inside is
                 // only the part of it in view and follows the scroll, so that only the rows in view
-                // are made: none while the other groups fill the window.
+                // are made. The table itself is made when the list first comes into the window, and
+                // kept: a query of many hits fills the window with its other groups, and the next
+                // letter may find no tracks at all.
                 Item {
                     id: tracks_area
                     visible: search.rows.count > 0
                     width: parent.width
-                    height: visible ? tracks.list.y + search.rows.count * tracks.row_height : 0
-                    TrackTable {
+                    // As the table lays them out: its header, then a row for each track.
+                    readonly property real list_top: 28
+                    readonly property real row_height: Theme.track_row_height(page.view.preferences.density)
+                    height: visible ? list_top + search.rows.count * row_height : 0
+                    // Where the window's top and bottom lie in the list, which may be above or below it.
+                    readonly property real view_top: scroller.contentY - content.y - tracks_group.y - y
+                    readonly property real view_bottom: view_top + scroller.height
+                    readonly property bool in_view: content.placed && visible && view_bottom > 0 && view_top < height
+                    property bool reached: false
+                    onIn_viewChanged: if (in_view) reached = true
+
+                    Loader {
                         id: tracks
-                        row_name: "sr-track"
-                        // Where the window's top and bottom lie in the list, which may be above or below it.
-                        readonly property real view_top: scroller.contentY - content.y - tracks_group.y - tracks_area.y
-                        readonly property real view_bottom: view_top + scroller.height
+                        active: tracks_area.reached
                         width: parent.width
-                        y: Math.min(Math.max(0, view_top), parent.height)
-                        height: Math.max(0, Math.min(parent.height, view_bottom) - y)
-                        view: page.view
-                        rows: search.rows
-                        sizes: search.sizes
-                        sortable: false
-                        list.interactive: false
-                        list.contentY: y
-                        // The page's own scroll bar stands for the whole list.
-                        Component.onCompleted: list.ScrollBar.vertical.policy = ScrollBar.AlwaysOff
+                        y: Math.min(Math.max(0, tracks_area.view_top), parent.height)
+                        height: Math.max(0, Math.min(parent.height, tracks_area.view_bottom) - y)
+                        sourceComponent: TrackTable {
+                            row_name: "sr-track"
+                            view: page.view
+                            rows: search.rows
+                            sizes: search.sizes
+                            sortable: false
+                            list.interactive: false
+                            list.contentY: tracks.y
+                            // The page's own scroll bar stands for the whole list.
+                            Component.onCompleted: list.ScrollBar.vertical.policy = ScrollBar.AlwaysOff
+                        }
                     }
                 }
                 Row {

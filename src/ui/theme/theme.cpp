@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QQmlEngine>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ void Theme::apply(ColorScheme scheme, std::optional<Rgb> custom_accent,
 
 int Theme::font_px(double size) const {
     return std::isfinite(size) ? static_cast<int>(std::lround(std::max(size, 1.0))) : 1;
+}
+
+double Theme::track_row_height(int density) const {
+    constexpr std::array heights{28.0, 33.0, 39.0};
+    return density >= 0 && density < static_cast<int>(heights.size())
+               ? heights[static_cast<std::size_t>(density)]
+               : heights[1];
 }
 
 double Theme::cut_text_width(const QString& text, const QFont& font, double room) const {

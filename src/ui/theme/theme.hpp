@@ -77,6 +77,10 @@ class Theme : public QObject {
     /// Colour with its alpha multiplied by `fraction`.
     Q_INVOKABLE QColor alpha(const QColor& colour, double fraction) const;
 
+    /// A track table's row height at a density, for the table and for a page that keeps the
+    /// table's room before the table is made.
+    Q_INVOKABLE double track_row_height(int density) const;
+
     bool dark() const { return colors_.dark; }
     int scheme() const { return static_cast<int>(scheme_); }
     QColor background() const { return colour(colors_.background); }

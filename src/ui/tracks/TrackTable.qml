@@ -24,7 +24,7 @@ Item {
     implicitHeight: fit_rows ? header.height + list.contentHeight : 0
 
     readonly property alias list: list
-    readonly property real row_height: [28, 33, 39][view.preferences.density] || 33
+    readonly property real row_height: Theme.track_row_height(view.preferences.density)
 
     TrackTableLayout {
         id: cell_layout

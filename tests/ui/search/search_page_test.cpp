@@ -16,14 +16,15 @@ namespace {
 
 using ui::SearchPageModel;
 
-const QByteArray page_qml = R"(
+QByteArray page_qml(int height) {
+    return QByteArray(R"(
     import QtQuick
     import Vantor
     Item {
         id: root
         required property VantorView view
         width: 1280
-        height: 760
+        height: %1
         ShellState { id: shell; view: root.view }
         Sidebar { id: sidebar; view: root.view; shell: shell; width: shell.sidebar_width; height: parent.height }
         PageHost {
@@ -32,11 +33,14 @@ const QByteArray page_qml = R"(
             view: root.view
         }
     }
-)";
+)")
+        .replace("%1", QByteArray::number(height));
+}
 
 class SearchPage : public RootViewTest {
   protected:
-    SearchPage() : RootViewTest(page_qml, {1280, 760}, {"--reference", "300:600:7"}) {}
+    explicit SearchPage(int height = 760)
+        : RootViewTest(page_qml(height), {1280, height}, {"--reference", "300:600:7"}) {}
 
     void search(const QString& query) {
         view->navigator().run_saved_search(query);
@@ -108,6 +112,35 @@ TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
     // What the click started is the first sound asked for.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->requests_to("/rest/stream").empty(); }, 5000));
     EXPECT_EQ(server->requests_to("/rest/stream").front().param("id"), library().tracks.tracks[listed[2]].id);
+}
+
+/// A window too short for more than the labels, artists and albums of a query of many hits.
+class ShortSearchPage : public SearchPage {
+  protected:
+    ShortSearchPage() : SearchPage(420) {}
+};
+
+TEST_F(ShortSearchPage, TheTracksAreMadeOnceScrolledToAndLieWhereTheWholeListPutsThem) {
+    search("records");
+    QQuickItem* page = window->find("search-page");
+    EXPECT_EQ(page->findChild<QQuickItem*>("tracks"), nullptr);
+
+    page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+    window->settle();
+    QQuickItem* last = window->find("sr-track-119");
+    const qreal page_bottom = page->mapToScene({0, page->height()}).y();
+    EXPECT_NEAR(last->mapToScene({0, last->height()}).y(), page_bottom - ui::Theme::instance().rem(1.5), 1);
+
+    // Back at the top, the table stays, and the next query's first row is under its header.
+    page->setProperty("contentY", 0);
+    search("records is:unplayed");
+    ASSERT_GT(model().rows()->count(), 0);
+    QQuickItem* header = window->find("sr-tracks-header");
+    page->setProperty("contentY",
+                      header->mapToItem(page->property("contentItem").value<QQuickItem*>(), {0, 0}).y());
+    window->settle();
+    QQuickItem* first = window->find("sr-track-0");
+    EXPECT_NEAR(first->mapToScene({0, 0}).y(), header->mapToScene({0, header->height()}).y() + 28, 1);
 }
 
 TEST_F(SearchPage, ASavedSearchAppearsInTheSidebarAfterARestart) {
