@@ -206,6 +206,12 @@ void Offline::install_plan(OfflinePlan plan) {
     if (kept_changed) emit this->kept_changed();
 }
 
+void Offline::install_change(std::uint64_t change, OfflinePlan plan) {
+    // The changes reach the store one after another: a later one's plan holds this one too, and
+    // this one's would take the later one back off the screen until its own plan came.
+    if (change == changes_asked_) install_plan(std::move(plan));
+}
+
 void Offline::set_progress(std::optional<SyncProgress> progress) {
     progress_ = std::move(progress);
     emit progress_changed();
@@ -359,20 +365,24 @@ void Offline::confirm_offline() {
     if (!shown.keeps(keep.target)) shown.kept.push_back(keep.target);
     if (keep.playlist) shown.playlists.insert_or_assign(keep.playlist->summary.id, *keep.playlist);
     install_plan(std::move(shown));
-    run_cancel_.cancel();
+    // A run under way plans without this change: its steps are no longer shown, and the change
+    // starts the next one.
+    stop_run();
+    const std::uint64_t change = ++changes_asked_;
     in_background<Result<OfflinePlan>>(
         [store, target = keep.target, playlist = keep.playlist, inputs = snapshot()]() mutable {
             std::vector<Track> known;
             return keep_offline_target(*store, target, std::move(playlist), inputs.library(known),
                                        inputs.queue_track_ids);
         },
-        [this, title = keep.title](Result<OfflinePlan> kept) {
+        [this, change, title = keep.title](Result<OfflinePlan> kept) {
             if (!kept)
                 return notices_.show_toast(fmt::format("Couldn't save offline keep: {}", kept.error()));
-            install_plan(*std::move(kept));
+            install_change(change, *std::move(kept));
             notices_.show_toast(fmt::format("Keeping \"{}\" on {}", title, system_words::this_computer));
             start_offline_sync(true);
-        });
+        },
+        &changes_runner_);
 }
 
 void Offline::unkeep(const KeepTarget& target, std::string message) {
@@ -382,22 +392,26 @@ void Offline::unkeep(const KeepTarget& target, std::string message) {
     std::erase(shown.kept, target);
     if (target.kind == KeepKind::Playlist) shown.playlists.erase(target.id);
     install_plan(std::move(shown));
-    run_cancel_.cancel();
+    // A run under way plans without this change: its steps are no longer shown, and the change
+    // starts the next one.
+    stop_run();
+    const std::uint64_t change = ++changes_asked_;
     in_background<Result<ReleaseOutcome>>(
         [store, target, inputs = snapshot(), playlists = kept_playlists_snapshot()] {
             std::vector<Track> known;
             return release_offline_target(*store, target, inputs.library(known), playlists,
                                           inputs.queue_track_ids);
         },
-        [this, message = std::move(message)](Result<ReleaseOutcome> released) {
+        [this, change, message = std::move(message)](Result<ReleaseOutcome> released) {
             if (!released) {
                 return notices_.show_toast(
                     fmt::format("Couldn't remove offline files: {}", released.error()));
             }
-            install_plan(std::move(released->plan));
+            install_change(change, std::move(released->plan));
             if (!message.empty()) notices_.show_toast(message);
             if (released->downloads_owed && session_.subsonic_client()) start_offline_sync(false);
-        });
+        },
+        &changes_runner_);
 }
 
 void Offline::start_offline_sync(bool announce) {

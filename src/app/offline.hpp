@@ -195,6 +195,8 @@ class Offline : public QObject {
     std::optional<LoadedTracks> playlist_tracks(std::string_view id) const;
     std::vector<KeptPlaylist> kept_playlists_snapshot() const;
     void install_plan(OfflinePlan plan);
+    /// The plan a keep or a release came back with, shown unless a later one was asked meanwhile.
+    void install_change(std::uint64_t change, OfflinePlan plan);
     void set_progress(std::optional<SyncProgress> progress);
     void ask(OfflineConfirm question);
     /// Stops the run that shows: its flag set and renewed, its updates stale from now on.
@@ -215,6 +217,8 @@ class Offline : public QObject {
     bool clearing_ = false;
     CancelFlag run_cancel_;
     std::uint64_t run_generation_ = 0;
+    /// Keeps and releases asked so far.
+    std::uint64_t changes_asked_ = 0;
     /// A plan after a library change is under way; another change asks for one more after it.
     bool replanning_ = false;
     bool replan_again_ = false;
@@ -224,6 +228,8 @@ class Offline : public QObject {
     TaskRunner runner_{2};
     /// One thread, so that plays reach the log in the order they were made.
     TaskRunner plays_runner_{1};
+    /// One thread, so that keeps and releases reach the store in the order they were asked.
+    TaskRunner changes_runner_{1};
     ServerReach reach_;
 };
 

@@ -362,6 +362,43 @@ TEST_F(OfflineKeeping, ACancelStopsTheRunAndRemoveAllDeletesEverything) {
     EXPECT_FALSE(std::filesystem::exists(files));
 }
 
+// Keeps and releases asked one after another, while a run downloads: what an earlier one comes back
+// with never takes a later one off the screen.
+TEST_F(OfflineKeeping, ChangesAskedInQuickSuccessionStayShownWhileTheirAnswersCome) {
+    start_signed_in();
+    const Album first = album(0);
+    const Album second = album(1);
+    const Album third = album(2);
+    start_slow_keep(first);
+    Offline& offline = view->offline();
+    const auto kept = [&](const Album& shown) {
+        return offline.album_kept(QString::fromStdString(shown.id));
+    };
+    std::vector<std::string> lapses;
+    bool asked_all = false;
+    const auto watch = QObject::connect(&offline, &Offline::plan_changed, [&] {
+        if (!kept(first) || !kept(second)) lapses.push_back("a kept album left the plan");
+        if (asked_all && kept(third)) lapses.push_back("the released album came back");
+    });
+    for (const Album& asked : {second, third}) {
+        offline.keep_album(QString::fromStdString(asked.id), QString::fromStdString(asked.name));
+        ASSERT_TRUE(offline.confirm());
+        offline.confirm_offline();
+    }
+    offline.keep_album(QString::fromStdString(third.id), QString::fromStdString(third.name));
+    asked_all = true;
+    server->reset();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return run_idle() && files_of(first) == tracks_of(first) && files_of(second) == tracks_of(second);
+        },
+        60000));
+    QObject::disconnect(watch);
+    EXPECT_THAT(lapses, testing::IsEmpty());
+    EXPECT_FALSE(kept(third));
+    EXPECT_EQ(files_of(third), 0U);
+}
+
 // A run that ends with the player goes on at the next start once signed in, without waiting for
 // the track sync (here held back) that would otherwise start it.
 TEST_F(OfflineKeeping, DownloadsCutShortGoOnAtTheNextStart) {
