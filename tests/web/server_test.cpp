@@ -107,8 +107,10 @@ bool eventually(const std::function<bool()>& done) {
 // Connections that never send a byte must neither make others wait nor keep their descriptors:
 // past a cap they are refused at once, and the admitted ones are closed soon after.
 TEST(HttpServer, RefusesSilentConnectionsPastItsCapsAndGivesTheRestsDescriptorsBack) {
-    const auto served = serve_ok(
-        {.head_timeout = std::chrono::milliseconds(500), .connections = 30, .connections_per_peer = 20}, 4);
+    // The head's time-out is long enough for all of them to be open before the first one ends, also
+    // on a loaded machine.
+    const auto served =
+        serve_ok({.head_timeout = std::chrono::seconds(2), .connections = 30, .connections_per_peer = 20}, 4);
     HttpServer& server = *served;
     // The client's own descriptors, its poller's included, are open before the count starts.
     asio::io_context context;
