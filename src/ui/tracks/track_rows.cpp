@@ -73,7 +73,7 @@ void TrackRows::set_rows(std::shared_ptr<const LoadedLibrary> library, std::vect
     if (same_library && rows == rows_) return;
     if (rows.size() < rows_.size()) finish_pending_rows(*this);
     cells_.clear();
-    menu_.reset();
+    // An open menu acts on its copy of the row: a new library or list leaves it working.
     const auto old_count = rows_.size();
     // One row gone or come, as a star on the favourites page does: the others stay where they are.
     const auto differs_at = [&](const std::vector<TrackPos>& longer, const std::vector<TrackPos>& shorter) {

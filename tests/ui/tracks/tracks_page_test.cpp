@@ -162,6 +162,11 @@ TEST_F(TracksPage, TheContextMenusEntriesAct) {
     EXPECT_TRUE(view->edits().track_starred(id));
     open();
     EXPECT_EQ(page->find("menu-favourite")->property("label").toString(), "Remove favourite");
+    // A library that comes while the menu is open, as the favourite's own does, leaves its entries working.
+    const auto* shown_library = view->library().library().get();
+    view->edits().toggle_track_favourite(QString::fromStdString(row_track(4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->library().library().get() != shown_library; }, 5000));
+    page->settle();
     page->click("menu-copy");
     const Track& track = *view->library().library()->tracks.track_by_id(id);
     EXPECT_THAT(QGuiApplication::clipboard()->text().toStdString(),
