@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t min_free_samples = 4096;
 /// What a new output holds before it starts: more than a sound server's first period.
 constexpr double prefill_secs = 0.1;
+static_assert(prefill_secs > output_latency_secs, "the first period would start with silence");
 
 /// The output format a source asks for: stereo for mono and stereo, else its own channels.
 DeviceFormat wanted_format(const OpenedDecoder& decoder) {
