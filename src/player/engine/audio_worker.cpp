@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t min_free_samples = 4096;
 /// What a new output holds before it starts: more than a sound server's first period.
 constexpr double prefill_secs = 0.1;
+static_assert(prefill_secs > output_latency_secs, "the first period would start with silence");
 
 /// The output format a source asks for: stereo for mono and stereo, else its own channels.
 DeviceFormat wanted_format(const OpenedDecoder& decoder) {
@@ -509,8 +510,13 @@ void AudioWorker::end_of_track() {
 
 void AudioWorker::publish() {
     EngineCells& cells = *links_.cells;
-    const GainChoice gain = replaygain_gain(cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
-                                            cells.replay_gain_fallback_db.load(), info_.replay_gain);
+    const GainInputs inputs{cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
+                            cells.replay_gain_fallback_db.load(), info_.replay_gain};
+    if (!gain_ || gain_->first != inputs) {
+        gain_.emplace(inputs,
+                      replaygain_gain(inputs.mode, inputs.preamp_db, inputs.fallback_db, inputs.tags));
+    }
+    const GainChoice& gain = gain_->second;
     cells.rg_gain.store(gain.factor);
 
     bool next_ready = false;
@@ -520,26 +526,27 @@ void AudioWorker::publish() {
         next_ready =
             opened != nullptr && *opened && (*opened)->channels() != 0 && (*opened)->sample_rate() != 0;
     }
-    PlaybackStatus status{
-        .state = !track_ ? PlaybackState::Stopped
-                         : (paused_->load() ? PlaybackState::Paused : PlaybackState::Playing),
-        .track_id = info_.track_id,
-        .error = error_,
-        .position_secs = present_position(),
-        .duration_secs = info_.duration_secs,
-        .source_rate = info_.source_rate,
-        .source_bits = info_.source_bits,
-        .source_channels = info_.source_channels,
-        .replay_gain_db = gain.applied_db,
-        .buffer_fill = output_ ? output_->ring().fill() : 0.0F,
-        .speed = cells.speed.load(),
-        .next_ready = next_ready,
-    };
+    PlaybackStatus& status = status_;
+    status.state =
+        !track_ ? PlaybackState::Stopped : (paused_->load() ? PlaybackState::Paused : PlaybackState::Playing);
+    status.track_id = info_.track_id;
+    status.error = error_;
+    status.position_secs = present_position();
+    status.duration_secs = info_.duration_secs;
+    status.source_rate = info_.source_rate;
+    status.source_bits = info_.source_bits;
+    status.source_channels = info_.source_channels;
+    status.replay_gain_db = gain.applied_db;
+    status.buffer_fill = output_ ? output_->ring().fill() : 0.0F;
+    status.speed = cells.speed.load();
+    status.next_ready = next_ready;
+    status.output_channels.reset();
+    status.output_rate.reset();
     if (output_) {
         status.output_channels = output_->format.channels;
         status.output_rate = output_->format.rate;
     }
-    links_.status->write(std::move(status));
+    links_.status->write(status);
 }
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/dsp/replay_gain.hpp"
 #include "player/dsp/resampler.hpp"
 #include "player/engine/cells.hpp"
 #include "player/engine/channel.hpp"
@@ -8,6 +9,8 @@
 #include "player/output/output_stream.hpp"
 
 #include <deque>
+#include <optional>
+#include <utility>
 
 namespace vantor {
 
@@ -18,9 +21,10 @@ class StatusBoard {
         const std::lock_guard lock(mutex_);
         return status_;
     }
-    void write(PlaybackStatus status) {
+    /// Copied into the status kept, whose texts keep their room: a turn of the worker allocates nothing.
+    void write(const PlaybackStatus& status) {
         const std::lock_guard lock(mutex_);
-        status_ = std::move(status);
+        status_ = status;
     }
 
   private:
@@ -133,6 +137,17 @@ class AudioWorker {
     std::deque<LoadedTrack> joined_from_;
     std::optional<Resampler> resampler_;
     std::vector<float> decoded_;
+    /// The status being written, kept from turn to turn with its texts.
+    PlaybackStatus status_;
+    /// The last ReplayGain choice and what it was made from: the same tags and settings give the same.
+    struct GainInputs {
+        std::uint8_t mode = 0;
+        float preamp_db = 0;
+        float fallback_db = 0;
+        ReplayGain tags;
+        friend bool operator==(const GainInputs&, const GainInputs&) = default;
+    };
+    std::optional<std::pair<GainInputs, GainChoice>> gain_;
     std::vector<float> pending_;
     std::size_t pending_at_ = 0;
     std::optional<OutputStream> output_;

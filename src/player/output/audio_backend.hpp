@@ -13,6 +13,9 @@
 
 namespace vantor {
 
+/// How much sound a stream asks the sound system to hold ahead of the listener.
+inline constexpr double output_latency_secs = 0.075;
+
 struct DeviceFormat {
     std::uint32_t rate = 0;
     std::uint32_t channels = 0;

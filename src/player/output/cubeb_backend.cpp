@@ -4,6 +4,8 @@
 
 #include <cubeb/cubeb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace vantor {
@@ -122,8 +124,13 @@ class CubebBackend final : public AudioBackend {
             .layout = CUBEB_LAYOUT_UNDEFINED,
             .prefs = CUBEB_STREAM_PREF_NONE,
         };
-        std::uint32_t latency = 0;
-        if (cubeb_get_min_latency(context_, &params, &latency) != CUBEB_OK) latency = format.rate / 50;
+        // The sound system's least latency would wake its thread for every few milliseconds of sound;
+        // a longer one costs a fraction of that, and a pause, a seek or a change of volume is heard
+        // only that much later, which at this length nobody notices.
+        std::uint32_t least = 0;
+        if (cubeb_get_min_latency(context_, &params, &least) != CUBEB_OK) least = 0;
+        const auto latency =
+            std::max(least, static_cast<std::uint32_t>(std::lround(output_latency_secs * format.rate)));
 
         auto link =
             std::make_unique<StreamLink>(StreamLink{std::move(source), std::move(on_error), format.channels});
