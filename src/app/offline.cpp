@@ -21,10 +21,11 @@ struct Offline::Snapshot {
     bool tracks_loaded = false;
     std::vector<std::string> queue_track_ids;
 
-    /// The known tracks and the library over them; `known` must outlive the result.
-    OfflineLibrary library(std::vector<Track>& known) const {
-        known = known_tracks(full->tracks.tracks, loaded_albums);
-        return {full->library.albums, known, tracks_loaded};
+    /// The library over the track list and `beyond`, the loaded albums' tracks that it lacks;
+    /// `beyond` must outlive the result.
+    OfflineLibrary library(std::vector<Track>& beyond) const {
+        beyond = tracks_beyond(full->tracks, loaded_albums);
+        return {full->library.albums, full->tracks.tracks, tracks_loaded, beyond};
     }
 };
 
@@ -119,8 +120,8 @@ Offline::Offline(Session& session, LibraryStore& library, Playback& playback, Na
     if (session_.config()) {
         store_ = shared_offline_store(session_.config()->account_key());
         const Snapshot start = snapshot();
-        std::vector<Track> known;
-        const OfflineLibrary offline_library = start.library(known);
+        std::vector<Track> beyond;
+        const OfflineLibrary offline_library = start.library(beyond);
         install_plan(store_->with([&](const OfflineStore& store) {
             return offline_keep_plan(store, offline_library, start.queue_track_ids);
         }));
@@ -371,8 +372,8 @@ void Offline::confirm_offline() {
     const std::uint64_t change = ++changes_asked_;
     in_background<Result<OfflinePlan>>(
         [store, target = keep.target, playlist = keep.playlist, inputs = snapshot()]() mutable {
-            std::vector<Track> known;
-            return keep_offline_target(*store, target, std::move(playlist), inputs.library(known),
+            std::vector<Track> beyond;
+            return keep_offline_target(*store, target, std::move(playlist), inputs.library(beyond),
                                        inputs.queue_track_ids);
         },
         [this, change, title = keep.title](Result<OfflinePlan> kept) {
@@ -398,8 +399,8 @@ void Offline::unkeep(const KeepTarget& target, std::string message) {
     const std::uint64_t change = ++changes_asked_;
     in_background<Result<ReleaseOutcome>>(
         [store, target, inputs = snapshot(), playlists = kept_playlists_snapshot()] {
-            std::vector<Track> known;
-            return release_offline_target(*store, target, inputs.library(known), playlists,
+            std::vector<Track> beyond;
+            return release_offline_target(*store, target, inputs.library(beyond), playlists,
                                           inputs.queue_track_ids);
         },
         [this, change, message = std::move(message)](Result<ReleaseOutcome> released) {
@@ -428,8 +429,8 @@ void Offline::start_offline_sync(bool announce) {
                                                   run, run_cancel_);
     runner_.run([listener, announce, inputs = snapshot(), client = *client, store,
                  playlists = kept_playlists_snapshot(), cancel = run_cancel_] {
-        std::vector<Track> known;
-        SyncInputs sync{client, inputs.library(known), inputs.queue_track_ids, playlists, store, cancel};
+        std::vector<Track> beyond;
+        SyncInputs sync{client, inputs.library(beyond), inputs.queue_track_ids, playlists, store, cancel};
         listener->finished(run_offline_sync(std::move(sync), *listener), announce);
     });
 }
@@ -454,8 +455,8 @@ void Offline::resume_offline_sync() {
     if (!session_.config()) return;
     in_background<OfflineAccount>(
         [key = session_.config()->account_key(), inputs = snapshot()] {
-            std::vector<Track> known;
-            return load_offline_account(key, inputs.library(known), inputs.queue_track_ids);
+            std::vector<Track> beyond;
+            return load_offline_account(key, inputs.library(beyond), inputs.queue_track_ids);
         },
         [this](OfflineAccount account) {
             store_ = std::move(account.store);
@@ -587,8 +588,8 @@ void Offline::replan_after_library_change() {
     replanning_ = true;
     in_background<std::optional<OfflinePlan>>(
         [store = store_, inputs = snapshot()] {
-            std::vector<Track> known;
-            const OfflineLibrary offline_library = inputs.library(known);
+            std::vector<Track> beyond;
+            const OfflineLibrary offline_library = inputs.library(beyond);
             return std::optional(store->with([&](const OfflineStore& held) {
                 return offline_keep_plan(held, offline_library, inputs.queue_track_ids);
             }));

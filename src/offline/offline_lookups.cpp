@@ -4,19 +4,18 @@
 
 namespace vantor {
 
-std::vector<Track> known_tracks(std::span<const Track> track_list,
-                                const StringMap<LoadedTracks>& loaded_albums) {
-    std::vector<Track> known(track_list.begin(), track_list.end());
+std::vector<Track> tracks_beyond(const TrackIndex& track_list, const StringMap<LoadedTracks>& loaded_albums) {
+    std::vector<Track> beyond;
     StringSet seen;
-    for (const Track& track : track_list) seen.insert(track.id);
     for (const auto& [album_id, loaded] : loaded_albums) {
         const auto* tracks = std::get_if<std::vector<Track>>(&loaded);
         if (tracks == nullptr) continue;
         for (const Track& track : *tracks) {
-            if (seen.insert(track.id).second) known.push_back(track);
+            if (track_list.track_by_id(track.id) == nullptr && seen.insert(track.id).second)
+                beyond.push_back(track);
         }
     }
-    return known;
+    return beyond;
 }
 
 std::vector<std::string> queue_track_ids(std::span<const QueueItem> queue) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/queue_item.hpp"
+#include "library/track_index.hpp"
 #include "offline/offline_records.hpp"
 
 #include <optional>
@@ -15,9 +16,9 @@ namespace vantor {
 /// The tracks fetched for an album or a playlist, or the text of the failed load.
 using LoadedTracks = std::variant<std::vector<Track>, std::string>;
 
-/// The track list, then the tracks of loaded albums that it lacks, each once.
-std::vector<Track> known_tracks(std::span<const Track> track_list,
-                                const StringMap<LoadedTracks>& loaded_albums);
+/// The tracks of loaded albums that the track list lacks, each once: all the player knows beside the
+/// list, without a copy of the list.
+std::vector<Track> tracks_beyond(const TrackIndex& track_list, const StringMap<LoadedTracks>& loaded_albums);
 
 /// The queue's track ids in order, repeats kept.
 std::vector<std::string> queue_track_ids(std::span<const QueueItem> queue);

@@ -66,9 +66,11 @@ TrackViews wanted_records(const OfflineStore& store, const OfflineLibrary& libra
     }
     TrackViews wanted;
     if (!albums.empty() || !in_playlists.empty()) {
-        for (const Track& track : library.tracks) {
-            if ((track.albumId && albums.contains(*track.albumId)) || in_playlists.contains(track.id)) {
-                wanted.try_emplace(track.id, &track);
+        for (const std::span<const Track> known : {library.tracks, library.loaded_tracks}) {
+            for (const Track& track : known) {
+                if ((track.albumId && albums.contains(*track.albumId)) || in_playlists.contains(track.id)) {
+                    wanted.try_emplace(track.id, &track);
+                }
             }
         }
     }

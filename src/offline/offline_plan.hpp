@@ -15,11 +15,13 @@ namespace vantor {
 /// music library: a file that a smaller list does not mention would count as unwanted.
 struct OfflineLibrary {
     std::span<const Album> albums;
-    /// Every known track: the track list, then those of albums loaded since.
+    /// The track list.
     std::span<const Track> tracks;
     /// The track list is the server's whole list, from its cache or a sync. Until it is, a track
     /// missing from it proves nothing, so files are removed only for a target that was just released.
     bool tracks_loaded = false;
+    /// The tracks of albums loaded since that the list lacks.
+    std::span<const Track> loaded_tracks = {};
 };
 
 /// A target that was just released, with what it held.

@@ -14,14 +14,15 @@ std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     return ids;
 }
 
-TEST(OfflineLookups, KnownTracksAddLoadedAlbumsOnce) {
-    const std::vector<Track> list{test::song("t1", "a"), test::song("t1", "a"), test::song("t2", "a")};
+TEST(OfflineLookups, TheTracksBeyondTheListAreTheLoadedAlbumsOnesItLacksEachOnce) {
+    const TrackIndex list(std::vector<Track>{test::song("t1", "a"), test::song("t2", "a")});
     StringMap<LoadedTracks> loaded;
     loaded.emplace("a",
                    std::vector<Track>{test::song("t2", "a"), test::song("t3", "a"), test::song("t3", "a")});
     loaded.emplace("b", std::string("network error"));
-    EXPECT_THAT(ids_of(known_tracks(list, loaded)), ElementsAre("t1", "t1", "t2", "t3"));
-    EXPECT_TRUE(known_tracks({}, {}).empty());
+    loaded.emplace("c", std::vector<Track>{test::song("t3", "c"), test::song("t4", "c")});
+    EXPECT_THAT(ids_of(tracks_beyond(list, loaded)), testing::UnorderedElementsAre("t3", "t4"));
+    EXPECT_TRUE(tracks_beyond(TrackIndex(std::vector<Track>{}), {}).empty());
 }
 
 TEST(OfflineLookups, AKeptPlaylistStaysFoundAndPlayableWhileTheServerIsAway) {

@@ -126,6 +126,12 @@ TEST_F(Plan, WantsAlbumsLabelsByFoldKeyAndPlaylistsEachTrackOnce) {
     albums.push_back(album("a9", {"WARP RECORDS"}));
     tracks.push_back(test::song("t9", "a9"));
     store->with([&](const OfflineStore& s) { EXPECT_TRUE(wanted_tracks(s, whole(), {}).contains("t9")); });
+
+    // So does a track of a loaded album that the track list doesn't have yet.
+    const std::vector<Track> loaded{test::song("t8", "a1")};
+    store->with([&](const OfflineStore& s) {
+        EXPECT_TRUE(wanted_tracks(s, {albums, tracks, true, loaded}, {}).contains("t8"));
+    });
 }
 
 TEST_F(Plan, DownloadsWhatHasNoGoodFileAndRemovesWhatNothingWants) {
