@@ -5,7 +5,7 @@ import Vantor
 Column {
     id: group
     required property string header
-    required property var entries
+    required property ResultRows entries
     /// The chips' object names are this with their position.
     required property string name
     signal activated(int index)
@@ -22,7 +22,7 @@ Column {
             model: group.entries
             Rectangle {
                 id: chip
-                required property var modelData
+                required property string text
                 required property int index
                 // Tab reaches the chips, the arrows step through them, framed in the accent, and
                 // Enter opens one.
@@ -50,8 +50,8 @@ Column {
                     objectName: group.name + "-" + parent.index
                     anchors.centerIn: parent
                     size: Theme.rem(0.75)
-                    text: parent.modelData.text
-                    onActivated: group.activated(parent.index)
+                    text: chip.text
+                    onActivated: group.activated(chip.index)
                 }
             }
         }

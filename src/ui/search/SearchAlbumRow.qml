@@ -6,7 +6,12 @@ import Vantor as Kit
 // One album a search found: cover, title, artist, label and date; a click opens its page.
 Rectangle {
     id: row
-    required property var modelData
+    required property string album_id
+    required property string name
+    /// The names of the credit's links.
+    required property var artists
+    required property string label
+    required property string date
     required property int index
     required property Covers covers
     property ArtLru art_cache: null
@@ -45,8 +50,8 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         ghost: row.drag_ghost
-        album_id: row.modelData.album_id
-        drag_label: "\u25c9 " + row.modelData.name
+        album_id: row.album_id
+        drag_label: "\u25c9 " + row.name
         onClicked: row.opened(row.index)
     }
 
@@ -71,7 +76,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 cache: row.art_cache
-                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.modelData.album_id, 300) : ""
+                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.album_id, 300) : ""
             }
         }
         Kit.Label {
@@ -79,13 +84,13 @@ Rectangle {
             width: parent.share
             size: 13.5
             font.weight: Font.Medium
-            text: row.modelData.name
+            text: row.name
         }
         ArtistCredits {
             objectName: "sr-al-art-" + row.index
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
-            names: row.modelData.artists
+            names: row.artists
             size: 13
             onActivated: index => row.artist_opened(row.index, index)
         }
@@ -96,7 +101,7 @@ Rectangle {
             mono: true
             size: 11.5
             color: Theme.muted
-            text: row.modelData.label
+            text: row.label
         }
         Kit.Label {
             anchors.verticalCenter: parent.verticalCenter
@@ -105,7 +110,7 @@ Rectangle {
             size: 11.5
             color: Theme.muted
             horizontalAlignment: Text.AlignRight
-            text: row.modelData.date
+            text: row.date
         }
     }
 }

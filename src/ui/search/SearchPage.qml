@@ -52,10 +52,10 @@ Item {
                     Repeater {
                         model: search.quick_filters
                         Rectangle {
-                            required property var modelData
+                            required property string caption
+                            required property bool active
                             required property int index
                             objectName: "dsl-lens-" + index
-                            readonly property bool active: modelData.active
                             width: lens_caption.implicitWidth + 2 * Theme.rem(0.5)
                             height: 23
                             border.width: 1
@@ -66,7 +66,7 @@ Item {
                                 anchors.centerIn: parent
                                 mono: true
                                 size: 10.5
-                                text: parent.modelData.caption
+                                text: parent.caption
                                 color: lens_area.containsMouse ? Theme.text : parent.active ? Theme.accent : Theme.muted
                             }
                             MouseArea {
@@ -151,7 +151,7 @@ Item {
 
             ResultChips {
                 objectName: "sr-labels"
-                visible: search.labels.length > 0
+                visible: search.labels.count > 0
                 width: parent.width
                 header: search.labels_header
                 entries: search.labels
@@ -161,7 +161,7 @@ Item {
 
             ResultChips {
                 objectName: "sr-artists"
-                visible: search.artists.length > 0
+                visible: search.artists.count > 0
                 width: parent.width
                 header: search.artists_header
                 entries: search.artists

@@ -40,7 +40,13 @@ QVariantList result_sizes(bool with_bpm) {
 
 }  // namespace
 
-SearchPageModel::SearchPageModel(QObject* parent) : QObject(parent) {}
+SearchPageModel::SearchPageModel(QObject* parent)
+    : QObject(parent),
+      quick_filters_(std::make_unique<ResultRows>(QList<QByteArray>{"caption", "active"}, this)),
+      labels_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, this)),
+      artists_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, this)),
+      albums_(std::make_unique<ResultRows>(QList<QByteArray>{"album_id", "name", "artists", "label", "date"},
+                                           this)) {}
 
 void SearchPageModel::set_view(VantorView* view) {
     if (view == view_ || !view) return;
@@ -81,29 +87,25 @@ void SearchPageModel::evaluate() {
 
     chips_.clear();
     for (const QueryTerm& term : found.query.terms) chips_.push_back(qt(term_chip(term)));
-    quick_filters_.clear();
-    for (const QuickFilter& filter : search_quick_filters) {
-        quick_filters_.push_back(QVariantMap{{QStringLiteral("caption"), qt(filter.caption)},
-                                             {QStringLiteral("active"), query_has_term(text, filter.term)}});
-    }
+    std::vector<ResultRows::Row> filters;
+    for (const QuickFilter& filter : search_quick_filters)
+        filters.push_back({qt(filter.caption), query_has_term(text, filter.term)});
     const auto& searches = view_->saved_searches().searches();
     saved_ = std::ranges::any_of(searches, [&](const SavedSearch& saved) { return saved.query == text; });
 
-    labels_.clear();
+    std::vector<ResultRows::Row> labels;
     label_targets_.clear();
     for (const LabelGroup& label : found.labels) {
-        labels_.push_back(
-            QVariantMap{{QStringLiteral("text"), qt(fmt::format("{} · {}", label.name, label.releases))}});
+        labels.push_back({qt(fmt::format("{} · {}", label.name, label.releases))});
         label_targets_.push_back(browse(BrowseSortKey::Kind::CatNo,
                                         BrowseScope::of(BrowseScope::Kind::Label, fold_key(label.name)),
                                         ViewMode::Table));
     }
     labels_header_ = qt(fmt::format("LABELS · {}", found.labels.size()));
-    artists_.clear();
+    std::vector<ResultRows::Row> artists;
     artist_targets_.clear();
     for (const ShelfGroup& artist : found.artists) {
-        artists_.push_back(
-            QVariantMap{{QStringLiteral("text"), qt(fmt::format("{} · {}", artist.name, artist.count))}});
+        artists.push_back({qt(fmt::format("{} · {}", artist.name, artist.count))});
         artist_targets_.push_back(browse(BrowseSortKey::Kind::Year,
                                          BrowseScope::of(BrowseScope::Kind::Artist, artist.key),
                                          ViewMode::Grid));
@@ -116,7 +118,7 @@ void SearchPageModel::evaluate() {
     const bool show_catno = view_->preferences().prefs().show_catno;
     found_albums_.clear();
     album_artist_targets_.clear();
-    albums_.clear();
+    std::vector<ResultRows::Row> albums;
     for (std::size_t i = 0; i < album_count; ++i) {
         const Album& album = found.albums[i];
         found_albums_.push_back(album.id);
@@ -127,11 +129,8 @@ void SearchPageModel::evaluate() {
             names.push_back(qt(link.name));
             targets.push_back(std::move(link.target));
         }
-        albums_.push_back(QVariantMap{{QStringLiteral("album_id"), qt(album.id)},
-                                      {QStringLiteral("name"), qt(album.name)},
-                                      {QStringLiteral("artists"), names},
-                                      {QStringLiteral("label"), qt(album_label_text(album, show_catno))},
-                                      {QStringLiteral("date"), qt(album.display_date().value_or(""))}});
+        albums.push_back({qt(album.id), qt(album.name), names, qt(album_label_text(album, show_catno)),
+                          qt(album.display_date().value_or(""))});
     }
     albums_header_ = qt(result_header("ALBUMS", album_count, search_page_limits.albums));
     more_caption_ = album_count <= albums_at_first ? QString()
@@ -148,6 +147,10 @@ void SearchPageModel::evaluate() {
         found.tracks, [&](std::size_t at) { return loaded.tracks.tracks[at].bpm.has_value(); });
     sizes_ = result_sizes(with_bpm);
     rows_->set_rows(library_, std::vector<TrackPos>(found.tracks.begin(), found.tracks.end()));
+    quick_filters_->set_rows(std::move(filters));
+    labels_->set_rows(std::move(labels));
+    artists_->set_rows(std::move(artists));
+    albums_->set_rows(std::move(albums));
     emit results_changed();
 }
 

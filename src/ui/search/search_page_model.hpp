@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/vantor_view.hpp"
+#include "ui/search/result_rows.hpp"
 #include "ui/tracks/track_rows.hpp"
 
 #include <QObject>
@@ -23,13 +24,13 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QString query READ query NOTIFY results_changed)
     Q_PROPERTY(QStringList chips READ chips NOTIFY results_changed)
     /// Each quick filter: `caption` and `active`.
-    Q_PROPERTY(QVariantList quick_filters READ quick_filters NOTIFY results_changed)
+    Q_PROPERTY(vantor::ui::ResultRows* quick_filters READ quick_filters CONSTANT)
     Q_PROPERTY(bool saved READ saved NOTIFY results_changed)
     /// Each label or artist found: `text`.
-    Q_PROPERTY(QVariantList labels READ labels NOTIFY results_changed)
-    Q_PROPERTY(QVariantList artists READ artists NOTIFY results_changed)
+    Q_PROPERTY(vantor::ui::ResultRows* labels READ labels CONSTANT)
+    Q_PROPERTY(vantor::ui::ResultRows* artists READ artists CONSTANT)
     /// The albums shown: `album_id`, `name`, `artists` (the names of their links), `label`, `date`.
-    Q_PROPERTY(QVariantList albums READ albums NOTIFY results_changed)
+    Q_PROPERTY(vantor::ui::ResultRows* albums READ albums CONSTANT)
     Q_PROPERTY(int album_count READ album_count NOTIFY results_changed)
     Q_PROPERTY(QString labels_header READ labels_header NOTIFY results_changed)
     Q_PROPERTY(QString artists_header READ artists_header NOTIFY results_changed)
@@ -48,11 +49,11 @@ class SearchPageModel : public QObject {
     TrackRows* rows() const { return rows_.get(); }
     QString query() const { return query_; }
     QStringList chips() const { return chips_; }
-    QVariantList quick_filters() const { return quick_filters_; }
+    ResultRows* quick_filters() const { return quick_filters_.get(); }
     bool saved() const { return saved_; }
-    QVariantList labels() const { return labels_; }
-    QVariantList artists() const { return artists_; }
-    QVariantList albums() const { return albums_; }
+    ResultRows* labels() const { return labels_.get(); }
+    ResultRows* artists() const { return artists_.get(); }
+    ResultRows* albums() const { return albums_.get(); }
     int album_count() const { return static_cast<int>(found_albums_.size()); }
     QString labels_header() const { return labels_header_; }
     QString artists_header() const { return artists_header_; }
@@ -84,16 +85,17 @@ class SearchPageModel : public QObject {
     std::shared_ptr<const LoadedLibrary> library_;
     QString query_;
     QStringList chips_;
-    QVariantList quick_filters_;
+    // Kept for the page's life, so that the page's items for them outlive each query.
+    std::unique_ptr<ResultRows> quick_filters_;
     bool saved_ = false;
     std::vector<NavTarget> label_targets_;
     std::vector<NavTarget> artist_targets_;
     std::vector<std::string> found_albums_;
     /// Per album shown, where each name of its credit leads.
     std::vector<std::vector<NavTarget>> album_artist_targets_;
-    QVariantList labels_;
-    QVariantList artists_;
-    QVariantList albums_;
+    std::unique_ptr<ResultRows> labels_;
+    std::unique_ptr<ResultRows> artists_;
+    std::unique_ptr<ResultRows> albums_;
     QString labels_header_;
     QString artists_header_;
     QString albums_header_;

@@ -57,14 +57,14 @@ TEST_F(SearchPage, AQueryWithManyHitsShowsItsChipsAndCappedSections) {
     search("records");
     EXPECT_TRUE(window->find("sr-labels")->isVisible());
     EXPECT_EQ(model().albums_header(), "ALBUMS · FIRST 120");
-    EXPECT_EQ(model().albums().size(), 10);
+    EXPECT_EQ(model().albums()->count(), 10);
     EXPECT_EQ(window->find("sr-more")->property("label").toString(), "Show all 120");
     EXPECT_EQ(model().tracks_header(), "TRACKS · FIRST 120");
     EXPECT_EQ(model().rows()->count(), 120);
 
     window->click("sr-more");
     window->settle();
-    EXPECT_EQ(model().albums().size(), 120);
+    EXPECT_EQ(model().albums()->count(), 120);
     EXPECT_EQ(window->find("sr-more")->property("label").toString(), "Show fewer");
 
     // A quick filter adds its term: a chip shows it, the plain-word groups go, the albums shrink back.
@@ -72,9 +72,9 @@ TEST_F(SearchPage, AQueryWithManyHitsShowsItsChipsAndCappedSections) {
     window->settle();
     EXPECT_EQ(view->navigator().search_query(), "records is:unplayed");
     EXPECT_EQ(model().chips(), QStringList{"UNPLAYED"});
-    EXPECT_TRUE(model().quick_filters()[0].toMap()["active"].toBool());
+    EXPECT_TRUE(model().quick_filters()->rows()[0][1].toBool());  // its `active`
     EXPECT_FALSE(window->find("sr-labels")->isVisible());
-    EXPECT_LE(model().albums().size(), 10);
+    EXPECT_LE(model().albums()->count(), 10);
     window->click("dsl-lens-0");
     window->settle();
     EXPECT_EQ(view->navigator().search_query(), "records");
@@ -84,6 +84,23 @@ TEST_F(SearchPage, AQueryWithManyHitsShowsItsChipsAndCappedSections) {
     page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
     window->settle();
     window->save_screenshot("search-records-scrolled");
+}
+
+// The chips and rows a query made stay for the next one, which must show its own texts in them.
+TEST_F(SearchPage, TheNextQueryShowsItsOwnResultsInTheChipsAndRowsKept) {
+    const auto shown = [&] {
+        return QStringList{text_of("sr-label-0"), text_of("sr-artist-0"), text_of("sr-al-art-0-0")};
+    };
+    search("e");
+    const QStringList first = shown();
+    QObject* chip = window->find("sr-label-0");
+    search("y");
+    EXPECT_EQ(window->find("sr-label-0"), chip);
+    const QStringList second = shown();
+    EXPECT_EQ(second[0], model().labels()->rows()[0][0].toString());
+    EXPECT_EQ(second[1], model().artists()->rows()[0][0].toString());
+    EXPECT_EQ(second[2], model().albums()->rows()[0][2].toStringList().value(0));
+    for (int i = 0; i < second.size(); ++i) EXPECT_NE(second[i], first[i]) << i;
 }
 
 TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
