@@ -16,4 +16,13 @@ void return_free_memory() {
 #endif
 }
 
+void map_large_blocks_apart() {
+#if defined(__GLIBC__)
+    // Setting either keeps the allocator from moving both. The trim threshold is the library's
+    // own default, set again in case a large block was freed before this was called.
+    ::mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace vantor

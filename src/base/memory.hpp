@@ -8,4 +8,11 @@ namespace vantor {
 /// from any thread; it takes a few milliseconds over a large heap, so not the main thread's.
 void return_free_memory();
 
+/// Maps blocks of half a megabyte and more on their own, and has every arena give back the free
+/// end of its memory as soon as it is freed, for the rest of the process's life. Left to itself,
+/// the C library raises both thresholds past the largest mapped block freed so far (a parser's
+/// buffers of tens of megabytes): from then on each thread's arena keeps up to twice that free at
+/// its end, which `return_free_memory` can't reach. Called first in `main`, before any thread.
+void map_large_blocks_apart();
+
 }  // namespace vantor

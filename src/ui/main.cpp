@@ -2,6 +2,7 @@
 
 #include "app/startup.hpp"
 #include "app/vantor_view.hpp"
+#include "base/memory.hpp"
 #include "platform/keychain.hpp"
 #include "platform/media_session.hpp"
 #include "player/output/audio_backend.hpp"
@@ -18,6 +19,8 @@
 #include <future>
 
 int main(int argc, char** argv) {
+    // Before the caches' parsers free their buffers, and before the threads that build the library.
+    vantor::map_large_blocks_apart();
     // Before any window, so that the first frame already shows the albums the last run left; the
     // application, the keychain and the sound server's connection are made meanwhile. The tracks, most
     // of the wait, join the library once the window is up. The files are found first, as the
