@@ -240,11 +240,11 @@ void ListeningModel::refresh_position() {
     peaks_ = std::move(shown_peaks);
     show_remaining_ = clock.show_remaining();
     emit position_changed();
-    QString elapsed = qt(format_clock(position_));
-    QString total = qt(format_total_time(position_, duration_, show_remaining_));
-    if (elapsed == elapsed_text_ && total == total_text_) return;
-    elapsed_text_ = std::move(elapsed);
-    total_text_ = std::move(total);
+    const ClockSeconds seconds = clock_seconds(position_, duration_, show_remaining_);
+    if (seconds == time_seconds_) return;
+    time_seconds_ = seconds;
+    elapsed_text_ = qt(format_clock(position_));
+    total_text_ = qt(format_total_time(position_, duration_, show_remaining_));
     emit time_changed();
 }
 

@@ -13,6 +13,7 @@
 #include "library/queue_item.hpp"
 #include "ui/kit/artist_links.hpp"
 #include "ui/kit/seek_surface.hpp"
+#include "ui/transport/transport_texts.hpp"
 #endif
 
 #include <optional>
@@ -203,6 +204,7 @@ class ListeningModel : public QObject {
     bool show_remaining_ = false;
     QString elapsed_text_ = QStringLiteral("0:00");
     QString total_text_ = QStringLiteral("0:00");
+    ClockSeconds time_seconds_;
 
     /// What of the clock the page shows beside the position: a change redraws the page.
     struct ClockFacts {

@@ -67,9 +67,10 @@ void MiniPlayerModel::refresh_position() {
     playing_ = playing;
     peaks_ = std::move(peaks);
     emit position_changed();
-    QString elapsed = qt(format_clock(position_));
-    if (elapsed == elapsed_text_) return;
-    elapsed_text_ = std::move(elapsed);
+    const std::uint64_t seconds = clock_seconds(position_, duration_, false).elapsed;
+    if (seconds == elapsed_seconds_) return;
+    elapsed_seconds_ = seconds;
+    elapsed_text_ = qt(format_clock(position_));
     emit time_changed();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/kit/seek_surface.hpp"
 #endif
 
+#include <cstdint>
 #include <optional>
 
 namespace vantor::ui {
@@ -104,6 +105,7 @@ class MiniPlayerModel : public QObject {
     double duration_ = 0;
     double position_ = 0;
     QString elapsed_text_ = QStringLiteral("0:00");
+    std::uint64_t elapsed_seconds_ = 0;
     SharedPeaks peaks_;
     std::optional<float> hover_;
     bool seek_dragging_ = false;

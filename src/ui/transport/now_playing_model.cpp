@@ -188,10 +188,13 @@ void NowPlayingModel::apply_position(BarSnapshot::Position next) {
     const bool rest_differs = !(still == shown);
     if (!moved && !rest_differs) return;
     shown = std::move(next);
-    auto [elapsed, total] = time_texts(shown);
-    const bool time_differs = elapsed != elapsed_text_ || total != total_text_;
-    elapsed_text_ = std::move(elapsed);
-    total_text_ = std::move(total);
+    const ClockSeconds seconds =
+        clock_seconds(shown.position_secs, shown.duration_secs, shown.show_remaining);
+    const bool time_differs = seconds != time_seconds_;
+    if (time_differs) {
+        time_seconds_ = seconds;
+        std::tie(elapsed_text_, total_text_) = time_texts(shown);
+    }
     if (played_differs) emit played_changed();
     if (rest_differs) emit position_changed();
     if (time_differs) emit time_changed();

@@ -2,6 +2,7 @@
 
 #include "app/vantor_view.hpp"
 #include "ui/kit/seek_surface.hpp"
+#include "ui/transport/transport_texts.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -241,6 +242,7 @@ class NowPlayingModel : public QObject {
     BarSnapshot snapshot_;
     QString elapsed_text_;
     QString total_text_;
+    ClockSeconds time_seconds_;
 };
 
 }  // namespace vantor::ui

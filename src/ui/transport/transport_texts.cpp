@@ -9,14 +9,29 @@
 
 namespace vantor::ui {
 
+namespace {
+
+std::uint64_t whole_seconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 0;
+    return seconds >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::floor(seconds));
+}
+
+}  // namespace
+
 std::string format_clock(double seconds) {
-    const auto whole =
-        std::isfinite(seconds) && seconds > 0 ? static_cast<std::uint64_t>(std::floor(seconds)) : 0;
+    const auto whole = whole_seconds(seconds);
     return fmt::format("{}:{:02}", whole / 60, whole % 60);
 }
 
 std::string format_total_time(double position_secs, double duration_secs, bool show_remaining) {
     return show_remaining ? format_remaining_time(position_secs, duration_secs) : format_clock(duration_secs);
+}
+
+ClockSeconds clock_seconds(double position_secs, double duration_secs, bool show_remaining) {
+    return {
+        .elapsed = whole_seconds(position_secs),
+        .total = whole_seconds(show_remaining ? std::max(duration_secs - position_secs, 0.0) : duration_secs),
+        .remaining = show_remaining};
 }
 
 PlayedSpan played_span(double shown_position_secs, double clock_duration_secs,

@@ -17,6 +17,18 @@ std::string format_clock(double seconds);
 /// The text beside the elapsed time: what is left to play when `show_remaining`, else the length.
 std::string format_total_time(double position_secs, double duration_secs, bool show_remaining);
 
+/// The whole seconds the elapsed and the total (or remaining) texts show: the texts read the same
+/// while these do, so a view that follows the position formats them again only when these change,
+/// once a second while a track plays rather than on every tick.
+struct ClockSeconds {
+    std::uint64_t elapsed = 0;
+    std::uint64_t total = 0;
+    bool remaining = false;
+
+    bool operator==(const ClockSeconds&) const = default;
+};
+ClockSeconds clock_seconds(double position_secs, double duration_secs, bool show_remaining);
+
 /// The position, duration and played part every view of the playing track shows alike.
 struct PlayedSpan {
     double position_secs = 0;

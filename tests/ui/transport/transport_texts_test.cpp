@@ -15,6 +15,29 @@ TEST(TransportTexts, ClockTextsHaveNoHourAndNeverGoNegative) {
     EXPECT_EQ(format_clock(59.99), "0:59");
 }
 
+// The views format their time texts again only when these seconds change, so the two must turn
+// together: with a length that is no whole number the remaining time turns between two of the
+// elapsed time's seconds, and past the end it stays at nought.
+TEST(TransportTexts, TheClockSecondsTurnExactlyWhenTheTimeTextsDo) {
+    const auto texts = [](double at, double duration, bool remaining) {
+        return format_clock(at) + " " + format_total_time(at, duration, remaining);
+    };
+    for (const double duration : {10.3, 10.0, 0.0, std::nan("")}) {
+        for (const bool remaining : {false, true}) {
+            for (int step = 0; step < 400; ++step) {
+                const double from = -0.5 + step * 0.03;
+                const double to = from + 0.03;
+                EXPECT_EQ(clock_seconds(from, duration, remaining) == clock_seconds(to, duration, remaining),
+                          texts(from, duration, remaining) == texts(to, duration, remaining))
+                    << "from " << from << " to " << to << " of " << duration
+                    << (remaining ? ", remaining" : "");
+            }
+        }
+    }
+    EXPECT_NE(clock_seconds(3, 10, false), clock_seconds(3, 10, true))
+        << "the other text, in the same second";
+}
+
 TEST(TransportTexts, ThePlayedSpanFallsBackToTheEntrysLength) {
     const PlayedSpan nan_clock = played_span(50, std::nan(""), 200);
     EXPECT_EQ(nan_clock.duration_secs, 200);
