@@ -2,13 +2,10 @@
 // browsers in against the music server, and serves the player, its API, audio and covers.
 
 #include "base/log.hpp"
+#include "base/memory.hpp"
 #include "base/unicode.hpp"
 #include "server/nd_session.hpp"
 #include "web/routes.hpp"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -89,11 +86,8 @@ int run_server() {
 int main() {
     // A write to a peer that has gone fails on that connection instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
-#ifdef __GLIBC__
-    // Replies of megabytes are built on many threads at once. The allocator would raise its mmap
-    // threshold past them after the first was freed, and then keep their memory in each thread's
-    // arena for good; mapped on their own, they go back to the system as soon as they are sent.
-    ::mallopt(M_MMAP_THRESHOLD, 512 * 1024);
-#endif
+    // Replies of megabytes are built on many threads at once: mapped on their own, they go back to
+    // the system as soon as they are sent, where each thread's arena would keep their memory.
+    vantor::map_large_blocks_apart();
     return run_server();
 }
