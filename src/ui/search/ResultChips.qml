@@ -11,11 +11,18 @@ Column {
     signal activated(int index)
     spacing: Theme.rem(0.5)
 
+    /// Places the chips and the group now rather than when the frame is drawn.
+    function lay_out() {
+        chips.forceLayout()
+        forceLayout()
+    }
+
     ResultHeader {
         width: parent.width
         text: group.header
     }
     WrapRow {
+        id: chips
         width: parent.width
         gap: Theme.rem(0.5)
         Repeater {
