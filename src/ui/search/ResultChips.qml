@@ -31,6 +31,8 @@ Column {
                 id: chip
                 required property string text
                 required property int index
+                // The group keeps chips past those found, hidden, for the next results.
+                visible: index < group.entries.count
                 // Tab reaches the chips, the arrows step through them, framed in the accent, and
                 // Enter opens one.
                 activeFocusOnTab: true

@@ -186,6 +186,8 @@ Item {
                 Repeater {
                     model: search.albums
                     SearchAlbumRow {
+                        // The rows past those found are kept, hidden, for the next results.
+                        visible: index < search.albums.count
                         width: content.width
                         covers: page.view.covers
                         art_cache: page.art_cache

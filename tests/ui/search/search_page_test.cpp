@@ -102,6 +102,16 @@ TEST_F(SearchPage, TheNextQueryShowsItsOwnResultsInTheChipsAndRowsKept) {
     EXPECT_EQ(second[1], model().artists()->rows()[0][0].toString());
     EXPECT_EQ(second[2], model().albums()->rows()[0][2].toStringList().value(0));
     for (int i = 0; i < second.size(); ++i) EXPECT_NE(second[i], first[i]) << i;
+
+    // Past those found, the chips kept for the next query are hidden, so no key or pointer finds them.
+    search(model().labels()->rows()[0][0].toString().section(" · ", 0, 0));
+    const int labels = model().labels()->count();
+    ASSERT_GT(labels, 0);
+    ASSERT_LT(labels, 25);
+    for (int i = 0; i < 25; ++i) {
+        const QQuickItem* kept = window->find(QStringLiteral("sr-label-%1").arg(i))->parentItem();
+        EXPECT_EQ(kept->isVisible(), i < labels) << i;
+    }
 }
 
 // The page is made once: shown again for another search, it shows that search and the scroll
