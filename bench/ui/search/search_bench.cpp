@@ -63,7 +63,7 @@ struct Host : Window {
         QObject* search = window->find("search-page-host");
         while (search->property("item").value<QObject*>() == nullptr) window->settle();
         // And what follows it there, a turn of the event loop at a time.
-        for (int round = 0; round < 10; ++round) window->settle();
+        for (int round = 0; round < 40; ++round) window->settle();
     }
 };
 

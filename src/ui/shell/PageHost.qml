@@ -48,6 +48,12 @@ Item {
         // Made ahead in small steps, so that no input waits for it; made at once when it is wanted now.
         asynchronous: !shown
         sourceComponent: search
+        // Made ahead, its texts are still empty: their fonts are made ready for the first results.
+        onLoaded: if (!shown) search_fonts.prepare_texts_of(item)
+    }
+
+    PreparedFonts {
+        id: search_fonts
     }
 
     Component {
