@@ -55,9 +55,16 @@ void TypeIntoTheSearchField(benchmark::State& state) {
 }
 BENCHMARK(TypeIntoTheSearchField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(56);
 
-/// The pages as the window shows them, the size of its page area, on the start page.
+/// The pages as the window shows them, the size of its page area, on the start page, with what
+/// the window makes ahead after its first frame made.
 struct Host : Window {
-    Host() : Window({}, "PageHost", {1010, 620}) {}
+    Host() : Window({}, "PageHost", {1010, 620}) {
+        QMetaObject::invokeMethod(window->find("page"), "prepare_search");
+        QObject* search = window->find("search-page-host");
+        while (search->property("item").value<QObject*>() == nullptr) window->settle();
+        // And what follows it there, a turn of the event loop at a time.
+        for (int round = 0; round < 40; ++round) window->settle();
+    }
 };
 
 /// From the start page, the first letter of a word with many hits: the search page made for it,

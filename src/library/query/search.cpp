@@ -12,8 +12,6 @@ namespace {
 using Kind = QueryTerm::Kind;
 using Marks = std::vector<char>;
 
-constexpr std::size_t shown_names = 25;
-
 bool any_contains(const std::vector<std::string>& texts, std::string_view part) {
     return std::ranges::any_of(texts, [&](const std::string& text) { return contains(text, part); });
 }
@@ -301,12 +299,12 @@ SearchResult search_library(std::string_view text, const SearchSources& sources,
 
     if (!query.terms.empty()) return result;
     for (const LabelGroup& group : sources.shelves.label_groups) {
-        if (result.labels.size() == shown_names) break;
+        if (result.labels.size() == search_names_shown) break;
         if (!group.key.empty() && contains_all(group.key, query.words)) result.labels.push_back(group);
     }
     const auto& artists = sources.shelves.artist_groups;
     const auto& name_keys = sources.shelves.artist_name_keys;
-    for (std::size_t i = 0; i < artists.size() && result.artists.size() < shown_names; ++i) {
+    for (std::size_t i = 0; i < artists.size() && result.artists.size() < search_names_shown; ++i) {
         const bool named = i < name_keys.size() ? contains_all(name_keys[i], query.words)
                                                 : contains_all(fold_key(artists[i].name), query.words);
         if (named) result.artists.push_back(artists[i]);

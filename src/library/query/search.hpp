@@ -33,12 +33,14 @@ struct SearchLimits {
 };
 
 constexpr SearchLimits search_page_limits{120, 120};
+/// The labels, and the artists, that a search finds at most.
+constexpr std::size_t search_names_shown = 25;
 constexpr SearchLimits palette_search_limits{12, 12};
 
 struct SearchResult {
     /// For the chips of its terms.
     SearchQuery query;
-    /// At most 25 of each, in shelf order.
+    /// At most `search_names_shown` of each, in shelf order.
     std::vector<LabelGroup> labels;
     std::vector<ShelfGroup> artists;
     /// In library order.

@@ -11,11 +11,18 @@ Column {
     signal activated(int index)
     spacing: Theme.rem(0.5)
 
+    /// Places the chips and the group now rather than when the frame is drawn.
+    function lay_out() {
+        chips.forceLayout()
+        forceLayout()
+    }
+
     ResultHeader {
         width: parent.width
         text: group.header
     }
     WrapRow {
+        id: chips
         width: parent.width
         gap: Theme.rem(0.5)
         Repeater {
@@ -24,6 +31,8 @@ Column {
                 id: chip
                 required property string text
                 required property int index
+                // The group keeps chips past those found, hidden, for the next results.
+                visible: index < group.entries.count
                 // Tab reaches the chips, the arrows step through them, framed in the accent, and
                 // Enter opens one.
                 activeFocusOnTab: true

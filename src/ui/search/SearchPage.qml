@@ -24,7 +24,11 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
-        onContentYChanged: if (page.view.navigator.route === "search") page.view.navigator.note_scroll(contentY, 0)
+        onContentYChanged: {
+            if (page.view.navigator.route === "search") page.view.navigator.note_scroll(contentY, 0)
+            tracks_area.check_in_view()
+        }
+        onHeightChanged: tracks_area.check_in_view()
 
         Column {
             id: content
@@ -32,9 +36,7 @@ Item {
             y: Theme.rem(1.5)
             width: scroller.width - 2 * Theme.rem(1.5)
             spacing: Theme.rem(1)
-            // Whether the groups have their places yet: a page just made has them all at the top.
-            property bool placed: false
-            onPositioningComplete: placed = true
+            onPositioningComplete: tracks_area.check_in_view()
 
             Item {
                 width: parent.width
@@ -150,6 +152,7 @@ Item {
             }
 
             ResultChips {
+                id: labels
                 objectName: "sr-labels"
                 visible: search.labels.count > 0
                 width: parent.width
@@ -160,6 +163,7 @@ Item {
             }
 
             ResultChips {
+                id: artists
                 objectName: "sr-artists"
                 visible: search.artists.count > 0
                 width: parent.width
@@ -170,6 +174,7 @@ Item {
             }
 
             Column {
+                id: albums
                 objectName: "sr-albums"
                 visible: search.album_count > 0
                 width: parent.width
@@ -181,6 +186,8 @@ Item {
                 Repeater {
                     model: search.albums
                     SearchAlbumRow {
+                        // The rows past those found are kept, hidden, for the next results.
+                        visible: index < search.albums.count
                         width: content.width
                         covers: page.view.covers
                         art_cache: page.art_cache
@@ -228,9 +235,14 @@ Item {
                     // Where the window's top and bottom lie in the list, which may be above or below it.
                     readonly property real view_top: scroller.contentY - content.y - tracks_group.y - y
                     readonly property real view_bottom: view_top + scroller.height
-                    readonly property bool in_view: content.placed && visible && view_bottom > 0 && view_top < height
                     property bool reached: false
-                    onIn_viewChanged: if (in_view) reached = true
+                    // Asked only where the groups above have their places for the results shown; it
+                    // reads the places itself, as the bindings above may not have followed them yet.
+                    function check_in_view() {
+                        if (reached || !visible) return
+                        const top = scroller.contentY - content.y - tracks_group.y - y
+                        if (top + scroller.height > 0 && top < height) reached = true
+                    }
 
                     Loader {
                         id: tracks
@@ -273,15 +285,34 @@ Item {
         }
     }
 
-    // The entry's scroll comes back when the page is made for it, and when another entry of the
-    // same page is shown.
+    // The entry's scroll comes back when the page is shown for it, and when another entry of the
+    // same page is shown. A page kept while others are shown takes no other page's scroll.
     function scroll_to(offset) {
         scroller.contentY = Math.min(offset, Math.max(0, scroller.contentHeight - scroller.height))
     }
-    Component.onCompleted: Qt.callLater(() => scroll_to(view.navigator.restore_offset))
+    function restore_scroll() {
+        if (visible) Qt.callLater(() => scroll_to(view.navigator.restore_offset))
+    }
+    Component.onCompleted: restore_scroll()
+    onVisibleChanged: restore_scroll()
+    // New results move the groups, which their positioners would place only when the frame is
+    // drawn, inner ones after outer ones: they are placed now, so that whether the tracks are in
+    // the window is told from where they will be.
+    Connections {
+        target: search
+        function onResults_changed() {
+            filters.forceLayout()
+            labels.lay_out()
+            artists.lay_out()
+            albums.forceLayout()
+            tracks_group.forceLayout()
+            content.forceLayout()
+            tracks_area.check_in_view()
+        }
+    }
     Connections {
         target: page.view.navigator
-        function onScroll_restore_requested(offset) { page.scroll_to(offset) }
+        function onScroll_restore_requested(offset) { if (page.visible) page.scroll_to(offset) }
     }
 
     LibraryDrag {

@@ -7,39 +7,44 @@ namespace vantor::ui {
 ResultRows::ResultRows(QList<QByteArray> names, QObject* parent)
     : QAbstractListModel(parent), names_(std::move(names)) {}
 
+ResultRows::ResultRows(QList<QByteArray> names, Row blank, std::size_t kept, QObject* parent)
+    : QAbstractListModel(parent), names_(std::move(names)), kept_(kept), rows_(kept, blank) {}
+
 void ResultRows::set_rows(std::vector<Row> rows) {
-    const std::size_t kept = std::min(rows.size(), rows_.size());
-    std::size_t first = kept;
+    const std::size_t found_before = count_;
+    count_ = rows.size();
+    // The kept rows past those found stay as they are: their items only hide.
+    const std::size_t stay = std::min(rows.size(), rows_.size());
+    std::size_t first = stay;
     std::size_t last = 0;
-    for (std::size_t i = 0; i < kept; ++i) {
+    for (std::size_t i = 0; i < stay; ++i) {
         if (rows[i] == rows_[i]) continue;
         rows_[i] = std::move(rows[i]);
         first = std::min(first, i);
         last = i;
     }
-    if (first < kept) emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
-    if (rows.size() > kept) {
-        beginInsertRows({}, static_cast<int>(kept), static_cast<int>(rows.size()) - 1);
-        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(kept)),
+    if (first < stay) emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
+    const std::size_t items = std::max(rows.size(), kept_);
+    if (items > rows_.size()) {
+        beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(items) - 1);
+        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(stay)),
                      std::make_move_iterator(rows.end()));
         endInsertRows();
-    } else if (rows_.size() > kept) {
-        beginRemoveRows({}, static_cast<int>(kept), static_cast<int>(rows_.size()) - 1);
-        rows_.resize(kept);
+    } else if (items < rows_.size()) {
+        beginRemoveRows({}, static_cast<int>(items), static_cast<int>(rows_.size()) - 1);
+        rows_.resize(items);
         endRemoveRows();
-    } else {
-        return;
     }
-    emit count_changed();
+    if (count_ != found_before) emit count_changed();
 }
 
 int ResultRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant ResultRows::data(const QModelIndex& index, int role) const {
     const int at = role - (Qt::UserRole + 1);
-    if (!index.isValid() || index.row() >= count() || at < 0 || at >= names_.size()) return {};
+    if (!index.isValid() || index.row() >= rowCount() || at < 0 || at >= names_.size()) return {};
     return rows_[static_cast<std::size_t>(index.row())][at];
 }
 

@@ -6,13 +6,17 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <span>
 #include <vector>
 
 namespace vantor::ui {
 
 /// One group of a page's results as rows of named values. A new list of rows changes the rows in
 /// place: those that differ are told as changed, and only the rows past the shorter list come or
-/// go, so that a view over it keeps the items it made for the others. Main thread only.
+/// go, so that a view over it keeps the items it made for the others. It may also keep a number of
+/// rows whatever is found, so that their items are made before the first results and kept when
+/// fewer are found: those past `count` begin blank, keep what they last held, and their items
+/// hide. Main thread only.
 class ResultRows : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -24,9 +28,11 @@ class ResultRows : public QAbstractListModel {
     using Row = QVariantList;
 
     explicit ResultRows(QList<QByteArray> names, QObject* parent = nullptr);
+    /// With `kept` rows at least, each `blank` until it is found.
+    ResultRows(QList<QByteArray> names, Row blank, std::size_t kept, QObject* parent = nullptr);
 
-    int count() const { return static_cast<int>(rows_.size()); }
-    const std::vector<Row>& rows() const { return rows_; }
+    int count() const { return static_cast<int>(count_); }
+    std::span<const Row> rows() const { return std::span(rows_).first(count_); }
     void set_rows(std::vector<Row> rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,7 +44,10 @@ class ResultRows : public QAbstractListModel {
 
   private:
     QList<QByteArray> names_;
+    std::size_t kept_ = 0;
+    /// One for each item, those found first.
     std::vector<Row> rows_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace vantor::ui

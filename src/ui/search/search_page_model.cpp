@@ -43,10 +43,16 @@ QVariantList result_sizes(bool with_bpm) {
 SearchPageModel::SearchPageModel(QObject* parent)
     : QObject(parent),
       quick_filters_(std::make_unique<ResultRows>(QList<QByteArray>{"caption", "active"}, this)),
-      labels_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, this)),
-      artists_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, this)),
-      albums_(std::make_unique<ResultRows>(QList<QByteArray>{"album_id", "name", "artists", "label", "date"},
-                                           this)) {}
+      // As many chips and album rows as most searches show are made with the page and kept, so
+      // that the first search only fills them in.
+      labels_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, ResultRows::Row{QString()},
+                                           search_names_shown, this)),
+      artists_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, ResultRows::Row{QString()},
+                                            search_names_shown, this)),
+      albums_(std::make_unique<ResultRows>(
+          QList<QByteArray>{"album_id", "name", "artists", "label", "date"},
+          ResultRows::Row{QString(), QString(), QStringList(), QString(), QString()}, albums_at_first,
+          this)) {}
 
 void SearchPageModel::set_view(VantorView* view) {
     if (view == view_ || !view) return;

@@ -14,6 +14,9 @@ Item {
     objectName: "root"
     focus: true
 
+    /// Makes ahead, while the window has nothing else to do, the pages that are kept once made.
+    function prepare_pages() { page_host.prepare_search() }
+
     // The window's background is the colour it is cleared to before each frame: a rectangle under
     // everything would be filled again in every frame, which without a graphics card costs as much
     // as the rest of a frame of the playing window.
@@ -84,6 +87,7 @@ Item {
                 }
 
                 PageHost {
+                    id: page_host
                     view: root.view
                     art_cache: root.art_cache
                     width: parent.width

@@ -3,7 +3,8 @@ import Vantor
 
 // The one place where the current history entry becomes a page: each route of the navigator
 // (`Navigator.route`) names the view that shows it. A page plugs in here with an entry of `routes`;
-// a route without one shows an empty page.
+// a route without one shows an empty page. The search page is made once and kept, hidden while
+// another page is shown, so that a search typed anywhere only changes its results in place.
 Item {
     id: host
     required property VantorView view
@@ -14,7 +15,6 @@ Item {
         "release-types": release_types,
         "album": album,
         "browse": browse,
-        "search": search,
         "settings": settings_page,
         "shelves": shelves,
         "tracks": tracks,
@@ -25,11 +25,35 @@ Item {
 
     clip: true
 
+    /// Makes the search page while the window has nothing else to do, a little at a time, so that
+    /// the life's first search finds it made.
+    function prepare_search() { search_page.wanted = true }
+
     Loader {
         id: page
         objectName: "page"
         anchors.fill: parent
-        sourceComponent: host.routes[host.navigator.route] ?? null
+        sourceComponent: search_page.shown ? null : host.routes[host.navigator.route] ?? null
+    }
+
+    Loader {
+        id: search_page
+        objectName: "search-page-host"
+        readonly property bool shown: host.navigator.route === "search"
+        property bool wanted: false
+        onShownChanged: if (shown) wanted = true
+        anchors.fill: parent
+        visible: shown
+        active: wanted || shown
+        // Made ahead in small steps, so that no input waits for it; made at once when it is wanted now.
+        asynchronous: !shown
+        sourceComponent: search
+        // Made ahead, its texts are still empty: their fonts are made ready for the first results.
+        onLoaded: if (!shown) search_fonts.prepare_texts_of(item)
+    }
+
+    PreparedFonts {
+        id: search_fonts
     }
 
     Component {

@@ -24,6 +24,8 @@ namespace {
 
 const QUrl main_view_url(QStringLiteral("qrc:/qt/qml/Vantor/shell/Main.qml"));
 constexpr std::chrono::seconds first_frame_wait{3};
+// After the first frame, when the covers and what a sync brought have come.
+constexpr std::chrono::seconds settled_after_first_frame{1};
 
 }  // namespace
 
@@ -73,6 +75,14 @@ void MainWindow::show() {
     QObject::connect(&window_, &QQuickWindow::frameSwapped, &sync, &Sync::release_completions,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(first_frame_wait, &sync, &Sync::release_completions);
+    // Else the life's first search makes its page while the user waits for the first letter.
+    QObject::connect(
+        &window_, &QQuickWindow::frameSwapped, &window_,
+        [this] {
+            QTimer::singleShot(settled_after_first_frame, &window_,
+                               [this] { QMetaObject::invokeMethod(window_.rootObject(), "prepare_pages"); });
+        },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     window_.show();
     window_.raise();
     window_.requestActivate();

@@ -6,6 +6,7 @@
 #include "ui/theme/theme.hpp"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 
@@ -47,7 +48,7 @@ class SearchPage : public RootViewTest {
         window->settle();
     }
     SearchPageModel& model() {
-        QObject* page = window->find("page")->property("item").value<QObject*>();
+        QObject* page = window->find("search-page-host")->property("item").value<QObject*>();
         return *page->property("model").value<SearchPageModel*>();
     }
     QString text_of(const QString& name) { return window->find(name)->property("text").toString(); }
@@ -101,6 +102,49 @@ TEST_F(SearchPage, TheNextQueryShowsItsOwnResultsInTheChipsAndRowsKept) {
     EXPECT_EQ(second[1], model().artists()->rows()[0][0].toString());
     EXPECT_EQ(second[2], model().albums()->rows()[0][2].toStringList().value(0));
     for (int i = 0; i < second.size(); ++i) EXPECT_NE(second[i], first[i]) << i;
+
+    // Past those found, the chips kept for the next query are hidden, so no key or pointer finds them.
+    search(model().labels()->rows()[0][0].toString().section(" · ", 0, 0));
+    const int labels = model().labels()->count();
+    ASSERT_GT(labels, 0);
+    ASSERT_LT(labels, 25);
+    for (int i = 0; i < 25; ++i) {
+        const QQuickItem* kept = window->find(QStringLiteral("sr-label-%1").arg(i))->parentItem();
+        EXPECT_EQ(kept->isVisible(), i < labels) << i;
+    }
+}
+
+// The page is made once: shown again for another search, it shows that search and the scroll
+// its history entry had, and while other pages are shown it does not run its query.
+TEST_F(SearchPage, TheKeptPageShowsEachSearchWithItsOwnScroll) {
+    search("records");
+    QQuickItem* page = window->find("search-page");
+    page->setProperty("contentY", 300);
+    window->settle();
+    view->navigator().open_album(QString::fromStdString(library().library.albums.front().id));
+    window->settle();
+    EXPECT_FALSE(page->isVisible());
+
+    QSignalSpy evaluated(&model(), &SearchPageModel::results_changed);
+    view->saved_searches().save_search("records");
+    window->settle();
+    EXPECT_EQ(evaluated.count(), 0);
+
+    search("e");
+    EXPECT_EQ(window->find("search-page"), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 0);
+    EXPECT_EQ(model().query(), "e");
+    EXPECT_EQ(text_of("sr-label-0"), model().labels()->rows()[0][0].toString());
+
+    view->navigator().go_back();
+    window->settle();
+    view->navigator().go_back();
+    window->settle();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(model().query(), "records");
+    EXPECT_TRUE(model().saved());
+    EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 300);
 }
 
 TEST_F(SearchPage, ATrackClickQueuesTheResultsFromThatRow) {
