@@ -46,20 +46,29 @@ std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, CoverImage*
     }
     auto decode = std::make_shared<CoverDecode>();
     if (asker != nullptr) decode->waiting.emplace_back(asker);
-    std::weak_ptr<CoverDecode> weak = decode;
-    QPointer<ArtLru> self(this);
-    pool_.start([weak, self, path] {
+    // The pool's threads are joined before this goes, so a decode may always reach it.
+    pool_.start([this, weak = std::weak_ptr<CoverDecode>(decode), path] {
         QImage image = decode_file(path);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [weak, self, image = std::move(image)]() mutable {
-                if (self == nullptr) return;
-                if (const auto decode = weak.lock()) self->finish(decode, std::move(image));
-            },
-            Qt::QueuedConnection);
+        {
+            const QMutexLocker lock(&decoded_mutex_);
+            decoded_.push_back({weak, std::move(image)});
+        }
+        // For when no frame is coming: a frame that begins first hands it out itself.
+        QMetaObject::invokeMethod(this, &ArtLru::finish_decoded, Qt::QueuedConnection);
     });
     entries_.insert(key, decode);  // evicted decodes simply go: their textures belong to the items
     return decode;
+}
+
+void ArtLru::finish_decoded() {
+    std::vector<Decoded> decoded;
+    {
+        const QMutexLocker lock(&decoded_mutex_);
+        decoded.swap(decoded_);
+    }
+    for (Decoded& done : decoded) {
+        if (const auto decode = done.decode.lock()) finish(decode, std::move(done.image));
+    }
 }
 
 void ArtLru::finish(const std::shared_ptr<CoverDecode>& decode, QImage image) {
@@ -72,6 +81,7 @@ void ArtLru::finish(const std::shared_ptr<CoverDecode>& decode, QImage image) {
 
 void ArtLru::tick() {
     entries_.tick();
+    finish_decoded();
 }
 
 void ArtLru::clear() {

@@ -3,6 +3,7 @@
 #include "ui/kit/frame_lru.hpp"
 
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -29,7 +30,9 @@ struct CoverDecode {
 /// cover and its size), so that a cover scrolled out and back, or shown twice, is decoded once.
 /// Holds at most 128 beyond what was drawn in the last two frames. A failed decode is remembered
 /// like an image until the entry leaves or the cache is cleared. Main thread only; decodes run on a
-/// small pool of their own, whose threads are joined when this goes.
+/// small pool of their own, whose threads are joined when this goes. A decode that is done when a
+/// frame begins is handed out before the frame is drawn, so that a cover asked for while the frame
+/// was being made shows in it with the rest.
 class ArtLru : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,7 +50,7 @@ class ArtLru : public QObject {
     /// The decode of `path`, started when it is not cached. `asker` is told when it finishes.
     std::shared_ptr<const CoverDecode> load(const QString& path, CoverImage* asker);
 
-    /// The start of a frame.
+    /// The start of a frame, once its items have their places and before they are drawn.
     void tick();
 
     /// Drops everything; decodes still running are forgotten and a later load starts anew.
@@ -57,9 +60,18 @@ class ArtLru : public QObject {
     std::uint64_t frame() const { return entries_.frame(); }
 
   private:
+    struct Decoded {
+        std::weak_ptr<CoverDecode> decode;
+        QImage image;
+    };
+
+    /// Hands out the decodes the pool has done since the last time.
+    void finish_decoded();
     void finish(const std::shared_ptr<CoverDecode>& decode, QImage image);
 
     FrameLru<std::shared_ptr<CoverDecode>> entries_{capacity};
+    QMutex decoded_mutex_;
+    std::vector<Decoded> decoded_;  ///< guarded by `decoded_mutex_`
     QThreadPool pool_;
 };
 

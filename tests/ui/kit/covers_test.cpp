@@ -3,6 +3,7 @@
 #include "ui/kit/art_lru.hpp"
 
 #include <QImage>
+#include <QThread>
 
 #include <gmock/gmock.h>
 
@@ -75,6 +76,21 @@ TEST_F(Covers, DecodeEachFileOnceAndLeaveABrokenOneAnEmptyBox) {
     EXPECT_EQ(centre(view, "again"), QColor(Qt::red));
     EXPECT_FALSE(view.find("bad")->property("ready").toBool());
     EXPECT_EQ(centre(view, "bad"), QColor(0, 0, 255));
+}
+
+// A cover asked for while a frame is being made shows in that frame, when its decode is done by
+// the time the frame's items are drawn: no event has to come between.
+TEST_F(Covers, HandADoneDecodeOutAtTheStartOfAFrame) {
+    QmlView view(covers, {{"cache", QVariant::fromValue(&cache)}, {"good", QString()}, {"bad", QString()}});
+    QQuickItem* good = view.find("good");
+    good->setProperty("source", QString::fromStdString((folder / "al-1_300").native()));
+    bool ready = false;
+    for (int round = 0; round < 200 && !ready; ++round) {
+        QThread::msleep(5);
+        cache.tick();
+        ready = good->property("ready").toBool();
+    }
+    EXPECT_TRUE(ready);
 }
 
 TEST_F(Covers, ForgetEverythingWhenCleared) {
