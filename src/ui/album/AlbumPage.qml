@@ -327,6 +327,7 @@ Flickable {
         }
         // Up to three rows of other releases: more by the artist, on the label, with the same people.
         Column {
+            id: related
             objectName: "album-related"
             visible: shown_release.state !== -1
             width: parent.width
@@ -341,6 +342,10 @@ Flickable {
                     required property int index
                     width: parent.width
                     spacing: Theme.rem(0.75)
+                    // Every frame draws the whole page, also what its clip hides: a row of cards
+                    // scrolled out of the page is left out of the drawing, and keeps its place.
+                    readonly property real page_top: body.y + related.y + y - page.contentY
+                    opacity: page_top < page.height && page_top + height > 0 ? 1 : 0
 
                     Item {
                         width: parent.width

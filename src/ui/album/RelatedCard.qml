@@ -20,7 +20,6 @@ Item {
         width: 132
         height: 132
         color: Theme.card
-        clip: true
         CoverImage {
             anchors.fill: parent
             visible: card_item.card.cover.length > 0 && card_item.art_cache !== null

@@ -40,7 +40,6 @@ Item {
         width: tile.card_width
         height: tile.card_width
         color: Theme.card
-        clip: true
 
         // Where no cover shows, yet or at all: the record's mark, and on the contact sheet, which
         // names nothing else, the album's title.

@@ -32,12 +32,6 @@ Flickable {
         navigator: page.navigator
     }
 
-    Rectangle {
-        width: page.width
-        height: Math.max(page.height, page.contentHeight)
-        color: Theme.background
-    }
-
     // Nothing plays.
     Column {
         objectName: "ls-empty"

@@ -5,8 +5,10 @@
 #include "ui/theme/cover_accent.hpp"
 
 #include <QGuiApplication>
+#include <QQuickGraphicsConfiguration>
 #include <QQuickItem>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,6 +39,17 @@ WindowEngine::WindowEngine() : engine_(std::make_unique<QQmlEngine>()) {
         qFatal("open window: %s", qPrintable(error));
     }
     window_ = std::make_unique<QQuickView>(engine_.get(), nullptr);
+    // Every frame is drawn whole, and with OpenGL on the processor clearing a depth and stencil
+    // buffer for it costs about as much as clearing the frame itself. The views need neither: their
+    // few overlapping opaque items drawn back to front give the same pixels, and no clipped item of
+    // theirs is turned, which only a stencil could clip.
+    QQuickGraphicsConfiguration graphics = window_->graphicsConfiguration();
+    graphics.setDepthBufferFor2D(false);
+    window_->setGraphicsConfiguration(graphics);
+    QSurfaceFormat format = window_->requestedFormat();
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    window_->setFormat(format);
 }
 
 MainWindow::MainWindow(VantorView& view, std::unique_ptr<WindowEngine> engine)

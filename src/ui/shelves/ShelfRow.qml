@@ -78,7 +78,6 @@ Rectangle {
                 objectName: "cover-" + index
                 width: row.tile
                 height: row.tile
-                clip: true
                 color: Theme.card
 
                 CoverMark {

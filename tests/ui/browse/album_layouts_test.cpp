@@ -301,9 +301,25 @@ TEST_F(AlbumLayouts, TheAlbumPageListsRelatedReleasesAndAnAltClickPreviewsARow) 
     EXPECT_TRUE(view().playback().queue().items.empty());
     view().playback().end_preview(false);
 
+    // Cards below the page are left out of its drawing, in their place; scrolled to, they show.
     QQuickItem* page = qml().find("album-page");
+    const auto drawn = [](const QQuickItem* item) {
+        if (item == nullptr) return false;
+        double opacity = 1;
+        for (; item != nullptr; item = item->parentItem()) opacity *= item->opacity();
+        return opacity > 0;
+    };
+    const double height = page->property("contentHeight").toDouble();
+    const QQuickItem* caption = qml().find("album-related-title-0");
+    ASSERT_NE(caption, nullptr);
+    ASSERT_GE(caption->mapToItem(page, QPointF(0, 0)).y(), page->height())
+        << "the cards begin below the page";
+    EXPECT_FALSE(drawn(qml().find("alb-rel-0")));
     page->setProperty("contentY", std::max(0.0, page->property("contentHeight").toDouble() - page->height()));
     qml().settle();
+    // The cards may have been made again meanwhile, for a library that replaced the one shown.
+    EXPECT_TRUE(drawn(qml().find("alb-rel-0")));
+    EXPECT_EQ(page->property("contentHeight").toDouble(), height);
     EXPECT_EQ(text_of("album-related-title-0"), QString::fromStdString(sections.front().first));
     ASSERT_TRUE(shown("alb-rel-0"));
     save_screenshots("album-page");
