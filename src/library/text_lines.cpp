@@ -1,7 +1,9 @@
 #include "library/text_lines.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <limits>
 
 namespace vantor {
 
@@ -11,7 +13,9 @@ void TextLines::reserve(std::size_t lines, std::size_t bytes) {
 }
 
 void TextLines::add(std::string_view text) {
-    starts_.push_back(text_.size());
+    assert(text_.size() + text.size() < std::numeric_limits<std::uint32_t>::max() &&
+           "some 80 million tracks");
+    starts_.push_back(static_cast<std::uint32_t>(text_.size()));
     text_.append(text).push_back('\n');
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,8 @@ namespace vantor {
 
 /// Texts kept one per line in one buffer: a text costs its bytes and one offset, and a word is
 /// sought through all of them in one pass. `line` gives back any text; the searches across lines
-/// need texts without a line break, as no folded text holds one, and a word without one.
+/// need texts without a line break, as no folded text holds one, and a word without one. The
+/// offsets take four bytes each, so the texts of one list stay under 4 GiB.
 class TextLines {
   public:
     void reserve(std::size_t lines, std::size_t bytes);
@@ -41,7 +43,7 @@ class TextLines {
     std::size_t line_of(std::size_t offset) const;
 
     std::string text_;
-    std::vector<std::size_t> starts_;
+    std::vector<std::uint32_t> starts_;
 };
 
 }  // namespace vantor

@@ -21,6 +21,7 @@
 int main(int argc, char** argv) {
     // Before the caches' parsers free their buffers, and before the threads that build the library.
     vantor::map_large_blocks_apart();
+    vantor::ui::keep_texture_atlas_small();
     // Before any window, so that the first frame already shows the albums the last run left; the
     // application, the keychain and the sound server's connection are made meanwhile. The tracks, most
     // of the wait, join the library once the window is up. The files are found first, as the

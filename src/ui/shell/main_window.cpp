@@ -22,6 +22,12 @@ QRect main_window_bounds(std::optional<QRect> display) {
             display->y() + display->height() / 2 - size.height() / 2, size.width(), size.height()};
 }
 
+void keep_texture_atlas_small() {
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(name)) qputenv(name, "512");
+    }
+}
+
 namespace {
 
 const QUrl main_view_url(QStringLiteral("qrc:/qt/qml/Vantor/shell/Main.qml"));

@@ -18,6 +18,13 @@ namespace vantor::ui {
 /// 1160 × 760, no larger than the display, centred on it; at the origin when there is none.
 QRect main_window_bounds(std::optional<QRect> display);
 
+/// Keeps the texture atlas of every window at 512 × 512 pixels unless the environment chose a size.
+/// The atlas holds small images only, which here are the tinted icons (covers are painted items
+/// with textures of their own), yet by default it is sized after the window, 2048 × 1024 for the
+/// main window, and allocated whole: 8 MB, most of it never drawn into. An icon that finds no room
+/// gets a texture of its own. Called in `main` before any thread, as it sets the environment.
+void keep_texture_atlas_small();
+
 /// The main window's QML engine with the kit installed and every view of the window compiled, and
 /// the window itself, but no item made: what needs no controller, so that it can be made while the
 /// caches are still read.
