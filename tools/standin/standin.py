@@ -84,6 +84,10 @@ class Server:
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # A reply's headers and its body are two writes: with Nagle's algorithm on, the body waited for
+    # the client's delayed acknowledgement of the headers, some 40 ms on a connection kept open,
+    # which a server that sends without that delay, as the real one does, never costs.
+    disable_nagle_algorithm = True
     server_version = "standin"
     sys_version = ""
 

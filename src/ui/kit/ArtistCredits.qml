@@ -13,6 +13,9 @@ Item {
     property color separator_color: Theme.muted
     property real size: Theme.rem(0.875)
     property string family: Theme.text_family
+    /// Cells made whatever the credit holds, so that a view kept for results it has not been given
+    /// yet makes no new items when they come; those past the names are hidden.
+    property int kept_cells: 0
     signal activated(int index)
 
     readonly property int count: names ? names.length : 0
@@ -70,11 +73,12 @@ Item {
         // Counted, not the list itself: a new credit of as many names keeps its cells and only
         // changes their texts, so a recycled row of cards makes no new items.
         Repeater {
-            model: credits.count
+            model: Math.max(credits.count, credits.kept_cells)
             Row {
                 id: cell
                 required property int index
-                readonly property string modelData: credits.names[index] ?? ""
+                visible: cell.index < credits.count
+                readonly property string modelData: cell.index < credits.count ? credits.names[cell.index] ?? "" : ""
 
                 LinkText {
                     objectName: credits.objectName + "-" + cell.index
@@ -86,8 +90,8 @@ Item {
                     width: credits.wrap ? Math.min(implicitWidth, credits.width)
                            : implicitWidth <= share ? implicitWidth
                            : credits.count > 1 ? Math.max(32, credits.cut_width(text, share)) : share
-                    onImplicitWidthChanged: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
-                    Component.onCompleted: if (!credits.wrap) credits.note_natural(cell.index, implicitWidth)
+                    onImplicitWidthChanged: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
+                    Component.onCompleted: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
                     onActivated: credits.activated(cell.index)
                 }
                 // The comma stays with the name before it, also where the names wrap.

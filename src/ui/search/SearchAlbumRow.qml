@@ -91,6 +91,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.share
             names: row.artists
+            // The rows are made before the first results: most credits name one artist.
+            kept_cells: 1
             size: 13
             onActivated: index => row.artist_opened(row.index, index)
         }

@@ -33,6 +33,14 @@ std::string album_label_text(const Album& album, bool show_catno) {
     return {};
 }
 
+/// The quick filters' captions, each with whether `query` holds its term.
+std::vector<ResultRows::Row> quick_filter_rows(std::string_view query) {
+    std::vector<ResultRows::Row> rows;
+    for (const QuickFilter& filter : search_quick_filters)
+        rows.push_back({qt(filter.caption), query_has_term(query, filter.term)});
+    return rows;
+}
+
 QVariantList result_sizes(bool with_bpm) {
     return track_size_list(
         track_list_grid_columns({.artist = true, .album = true, .label = true, .bpm = with_bpm}));
@@ -52,7 +60,10 @@ SearchPageModel::SearchPageModel(QObject* parent)
       albums_(std::make_unique<ResultRows>(
           QList<QByteArray>{"album_id", "name", "artists", "label", "date"},
           ResultRows::Row{QString(), QString(), QStringList(), QString(), QString()}, albums_at_first,
-          this)) {}
+          this)) {
+    // The quick filters are the same for every query, so their chips are made with the page.
+    quick_filters_->set_rows(quick_filter_rows({}));
+}
 
 void SearchPageModel::set_view(VantorView* view) {
     if (view == view_ || !view) return;
@@ -93,9 +104,6 @@ void SearchPageModel::evaluate() {
 
     chips_.clear();
     for (const QueryTerm& term : found.query.terms) chips_.push_back(qt(term_chip(term)));
-    std::vector<ResultRows::Row> filters;
-    for (const QuickFilter& filter : search_quick_filters)
-        filters.push_back({qt(filter.caption), query_has_term(text, filter.term)});
     const auto& searches = view_->saved_searches().searches();
     saved_ = std::ranges::any_of(searches, [&](const SavedSearch& saved) { return saved.query == text; });
 
@@ -153,7 +161,7 @@ void SearchPageModel::evaluate() {
         found.tracks, [&](std::size_t at) { return loaded.tracks.tracks[at].bpm.has_value(); });
     sizes_ = result_sizes(with_bpm);
     rows_->set_rows(library_, std::vector<TrackPos>(found.tracks.begin(), found.tracks.end()));
-    quick_filters_->set_rows(std::move(filters));
+    quick_filters_->set_rows(quick_filter_rows(text));
     labels_->set_rows(std::move(labels));
     artists_->set_rows(std::move(artists));
     albums_->set_rows(std::move(albums));

@@ -33,7 +33,18 @@ Item {
         id: page
         objectName: "page"
         anchors.fill: parent
-        sourceComponent: search_page.shown ? null : host.routes[host.navigator.route] ?? null
+        visible: !search_page.shown
+        // The page a search leaves is hidden at once but unmade only once the search's first frame
+        // is drawn, so that its unmaking does not hold that frame back.
+        property Component left_for_search: null
+        sourceComponent: host.routes[host.navigator.route]
+                         ?? (host.navigator.route === "search" ? left_for_search : null)
+        onSourceComponentChanged: left_for_search = sourceComponent
+    }
+    Connections {
+        target: host.Window.window
+        enabled: search_page.shown && page.left_for_search !== null
+        function onFrameSwapped() { page.left_for_search = null }
     }
 
     Loader {

@@ -328,6 +328,40 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
     EXPECT_GT(second->mapToScene({0, 0}).y(), view.find("sp-hero-art-0")->mapToScene({0, 0}).y());
 }
 
+TEST(KitViews, ACreditWithKeptCellsShowsOnlyItsNamesInTheCellsItKeeps) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Item {
+            width: 300; height: 40
+            ArtistCredits { objectName: "credit"; width: 300; kept_cells: 1; names: [] }
+        }
+    )");
+    QQuickItem* credit = view.find("credit");
+    QQuickItem* kept = view.find("credit-0");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->isVisible());
+    EXPECT_EQ(credit->implicitWidth(), 0);
+
+    credit->setProperty("names", QStringList{"Kit Ramsey"});
+    view.settle();
+    EXPECT_EQ(view.find("credit-0"), kept);  // the same cell, now with its name
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(kept->property("text").toString(), "Kit Ramsey");
+    // No comma after the only name: the credit is as wide as the name.
+    EXPECT_NEAR(credit->implicitWidth(), kept->width(), 0.5);
+
+    credit->setProperty("names", QStringList{"Kit Ramsey", "Sally Moon"});
+    view.settle();
+    EXPECT_EQ(view.find("credit-1")->property("text").toString(), "Sally Moon");
+    EXPECT_TRUE(view.find("credit-1")->isVisible());
+
+    credit->setProperty("names", QStringList{});
+    view.settle();
+    EXPECT_FALSE(view.find("credit-0")->isVisible());
+    EXPECT_EQ(credit->implicitWidth(), 0);
+}
+
 }  // namespace
 }  // namespace vantor::test
 

@@ -133,6 +133,12 @@ TEST_F(SearchPage, TheKeptPageShowsEachSearchWithItsOwnScroll) {
     search("e");
     EXPECT_EQ(window->find("search-page"), page);
     EXPECT_TRUE(page->isVisible());
+    // The album page it left is hidden at once and unmade once the search's frame is drawn.
+    QQuickItem* left = window->find("page");
+    EXPECT_FALSE(left->isVisible());
+    window->draw_frame();
+    window->settle();
+    EXPECT_EQ(left->property("item").value<QObject*>(), nullptr);
     EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 0);
     EXPECT_EQ(model().query(), "e");
     EXPECT_EQ(text_of("sr-label-0"), model().labels()->rows()[0][0].toString());
