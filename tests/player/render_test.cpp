@@ -1,6 +1,7 @@
 #include "player/dsp/equalizer.hpp"
 #include "player/output/output_stream.hpp"
 #include "player/output/renderer.hpp"
+#include "player/output/ring_buffer.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
 
@@ -139,6 +140,45 @@ TEST_F(Render, APauseFadesOutHoldsAndFadesBackInWhereItStopped) {
     EXPECT_THAT(std::vector<float>(heard.end() - 2 * (512 - fade_frames), heard.end()), testing::Each(0.0F));
     // A sine this loud moves by 0.031 a sample; a cut would jump by up to 0.5.
     EXPECT_LT(test::largest_step(heard, 2), 0.035F);
+}
+
+TEST(Ring, SamplesComeOutInOrderAcrossEveryWrap) {
+    // Uneven pieces, so that the ring's end falls inside writes and reads at every offset.
+    RingBuffer ring(8192, 2);
+    const std::size_t capacity = ring.capacity();
+    float next_in = 0;
+    float next_out = 0;
+    for (const std::size_t piece : {4094U, 6U, 10002U, 1U, 7777U}) {
+        for (int round = 0; round < 8; ++round) {
+            std::vector<float> in(std::min(piece, ring.free_space()));
+            for (float& x : in) x = next_in++;
+            ASSERT_EQ(ring.write(in), in.size());
+            std::vector<float> out(in.size() + 2, -1.0F);
+            const std::size_t got = ring.read(out);
+            ASSERT_EQ(got, in.size() - in.size() % 2);
+            for (std::size_t i = 0; i < got; ++i) ASSERT_EQ(out[i], next_out++) << piece << " " << round;
+            // What a frame lacked stays for the next read.
+            if (got < in.size()) {
+                std::vector<float> in_rest(1, next_in++);
+                ASSERT_EQ(ring.write(in_rest), 1U);
+                ASSERT_EQ(ring.read(out), 2U);
+                ASSERT_EQ(out[0], next_out++);
+                ASSERT_EQ(out[1], next_out++);
+            }
+        }
+    }
+    EXPECT_GT(next_in, 4.0F * static_cast<float>(capacity));
+
+    // What a flush discards is still read whole where it wraps, then reading moves past it.
+    std::vector<float> in(ring.free_space());
+    for (float& x : in) x = next_in++;
+    ASSERT_EQ(ring.write(in), in.size());
+    ring.flush();
+    std::vector<float> out(in.size());
+    ASSERT_EQ(ring.read_discarded(out), in.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
+    ring.sync();
+    EXPECT_EQ(ring.read(out), 0U);
 }
 
 TEST_F(Render, ADryRingEndsInSilenceAndCountsOnlyWhatItTook) {

@@ -4,7 +4,6 @@
 #include "player/dsp/replay_gain.hpp"
 
 #include <cmath>
-#include <thread>
 
 namespace vantor {
 namespace {
@@ -65,19 +64,37 @@ AudioWorker::~AudioWorker() {
 
 void AudioWorker::run() {
     using std::chrono::steady_clock;
+    // While playing, when the next turn is due; a command is taken as soon as it comes.
+    std::optional<steady_clock::time_point> next_turn;
     for (;;) {
         const bool idle = !track_ || paused_->load();
-        auto command =
-            idle ? links_.commands->receive_until(steady_clock::now() + std::chrono::milliseconds(25))
-                 : links_.commands->try_receive();
+        std::optional<EngineCommand> command;
+        if (idle) {
+            command = links_.commands->receive_until(steady_clock::now() + std::chrono::milliseconds(25));
+        } else if (next_turn && steady_clock::now() < *next_turn) {
+            command = links_.commands->receive_until(*next_turn);
+        } else {
+            command = links_.commands->try_receive();
+        }
         if (command) {
             handle(*command);
+            next_turn.reset();
             continue;
         }
         if (links_.commands->closed_and_empty()) return;
+        if (!idle && next_turn && steady_clock::now() < *next_turn) continue;
         turn();
-        if (!idle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        next_turn = steady_clock::now() + pause_after_turn();
     }
+}
+
+std::chrono::milliseconds AudioWorker::pause_after_turn() const {
+    // With more than a second in the ring and nothing to hand over or to drop, a turn every few
+    // milliseconds would only wake the thread: the next one can wait longer, and the position in
+    // the status is then at most 20 ms old, less than a tick of the window.
+    const bool at_ease = output_ && track_ && !track_->end_of_stream && info_.pending_boundaries.empty() &&
+                         retiring_.empty() && output_->ring().fill() >= 0.5F;
+    return std::chrono::milliseconds(at_ease ? 20 : 5);
 }
 
 void AudioWorker::handle(const EngineCommand& command) {
@@ -126,6 +143,7 @@ void AudioWorker::retire_output() {
 }
 
 void AudioWorker::drop_faded_outputs() {
+    if (retiring_.empty()) return;
     const auto now = std::chrono::steady_clock::now();
     const auto dropped = std::erase_if(retiring_, [&](const auto& retired) {
         return retired.first.shared->faded.load(std::memory_order_acquire) || retired.first.device_lost() ||

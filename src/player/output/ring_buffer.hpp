@@ -46,8 +46,11 @@ class RingBuffer {
     /// Copies as many samples as fit and publishes them; gives that count.
     std::size_t write(std::span<const float> samples) {
         const std::size_t count = std::min(samples.size(), free_space());
-        std::uint64_t index = write_index_.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < count; ++i) data_[(index + i) % capacity()] = samples[i];
+        const std::uint64_t index = write_index_.load(std::memory_order_relaxed);
+        const std::size_t at = index % capacity();
+        const std::size_t first = std::min(count, capacity() - at);
+        std::copy_n(samples.begin(), first, data_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), count - first, data_.begin());
         write_index_.store(index + count, std::memory_order_seq_cst);
         return count;
     }
@@ -86,7 +89,7 @@ class RingBuffer {
             until > read_at ? std::min<std::uint64_t>(until - read_at, capacity()) : 0;
         std::size_t count = std::min<std::uint64_t>(out.size(), available);
         count -= count % channels_;
-        for (std::size_t i = 0; i < count; ++i) out[i] = data_[(read_at + i) % capacity()];
+        copy_out(read_at, out.first(count));
         read_index_.store(read_at + count, std::memory_order_release);
         return count;
     }
@@ -101,6 +104,14 @@ class RingBuffer {
     }
 
   private:
+    /// The samples from `index` on, in at most two pieces where the ring wraps.
+    void copy_out(std::uint64_t index, std::span<float> out) const {
+        const std::size_t at = index % capacity();
+        const std::size_t first = std::min(out.size(), capacity() - at);
+        std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(at), first, out.begin());
+        std::copy_n(data_.begin(), out.size() - first, out.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+
     std::size_t take(std::span<float> out, std::size_t unit) {
         sync();
         const std::uint64_t read_at = read_index_.load(std::memory_order_relaxed);
@@ -108,7 +119,7 @@ class RingBuffer {
             std::min<std::uint64_t>(write_index_.load(std::memory_order_acquire) - read_at, capacity());
         std::size_t count = std::min<std::uint64_t>(out.size(), available);
         count -= count % unit;
-        for (std::size_t i = 0; i < count; ++i) out[i] = data_[(read_at + i) % capacity()];
+        copy_out(read_at, out.first(count));
         if (epoch_.load(std::memory_order_acquire) != seen_epoch_) {
             sync();
             return 0;

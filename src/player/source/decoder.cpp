@@ -326,6 +326,19 @@ void append_frames(const AVFrame& frame, bool planar, std::size_t first, std::si
     const std::size_t start = out.size();
     out.resize(start + count * channels);
     float* write = out.data() + start;
+    if (!planar && source_channels == channels) {
+        // Interleaved in the output's channels already: one run of samples.
+        const auto* data = reinterpret_cast<const T*>(frame.extended_data[0]) + first * channels;
+        std::transform(data, data + count * channels, write, [](T x) { return to_float(x); });
+        return;
+    }
+    if (planar && source_channels == channels) {
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            const T* plane = reinterpret_cast<const T*>(frame.extended_data[c]) + first;
+            for (std::size_t f = 0; f < count; ++f) write[f * channels + c] = to_float(plane[f]);
+        }
+        return;
+    }
     for (std::size_t f = first; f < first + count; ++f) {
         for (std::uint32_t c = 0; c < channels; ++c) {
             float value = 0;
