@@ -64,7 +64,7 @@ AudioWorker::~AudioWorker() {
 
 void AudioWorker::run() {
     using std::chrono::steady_clock;
-    // While playing, when the next turn is due; a command is taken as soon as it comes.
+    // A playing worker turns every 5 ms and takes a command as soon as it comes in between.
     std::optional<steady_clock::time_point> next_turn;
     for (;;) {
         const bool idle = !track_ || paused_->load();
@@ -84,17 +84,8 @@ void AudioWorker::run() {
         if (links_.commands->closed_and_empty()) return;
         if (!idle && next_turn && steady_clock::now() < *next_turn) continue;
         turn();
-        next_turn = steady_clock::now() + pause_after_turn();
+        next_turn = steady_clock::now() + std::chrono::milliseconds(5);
     }
-}
-
-std::chrono::milliseconds AudioWorker::pause_after_turn() const {
-    // With more than a second in the ring and nothing to hand over or to drop, a turn every few
-    // milliseconds would only wake the thread: the next one can wait longer, and the position in
-    // the status is then at most 20 ms old, less than a tick of the window.
-    const bool at_ease = output_ && track_ && !track_->end_of_stream && info_.pending_boundaries.empty() &&
-                         retiring_.empty() && output_->ring().fill() >= 0.5F;
-    return std::chrono::milliseconds(at_ease ? 20 : 5);
 }
 
 void AudioWorker::handle(const EngineCommand& command) {

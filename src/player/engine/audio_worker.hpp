@@ -122,8 +122,6 @@ class AudioWorker {
     bool join_prefetched();
     void lose_device();
     void publish();
-    /// How long a playing worker waits for a command before its next turn.
-    std::chrono::milliseconds pause_after_turn() const;
 
     double present_position() const;
     void info_from_track(std::uint64_t counter_base, std::uint64_t start_offset, bool keep_unknown_duration);
