@@ -47,10 +47,7 @@ class RingBuffer {
     std::size_t write(std::span<const float> samples) {
         const std::size_t count = std::min(samples.size(), free_space());
         const std::uint64_t index = write_index_.load(std::memory_order_relaxed);
-        const std::size_t at = index % capacity();
-        const std::size_t first = std::min(count, capacity() - at);
-        std::copy_n(samples.begin(), first, data_.begin() + static_cast<std::ptrdiff_t>(at));
-        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), count - first, data_.begin());
+        copy_in(index, samples.first(count));
         write_index_.store(index + count, std::memory_order_seq_cst);
         return count;
     }
@@ -104,6 +101,15 @@ class RingBuffer {
     }
 
   private:
+    /// `samples` stored from `index` on, in at most two pieces where the ring wraps.
+    void copy_in(std::uint64_t index, std::span<const float> samples) {
+        const std::size_t at = index % capacity();
+        const std::size_t first = std::min(samples.size(), capacity() - at);
+        std::copy_n(samples.begin(), first, data_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(first), samples.size() - first,
+                    data_.begin());
+    }
+
     /// The samples from `index` on, in at most two pieces where the ring wraps.
     void copy_out(std::uint64_t index, std::span<float> out) const {
         const std::size_t at = index % capacity();
