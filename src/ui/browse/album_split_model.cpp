@@ -37,7 +37,7 @@ void AlbumSplitModel::attach_view() {
                     }),
             connect(&view_->playback(), &Playback::now_playing_changed, this,
                     [this] { refresh_rows({Current}); }),
-            connect(&view_->covers(), &Covers::cover_ready, this, [this] { refresh_rows({Cover}); }),
+            connect(&view_->covers(), &Covers::cover_ready, this, &AlbumSplitModel::refresh_cover),
         };
     }
     emit browse_changed();
@@ -84,6 +84,16 @@ void AlbumSplitModel::rebuild() {
 
 void AlbumSplitModel::refresh_rows(const QList<int>& roles) {
     if (!albums_.empty()) emit dataChanged(index(0), index(static_cast<int>(albums_.size()) - 1), roles);
+}
+
+void AlbumSplitModel::refresh_cover(const QString& cover_id) {
+    const auto album = library_ ? library_->library.album_index(cover_id.toStdString()) : std::nullopt;
+    if (!album) return;
+    for (std::size_t at = 0; at < albums_.size(); ++at) {
+        if (albums_[at] != *album) continue;
+        const QModelIndex changed = index(static_cast<int>(at));
+        emit dataChanged(changed, changed, {Cover});
+    }
 }
 
 int AlbumSplitModel::rowCount(const QModelIndex& parent) const {

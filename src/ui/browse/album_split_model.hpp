@@ -45,6 +45,8 @@ class AlbumSplitModel : public QAbstractListModel {
     void attach_view();
     void rebuild();
     void refresh_rows(const QList<int>& roles);
+    /// The row of this album, once its cover came.
+    void refresh_cover(const QString& cover_id);
 
     QPointer<BrowseModel> browse_;
     QPointer<VantorView> view_;

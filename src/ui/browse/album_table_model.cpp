@@ -84,7 +84,7 @@ void AlbumTableModel::set_view(VantorView* view) {
                     }),
             connect(&view_->playback(), &Playback::now_playing_changed, this,
                     [this] { refresh_lines({TrackRows::Current}); }),
-            connect(&view_->covers(), &Covers::cover_ready, this, [this] { refresh_lines({Cover}); }),
+            connect(&view_->covers(), &Covers::cover_ready, this, &AlbumTableModel::refresh_cover),
             connect(&view_->offline(), &Offline::kept_changed, this,
                     [this] { refresh_lines({TrackRows::Offline}); }),
         };
@@ -230,6 +230,16 @@ void AlbumTableModel::refresh_lines(const QList<int>& roles) {
     }
     if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), roles);
     if (roles.isEmpty()) emit sizes_changed();
+}
+
+void AlbumTableModel::refresh_cover(const QString& cover_id) {
+    const auto album = library_ ? library_->library.album_index(cover_id.toStdString()) : std::nullopt;
+    if (!album) return;
+    for (std::size_t at = 0; at < rows_.size(); ++at) {
+        if (rows_[at].kind != TableLine::Kind::Album || rows_[at].album != *album) continue;
+        const QModelIndex changed = index(static_cast<int>(at));
+        emit dataChanged(changed, changed, {Cover});
+    }
 }
 
 const Album* AlbumTableModel::album_at(int row) const {

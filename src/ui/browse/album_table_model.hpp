@@ -108,6 +108,8 @@ class AlbumTableModel : public QAbstractListModel {
     void refit();
     void resize_columns();
     void refresh_lines(const QList<int>& roles = {});
+    /// The line of this album, once its cover came.
+    void refresh_cover(const QString& cover_id);
     const Album* album_at(int row) const;
     std::optional<std::string> expanded_id() const;
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace vantor::ui {
 
@@ -109,7 +110,7 @@ void BrowseModel::set_view(VantorView* view) {
                     }),
             // A favourite changes what the Favourites page lists: the result is made again.
             connect(&view_->edits(), &Edits::edited, this, &BrowseModel::drop_cache),
-            connect(&view_->covers(), &Covers::cover_ready, this, &BrowseModel::refresh_cards),
+            connect(&view_->covers(), &Covers::cover_ready, this, &BrowseModel::refresh_cover),
             connect(&view_->offline(), &Offline::kept_changed, this, &BrowseModel::refresh_cards),
             connect(&view_->playback(), &Playback::now_playing_changed, this, &BrowseModel::refresh_cards),
             connect(&view_->playback_clock(), &PlaybackClock::changed, this,
@@ -240,6 +241,21 @@ void BrowseModel::refresh_cards() {
     current_album_ = playing_item ? playing_item->album_id : std::string();
     playing_ = view_->playback_clock().state() == static_cast<int>(PlaybackState::Playing);
     if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Cards});
+}
+
+void BrowseModel::refresh_cover(const QString& cover_id) {
+    if (!library_) return;
+    const auto album = library_->library.album_index(cover_id.toStdString());
+    if (!album) return;
+    // Only the row that shows the album asks again for its cover; the others are as they were.
+    for (std::size_t at = 0; at < rows_.size(); ++at) {
+        const GridRow& row = rows_[at];
+        if (row.kind != GridRow::Kind::Tiles) continue;
+        const auto shown = std::span(sections_[row.section].albums).subspan(row.start, row.end - row.start);
+        if (std::ranges::find(shown, *album) == shown.end()) continue;
+        const QModelIndex changed = index(static_cast<int>(at));
+        emit dataChanged(changed, changed, {Cards});
+    }
 }
 
 EmptyTexts browse_empty_texts(const BrowseState& state, const LibraryStanding& standing) {

@@ -199,6 +199,8 @@ class BrowseModel : public QAbstractListModel {
     void drop_cache();
     void splice_expanded(std::vector<GridRow> rows);
     void refresh_cards();
+    /// The cards that show this album, once its cover came.
+    void refresh_cover(const QString& cover_id);
     QVariantList cards_of(const GridRow& row) const;
     std::optional<AlbumIndex> expanded_position() const;
 

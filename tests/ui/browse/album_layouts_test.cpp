@@ -1,3 +1,4 @@
+#include "app/covers.hpp"
 #include "app/pins.hpp"
 #include "signed_in_window.hpp"
 #include "ui/browse/browse_model.hpp"
@@ -367,6 +368,35 @@ TEST_F(AlbumLayouts, AnAlbumLineDraggedOntoTheQueueIsAppended) {
     EXPECT_TRUE(std::ranges::all_of(items(), [&](const QueueItem& item) { return item.album_id == album; }));
     EXPECT_EQ(view().navigator().expanded_album(), QString()) << "a drag is not a click";
     EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
+TEST_F(AlbumLayouts, ACoverThatArrivesRefreshesOnlyTheRowThatShowsIt) {
+    sign_in();
+    const auto albums = shown_albums();
+    ASSERT_GT(albums.size(), 8U);
+    const struct {
+        ViewMode mode;
+        const char* model;
+        int row;
+    } layouts[] = {{ViewMode::Grid, "browse-model", -1},
+                   {ViewMode::Table, "album-table-model", -1},
+                   {ViewMode::Split, "album-split-model", 5}};
+    for (const auto& layout : layouts) {
+        show_layout(layout.mode);
+        auto* model = qml().root().findChild<QAbstractItemModel*>(layout.model);
+        ASSERT_NE(model, nullptr) << layout.model;
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        emit view().covers().cover_ready(QString::fromStdString(albums[5]), 300);
+        ASSERT_EQ(changed.size(), 1) << layout.model;
+        const auto first = changed.front().at(0).value<QModelIndex>().row();
+        EXPECT_EQ(first, changed.front().at(1).value<QModelIndex>().row()) << layout.model;
+        if (layout.row >= 0) {
+            EXPECT_EQ(first, layout.row);
+        }
+        // Another server's cover, or one no album has, changes nothing.
+        emit view().covers().cover_ready(QStringLiteral("no-such-album"), 300);
+        EXPECT_EQ(changed.size(), 1) << layout.model;
+    }
 }
 
 }  // namespace
