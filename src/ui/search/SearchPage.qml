@@ -16,6 +16,16 @@ Item {
         view: page.view
     }
 
+    // The software renderer sends the screen only what a frame changed, a rectangle for each new
+    // item's place: the page's first results would go as some 330 of them. Over a backdrop of the
+    // window's own colour that appears with the page, the page's part goes as one. Other renderers
+    // draw every frame whole, where the backdrop would only be filled again each time.
+    Rectangle {
+        anchors.fill: parent
+        visible: GraphicsInfo.api === GraphicsInfo.Software
+        color: Theme.background
+    }
+
     Flickable {
         id: scroller
         objectName: "search-page"

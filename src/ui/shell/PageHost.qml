@@ -60,7 +60,13 @@ Item {
         asynchronous: !shown
         sourceComponent: search
         // Made ahead, its texts are still empty: their fonts are made ready for the first results.
-        onLoaded: if (!shown) search_fonts.prepare_texts_of(item)
+        // And the script heap is collected of what the start and the making left behind, so that
+        // the first results do not set a collection off while the user waits for them.
+        onLoaded: {
+            if (shown) return
+            search_fonts.prepare_texts_of(item)
+            gc()
+        }
     }
 
     PreparedFonts {
