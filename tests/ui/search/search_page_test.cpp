@@ -263,11 +263,12 @@ TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {
 const QByteArray demo_qml = R"(
     import QtQuick
     import Vantor
-    Item {
+    Rectangle {
         required property VantorView view
         required property ArtLru art_cache
         width: 1180
         height: 760
+        color: Theme.background
         SearchPage { anchors.fill: parent; view: parent.view; art_cache: parent.art_cache }
     }
 )";
