@@ -132,6 +132,11 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     memory_timer_.setSingleShot(true);
     memory_timer_.setInterval(std::chrono::seconds(2));
     connect(&library_, &LibraryStore::library_changed, &memory_timer_, qOverload<>(&QTimer::start));
+    // So are what the palette's searches built and dropped, once it closes.
+    connect(&navigator_, &Navigator::overlays_changed, &memory_timer_, [this] {
+        if (palette_was_open_ && !navigator_.palette_open()) memory_timer_.start();
+        palette_was_open_ = navigator_.palette_open();
+    });
     connect(&memory_timer_, &QTimer::timeout, this, [this] { runner_.run(return_free_memory); });
     memory_timer_.start();
     tick_timer_.setSingleShot(true);

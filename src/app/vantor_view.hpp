@@ -201,9 +201,10 @@ class VantorView : public QObject {
     Columns columns_{columns_path()};
     PlaylistDialog playlist_dialog_{navigator_, playlists_, saved_searches_, notices_};
     QTimer tick_timer_;
-    /// Armed by every new library; when it runs out, what the builds and the sync before them
-    /// freed goes back to the system.
+    /// Armed by every new library and by the palette's closing; when it runs out, what the builds
+    /// and the sync before them, or the palette's searches, freed goes back to the system.
     QTimer memory_timer_;
+    bool palette_was_open_ = false;
     std::uint64_t runs_ = 0;
 };
 

@@ -15,7 +15,7 @@ namespace vantor {
 
 /// A position in `Library::albums`. Lists of them are ascending and without repeats, and they are
 /// valid only for the `Library` that made them.
-using AlbumIndex = std::size_t;
+using AlbumIndex = Position;
 using AlbumIndices = Positions;
 
 /// One of the rows of related albums under an album.

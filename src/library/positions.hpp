@@ -3,17 +3,21 @@
 #include "base/text.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vantor {
 
+/// A position in a list of albums or tracks. Four bytes: the lists, and the maps of them that the
+/// library keeps by artist, album, label and the like, are held for every album and track.
+using Position = std::uint32_t;
 /// Positions in a list of albums or tracks, ascending and without repeats.
-using Positions = std::vector<std::size_t>;
+using Positions = std::vector<Position>;
 
 /// Appends `position` to the list of `key`, unless the key is empty or the list ends with it
 /// already: callers visit the positions in order, so each list stays ascending.
-inline void file_under(StringMap<Positions>& map, std::string key, std::size_t position) {
+inline void file_under(StringMap<Positions>& map, std::string key, Position position) {
     if (key.empty()) return;
     Positions& list = map[std::move(key)];
     if (list.empty() || list.back() != position) list.push_back(position);

@@ -10,7 +10,7 @@
 namespace vantor {
 
 /// A position in `TrackIndex::tracks`.
-using TrackPos = std::size_t;
+using TrackPos = Position;
 using TrackPositions = Positions;
 
 /// The fold keys of a track's title, artist, album and remixer, in one text joined by spaces, which

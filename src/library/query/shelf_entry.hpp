@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/positions.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,7 +33,7 @@ struct ShelfEntry {
     /// A label's top genres, an artist's top labels; at most three.
     std::vector<std::string> top_names;
     /// At most five album positions, newest first.
-    std::vector<std::size_t> preview;
+    Positions preview;
     std::uint64_t release_count = 0;
     /// The greatest `added` of the row's albums; 0 without albums.
     std::int64_t latest_added = 0;

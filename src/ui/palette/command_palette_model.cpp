@@ -27,10 +27,17 @@ void CommandPaletteModel::set_view(VantorView* view) {
     if (view_ != nullptr) disconnect(view_, nullptr, this, nullptr);
     view_ = view;
     if (view_ != nullptr) {
-        connect(&view_->library(), &LibraryStore::library_changed, this, [this] { rebuild(); });
+        connect(&view_->library(), &LibraryStore::library_changed, this, [this] {
+            if (view_->navigator().palette_open()) rebuild();
+        });
         connect(&view_->preferences(), &Preferences::prefs_changed, this, [this] {
-            rebuild();
+            if (view_->navigator().palette_open()) rebuild();
             emit dark_changed();
+        });
+        // A closed palette keeps no rows, nor the library they were found in; opening builds them.
+        connect(&view_->navigator(), &Navigator::overlays_changed, this, [this] {
+            if (!view_->navigator().palette_open() && (library_ != nullptr || !entries_.empty()))
+                release_rows();
         });
         connect(&view_->appearance(), &Appearance::scheme_preview_changed, this,
                 &CommandPaletteModel::dark_changed);
@@ -38,8 +45,24 @@ void CommandPaletteModel::set_view(VantorView* view) {
             if (!entries_.empty()) emit dataChanged(index(0), index(count() - 1), {CoverPath, HasArt});
         });
     }
-    rebuild();
+    if (view_ != nullptr && view_->navigator().palette_open()) {
+        rebuild();
+    } else {
+        release_rows();
+    }
     emit view_changed();
+}
+
+void CommandPaletteModel::release_rows() {
+    library_.reset();
+    if (entries_.empty()) return;
+    finish_pending_rows(*this);
+    beginResetModel();
+    entries_.clear();
+    entries_.shrink_to_fit();
+    endResetModel();
+    emit rows_changed();
+    emit selected_changed();
 }
 
 void CommandPaletteModel::set_query(const QString& query) {
@@ -179,7 +202,7 @@ void CommandPaletteModel::hover(int row) {
 
 void CommandPaletteModel::run(int row, bool play, bool next) {
     if (view_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= entries_.size()) return;
-    // A copy: closing and running may rebuild the rows.
+    // Copies: closing drops the rows and the library they were found in.
     const PaletteEntry entry = entries_[static_cast<std::size_t>(row)];
     const auto library = library_;
     view_->navigator().close_palette();
@@ -196,24 +219,23 @@ void CommandPaletteModel::run(int row, bool play, bool next) {
     } else if (play && entry.album_id) {
         return playback.play_album(*entry.album_id, 0, false);
     }
-    run_action(entry);
+    run_action(entry, *library);
 }
 
-void CommandPaletteModel::run_action(const PaletteEntry& entry) {
+void CommandPaletteModel::run_action(const PaletteEntry& entry, const LoadedLibrary& library) {
     VantorView& view = *view_;
     Navigator& navigator = view.navigator();
     Playback& playback = view.playback();
     Preferences& preferences = view.preferences();
     Notices& notices = view.notices();
-    const auto library = library_;
     using namespace palette;
     std::visit(
         Overloaded{
             [&](const Go& go) { navigator.navigate(go.target); },
             [&](const PlayTrack& track) {
-                if (track.track >= library->tracks.tracks.size()) return;
+                if (track.track >= library.tracks.tracks.size()) return;
                 playback.play_items(
-                    {queue_item_from_entry(library->library, library->tracks.tracks[track.track])}, 0, false);
+                    {queue_item_from_entry(library.library, library.tracks.tracks[track.track])}, 0, false);
             },
             [&](const Theme& theme) {
                 preferences.set_scheme(static_cast<int>(theme.scheme));

@@ -10,8 +10,9 @@
 namespace vantor::ui {
 
 /// The palette's rows for the text in its input, the highlighted row and what running a row does.
-/// The rows are built again whenever the text, the library or the preferences change, so the row
-/// that Enter runs is always the one on screen. A highlighted or hovered theme row shows its scheme
+/// While the palette is open the rows are built again whenever the text, the library or the
+/// preferences change, so the row that Enter runs is always the one on screen; a closed palette
+/// holds none. A highlighted or hovered theme row shows its scheme
 /// live; closing the palette by any way ends that. Main thread only.
 class CommandPaletteModel : public QAbstractListModel {
     Q_OBJECT
@@ -73,10 +74,11 @@ class CommandPaletteModel : public QAbstractListModel {
 
   private:
     void rebuild();
+    void release_rows();
     void move(int delta);
     void refresh_preview();
     void preview_row(std::optional<std::size_t> row);
-    void run_action(const PaletteEntry& entry);
+    void run_action(const PaletteEntry& entry, const LoadedLibrary& library);
 
     QPointer<VantorView> view_;
     QString query_;

@@ -26,7 +26,7 @@ std::string_view shelf_noun(int kind) {
 }
 
 /// Whether the albums at `preview` are the same albums in both libraries, named alike.
-bool same_previews(const LoadedLibrary& was, const LoadedLibrary& now, std::span<const std::size_t> preview) {
+bool same_previews(const LoadedLibrary& was, const LoadedLibrary& now, std::span<const AlbumIndex> preview) {
     const auto& before = was.library.albums;
     const auto& after = now.library.albums;
     return std::ranges::all_of(preview, [&](std::size_t at) {

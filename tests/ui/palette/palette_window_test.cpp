@@ -128,6 +128,41 @@ TEST_F(PaletteWindow, DownAndUpStopAtTheEndsAndAnEmptyListRunsNothing) {
     EXPECT_TRUE(view->navigator().palette_open());
 }
 
+// A closed palette holds no rows, nor builds them when the preferences or the library change;
+// opening it again shows the rows of an empty query at once.
+TEST_F(PaletteWindow, KeepsNoRowsWhileClosedAndBuildsThemOnOpening) {
+    open_and_type("");
+    const int commands = rows().count();
+    ASSERT_GT(commands, 0);
+    window->type_text(QString::fromStdString(view->library().library()->library.albums.at(3).name));
+    window->settle();
+    ASSERT_GT(rows().count(), 0);
+    window->key(Qt::Key_Escape);
+    window->settle();
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(window->find("palette-list")->property("count").toInt(), 0);
+    view->preferences().set_density(2);
+    EXPECT_EQ(rows().count(), 0);
+
+    open_and_type("");
+    EXPECT_EQ(window->find("palette-input")->property("text").toString(), "");
+    EXPECT_EQ(rows().count(), commands);
+    EXPECT_EQ(window->find("palette-count")->property("text").toString(),
+              QString("%1 results").arg(commands));
+
+    // A track's row still plays its track, though closing dropped the rows it came from.
+    const std::size_t position = 7;
+    const Track track = view->library().library()->tracks.tracks.at(position);
+    window->type_text(QString::fromStdString(track.title));
+    window->settle();
+    for (int i = 0; i < 18 && highlighted().track_index != position; ++i) window->key(Qt::Key_Down);
+    ASSERT_EQ(highlighted().track_index, position);
+    window->key(Qt::Key_Return);
+    EXPECT_FALSE(view->navigator().palette_open());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playback().queue().items.empty(); }, 10000));
+    EXPECT_EQ(view->playback().queue().items.at(0).track_id, track.id);
+}
+
 TEST_F(PaletteWindow, EveryCommandDoesItsJob) {
     Navigator& nav = view->navigator();
     Playback& playback = view->playback();
