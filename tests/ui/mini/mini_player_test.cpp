@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // The mini player's window over a real root playing files of our own making.
 
 namespace vantor::test {
@@ -103,6 +105,11 @@ TEST_F(MiniPlayerWindow, ItsButtonsKeysAndSeekBarDriveTheSound) {
     ASSERT_TRUE(fixture.wait_for([&] { return status().track_id == tracks[2].id; }));
     QTest::keyClick(&window, Qt::Key_Left, Qt::ControlModifier);
     ASSERT_TRUE(fixture.wait_for([&] { return status().track_id == tracks[1].id; }));
+    // The bar reads the clock, which takes the new track at the view's next tick.
+    ASSERT_TRUE(fixture.wait_for([&] {
+        const PlaybackClock& clock = fixture.view->playback_clock();
+        return clock.track_id() == tracks[1].id && std::abs(clock.duration() - 30.0) < 0.5;
+    }));
 
     // The seek bar: a drag shows where it goes and the release seeks there once.
     const float volume = fixture.view->playback().volume();
