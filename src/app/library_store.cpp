@@ -171,16 +171,20 @@ void LibraryStore::show_cached(LoadedLibrary albums, std::future<std::vector<Tra
 
 void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {
     rebuild(
-        [albums = std::move(albums)](const LoadedLibrary& from) {
-            return std::optional(build_loaded_library(*albums, from.tracks.tracks));
+        [albums = std::move(albums)](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+            // A sync of an unchanged library keeps the one shown. Its twin would take a second to
+            // build, and the arenas it was built in would keep pages that it left partly used.
+            if (*albums == from.library.albums) return std::nullopt;
+            return build_loaded_library(*albums, from.tracks.tracks);
         },
         wanted_library(), false);
 }
 
 void LibraryStore::install_tracks(std::shared_ptr<const std::vector<Track>> tracks) {
     rebuild(
-        [tracks = std::move(tracks)](const LoadedLibrary& from) {
-            return std::optional(build_loaded_library(from.library.albums, *tracks));
+        [tracks = std::move(tracks)](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+            if (*tracks == from.tracks.tracks) return std::nullopt;
+            return build_loaded_library(from.library.albums, *tracks);
         },
         wanted_library(), false);
     complete_from_ = builds_requested_;

@@ -87,9 +87,10 @@ class LibraryStore : public QObject {
     /// nothing is built, saved or planned from a library that only seems to have no tracks. Tracks
     /// that arrive after a clear are dropped.
     void show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks);
-    /// New albums from the server; the tracks shown stay, and lend the albums their artists.
+    /// New albums from the server; the tracks shown stay, and lend the albums their artists. Albums
+    /// equal to those shown change nothing.
     void install_albums(std::shared_ptr<const std::vector<Album>> albums);
-    /// New tracks from the server, with the albums shown.
+    /// New tracks from the server, with the albums shown; equal ones change nothing.
     void install_tracks(std::shared_ptr<const std::vector<Track>> tracks);
     /// Drops everything, for a switch to another server.
     void clear();

@@ -132,6 +132,9 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     memory_timer_.setSingleShot(true);
     memory_timer_.setInterval(std::chrono::seconds(2));
     connect(&library_, &LibraryStore::library_changed, &memory_timer_, qOverload<>(&QTimer::start));
+    // A sync that found the library unchanged shows nothing new, yet it freed its pages.
+    connect(&sync_, &Sync::albums_synced, &memory_timer_, qOverload<>(&QTimer::start));
+    connect(&sync_, &Sync::tracks_synced, &memory_timer_, qOverload<>(&QTimer::start));
     // So are what the palette's searches built and dropped, once it closes.
     connect(&navigator_, &Navigator::overlays_changed, &memory_timer_, [this] {
         if (palette_was_open_ && !navigator_.palette_open()) memory_timer_.start();

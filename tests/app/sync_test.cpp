@@ -360,6 +360,18 @@ TEST_F(SyncTest, ALoadOfTheServerLeftBehindIsDropped) {
     EXPECT_TRUE(playback.queue().items.empty());
 }
 
+TEST_F(SyncTest, AResyncThatFindsTheLibraryUnchangedKeepsTheOneShown) {
+    synced();
+    const std::shared_ptr<const LoadedLibrary> shown = library.full_library();
+    const std::uint64_t revision = library.revision();
+    QSignalSpy tracks_synced(&sync, &Sync::tracks_synced);
+    sync.resync_library();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tracks_synced.count() == 1; }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(library.full_library(), shown) << "no twin was built";
+    EXPECT_EQ(library.revision(), revision);
+}
+
 TEST_F(SyncTest, AnAlbumOfAnotherLibraryThanTheChosenOneCanStillBeRated) {
     synced();
     std::vector<Album> albums = library.full_library()->library.albums;
