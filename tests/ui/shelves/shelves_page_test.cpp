@@ -165,9 +165,11 @@ TEST_F(ShelvesPage, ANewLibraryKeepsTheRowsItLeavesAsTheyWereAndReadsAChangedOne
         return QTest::qWaitFor([&] { return view->library().revision() != revision; }, 10000);
     };
 
-    // The same tracks again: new shelves that read as the old ones did.
+    // Tracks that differ in nothing a shelf shows: new shelves that read as the old ones did.
+    std::vector<Track> played = library().tracks.tracks;
+    ++played.front().playCount;
     ASSERT_TRUE(rebuilt([&] {
-        view->library().install_tracks(std::make_shared<const std::vector<Track>>(library().tracks.tracks));
+        view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(played)));
     }));
     window->settle();
     EXPECT_EQ(resets.size(), 0);
