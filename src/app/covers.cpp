@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace vantor {
 
 Covers::Covers(const Clock& clock, Session& session, const Path& home, QObject* parent)
@@ -9,8 +11,10 @@ Covers::Covers(const Clock& clock, Session& session, const Path& home, QObject* 
     // Another server's pictures are not this one's, on disk either.
     connect(&session_, &Session::connection_changed, this, [this] {
         forget_all();
+        unasked_.clear();
         cache_.clear();
     });
+    connect(&session_, &Session::client_set, this, &Covers::ask_again);
 }
 
 Covers::~Covers() {
@@ -25,7 +29,13 @@ std::optional<Path> Covers::cover_art(const std::string& cover_id, std::uint32_t
         return cached;
     }
     const auto& client = session_.subsonic_client();
-    if (!client) return std::nullopt;
+    if (!client) {
+        unasked_[std::move(key)] = ++asks_;
+        if (unasked_.size() > remembered_asks)
+            unasked_.erase(
+                std::ranges::min_element(unasked_, {}, [](const auto& ask) { return ask.second; }));
+        return std::nullopt;
+    }
     if (const auto asked = requests_.find(key); asked != requests_.end()) {
         if (!asked->second || clock_.now() - *asked->second < retry_after) return std::nullopt;
     }
@@ -60,6 +70,14 @@ void Covers::apply_fetch(const Key& key, std::optional<Path> path) {
     requests_.erase(key);
     paths_[key] = *std::move(path);
     emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
+}
+
+void Covers::ask_again() {
+    for (auto& [key, ask] : std::exchange(unasked_, {})) {
+        // Another program may have fetched it meanwhile; the asker still waits for word of it.
+        if (cover_art(key.first, key.second))
+            emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
+    }
 }
 
 void Covers::clear_art_paths() {

@@ -18,12 +18,16 @@ namespace vantor {
 
 /// Cover images: the answer is a cached file, or none while one fetch per image and size runs on
 /// a small pool of its own, so that a page full of covers never waits behind a sync. A failed
-/// fetch is not tried again for ten minutes. Main thread only.
+/// fetch is not tried again for ten minutes. What is asked for before the sign-in is remembered
+/// (the latest asks, up to a few screens' worth) and fetched once a client comes, so that the
+/// views need not ask again for every cover when any arrives. Main thread only.
 class Covers : public QObject {
     Q_OBJECT
 
   public:
     static constexpr std::chrono::seconds retry_after{600};
+    /// How many of the covers asked for while signed out are remembered for the sign-in.
+    static constexpr std::size_t remembered_asks = 512;
 
     Covers(const Clock& clock, Session& session, const Path& home, QObject* parent = nullptr);
     ~Covers() override;
@@ -52,6 +56,8 @@ class Covers : public QObject {
     using Key = std::pair<std::string, std::uint32_t>;
 
     void apply_fetch(const Key& key, std::optional<Path> path);
+    /// Fetches, or finds on disk, what was asked for while signed out.
+    void ask_again();
 
     const Clock& clock_;
     Session& session_;
@@ -59,6 +65,9 @@ class Covers : public QObject {
     std::map<Key, Path, std::less<>> paths_;
     /// No time: a fetch runs. A time: the last fetch failed then.
     std::map<Key, std::optional<Instant>, std::less<>> requests_;
+    /// Asked for while signed out, each with the count of asks when it was last asked for.
+    std::map<Key, std::uint64_t, std::less<>> unasked_;
+    std::uint64_t asks_ = 0;
     /// Last, so that the fetches end before what they use goes.
     TaskRunner runner_{3};
 };

@@ -9,6 +9,11 @@ Session::~Session() {
     runner_.wait_for_idle();
 }
 
+void Session::set_subsonic_client(std::optional<SubsonicClient> client) {
+    client_ = std::move(client);
+    if (client_) emit client_set();
+}
+
 void Session::switch_to(std::optional<Config> config) {
     config_ = std::move(config);
     client_.reset();

@@ -36,7 +36,8 @@ class Session : public QObject {
 
     /// The account's native session, shared with the background work that needs it.
     const std::shared_ptr<NativeSessions>& native_sessions() const { return native_sessions_; }
-    void set_subsonic_client(std::optional<SubsonicClient> client) { client_ = std::move(client); }
+    /// Signed in with `client`, or signed out with none; `client_set` tells of a client.
+    void set_subsonic_client(std::optional<SubsonicClient> client);
 
     /// The same account, connected again: nothing under way is dropped.
     void adopt_config(Config config) { config_ = std::move(config); }
@@ -79,6 +80,8 @@ class Session : public QObject {
 
   signals:
     void connection_changed();
+    /// A client is present from now on: what waited for a sign-in may be fetched.
+    void client_set();
 
   private:
     std::optional<Config> config_;

@@ -515,6 +515,32 @@ TEST_F(SyncTest, ACoverIsFetchedOnceAndAFailureWaitsTenMinutes) {
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 3U);
 }
 
+// The views ask once for a cover they lack and wait for word of it, so what they asked for before the
+// sign-in must come when the client does.
+TEST_F(SyncTest, ACoverAskedForBeforeTheSignInComesWithTheClient) {
+    synced();
+    const auto client = session.subsonic_client();
+    session.set_subsonic_client(std::nullopt);
+    Covers covers{clock, session, home.path()};
+    const std::string cover = album_id(0);
+    EXPECT_EQ(covers.cover_art(cover, 300), std::nullopt);
+    EXPECT_EQ(covers.cover_art(cover, 300), std::nullopt);
+    covers.wait_for_idle();
+    EXPECT_TRUE(server.requests_to("/rest/getCoverArt").empty());
+
+    QSignalSpy ready(&covers, &Covers::cover_ready);
+    cover_image();
+    session.set_subsonic_client(client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 10000));
+    EXPECT_EQ(ready.at(0).at(0).toString().toStdString(), cover);
+    EXPECT_EQ(ready.at(0).at(1).toInt(), 300);
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 1U);
+    EXPECT_TRUE(covers.cover_art(cover, 300).has_value());
+    session.set_subsonic_client(client);  // asked for already: nothing more
+    covers.wait_for_idle();
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 1U);
+}
+
 TEST_F(SyncTest, ASwitchLeavesNoCoverOfTheOldServer) {
     synced();
     Covers covers{clock, session, home.path()};

@@ -6,20 +6,32 @@
 #include <QQuickWindow>
 #include <QRunnable>
 
+#include <algorithm>
+
 namespace vantor::ui {
 namespace {
 
-std::uint64_t key_of(const QString& path) {
+/// Sizes step by this many device pixels, so that a box a few pixels larger or smaller shares the decode.
+constexpr int size_step = 16;
+
+std::uint64_t key_of(const QString& path, QSize size) {
     // The kind of source comes first, as a file path, so that a path and a URL never share a key.
-    const QByteArray bytes = "file:" + path.toUtf8();
+    const QByteArray bytes = "file:" + QByteArray::number(size.width()) + 'x' +
+                             QByteArray::number(size.height()) + ':' + path.toUtf8();
     return siphash13(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QImage decode_file(const QString& path) {
+QImage decode_file(const QString& path, QSize size) {
     // Cover files carry no extension and may be any of the formats the server hands out.
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    // The painter stretches the image over its box all the same, so a file larger than the box is
+    // read at the box's size: the JPEG decoder then scales as it decodes, the others scale smoothly.
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) size.transpose();
+    const QSize file = reader.size();
+    if (file.isValid() && (size.width() < file.width() || size.height() < file.height()))
+        reader.setScaledSize(size.boundedTo(file));
     return reader.read();
 }
 
@@ -38,8 +50,14 @@ void ArtLru::attach(QQuickWindow& window) {
     connect(&window, &QQuickWindow::afterAnimating, this, &ArtLru::tick);
 }
 
-std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, CoverImage* asker) {
-    const std::uint64_t key = key_of(path);
+QSize ArtLru::decode_size(QSize drawn) {
+    const auto step_up = [](int px) { return std::max(1, (px + size_step - 1) / size_step) * size_step; };
+    return {step_up(drawn.width()), step_up(drawn.height())};
+}
+
+std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, QSize drawn, CoverImage* asker) {
+    const QSize size = decode_size(drawn);
+    const std::uint64_t key = key_of(path, size);
     if (std::shared_ptr<CoverDecode>* found = entries_.find(key)) {
         if (!(*found)->done && asker != nullptr) (*found)->waiting.emplace_back(asker);
         return *found;
@@ -47,8 +65,8 @@ std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, CoverImage*
     auto decode = std::make_shared<CoverDecode>();
     if (asker != nullptr) decode->waiting.emplace_back(asker);
     // The pool's threads are joined before this goes, so a decode may always reach it.
-    pool_.start([this, weak = std::weak_ptr<CoverDecode>(decode), path] {
-        QImage image = decode_file(path);
+    pool_.start([this, weak = std::weak_ptr<CoverDecode>(decode), path, size] {
+        QImage image = decode_file(path, size);
         {
             const QMutexLocker lock(&decoded_mutex_);
             decoded_.push_back({weak, std::move(image)});

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QThreadPool>
 #include <QtQml/qqmlregistration.h>
@@ -27,12 +28,14 @@ struct CoverDecode {
 };
 
 /// The decoded cover images that the window draws, keyed by the cover file's path (which names the
-/// cover and its size), so that a cover scrolled out and back, or shown twice, is decoded once.
-/// Holds at most 128 beyond what was drawn in the last two frames. A failed decode is remembered
-/// like an image until the entry leaves or the cache is cleared. Main thread only; decodes run on a
-/// small pool of their own, whose threads are joined when this goes. A decode that is done when a
-/// frame begins is handed out before the frame is drawn, so that a cover asked for while the frame
-/// was being made shows in it with the rest.
+/// cover and its size) and the size it is drawn at, so that a cover scrolled out and back, or shown
+/// twice, is decoded once. A file larger than where it is drawn is decoded at that size, rounded up
+/// to a step, so that a thumbnail holds no more than its own pixels and a small resize decodes
+/// nothing again; a smaller file is decoded whole. Holds at most 128 beyond what was drawn in the
+/// last two frames. A failed decode is remembered like an image until the entry leaves or the cache
+/// is cleared. Main thread only; decodes run on a small pool of their own, whose threads are joined
+/// when this goes. A decode that is done when a frame begins is handed out before the frame is
+/// drawn, so that a cover asked for while the frame was being made shows in it with the rest.
 class ArtLru : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,8 +50,12 @@ class ArtLru : public QObject {
     /// Counts the window's frames: each frame begins with a tick.
     void attach(QQuickWindow& window);
 
-    /// The decode of `path`, started when it is not cached. `asker` is told when it finishes.
-    std::shared_ptr<const CoverDecode> load(const QString& path, CoverImage* asker);
+    /// The size, in device pixels, that a cover drawn at `drawn` is decoded at, the file allowing.
+    static QSize decode_size(QSize drawn);
+
+    /// The decode of `path` for drawing at `drawn` device pixels, started when it is not cached.
+    /// `asker` is told when it finishes.
+    std::shared_ptr<const CoverDecode> load(const QString& path, QSize drawn, CoverImage* asker);
 
     /// The start of a frame, once its items have their places and before they are drawn.
     void tick();

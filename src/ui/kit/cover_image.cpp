@@ -1,6 +1,9 @@
 #include "ui/kit/cover_image.hpp"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QtMath>
 
 namespace vantor::ui {
 
@@ -23,16 +26,51 @@ void CoverImage::set_source(const QString& source) {
 }
 
 void CoverImage::refresh() {
+    asked_size_ = {};
     if (cache_ == nullptr || source_.isEmpty()) return show({});
-    const auto decode = cache_->load(source_, this);
-    show(decode->done ? decode->image : QImage{});
+    const QSize drawn = drawn_size();
+    // Not laid out yet: the first size it is given asks.
+    if (drawn.isEmpty()) {
+        if (shown_source_ != source_) show({});
+        return;
+    }
+    asked_size_ = ArtLru::decode_size(drawn);
+    const auto decode = cache_->load(source_, drawn, this);
+    if (decode->done) {
+        show(decode->image);
+    } else if (shown_source_ != source_) {
+        show({});
+    }
 }
 
 void CoverImage::show(QImage image) {
     const bool was_ready = ready();
     image_ = std::move(image);
+    shown_source_ = image_.isNull() ? QString() : source_;
     update();
     if (ready() != was_ready) emit readyChanged();
+}
+
+QSize CoverImage::drawn_size() const {
+    const qreal ratio =
+        window() != nullptr ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    return {qCeil(width() * ratio), qCeil(height() * ratio)};
+}
+
+void CoverImage::resized() {
+    if (cache_ == nullptr || source_.isEmpty()) return;
+    const QSize drawn = drawn_size();
+    if (!drawn.isEmpty() && ArtLru::decode_size(drawn) != asked_size_) refresh();
+}
+
+void CoverImage::geometryChange(const QRectF& now, const QRectF& before) {
+    QQuickPaintedItem::geometryChange(now, before);
+    if (now.size() != before.size()) resized();
+}
+
+void CoverImage::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickPaintedItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) resized();
 }
 
 void CoverImage::paint(QPainter* painter) {

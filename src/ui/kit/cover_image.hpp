@@ -8,8 +8,9 @@
 
 namespace vantor::ui {
 
-/// A cover drawn from the window's decoded-cover cache. Until the decode is done, or when the file
-/// can't be decoded, it draws nothing: the box behind it shows.
+/// A cover drawn from the window's decoded-cover cache, decoded at the size it is drawn. Until the
+/// decode is done, or when the file can't be decoded, it draws nothing: the box behind it shows. A
+/// resize that needs another decode keeps the cover drawn until that one is done.
 class CoverImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +32,10 @@ class CoverImage : public QQuickPaintedItem {
 
     void paint(QPainter* painter) override;
 
+  protected:
+    void geometryChange(const QRectF& now, const QRectF& before) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+
   signals:
     void cacheChanged();
     void sourceChanged();
@@ -38,10 +43,16 @@ class CoverImage : public QQuickPaintedItem {
 
   private:
     void show(QImage image);
+    /// The item's size in device pixels.
+    QSize drawn_size() const;
+    /// Asks again when the size the cover is decoded at is no longer the one asked for.
+    void resized();
 
     QPointer<ArtLru> cache_;
     QString source_;
     QImage image_;
+    QString shown_source_;  ///< what `image_` is a decode of
+    QSize asked_size_;      ///< the decode size last asked for
 };
 
 }  // namespace vantor::ui

@@ -41,8 +41,15 @@ void CommandPaletteModel::set_view(VantorView* view) {
         });
         connect(&view_->appearance(), &Appearance::scheme_preview_changed, this,
                 &CommandPaletteModel::dark_changed);
-        connect(&view_->covers(), &Covers::cover_ready, this, [this] {
-            if (!entries_.empty()) emit dataChanged(index(0), index(count() - 1), {CoverPath, HasArt});
+        // Only the rows that show the cover that arrived ask again for it.
+        connect(&view_->covers(), &Covers::cover_ready, this, [this](const QString& cover_id, int size) {
+            if (size != cover_size_px) return;
+            const std::string id = cover_id.toStdString();
+            for (std::size_t at = 0; at < entries_.size(); ++at) {
+                if (entries_[at].art_id != id) continue;
+                const QModelIndex changed = index(static_cast<int>(at));
+                emit dataChanged(changed, changed, {CoverPath});
+            }
         });
     }
     if (view_ != nullptr && view_->navigator().palette_open()) {

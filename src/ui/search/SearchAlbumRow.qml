@@ -17,11 +17,13 @@ Rectangle {
     property ArtLru art_cache: null
     /// What a drag of the row carries to the queue drawer; none, and the row does not drag.
     property LibraryDrag drag_ghost: null
-    // Counts the covers that arrived, so that a tile asks again for the one it lacks.
+    // Counts the arrivals of this row's cover, so that a row lacking it asks again when it comes.
     property int cover_generation: 0
     Connections {
         target: row.covers
-        function onCover_ready() { row.cover_generation++ }
+        function onCover_ready(cover_id, size) {
+            if (size === 300 && cover_id === row.album_id) row.cover_generation++
+        }
     }
     signal opened(int index)
     signal artist_opened(int index, int artist)

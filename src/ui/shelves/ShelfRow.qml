@@ -15,11 +15,16 @@ Rectangle {
     required property int density
     required property Covers covers_source
     property ArtLru art_cache: null
-    // Counts the covers that arrived, so that a tile asks again for the one it lacks.
-    property int cover_generation: 0
+    // A tile that lacks its cover asks again when that one arrives; the others stay as they are.
     Connections {
         target: row.covers_source
-        function onCover_ready() { row.cover_generation++ }
+        function onCover_ready(cover_id, size) {
+            if (size !== 300) return
+            for (let at = 0; at < covers_repeater.count; ++at) {
+                const tile = covers_repeater.itemAt(at)
+                if (tile && tile.modelData.album_id === cover_id) tile.arrivals++
+            }
+        }
     }
     signal menu_requested(int row, point at)
 
@@ -70,11 +75,13 @@ Rectangle {
         anchors { right: parent.right; rightMargin: Theme.rem(1.25); verticalCenter: parent.verticalCenter }
         spacing: Theme.rem(0.375)
         Repeater {
+            id: covers_repeater
             model: row.covers
             Rectangle {
                 id: cover
                 required property var modelData
                 required property int index
+                property int arrivals: 0
                 objectName: "cover-" + index
                 width: row.tile
                 height: row.tile
@@ -89,7 +96,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 1
                     cache: row.art_cache
-                    source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers_source.cover_path(cover.modelData.album_id, 300) : ""
+                    source: row.art_cache !== null && cover.arrivals >= 0 ? row.covers_source.cover_path(cover.modelData.album_id, 300) : ""
                 }
 
                 Rectangle {

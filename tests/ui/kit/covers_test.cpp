@@ -43,6 +43,20 @@ class Covers : public testing::Test {
         // Cover files have no extension; the format comes from the bytes.
         ASSERT_TRUE(red.save(QString::fromStdString((folder / "al-1_300").native()), "PNG"));
         put_file(folder / "al-2_300", "\x89PNG\r\n\x1a\n not a picture at all");
+        QImage large(300, 300, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        ASSERT_TRUE(large.save(path("al-3_300"), "JPEG"));
+    }
+
+    QString path(const char* name) const { return QString::fromStdString((folder / name).native()); }
+
+    std::shared_ptr<const ui::CoverDecode> decoded(const QString& file, QSize drawn) {
+        auto decode = cache.load(file, drawn, nullptr);
+        for (int round = 0; round < 400 && !decode->done; ++round) {
+            QThread::msleep(5);
+            cache.tick();
+        }
+        return decode;
     }
 
     QColor centre(QmlView& view, const char* name) {
@@ -91,6 +105,37 @@ TEST_F(Covers, HandADoneDecodeOutAtTheStartOfAFrame) {
         ready = good->property("ready").toBool();
     }
     EXPECT_TRUE(ready);
+}
+
+// A thumbnail holds its own pixels, not the file's: the decode is at the size drawn, stepped so
+// that a few pixels more or less share it, and never larger than the file.
+TEST_F(Covers, DecodeAtTheSizeDrawnWhereTheFileIsLarger) {
+    QmlView view(covers,
+                 {{"cache", QVariant::fromValue(&cache)}, {"good", path("al-3_300")}, {"bad", QString()}});
+    ASSERT_TRUE(wait_until_ready(view, "good"));
+    EXPECT_GE(centre(view, "good").red(), 250);  // the file is a JPEG
+    const QSize drawn = (QSizeF(40, 40) * view.window().devicePixelRatio()).toSize();
+    const auto shown = decoded(path("al-3_300"), drawn);
+    EXPECT_EQ(cache.size(), 1u) << "the item asked for the size it is drawn at";
+    EXPECT_EQ(shown->image.size(), ui::ArtLru::decode_size(drawn));
+    EXPECT_LT(shown->image.width(), 300);
+
+    struct Case {
+        QSize drawn;
+        QSize decoded;
+    };
+    for (const Case& c : {Case{{40, 40}, {48, 48}}, Case{{33, 60}, {48, 64}}, Case{{200, 120}, {208, 128}},
+                          Case{{400, 400}, {300, 300}}, Case{{400, 100}, {300, 112}}}) {
+        const auto decode = decoded(path("al-3_300"), c.drawn);
+        ASSERT_TRUE(decode->done);
+        EXPECT_EQ(decode->image.size(), c.decoded) << c.drawn.width() << "x" << c.drawn.height();
+        const QColor middle = decode->image.pixelColor(decode->image.rect().center());
+        EXPECT_GE(middle.red(), 250);
+        EXPECT_LE(middle.green(), 5);
+    }
+    // A file smaller than its box is decoded whole, and a resize within a step decodes nothing new.
+    EXPECT_EQ(decoded(path("al-1_300"), {40, 40})->image.size(), QSize(8, 8));
+    EXPECT_EQ(decoded(path("al-3_300"), {33, 60}), decoded(path("al-3_300"), {40, 63}));
 }
 
 TEST_F(Covers, ForgetEverythingWhenCleared) {

@@ -1,6 +1,7 @@
 #include "library/fold_key.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/kit/art_lru.hpp"
+#include "ui/kit/cover_image.hpp"
 #include "ui/shelves/shelves_page_model.hpp"
 #include "ui/theme/theme.hpp"
 
@@ -241,6 +242,45 @@ TEST_F(DemoShelves, LooksRightInADarkAndALightScheme) {
             EXPECT_TRUE(std::filesystem::exists(shot));
         }
     }
+}
+
+void cover_images(QQuickItem* item, std::vector<QPointer<ui::CoverImage>>& found) {
+    for (QQuickItem* child : item->childItems()) {
+        if (auto* image = qobject_cast<ui::CoverImage*>(child)) found.emplace_back(image);
+        cover_images(child, found);
+    }
+}
+
+// A tile asks for its cover once and waits for word of it: what it asked for before the sign-in
+// must come with the sign-in, though no library comes after it.
+TEST_F(DemoShelves, EveryCoverAskedForBeforeTheSignInArrives) {
+    covers.attach(window->window());
+    // The sync signs in again when it ends; it must not come between.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !view->sync().signing_in() && !view->sync().tracks_syncing(); }, 20000));
+    view->navigator().navigate(SectionKind::Genres);
+    window->settle();
+    view->covers().wait_for_idle();
+    window->settle();
+    std::filesystem::remove_all(view->covers().art_folder());
+    view->covers().forget_all();
+    const auto client = view->session().subsonic_client();
+    view->session().set_subsonic_client(std::nullopt);
+    view->navigator().navigate(SectionKind::Labels);
+    window->settle();
+    std::vector<QPointer<ui::CoverImage>> tiles;
+    cover_images(&window->root(), tiles);
+    ASSERT_GT(tiles.size(), 10U);
+    ASSERT_TRUE(std::ranges::none_of(tiles, [](const auto& tile) { return tile->ready(); }));
+    view->session().set_subsonic_client(client);
+    const auto all_ready = [&] {
+        return std::ranges::all_of(tiles, [](const auto& tile) { return tile && tile->ready(); });
+    };
+    for (int round = 0; round < 200 && !all_ready(); ++round) {
+        QTest::qWait(25);
+        window->settle();
+    }
+    EXPECT_TRUE(all_ready());
 }
 
 TEST(ShelfRow, SummaryAndTarget) {
