@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,16 +128,27 @@ std::optional<LoadedLibrary> change_one(const LoadedLibrary& from, OneRecord cha
     return std::nullopt;
 }
 
+/// The processor time of the whole process, every thread's.
+double processor_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void ChangeOneRecord(benchmark::State& state, OneRecord change) {
     const LoadedLibrary loaded = load(files(1));
+    double processor = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double started = processor_seconds();
         auto changed = change_one(loaded, change);
+        processor += processor_seconds() - started;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!changed) state.SkipWithError("nothing changed");
         benchmark::DoNotOptimize(changed);
     }
+    beside(state, "processor time, ms", processor * 1000 / static_cast<double>(state.iterations()));
 }
 BENCHMARK_CAPTURE(ChangeOneRecord, CountedPlay, OneRecord::CountedPlay)
     ->Unit(benchmark::kMillisecond)
