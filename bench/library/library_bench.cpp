@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vantor::bench {
 namespace {
@@ -106,6 +108,79 @@ void MemoryHeldAfterLoading(benchmark::State& state) {
     at_most(state, held_mb, 140, "MB");
 }
 BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
+
+/// What the player builds when one record changes: a play counted, a track starred, an album rated,
+/// each on the library the caches leave. Without freeing the library before, which the player does
+/// on a thread of its own.
+enum class OneRecord : std::uint8_t { CountedPlay, StarredTrack, RatedAlbum };
+
+std::optional<LoadedLibrary> change_one(const LoadedLibrary& from, OneRecord change) {
+    const Track& track = from.tracks.tracks[from.tracks.tracks.size() / 2];
+    const Album& album = from.library.albums[from.library.albums.size() / 2];
+    switch (change) {
+        case OneRecord::CountedPlay: return with_play_counted(from, track.id, 1'700'000'000);
+        case OneRecord::StarredTrack:
+            return with_track_marked(from, track.id, !track.is_starred(), std::nullopt);
+        case OneRecord::RatedAlbum:
+            return with_album_marked(from, album.id, std::nullopt,
+                                     static_cast<std::uint8_t>(album.rating % 5 + 1));
+    }
+    return std::nullopt;
+}
+
+/// The processor time of the whole process, every thread's.
+double processor_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void ChangeOneRecord(benchmark::State& state, OneRecord change) {
+    const LoadedLibrary loaded = load(files(1));
+    double processor = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double started = processor_seconds();
+        auto changed = change_one(loaded, change);
+        processor += processor_seconds() - started;
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!changed) state.SkipWithError("nothing changed");
+        benchmark::DoNotOptimize(changed);
+    }
+    beside(state, "processor time, ms", processor * 1000 / static_cast<double>(state.iterations()));
+}
+BENCHMARK_CAPTURE(ChangeOneRecord, CountedPlay, OneRecord::CountedPlay)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(ChangeOneRecord, StarredTrack, OneRecord::StarredTrack)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(ChangeOneRecord, RatedAlbum, OneRecord::RatedAlbum)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+/// What the library holds after ten plays counted in turn, each library replacing the one before.
+void MemoryHeldAfterCountingPlays(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    double held_mb = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        const double before = anonymous_memory_mb();
+        auto loaded = std::make_unique<const LoadedLibrary>(load(reference));
+        for (int play = 0; play < 10; ++play) {
+            loaded = std::make_unique<const LoadedLibrary>(*change_one(*loaded, OneRecord::CountedPlay));
+        }
+        ::malloc_trim(0);
+        held_mb = anonymous_memory_mb() - before;
+        benchmark::DoNotOptimize(loaded);
+    }
+    at_most(state, held_mb, 140, "MB");
+}
+BENCHMARK(MemoryHeldAfterCountingPlays)->Iterations(1);
 
 void SortAllTracks(benchmark::State& state, TrackSortKey key, bool descending) {
     static const LoadedLibrary loaded = load(files(1));

@@ -205,57 +205,23 @@ void LibraryStore::merge_tracks(std::vector<Track> tracks) {
 }
 
 void LibraryStore::count_play(std::string track_id, std::int64_t now_secs) {
-    rebuild(
-        [track_id = std::move(track_id),
-         now_secs](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
-            const Track* known = from.tracks.track_by_id(track_id);
-            if (known == nullptr) return std::nullopt;
-            std::vector<Track> tracks = from.tracks.tracks;
-            Track& played = tracks[static_cast<std::size_t>(known - from.tracks.tracks.data())];
-            ++played.playCount;
-            played.lastPlayed = now_secs;
-            Library library = from.library;
-            if (played.albumId) library.record_album_play(*played.albumId, now_secs);
-            return index_library(std::move(library), std::move(tracks));
-        },
-        selected_, false);
+    rebuild([track_id = std::move(track_id),
+             now_secs](const LoadedLibrary& from) { return with_play_counted(from, track_id, now_secs); },
+            selected_, false);
 }
 
 void LibraryStore::mark_album(std::string album_id, std::optional<bool> starred,
                               std::optional<std::uint8_t> rating) {
-    rebuild(
-        [album_id = std::move(album_id), starred,
-         rating](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
-            const Album* known = from.library.album_by_id(album_id);
-            if (known == nullptr || (starred.value_or(known->starred) == known->starred &&
-                                     rating.value_or(known->rating) == known->rating))
-                return std::nullopt;
-            Library library = from.library;
-            if (starred) library.set_album_starred(album_id, *starred);
-            if (rating) library.set_album_rating(album_id, *rating);
-            return index_library(std::move(library), from.tracks.tracks);
-        },
-        selected_, false);
+    rebuild([album_id = std::move(album_id), starred, rating](
+                const LoadedLibrary& from) { return with_album_marked(from, album_id, starred, rating); },
+            selected_, false);
 }
 
 void LibraryStore::mark_track(std::string track_id, std::optional<bool> starred,
                               std::optional<std::uint8_t> rating) {
-    rebuild(
-        [track_id = std::move(track_id), starred,
-         rating](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
-            const Track* known = from.tracks.track_by_id(track_id);
-            if (known == nullptr || (starred.value_or(known->is_starred()) == known->is_starred() &&
-                                     rating.value_or(known->rating) == known->rating))
-                return std::nullopt;
-            std::vector<Track> tracks = from.tracks.tracks;
-            Track& marked = tracks[static_cast<std::size_t>(known - from.tracks.tracks.data())];
-            // The server keeps the time of starring; a star given here has none yet.
-            if (starred && !*starred) marked.starred.reset();
-            if (starred && *starred && !marked.starred) marked.starred.emplace();
-            if (rating) marked.rating = *rating;
-            return index_library(from.library, std::move(tracks));
-        },
-        selected_, false);
+    rebuild([track_id = std::move(track_id), starred, rating](
+                const LoadedLibrary& from) { return with_track_marked(from, track_id, starred, rating); },
+            selected_, false);
 }
 
 void LibraryStore::remember_choice(std::optional<std::uint32_t> chosen) {

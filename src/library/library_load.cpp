@@ -2,6 +2,7 @@
 
 #include "library/cache_files.hpp"
 
+#include <algorithm>
 #include <future>
 
 namespace vantor {
@@ -36,6 +37,28 @@ LoadedLibrary assemble(MakeAlbums make_albums, MakeTracks make_tracks) {
     return loaded;
 }
 
+/// `from` with plays, stars or ratings changed in `library` (of its albums) and `tracks`, the one at
+/// `changed` if any. Of all that is built from the two only the starred set reads those fields; the
+/// rest is shared, or copied where it is held by value.
+LoadedLibrary remarked(const LoadedLibrary& from, Library library, std::vector<Track> tracks,
+                       std::optional<TrackPos> changed) {
+    LoadedLibrary loaded{std::move(library),  from.tracks.with_tracks_remarked(std::move(tracks)),
+                         from.starred_tracks, from.shelves,
+                         from.album_keys,     from.track_keys};
+    if (changed && loaded.tracks.tracks[*changed].is_starred() != from.tracks.tracks[*changed].is_starred()) {
+        const Track& track = loaded.tracks.tracks[*changed];
+        if (track.is_starred()) {
+            loaded.starred_tracks.insert(track.id);
+        } else if (std::ranges::none_of(loaded.tracks.tracks, [&](const Track& other) {
+                       return other.is_starred() && other.id == track.id;
+                   })) {
+            // A repeated id stays a favourite while any of its tracks is one.
+            loaded.starred_tracks.erase(track.id);
+        }
+    }
+    return loaded;
+}
+
 }  // namespace
 
 LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) {
@@ -52,6 +75,50 @@ LoadedLibrary index_library(Library library, std::vector<Track> tracks) {
     LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
     add_indexes(loaded);
     return loaded;
+}
+
+std::optional<LoadedLibrary> with_play_counted(const LoadedLibrary& from, std::string_view track_id,
+                                               std::int64_t now_secs) {
+    const Track* known = from.tracks.track_by_id(track_id);
+    if (known == nullptr) return std::nullopt;
+    const auto position = static_cast<TrackPos>(known - from.tracks.tracks.data());
+    std::vector<Track> tracks = from.tracks.tracks;
+    Track& played = tracks[position];
+    ++played.playCount;
+    played.lastPlayed = now_secs;
+    Library library = from.library;
+    if (played.albumId) library.record_album_play(*played.albumId, now_secs);
+    return remarked(from, std::move(library), std::move(tracks), position);
+}
+
+std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::string_view track_id,
+                                               std::optional<bool> starred,
+                                               std::optional<std::uint8_t> rating) {
+    const Track* known = from.tracks.track_by_id(track_id);
+    if (known == nullptr || (starred.value_or(known->is_starred()) == known->is_starred() &&
+                             rating.value_or(known->rating) == known->rating))
+        return std::nullopt;
+    const auto position = static_cast<TrackPos>(known - from.tracks.tracks.data());
+    std::vector<Track> tracks = from.tracks.tracks;
+    Track& marked = tracks[position];
+    // The server keeps the time of starring; a star given here has none yet.
+    if (starred && !*starred) marked.starred.reset();
+    if (starred && *starred && !marked.starred) marked.starred.emplace();
+    if (rating) marked.rating = *rating;
+    return remarked(from, from.library, std::move(tracks), position);
+}
+
+std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::string_view album_id,
+                                               std::optional<bool> starred,
+                                               std::optional<std::uint8_t> rating) {
+    const Album* known = from.library.album_by_id(album_id);
+    if (known == nullptr || (starred.value_or(known->starred) == known->starred &&
+                             rating.value_or(known->rating) == known->rating))
+        return std::nullopt;
+    Library library = from.library;
+    if (starred) library.set_album_starred(album_id, *starred);
+    if (rating) library.set_album_rating(album_id, *rating);
+    return remarked(from, std::move(library), from.tracks.tracks, std::nullopt);
 }
 
 }  // namespace vantor

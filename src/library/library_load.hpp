@@ -7,6 +7,7 @@
 #include "library/track_index.hpp"
 
 #include <memory>
+#include <optional>
 
 namespace vantor {
 
@@ -31,5 +32,19 @@ LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track>
 
 /// Indexes the library again around tracks whose artists it has already learnt. Blocks.
 LoadedLibrary index_library(Library library, std::vector<Track> tracks);
+
+/// The library after a play of a track: its play count and last play, and its album's. Nothing when
+/// no track has the id.
+std::optional<LoadedLibrary> with_play_counted(const LoadedLibrary& from, std::string_view track_id,
+                                               std::int64_t now_secs);
+
+/// The library after a star or a rating given to a track, or to an album. Nothing when none has the
+/// id, or when it already has them.
+std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::string_view track_id,
+                                               std::optional<bool> starred,
+                                               std::optional<std::uint8_t> rating);
+std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::string_view album_id,
+                                               std::optional<bool> starred,
+                                               std::optional<std::uint8_t> rating);
 
 }  // namespace vantor

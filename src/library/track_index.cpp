@@ -5,6 +5,7 @@
 #include "library/positions.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vantor {
 namespace {
@@ -117,6 +118,22 @@ TrackIndex::TrackIndex(std::vector<Track> all) : tracks(std::move(all)), by_id(t
         if (track.albumId) by_album[*track.albumId].push_back(i);
     }
     fold_texts = std::move(folded);
+}
+
+TrackIndex TrackIndex::with_tracks_remarked(std::vector<Track> remarked) const {
+    assert(remarked.size() == tracks.size());
+    TrackIndex index;
+    index.tracks = std::move(remarked);
+    index.search_texts = search_texts;
+    index.fold_texts = fold_texts;
+    index.by_artist = by_artist;
+    index.by_album = by_album;
+    index.by_id = by_id;
+    index.artists_indexed = artists_indexed;
+    index.fold_ends_ = fold_ends_;
+    // The palette scores the search texts alone, so its last query holds.
+    if (auto last = palette_cache.get()) index.palette_cache.set(*std::move(last));
+    return index;
 }
 
 const Track* TrackIndex::track_by_id(std::string_view id) const {

@@ -99,6 +99,10 @@ struct TrackIndex {
         return {fold_texts->line(position), ends.title, ends.artist, ends.album};
     }
 
+    /// The index of `remarked`, tracks that differ from this index's own only in what no index reads
+    /// of them (plays, stars, ratings): what was built from the tracks is shared or copied.
+    TrackIndex with_tracks_remarked(std::vector<Track> remarked) const;
+
     const Track* track_by_id(std::string_view id) const;
 
     /// The tracks of an album, in track order.

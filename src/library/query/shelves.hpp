@@ -24,6 +24,8 @@ struct ShelfSet {
     std::vector<ShelfGroup> genre_groups;
     std::vector<ShelfGroup> decade_groups;
     std::vector<ShelfGroup> release_type_groups;
+
+    friend bool operator==(const ShelfSet&, const ShelfSet&) = default;
 };
 
 /// Everything at once, in "Name" order. Rebuild when the library or its `revision` changes.

@@ -165,7 +165,11 @@ void ShelvesPageModel::rebuild() {
     const Navigator::ShelfChoice choice = view_->navigator().shelf_choice(kind_);
     const std::shared_ptr<const LoadedLibrary>& library = view_->library().library();
     Key key{kind_, choice.order, choice.seed, view_->navigator().shelf_filter(), library->shelves.get()};
-    if (built_ == key) return;
+    if (built_ == key) {
+        // A play, a star or a rating keeps the shelves: the rows read as they did, from the new library.
+        library_ = library;
+        return;
+    }
     // Shelves built again from a new library (its tracks arriving, a sync, a star) mostly read as
     // they did: the rows they show keep their delegates, and only what they say is read again.
     const bool same_list = built_ && built_->kind == key.kind && built_->order == key.order &&

@@ -166,11 +166,12 @@ TEST_F(ShelvesPage, ANewLibraryKeepsTheRowsItLeavesAsTheyWereAndReadsAChangedOne
         return QTest::qWaitFor([&] { return view->library().revision() != revision; }, 10000);
     };
 
-    // Tracks that differ in nothing a shelf shows: new shelves that read as the old ones did.
-    std::vector<Track> played = library().tracks.tracks;
-    ++played.front().playCount;
+    // The tracks again with one retitled: new shelves that read as the old ones did. (The very same
+    // tracks would build nothing.)
+    std::vector<Track> tracks = library().tracks.tracks;
+    tracks.front().title += " (Edit)";
     ASSERT_TRUE(rebuilt([&] {
-        view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(played)));
+        view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
     }));
     window->settle();
     EXPECT_EQ(resets.size(), 0);
@@ -194,6 +195,19 @@ TEST_F(ShelvesPage, ANewLibraryKeepsTheRowsItLeavesAsTheyWereAndReadsAChangedOne
     const QVariantList covers = model().data(model().index(0), ShelvesPageModel::Covers).toList();
     ASSERT_FALSE(covers.isEmpty());
     EXPECT_EQ(covers.front().toMap().value("name").toString().toStdString(), renamed);
+
+    // A rating keeps the shelves and every row as it was, and the page lets go of the library before.
+    const std::weak_ptr<const LoadedLibrary> before = view->library().library();
+    const std::shared_ptr<const ShelfSet> shelves = library().shelves;
+    const Album rated = library().library.albums[shelves->labels[model().rows()[0]].preview[0]];
+    const auto rating = static_cast<std::uint8_t>(rated.rating % 5 + 1);
+    ASSERT_TRUE(rebuilt([&] { view->library().mark_album(rated.id, std::nullopt, rating); }));
+    window->settle();
+    EXPECT_EQ(library().shelves, shelves);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(window->find("shelf-row-0"), row.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.expired(); }, 5000));
 }
 
 const QByteArray demo_qml = R"(

@@ -1,0 +1,173 @@
+#include "library/library_load.hpp"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace vantor {
+namespace {
+
+Album album(std::string id, std::string name, std::string artist, std::string label, std::string genre,
+            std::uint16_t year) {
+    return Album{.id = std::move(id),
+                 .name = std::move(name),
+                 .artist = std::move(artist),
+                 .labels = {std::move(label)},
+                 .genres = {std::move(genre)},
+                 .year = year,
+                 .added = year * 1000};
+}
+
+Track track(std::string id, std::string title, std::string artist, std::optional<std::string> album_id) {
+    return Track{
+        .id = std::move(id), .title = std::move(title), .artist = std::move(artist), .albumId = album_id};
+}
+
+/// Two labels, a shared artist, a track without an album, favourites, and an id given to two tracks
+/// of which only the first is a favourite.
+LoadedLibrary fixture() {
+    std::vector<Album> albums = {album("a1", "First Light", "Ana Lund", "Field", "Ambient", 1998),
+                                 album("a2", "Second Sight", "Ana Lund & Bo Kim", "Field", "Techno", 2004),
+                                 album("a3", "Third Way", "Bo Kim", "Grove", "Ambient", 2011)};
+    albums[1].starred = true;
+    albums[2].rating = 3;
+    albums[2].play_count = 4;
+    std::vector<Track> tracks = {
+        track("t1", "Dawn", "Ana Lund", "a1"),    track("t2", "Noon", "Ana Lund feat. Cy", "a1"),
+        track("t3", "Dusk", "Bo Kim", "a2"),      track("t4", "Night", "Ana Lund & Bo Kim", "a3"),
+        track("t5", "Loose", "Cy", std::nullopt), track("t3", "Dusk (Again)", "Bo Kim", "a3")};
+    tracks[1].starred.emplace() = "2024-01-02T03:04:05Z";
+    tracks[2].starred.emplace();
+    tracks[3].playCount = 7;
+    tracks[3].rating = 2;
+    return build_loaded_library(std::move(albums), std::move(tracks));
+}
+
+std::vector<std::string_view> lines(const TextLines& texts) {
+    std::vector<std::string_view> all;
+    for (std::size_t i = 0; i < texts.size(); ++i) all.push_back(texts.line(i));
+    return all;
+}
+
+/// Whether `changed` reads as `fresh` through everything built from the library and its tracks.
+void expect_reads_alike(const LoadedLibrary& changed, const LoadedLibrary& fresh) {
+    const TrackIndex& a = changed.tracks;
+    const TrackIndex& b = fresh.tracks;
+    EXPECT_EQ(a.tracks, b.tracks);
+    EXPECT_EQ(lines(a.search_texts), lines(b.search_texts));
+    EXPECT_EQ(lines(*a.fold_texts), lines(*b.fold_texts));
+    for (TrackPos i = 0; i < a.tracks.size(); ++i) {
+        EXPECT_EQ(a.folds(i).text, b.folds(i).text);
+        EXPECT_EQ(a.folds(i).artist(), b.folds(i).artist());
+        EXPECT_EQ(a.folds(i).album(), b.folds(i).album());
+        // Found among the index's own tracks, not the ones it was made from.
+        const Track* found = a.track_by_id(a.tracks[i].id);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found - a.tracks.data(), b.track_by_id(b.tracks[i].id) - b.tracks.data());
+    }
+    EXPECT_EQ(a.by_artist, b.by_artist);
+    EXPECT_EQ(a.by_album, b.by_album);
+    EXPECT_EQ(a.artists_indexed, b.artists_indexed);
+    EXPECT_EQ(changed.starred_tracks, fresh.starred_tracks);
+
+    EXPECT_TRUE(*changed.shelves == *fresh.shelves);
+
+    const AlbumKeyTable& keys = *changed.album_keys;
+    const AlbumKeyTable& made = *fresh.album_keys;
+    ASSERT_EQ(keys.size(), made.size());
+    for (AlbumIndex i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].title, made[i].title);
+        EXPECT_EQ(keys[i].artist, made[i].artist);
+        EXPECT_EQ(keys[i].artist_names, made[i].artist_names);
+        EXPECT_EQ(keys.artist_rank(i), made.artist_rank(i));
+    }
+    for (int ranking = 0; ranking <= static_cast<int>(AlbumKeyTable::Ranking::TitleOnly); ++ranking) {
+        for (const bool descending : {false, true}) {
+            const auto order = static_cast<AlbumKeyTable::Ranking>(ranking);
+            const auto ranked = keys.ranked(changed.library, order, descending);
+            const auto expected = made.ranked(fresh.library, order, descending);
+            EXPECT_TRUE(std::ranges::equal(ranked, expected)) << ranking << descending;
+        }
+    }
+    EXPECT_TRUE(std::ranges::equal(keys.with_genre("ambient"), made.with_genre("ambient")));
+
+    EXPECT_TRUE(std::ranges::equal(changed.track_keys->albums(), fresh.track_keys->albums()));
+    EXPECT_EQ(lines(changed.track_keys->texts()), lines(fresh.track_keys->texts()));
+    EXPECT_EQ(lines(changed.track_keys->other_artists()), lines(fresh.track_keys->other_artists()));
+}
+
+TEST(OneRecordChange, ReadsAsTheLibraryIndexedAgainFromTheChangedLists) {
+    using Change = std::function<std::optional<LoadedLibrary>(const LoadedLibrary&)>;
+    using Check = std::function<void(const LoadedLibrary&)>;
+    const auto track_at = [](const LoadedLibrary& loaded, std::size_t i) -> const Track& {
+        return loaded.tracks.tracks[i];
+    };
+    const auto album_at = [](const LoadedLibrary& loaded, std::size_t i) -> const Album& {
+        return loaded.library.albums[i];
+    };
+    const struct {
+        const char* what;
+        Change change;
+        Check check;
+    } cases[] = {
+        {"a play of a track on an album", [](auto& from) { return with_play_counted(from, "t4", 500); },
+         [&](auto& now) {
+             EXPECT_EQ(track_at(now, 3).playCount, 8U);
+             EXPECT_EQ(track_at(now, 3).lastPlayed, 500);
+             EXPECT_EQ(album_at(now, 2).play_count, 5U);
+             EXPECT_EQ(album_at(now, 2).last_played, 500);
+         }},
+        {"a play of a track without an album", [](auto& from) { return with_play_counted(from, "t5", 9); },
+         [&](auto& now) {
+             EXPECT_EQ(track_at(now, 4).playCount, 1U);
+             EXPECT_EQ(album_at(now, 2).play_count, 4U);
+         }},
+        {"a star for a track", [](auto& from) { return with_track_marked(from, "t1", true, std::nullopt); },
+         [&](auto& now) { EXPECT_TRUE(now.starred_tracks.contains("t1")); }},
+        {"a star taken from a track",
+         [](auto& from) { return with_track_marked(from, "t2", false, std::nullopt); },
+         [&](auto& now) { EXPECT_FALSE(now.starred_tracks.contains("t2")); }},
+        // The id's first track stays a favourite; the last, which the id finds, becomes one and back.
+        {"a star for the last track of a repeated id, and one taken from it",
+         [](auto& from) {
+             auto starred = with_track_marked(from, "t3", true, std::nullopt);
+             return with_track_marked(*starred, "t3", false, std::nullopt);
+         },
+         [&](auto& now) {
+             EXPECT_FALSE(track_at(now, 5).is_starred());
+             EXPECT_TRUE(now.starred_tracks.contains("t3"));
+         }},
+        {"a rating for a track", [](auto& from) { return with_track_marked(from, "t4", std::nullopt, 5); },
+         [&](auto& now) { EXPECT_EQ(track_at(now, 3).rating, 5); }},
+        {"a star and a rating for an album",
+         [](auto& from) { return with_album_marked(from, "a1", true, 4); },
+         [&](auto& now) {
+             EXPECT_TRUE(album_at(now, 0).starred);
+             EXPECT_EQ(album_at(now, 0).rating, 4);
+         }},
+        {"a star taken from an album",
+         [](auto& from) { return with_album_marked(from, "a2", false, std::nullopt); },
+         [&](auto& now) { EXPECT_FALSE(album_at(now, 1).starred); }},
+    };
+    const LoadedLibrary from = fixture();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const auto changed = each.change(from);
+        ASSERT_TRUE(changed.has_value());
+        each.check(*changed);
+        expect_reads_alike(*changed, index_library(changed->library, changed->tracks.tracks));
+    }
+}
+
+TEST(OneRecordChange, NothingForAnUnknownIdOrWhatIsAlreadySo) {
+    const LoadedLibrary from = fixture();
+    EXPECT_FALSE(with_play_counted(from, "missing", 1));
+    EXPECT_FALSE(with_track_marked(from, "missing", true, 3));
+    EXPECT_FALSE(with_track_marked(from, "t2", true, std::nullopt));
+    EXPECT_FALSE(with_track_marked(from, "t4", std::nullopt, 2));
+    EXPECT_FALSE(with_album_marked(from, "missing", true, 1));
+    EXPECT_FALSE(with_album_marked(from, "a2", true, 0));
+}
+
+}  // namespace
+}  // namespace vantor
