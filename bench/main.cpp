@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 #include "target.hpp"
 
+#include <ctime>
 #include <vector>
 
 namespace vantor::bench {
@@ -35,6 +36,12 @@ double anonymous_memory_mb(int pid) {
         if (line.starts_with("RssAnon:")) return parse_double(split_words(line).at(1)).value_or(0) / 1024;
     }
     return 0;
+}
+
+double process_cpu_seconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,21 +127,14 @@ std::optional<LoadedLibrary> change_one(const LoadedLibrary& from, OneRecord cha
     return std::nullopt;
 }
 
-/// The processor time of the whole process, every thread's.
-double processor_seconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 void ChangeOneRecord(benchmark::State& state, OneRecord change) {
     const LoadedLibrary loaded = load(files(1));
     double processor = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double started = processor_seconds();
+        const double started = process_cpu_seconds();
         auto changed = change_one(loaded, change);
-        processor += processor_seconds() - started;
+        processor += process_cpu_seconds() - started;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!changed) state.SkipWithError("nothing changed");

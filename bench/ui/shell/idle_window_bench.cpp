@@ -13,8 +13,6 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 namespace vantor::bench {
 namespace {
 
@@ -23,13 +21,6 @@ void run_for_ms(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 /// The whole player in its window, in a home of its own, drawn by the software renderer offscreen.
@@ -84,9 +75,9 @@ void CpuWhileIdle(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
-        const double before = cpu_seconds();
+        const double before = process_cpu_seconds();
         run_for_ms(watched_ms);
-        percent = (cpu_seconds() - before) / (static_cast<double>(wall.elapsed()) / 1000) * 100;
+        percent = (process_cpu_seconds() - before) / (static_cast<double>(wall.elapsed()) / 1000) * 100;
     }
     at_most(state, percent, 0.5, "% of a core");
 }
