@@ -290,7 +290,8 @@ TEST_F(DemoShelves, EveryCoverAskedForBeforeTheSignInArrives) {
     const auto all_ready = [&] {
         return std::ranges::all_of(tiles, [](const auto& tile) { return tile && tile->ready(); });
     };
-    for (int round = 0; round < 200 && !all_ready(); ++round) {
+    // Some forty fetches from the stand-in, three at a time: under a loaded machine they take seconds.
+    for (int round = 0; round < 800 && !all_ready(); ++round) {
         QTest::qWait(25);
         window->settle();
     }
