@@ -101,8 +101,10 @@ TEST_F(Playing, PlayAndTheStarActOnWhatPlays) {
         return bar.model("playing").toBool() && view.playback().status().state == PlaybackState::Playing;
     }));
     window.click("np-play");
-    ASSERT_TRUE(bar.wait_for([&] { return view.playback().status().state == PlaybackState::Paused; }));
-    EXPECT_FALSE(bar.model("playing").toBool());
+    // The bar hears of the pause at the view's next tick, a moment after the engine.
+    ASSERT_TRUE(bar.wait_for([&] {
+        return view.playback().status().state == PlaybackState::Paused && !bar.model("playing").toBool();
+    }));
 
     const bool starred = view.edits().track_starred(tracks[0].id);
     window.click("np-star");
