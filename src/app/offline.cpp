@@ -213,6 +213,16 @@ void Offline::install_change(std::uint64_t change, OfflinePlan plan) {
     if (change == changes_asked_) install_plan(std::move(plan));
 }
 
+void Offline::run_after_change(std::uint64_t change, bool wanted, bool announce) {
+    // A run started before the latest change reaches the store would plan from what it held
+    // before, and show again what that change took away.
+    if (change != changes_asked_) {
+        run_owed_ = run_owed_ || wanted;
+        return;
+    }
+    if (std::exchange(run_owed_, false) || wanted) start_offline_sync(announce);
+}
+
 void Offline::set_progress(std::optional<SyncProgress> progress) {
     progress_ = std::move(progress);
     emit progress_changed();
@@ -377,11 +387,13 @@ void Offline::confirm_offline() {
                                        inputs.queue_track_ids);
         },
         [this, change, title = keep.title](Result<OfflinePlan> kept) {
-            if (!kept)
-                return notices_.show_toast(fmt::format("Couldn't save offline keep: {}", kept.error()));
+            if (!kept) {
+                notices_.show_toast(fmt::format("Couldn't save offline keep: {}", kept.error()));
+                return run_after_change(change, false, false);
+            }
             install_change(change, *std::move(kept));
             notices_.show_toast(fmt::format("Keeping \"{}\" on {}", title, system_words::this_computer));
-            start_offline_sync(true);
+            run_after_change(change, true, true);
         },
         &changes_runner_);
 }
@@ -405,12 +417,12 @@ void Offline::unkeep(const KeepTarget& target, std::string message) {
         },
         [this, change, message = std::move(message)](Result<ReleaseOutcome> released) {
             if (!released) {
-                return notices_.show_toast(
-                    fmt::format("Couldn't remove offline files: {}", released.error()));
+                notices_.show_toast(fmt::format("Couldn't remove offline files: {}", released.error()));
+                return run_after_change(change, false, false);
             }
             install_change(change, std::move(released->plan));
             if (!message.empty()) notices_.show_toast(message);
-            if (released->downloads_owed && session_.subsonic_client()) start_offline_sync(false);
+            run_after_change(change, released->downloads_owed && session_.subsonic_client(), false);
         },
         &changes_runner_);
 }
@@ -451,7 +463,7 @@ void Offline::resume_offline_sync() {
     }
     install_plan({});
     store_.reset();
-    replanning_ = replan_again_ = false;
+    replanning_ = replan_again_ = run_owed_ = false;
     if (!session_.config()) return;
     in_background<OfflineAccount>(
         [key = session_.config()->account_key(), inputs = snapshot()] {

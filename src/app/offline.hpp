@@ -197,6 +197,9 @@ class Offline : public QObject {
     void install_plan(OfflinePlan plan);
     /// The plan a keep or a release came back with, shown unless a later one was asked meanwhile.
     void install_change(std::uint64_t change, OfflinePlan plan);
+    /// Starts the run a change's answer wants, or one an earlier answer left to it, once the latest
+    /// change has reached the store.
+    void run_after_change(std::uint64_t change, bool wanted, bool announce);
     void set_progress(std::optional<SyncProgress> progress);
     void ask(OfflineConfirm question);
     /// Stops the run that shows: its flag set and renewed, its updates stale from now on.
@@ -219,6 +222,8 @@ class Offline : public QObject {
     std::uint64_t run_generation_ = 0;
     /// Keeps and releases asked so far.
     std::uint64_t changes_asked_ = 0;
+    /// An answer that a later change overtook wanted a run.
+    bool run_owed_ = false;
     /// A plan after a library change is under way; another change asks for one more after it.
     bool replanning_ = false;
     bool replan_again_ = false;
