@@ -151,7 +151,10 @@ void Playback::tick(std::uint64_t run) {
     if (now.replay_gain_db != status_.replay_gain_db) refresh = true;
     const bool changed = now.state != status_.state || now.track_id != status_.track_id;
     const bool position_due = !changed && now.state == PlaybackState::Playing && run % 15 == 0;
-    refresh = refresh || changed || now.state == PlaybackState::Playing;
+    // A command reads the status as it sends (a pause, a resume), and may so have taken a change
+    // of state before this run: the clock still holds the state the runs gave it.
+    const bool clock_behind = static_cast<int>(now.state) != playback_clock_.state();
+    refresh = refresh || changed || clock_behind || now.state == PlaybackState::Playing;
     status_ = now;
     if (now.state == PlaybackState::Playing && !preview_ &&
         clock_.now() - last_queue_save_ > std::chrono::seconds(14)) {

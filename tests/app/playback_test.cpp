@@ -454,6 +454,26 @@ TEST_F(PlaybackTest, AGainAppliedAnewWhilePausedIsShown) {
     EXPECT_EQ(playback.status().state, PlaybackState::Paused);
 }
 
+// A command reads the engine's status as it sends; an engine quick enough to be paused by then
+// leaves the tick no change of its own to see, and the clock must still hear of it.
+TEST_F(PlaybackTest, APauseTheEngineTookBeforeTheCommandReadItStillReachesTheClock) {
+    playback.play_items(tracks(1, 30), 0, false);
+    // Well into the track, so that its start has been told and the runs have nothing else to tell.
+    tick_until([&] {
+        return playback_clock.state() == static_cast<int>(PlaybackState::Playing) &&
+               playback_clock.position() > 1;
+    });
+    engine.send(command::Pause{});
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (engine.status().state != PlaybackState::Paused) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the engine never paused";
+        std::this_thread::sleep_for(2ms);
+    }
+    playback.pause();
+    EXPECT_EQ(playback.status().state, PlaybackState::Paused);
+    tick_until([&] { return playback_clock.state() == static_cast<int>(PlaybackState::Paused); });
+}
+
 TEST(PreviewStart, APreviewStartsInsideTheTrackAndNeverInItsLastSeconds) {
     struct Case {
         std::optional<std::uint32_t> duration_secs;

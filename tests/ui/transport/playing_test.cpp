@@ -95,6 +95,10 @@ TEST_F(Playing, PlayAndTheStarActOnWhatPlays) {
     const std::vector<Track> tracks = start();
     ASSERT_FALSE(tracks.empty());
     VantorView& view = *bar.view;
+    // Longer than the demo's tracks, which a loaded machine can play to their end before the click.
+    const Path file = bar.home / "long.flac";
+    encode(sine(330, 120, 8000, 1), file);
+    view.playback().set_kept_files({{tracks[0].id, file}});
     view.playback().play_items({item_of(tracks[0])}, 0, false);
     QmlView& window = bar.show();
     ASSERT_TRUE(bar.wait_for([&] {
