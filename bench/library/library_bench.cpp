@@ -93,18 +93,25 @@ void FreeTheLibrary(benchmark::State& state) {
 }
 BENCHMARK(FreeTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void MemoryHeldAfterLoading(benchmark::State& state) {
-    const CacheFiles& reference = files(1);
+/// The anonymous memory that what `build` returns holds, with the allocator's free memory given
+/// back before and after.
+template <class Build>
+void memory_held(benchmark::State& state, Build build) {
     double held_mb = 0;
     for (auto _ : state) {
         ::malloc_trim(0);
         const double before = anonymous_memory_mb();
-        const LoadedLibrary loaded = load(reference);
+        const auto built = build();
         ::malloc_trim(0);
         held_mb = anonymous_memory_mb() - before;
-        benchmark::DoNotOptimize(loaded);
+        benchmark::DoNotOptimize(built);
     }
     at_most(state, held_mb, 140, "MB");
+}
+
+void MemoryHeldAfterLoading(benchmark::State& state) {
+    const CacheFiles& reference = files(1);
+    memory_held(state, [&] { return load(reference); });
 }
 BENCHMARK(MemoryHeldAfterLoading)->Iterations(1);
 
@@ -158,19 +165,13 @@ BENCHMARK_CAPTURE(ChangeOneRecord, RatedAlbum, OneRecord::RatedAlbum)
 /// What the library holds after ten plays counted in turn, each library replacing the one before.
 void MemoryHeldAfterCountingPlays(benchmark::State& state) {
     const CacheFiles& reference = files(1);
-    double held_mb = 0;
-    for (auto _ : state) {
-        ::malloc_trim(0);
-        const double before = anonymous_memory_mb();
+    memory_held(state, [&] {
         auto loaded = std::make_unique<const LoadedLibrary>(load(reference));
         for (int play = 0; play < 10; ++play) {
             loaded = std::make_unique<const LoadedLibrary>(*change_one(*loaded, OneRecord::CountedPlay));
         }
-        ::malloc_trim(0);
-        held_mb = anonymous_memory_mb() - before;
-        benchmark::DoNotOptimize(loaded);
-    }
-    at_most(state, held_mb, 140, "MB");
+        return loaded;
+    });
 }
 BENCHMARK(MemoryHeldAfterCountingPlays)->Iterations(1);
 
