@@ -275,7 +275,17 @@ TEST_F(DemoShelves, EveryCoverAskedForBeforeTheSignInArrives) {
     view->navigator().navigate(SectionKind::Genres);
     window->settle();
     view->covers().wait_for_idle();
-    window->settle();
+    // Its covers decoded too: a decode that found its file removed would stay a failure for the
+    // tiles of the same cover asked for next.
+    std::vector<QPointer<ui::CoverImage>> shown;
+    cover_images(&window->root(), shown);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return std::ranges::all_of(
+                shown, [](const auto& tile) { return !tile || tile->source().isEmpty() || tile->ready(); });
+        },
+        20000));
     std::filesystem::remove_all(view->covers().art_folder());
     view->covers().forget_all();
     const auto client = view->session().subsonic_client();
