@@ -4,6 +4,8 @@
 #include "base/text.hpp"
 #include "target.hpp"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <vector>
 
@@ -38,10 +40,20 @@ double anonymous_memory_mb(int pid) {
     return 0;
 }
 
-double process_cpu_seconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+double process_cpu_seconds(int pid) {
+    if (pid == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+    // The user and system times follow the command, which is in parentheses and may hold spaces.
+    const std::string text = read_file(fmt::format("/proc/{}/stat", pid)).value_or("");
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    const auto fields = split_words(std::string_view(text).substr(close + 1));
+    if (fields.size() < 13) return 0;
+    const double ticks = parse_double(fields[11]).value_or(0) + parse_double(fields[12]).value_or(0);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 namespace {

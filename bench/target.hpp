@@ -35,7 +35,7 @@ Fixture& for_the_run() {
 /// The anonymous memory that a process holds (Linux; 0 elsewhere). 0 names this process.
 double anonymous_memory_mb(int pid = 0);
 
-/// The processor time of this process so far, every thread's, in seconds.
-double process_cpu_seconds();
+/// The processor time of a process so far, every thread's, in seconds. 0 names this process.
+double process_cpu_seconds(int pid = 0);
 
 }  // namespace vantor::bench

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -65,14 +66,15 @@ struct Home {
 /// The program, started on a free port; ended when this goes.
 class Program {
   public:
-    explicit Program(const Home& home) {
+    explicit Program(const Home& home) : Program(home.dir.path()) {}
+    explicit Program(const Path& home) {
         int out[2];
         if (::pipe(out) != 0) std::abort();
         const auto started = std::chrono::steady_clock::now();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
-            ::setenv("HOME", home.dir.path().c_str(), 1);
+            ::setenv("HOME", home.c_str(), 1);
             ::setenv("VANTOR_WEB_ADDR", "127.0.0.1:0", 1);
             // VANTOR_BENCH_WEB may name another build of the program, to measure it with the same load.
             const char* shipped = std::getenv("VANTOR_BENCH_WEB");
@@ -151,6 +153,80 @@ void MemoryWhenListening(benchmark::State& state) {
     }
 }
 BENCHMARK(MemoryWhenListening)->Iterations(1);
+
+/// A sync that brings the library served once more, as a browser asks for one after another: the
+/// program's processor time over it, its memory before, at the peak and once it has settled, and the
+/// first whole browse after it, which the browser asked for before. Each run has a program of its
+/// own, which a first sync gives the reference library.
+void Resync(benchmark::State& state) {
+    struct SyncHome {
+        test::TempDir dir;
+        test::StandIn music{{"--reference"}};
+        SyncHome() {
+            if (!save_config(dir / "Library/Application Support/vantor/config.json", {music.url(), "demo"}))
+                std::abort();
+        }
+    };
+    static const SyncHome home;
+    const http::Client client(http::Settings{.max_redirects = 0});
+    for (auto _ : state) {
+        const Program fresh(home.dir.path());
+        const auto send = [&](http::Method method, std::string_view target, std::vector<http::Header> headers,
+                              std::string body = {}) {
+            auto reply =
+                client.send(http::Request{.method = method,
+                                          .url = fmt::format("http://127.0.0.1:{}{}", fresh.port, target),
+                                          .headers = std::move(headers),
+                                          .body = std::move(body)});
+            if (!reply) std::abort();
+            return std::move(*reply);
+        };
+        const auto signed_in =
+            send(http::Method::Post, "/login", {{"Content-Type", "application/x-www-form-urlencoded"}},
+                 "username=demo&password=demo");
+        const std::string cookie(signed_in.headers.find("set-cookie").value_or(""));
+        const http::Header session{"Cookie", cookie.substr(0, cookie.find(';'))};
+        const auto sync = [&](const std::function<void()>& meanwhile) {
+            if (send(http::Method::Post, "/api/sync", {session, {"Sec-Fetch-Site", "same-origin"}}).status !=
+                202)
+                std::abort();
+            for (;;) {
+                meanwhile();
+                const auto status = send(http::Method::Get, "/api/sync", {session});
+                if (status.body.starts_with(R"({"running":false,"error":null)")) break;
+                if (status.body.starts_with(R"({"running":false)")) std::abort();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        };
+        const auto browse_ms = [&] {
+            const auto started = std::chrono::steady_clock::now();
+            if (send(http::Method::Get, "/api/browse", {session}).status != 200) std::abort();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        };
+        sync([] {});
+        browse_ms();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const double before_mb = anonymous_memory_mb(fresh.pid());
+        const double cpu_before_s = process_cpu_seconds(fresh.pid());
+        const auto started = std::chrono::steady_clock::now();
+        double peak_mb = before_mb;
+        sync([&] { peak_mb = std::max(peak_mb, anonymous_memory_mb(fresh.pid())); });
+        const double sync_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double cpu_s = process_cpu_seconds(fresh.pid()) - cpu_before_s;
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double settled_mb = anonymous_memory_mb(fresh.pid());
+        at_most(state, browse_ms(), 40, "ms to browse");
+        beside(state, "MB after the browse", anonymous_memory_mb(fresh.pid()));
+        beside(state, "resync processor ms", cpu_s * 1000);
+        beside(state, "resync s", sync_s);
+        beside(state, "MB before", before_mb);
+        beside(state, "MB at the peak", peak_mb);
+        beside(state, "MB settled", settled_mb);
+    }
+}
+BENCHMARK(Resync)->Iterations(1);
 
 /// 200 clients that each ask one thing again and again for five seconds, on kept connections, beside
 /// 50 streams that the music server paces at 1 MB/s each and the listeners take at once, or alone.

@@ -191,13 +191,23 @@ std::shared_ptr<const LibrarySnapshot> AppState::library() {
 
 void AppState::refresh_library_task() {
     reload_config_or_report();
-    const auto base = current_snapshot();
-    if (file_time(library_file) == base->library_mtime && file_time(tracks_file) == base->tracks_mtime)
-        return;
+    std::shared_ptr<const LibrarySnapshot> base;
+    std::optional<FileTime> library_mtime;
+    std::optional<FileTime> tracks_mtime;
+    {
+        std::shared_lock lock(snapshot_lock_);
+        base = snapshot_;
+        library_mtime = base->library_mtime;
+        tracks_mtime = base->tracks_mtime;
+    }
+    if (file_time(library_file) == library_mtime && file_time(tracks_file) == tracks_mtime) return;
     LibrarySnapshot loaded = load_library_caches(library_file, tracks_file);
     std::unique_lock lock(snapshot_lock_);
-    // A snapshot published meanwhile, by a sync or a star, is newer than what this refresh read.
-    if (snapshot_ != base) return;
+    // A snapshot published meanwhile, by a sync or a star, is newer than what this refresh read;
+    // and a sync that kept the one served has moved its times to the caches this one read.
+    if (snapshot_ != base ||
+        (loaded.library_mtime == base->library_mtime && loaded.tracks_mtime == base->tracks_mtime))
+        return;
     std::lock_guard overrides(star_overrides_lock_);
     snapshot_ = std::make_shared<const LibrarySnapshot>(
         apply_star_overrides(star_overrides_, std::move(loaded), unix_now()));
@@ -214,6 +224,27 @@ void AppState::publish_synced(LibrarySnapshot snapshot, std::int64_t started_at)
     star_overrides_.drop_recorded_before(started_at);
     snapshot_ = std::make_shared<const LibrarySnapshot>(
         apply_star_overrides(star_overrides_, std::move(snapshot), unix_now()));
+}
+
+void AppState::keep_synced(const std::shared_ptr<const LibrarySnapshot>& served,
+                           std::optional<FileTime> library_mtime, std::optional<FileTime> tracks_mtime,
+                           std::int64_t started_at) {
+    std::unique_lock lock(snapshot_lock_);
+    std::lock_guard overrides(star_overrides_lock_);
+    star_overrides_.drop_recorded_before(started_at);
+    const std::int64_t now = unix_now();
+    if (snapshot_ == served && prune_star_overrides(star_overrides_, *served, now)) {
+        served->library_mtime = library_mtime;
+        served->tracks_mtime = tracks_mtime;
+        return;
+    }
+    // A star or a reload was published after the sync compared, or a star is on its way: what the
+    // sync would have built is `served` once more, and it goes the way of a new library.
+    LibrarySnapshot same = *served;
+    same.library_mtime = library_mtime;
+    same.tracks_mtime = tracks_mtime;
+    snapshot_ =
+        std::make_shared<const LibrarySnapshot>(apply_star_overrides(star_overrides_, std::move(same), now));
 }
 
 }  // namespace vantor::web

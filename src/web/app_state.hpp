@@ -120,6 +120,12 @@ class AppState : public std::enable_shared_from_this<AppState> {
     void record_star(StarOverrides::Kind kind, const std::string& id, bool starred, std::int64_t now);
     /// A sync's new library: overrides older than its start are dropped, the others applied.
     void publish_synced(LibrarySnapshot snapshot, std::int64_t started_at);
+    /// A sync that brought the library of `served` again, and wrote caches of these times. While
+    /// `served` is the one published and the overrides change nothing in it, it stays, and the
+    /// replies kept with it. Otherwise its copy is published as a new library would be.
+    void keep_synced(const std::shared_ptr<const LibrarySnapshot>& served,
+                     std::optional<FileTime> library_mtime, std::optional<FileTime> tracks_mtime,
+                     std::int64_t started_at);
 
     std::mutex sync_status_lock;
     SyncStatus sync_status;

@@ -43,6 +43,13 @@ LibrarySnapshot build_library_snapshot(std::vector<Album> albums, std::vector<Tr
     return from_loaded(build_loaded_library(std::move(albums), std::move(tracks)));
 }
 
+bool holds_library(const LibrarySnapshot& snapshot, const std::vector<Album>& albums,
+                   const std::vector<Track>& tracks) {
+    // Everything else is built from these lists alone. A star of an album shows in its record.
+    return albums == snapshot.library->albums && tracks == snapshot.tracks->tracks &&
+           starred_track_ids(tracks) == snapshot.starred_tracks;
+}
+
 void StarOverrides::record(Kind kind, const std::string& id, bool starred, std::int64_t now) {
     (kind == Kind::Album ? albums : tracks)[id] = StarOverride{starred, now};
 }
@@ -72,7 +79,7 @@ LibrarySnapshot with_track_starred(const LibrarySnapshot& snapshot, const std::s
     return changed;
 }
 
-LibrarySnapshot apply_star_overrides(StarOverrides& overrides, LibrarySnapshot snapshot, std::int64_t now) {
+bool prune_star_overrides(StarOverrides& overrides, const LibrarySnapshot& snapshot, std::int64_t now) {
     const std::int64_t cutoff = now - star_override_ttl_secs;
     std::erase_if(overrides.albums, [&](const auto& entry) {
         if (entry.second.at <= cutoff) return true;
@@ -83,6 +90,14 @@ LibrarySnapshot apply_star_overrides(StarOverrides& overrides, LibrarySnapshot s
         return entry.second.at <= cutoff ||
                snapshot.starred_tracks.contains(entry.first) == entry.second.starred;
     });
+    // An album override that stays changes nothing while the library holds no album of its id.
+    return overrides.tracks.empty() && std::ranges::all_of(overrides.albums, [&](const auto& entry) {
+               return snapshot.library->album_by_id(entry.first) == nullptr;
+           });
+}
+
+LibrarySnapshot apply_star_overrides(StarOverrides& overrides, LibrarySnapshot snapshot, std::int64_t now) {
+    prune_star_overrides(overrides, snapshot, now);
     if (!overrides.albums.empty()) {
         auto library = std::make_shared<Library>(*snapshot.library);
         for (const auto& [id, entry] : overrides.albums) {

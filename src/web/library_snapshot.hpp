@@ -21,11 +21,14 @@ struct FileTime {
 /// None when the file can't be examined.
 std::optional<FileTime> file_time(const Path& path);
 
-/// The library that the API answers from. Never changed once published: a star or a reload makes
-/// a new one that shares every part it does not change.
+/// The library that the API answers from. What it holds is never changed once published: a star or
+/// a reload makes a new one that shares every part it does not change.
 struct LibrarySnapshot {
-    std::optional<FileTime> library_mtime;
-    std::optional<FileTime> tracks_mtime;
+    /// The times of the caches this library stands for. A sync that brings the library served
+    /// leaves it published and moves these to the caches it wrote, so that the refresh finds them
+    /// read already; the state writes and reads them under its snapshot lock.
+    mutable std::optional<FileTime> library_mtime;
+    mutable std::optional<FileTime> tracks_mtime;
     std::shared_ptr<const Library> library;
     std::shared_ptr<const TrackIndex> tracks;
     std::shared_ptr<const ShelfSet> shelves;
@@ -44,6 +47,11 @@ struct LibrarySnapshot {
 LibrarySnapshot load_library_caches(const Path& library_file, const Path& tracks_file);
 /// From lists in memory; both times absent.
 LibrarySnapshot build_library_snapshot(std::vector<Album> albums, std::vector<Track> tracks);
+
+/// Whether building from these lists would give `snapshot` again: the same albums and tracks, and
+/// the same favourites, which a star made through the API may have changed in it alone.
+bool holds_library(const LibrarySnapshot& snapshot, const std::vector<Album>& albums,
+                   const std::vector<Track>& tracks);
 
 /// A star or unstar made through the API, and when.
 struct StarOverride {
@@ -66,7 +74,10 @@ struct StarOverrides {
 /// How long an override is applied at most.
 constexpr std::int64_t star_override_ttl_secs = 86'400;
 
-/// Prunes the overrides (too old, or already shown by `snapshot`) and applies the others.
+/// Drops the overrides that are too old or that `snapshot` shows already. True when none of the
+/// others would change it.
+bool prune_star_overrides(StarOverrides& overrides, const LibrarySnapshot& snapshot, std::int64_t now);
+/// Prunes the overrides and applies the others.
 LibrarySnapshot apply_star_overrides(StarOverrides& overrides, LibrarySnapshot snapshot, std::int64_t now);
 
 /// The snapshot with one album's star changed, on a copy of its library.

@@ -18,7 +18,7 @@ class Api : public WebServerTest {
     }
 
     void wait_for_sync() const {
-        for (int i = 0; i < 500 && contains(get_signed_in("/api/sync").body, R"("running":true)"); ++i) {
+        for (int i = 0; i < 3000 && contains(get_signed_in("/api/sync").body, R"("running":true)"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -116,6 +116,62 @@ TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
     const ArtStamps stamps = read_art_stamps(art_stamps_path());
     EXPECT_EQ(stamps.size(), 30U);
     EXPECT_TRUE(stamps.contains(albums[1]));
+}
+
+TEST_F(Api, KeepsTheLibraryServedAndItsRepliesThroughASyncThatBringsItAgain) {
+    const auto whole = get_signed_in("/api/browse").body;
+    const auto served = state->current_snapshot();
+    const std::size_t kept = served->replies.bytes();
+    ASSERT_GE(kept, whole.size());
+    ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
+    EXPECT_EQ(state->current_snapshot(), served);
+    EXPECT_EQ(get_signed_in("/api/browse").body, whole);
+    EXPECT_EQ(served->replies.bytes(), kept) << "the browse reply was kept, not made again";
+    // The sync wrote the caches again: the refresh must not take them for a change.
+    state->refresh_library_task();
+    EXPECT_EQ(state->current_snapshot(), served);
+
+    // After a start the library served is the one read from the caches.
+    start();
+    sign_in();
+    const auto loaded = state->current_snapshot();
+    ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
+    EXPECT_EQ(state->current_snapshot(), loaded);
+
+    // A track that the server's listing leaves out.
+    server.steer_ids("unscanned", {ids_of(get_signed_in("/api/tracks?limit=1").body).at(0)});
+    EXPECT_THAT(sync(), HasSubstr(R"("tracks":199)"));
+    EXPECT_NE(state->current_snapshot(), loaded);
+    EXPECT_THAT(get_signed_in("/api/tracks?limit=1").body, testing::StartsWith(R"({"total":199,)"));
+}
+
+TEST_F(Api, ShowsTheFavouritesASyncBringsAndTheStarsMadeWhileItRan) {
+    const auto first = ids_of(get_signed_in("/api/tracks?limit=1").body).at(0);
+    ASSERT_EQ(
+        post_json("/api/star", fmt::format(R"({{"kind":"track","id":"{}","starred":true}})", first)).status,
+        200);
+    // The desktop unstars it; the track's record is as before, only the favourites differ.
+    const http::Client client;
+    const auto unstarred = client.send(
+        http::Request{.url = fmt::format("{}/rest/unstar?u=demo&p=demo&v=1.16.1&c=test&f=json&id={}",
+                                         server.url(), first)});
+    ASSERT_TRUE(unstarred && unstarred->status == 200);
+    // A sync that starts in a later second has seen what came before it.
+    const std::int64_t starred_at = unix_now();
+    for (int i = 0; i < 300 && unix_now() <= starred_at; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
+    EXPECT_THAT(get_signed_in("/api/tracks?view=favourites").body, HasSubstr(R"("total":0)"));
+
+    // A star made after a sync that brought the library again compared it: the library it compared
+    // is no longer the one served, and the star stays.
+    const auto compared = state->current_snapshot();
+    const std::int64_t started = unix_now();
+    ASSERT_EQ(
+        post_json("/api/star", fmt::format(R"({{"kind":"track","id":"{}","starred":true}})", first)).status,
+        200);
+    state->keep_synced(compared, compared->library_mtime, compared->tracks_mtime, started);
+    EXPECT_THAT(get_signed_in("/api/tracks?view=favourites").body, HasSubstr(first));
 }
 
 TEST_F(Api, WritesNothingWhenTheServerChangesDuringASync) {

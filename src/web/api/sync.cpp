@@ -33,7 +33,11 @@ struct SyncJob {
     /// None: the work itself crashed.
     std::optional<ServerResult<std::uint64_t>> outcome;
     bool switched = false;
+    /// The library built from what the sync brought, or the one served when it brought that again.
     std::optional<LibrarySnapshot> snapshot;
+    std::shared_ptr<const LibrarySnapshot> served;
+    std::optional<FileTime> library_mtime;
+    std::optional<FileTime> tracks_mtime;
     std::uint64_t albums = 0;
     std::uint64_t tracks = 0;
 };
@@ -77,9 +81,18 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
                     }
                     job.albums = (*albums)->size();
                     job.tracks = (*tracks)->size();
-                    job.snapshot = build_library_snapshot(std::move(**albums), std::move(**tracks));
-                    job.snapshot->library_mtime = file_time(state.library_file);
-                    job.snapshot->tracks_mtime = file_time(state.tracks_file);
+                    job.library_mtime = file_time(state.library_file);
+                    job.tracks_mtime = file_time(state.tracks_file);
+                    // A sync of an unchanged library keeps the one served, and the replies made from
+                    // it: its twin would take a second to build, and would start with none. What the
+                    // sync read is freed here all the same, on the pool, as this job ends.
+                    if (auto served = state.current_snapshot(); holds_library(*served, **albums, **tracks)) {
+                        job.served = std::move(served);
+                    } else {
+                        job.snapshot = build_library_snapshot(std::move(**albums), std::move(**tracks));
+                        job.snapshot->library_mtime = job.library_mtime;
+                        job.snapshot->tracks_mtime = job.tracks_mtime;
+                    }
                     job.outcome = job.albums;
                 }
             }
@@ -125,7 +138,11 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
         std::lock_guard lock(state->sync_status_lock);
         SyncStatus& status = state->sync_status;
         if (failure.empty()) {
-            state->publish_synced(std::move(*job->snapshot), started);
+            if (job->served) {
+                state->keep_synced(job->served, job->library_mtime, job->tracks_mtime, started);
+            } else {
+                state->publish_synced(std::move(*job->snapshot), started);
+            }
             status.albums = job->albums;
             status.tracks = job->tracks;
         } else {
