@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -165,7 +166,10 @@ class SharingScope {
         }
     };
 
-    std::unordered_set<Shared<T>, Hash, Equal> values_;
+    // The table's own nodes come from a few large blocks, freed together: scattered among the
+    // records read meanwhile, they would leave the heap full of small holes.
+    std::pmr::monotonic_buffer_resource table_memory_;
+    std::pmr::unordered_set<Shared<T>, Hash, Equal> values_{&table_memory_};
     SharingScope* outer_;
     static inline thread_local SharingScope* current_ = nullptr;
 };

@@ -158,6 +158,8 @@ std::vector<std::size_t> track_counts(Names& names, std::size_t albums, std::siz
 }  // namespace
 
 ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed) {
+    // The tracks share what they repeat, as those the program reads do.
+    const TrackSharing sharing;
     Names names(seed);
     const std::size_t album_count = albums_per_scale * scale;
     std::vector<Label> labels = make_labels(names, 800 * scale);
