@@ -58,8 +58,9 @@ TEST(Shared, CopiesAreDroppedSafelyOnManyThreads) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([text] {
             for (int i = 0; i < 10'000; ++i) {
-                const SharedText copy = text;
+                SharedText copy = text;
                 if (copy->size() != 9) std::abort();
+                copy.reset();
             }
         });
     }
