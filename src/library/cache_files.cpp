@@ -110,6 +110,7 @@ std::optional<std::vector<Album>> parse_library_cache(std::string_view text) {
 }
 
 std::optional<std::vector<Track>> parse_tracks_cache(std::string_view text) {
+    const TrackSharing sharing;
     return parse_cache<Track>(text, tracks_cache_version);
 }
 
@@ -118,6 +119,7 @@ std::optional<std::vector<Album>> load_library_cache(const Path& path) {
 }
 
 std::optional<std::vector<Track>> load_tracks_cache(const Path& path) {
+    const TrackSharing sharing;
     return load_cache<Track>(path, tracks_cache_version);
 }
 

@@ -11,7 +11,7 @@ QueueItem QueueItem::from_album_track(const Album& album, const Track& track) {
         .track_id = track.id,
         .title = track.title,
         .artist = track.artist.empty() ? album.artist : track.artist,
-        .artists = !track.artists.empty() ? track.artists
+        .artists = !track.artists.empty() ? track.artists.items()
                    : credited_like_album  ? album.artists
                                           : std::vector<ArtistRef>{},
         .album_id = album.id,

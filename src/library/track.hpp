@@ -2,6 +2,7 @@
 
 #include "base/json.hpp"
 #include "base/rare_text.hpp"
+#include "base/shared.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,19 @@ struct ArtistRef {
     std::string name;
 
     friend bool operator==(const ArtistRef&, const ArtistRef&) = default;
+};
+
+/// Equal artist lists of many tracks share one copy.
+template <>
+struct SharingHash<std::vector<ArtistRef>> {
+    std::size_t operator()(const std::vector<ArtistRef>& refs) const {
+        std::size_t hash = refs.size();
+        for (const ArtistRef& ref : refs) {
+            hash = (hash * 1'000'003) ^ std::hash<std::string>{}(ref.id);
+            hash = (hash * 1'000'003) ^ std::hash<std::string>{}(ref.name);
+        }
+        return hash;
+    }
 };
 
 constexpr auto json_fields(json::Tag<ArtistRef>) {
@@ -45,19 +59,20 @@ constexpr auto json_fields(json::Tag<ReplayGain>) {
 }
 
 /// One song. Field names follow their JSON keys. The library holds one for every track, so the
-/// texts that most songs lack are kept out of line.
+/// texts that most songs lack are kept out of line, and those that the tracks of an album repeat
+/// are shared between tracks read together.
 struct Track {
     std::string id;
     std::string title;
     std::string artist;
-    std::vector<ArtistRef> artists;
-    std::optional<std::string> album;
-    std::optional<std::string> albumId;
+    SharedList<ArtistRef> artists;
+    SharedText album;
+    SharedText albumId;
     std::optional<std::uint32_t> track;
     std::optional<std::uint32_t> discNumber;
     /// Whole seconds.
     std::optional<std::uint32_t> duration;
-    std::optional<std::string> suffix;
+    SharedText suffix;
     /// Present, even empty, for a favourite: the server's time of starring, or "" when it gave none.
     RareText starred;
     std::optional<std::uint16_t> bpm;
@@ -104,6 +119,13 @@ constexpr auto json_fields(json::Tag<Track>) {
         json::defaulted("comment", &Track::comment), json::defaulted("path", &Track::path),
         json::defaulted("size", &Track::size), json::defaulted("libraryId", &Track::libraryId).omit_empty());
 }
+
+/// While it lives, the tracks made on its thread share the album names and ids, suffixes and artist
+/// lists that they repeat. Open one around the reading of a whole library's tracks.
+struct TrackSharing {
+    SharingScope<std::string> texts;
+    SharingScope<std::vector<ArtistRef>> artists;
+};
 
 /// One playlist without its songs.
 struct PlaylistSummary {

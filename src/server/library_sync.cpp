@@ -122,6 +122,7 @@ ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& 
 
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
                                                                      const CancelFlag& cancel) {
+    const TrackSharing sharing;
     return fetch_converted<NdSong, Track>(session, "song", song_page_size, cancel, track_from_native);
 }
 

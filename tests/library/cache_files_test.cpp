@@ -100,6 +100,25 @@ TEST(CacheFiles, RewriteWhatTheyReadByteForByteInAnyLocale) {
     EXPECT_EQ(tracks_cache_text({}), R"({"version":3,"tracks":[]})");
 }
 
+TEST(CacheFiles, TracksReadTogetherHoldWhatTheirAlbumRepeatsOnce) {
+    const auto tracks = parse_tracks_cache(tracks_text);
+    ASSERT_TRUE(tracks);
+    const Track& first = (*tracks)[0];
+    const Track& second = (*tracks)[1];
+    EXPECT_TRUE(first.albumId.shares_with(second.albumId));
+    EXPECT_TRUE(first.suffix.shares_with(second.suffix));
+    EXPECT_TRUE(first.artists.shares_with(second.artists));
+    EXPECT_EQ(first.albumId, "aé");
+    EXPECT_EQ(first.artists, (std::vector<ArtistRef>{{"", "Björk"}}));
+
+    // A change to one track's copy leaves the other's as it was read.
+    Track changed = second;
+    changed.albumId = "other";
+    changed.artists = {{"x", "Someone"}};
+    EXPECT_EQ(second.albumId, "aé");
+    EXPECT_EQ(second.artists, first.artists);
+}
+
 TEST(CacheFiles, AreWrittenUnderTheHomeFolderWithTheirFolders) {
     const test::TempHome home;
     ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {Track{.id = "t", .title = "x"}}));

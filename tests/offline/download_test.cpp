@@ -171,7 +171,7 @@ TEST_F(Keeping, EachFailureSaysWhetherTheRunGoesOnAndLeavesNoPartialFile) {
 TEST_F(Keeping, KeepsWhatArrivedAndRefusesATranscodeThatBrokeOffAsIfComplete) {
     // Asked for as FLAC, a WavPack file arrives as it is from a server before 0.61: it is kept, and
     // named, as WavPack.
-    const auto wavpack = std::ranges::find(*tracks, std::optional<std::string>("wv"), &Track::suffix);
+    const auto wavpack = std::ranges::find(*tracks, SharedText("wv"), &Track::suffix);
     ASSERT_NE(wavpack, tracks->end());
     const TrackDownload kept = keep(*wavpack);
     ASSERT_EQ(kept.outcome, DownloadOutcome{}) << kept.outcome.text;

@@ -114,12 +114,12 @@ void track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& 
     }
     out.end_array();
     json::write_member(out, "artist", track.artist);
-    write_optional(out, "album", track.album);
-    write_optional(out, "album_id", track.albumId);
+    json::write_member(out, "album", track.album);
+    json::write_member(out, "album_id", track.albumId);
     write_optional(out, "track", track.track);
     write_optional(out, "disc", track.discNumber);
     write_optional(out, "duration", track.duration);
-    write_optional(out, "suffix", track.suffix);
+    json::write_member(out, "suffix", track.suffix);
     json::write_member(out, "starred", snapshot.starred_tracks.contains(track.id));
     write_optional(out, "bpm", track.bpm && *track.bpm != 0 ? track.bpm : std::nullopt);
     write_optional(out, "bit_depth", track.bitDepth);

@@ -158,6 +158,8 @@ std::vector<std::size_t> track_counts(Names& names, std::size_t albums, std::siz
 }  // namespace
 
 ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed) {
+    // The tracks share what they repeat, as those the program reads do.
+    const TrackSharing sharing;
     Names names(seed);
     const std::size_t album_count = albums_per_scale * scale;
     std::vector<Label> labels = make_labels(names, 800 * scale);
@@ -234,12 +236,13 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
             track.title = names.title();
             const Artist& credited = various ? artists[names.below(artists.size())] : main;
             track.artist = credited.name;
-            track.artists.push_back({credited.id, credited.name});
+            std::vector<ArtistRef> track_artists{{credited.id, credited.name}};
             if (names.chance(12)) {
                 const Artist& featured = artists[names.below(artists.size())];
                 track.artist += " feat. " + featured.name;
-                track.artists.push_back({featured.id, featured.name});
+                track_artists.push_back({featured.id, featured.name});
             }
+            track.artists = std::move(track_artists);
             if (names.chance(6)) {
                 const Artist& remixer = artists[names.below(artists.size())];
                 track.remixer = remixer.name;

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "base/json.hpp"
+
+#include <atomic>
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory_resource>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace vantor {
+
+/// How a `SharingScope` hashes its values: `std::hash` unless specialised. A specialisation that
+/// also hashes other keys (a text's view) names `is_transparent`.
+template <class T>
+struct SharingHash {
+    std::size_t operator()(const T& value) const { return std::hash<T>{}(value); }
+};
+
+template <>
+struct SharingHash<std::string> {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+template <class T>
+class SharingScope;
+
+/// An optional value that is never changed in place, so that copies share it: a copy takes the room
+/// of one pointer and bumps a count, where a `std::optional<std::string>` takes forty bytes and a
+/// copy of the text. Meant for the values that many records repeat, such as an album's id and name
+/// in each of its tracks: values made while a `SharingScope` is open on the thread share one copy
+/// with every equal value made there. Reads and converts as `std::optional<T>` does, and compares
+/// with another, with a value and with `std::nullopt`; a new value is assigned whole. Copies may
+/// be read and dropped on any thread.
+template <class T>
+class Shared {
+  public:
+    Shared() = default;
+    Shared(std::nullopt_t) {}
+    Shared(T value);
+    template <class From>
+    requires(!std::same_as<std::remove_cvref_t<From>, T> &&
+             !std::same_as<std::remove_cvref_t<From>, Shared> &&
+             !std::same_as<std::remove_cvref_t<From>, std::nullopt_t> &&
+             !std::same_as<std::remove_cvref_t<From>, std::optional<T>> && std::constructible_from<T, From&&>)
+        Shared(From&& value)
+        : Shared(T(std::forward<From>(value))) {}
+    Shared(const std::optional<T>& value) : Shared(value ? Shared(*value) : Shared()) {}
+
+    Shared(const Shared& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    Shared(Shared&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    Shared& operator=(Shared other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~Shared() { release(); }
+
+    bool has_value() const { return block_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return block_->value; }
+    const T* operator->() const { return &block_->value; }
+    const T& value() const {
+        if (!block_) throw std::bad_optional_access();
+        return block_->value;
+    }
+    template <class Absent>
+    T value_or(Absent&& absent) const {
+        return block_ ? block_->value : T(std::forward<Absent>(absent));
+    }
+    void reset() { *this = Shared(); }
+
+    operator std::optional<T>() const { return block_ ? std::optional<T>(block_->value) : std::nullopt; }
+    operator std::optional<std::string_view>() const requires std::same_as<T, std::string> {
+        return block_ ? std::optional<std::string_view>(block_->value) : std::nullopt;
+    }
+
+    /// True when both are one copy, as values shared in one scope are.
+    bool shares_with(const Shared& other) const { return block_ == other.block_; }
+
+    // Templates, so that nothing compared is first made into one of these.
+    template <class Other>
+    requires std::same_as<Other, Shared>
+    friend bool operator==(const Shared& a, const Other& b) {
+        return a.block_ == b.block_ || (a.block_ && b.block_ && a.block_->value == b.block_->value);
+    }
+    friend bool operator==(const Shared& a, std::nullopt_t) { return !a; }
+    friend bool operator==(const Shared& a, const T& b) requires(!std::same_as<T, std::string>) {
+        return a && *a == b;
+    }
+    friend bool operator==(const Shared& a, std::string_view b) requires std::same_as<T, std::string> {
+        return a && *a == b;
+    }
+
+  private:
+    friend class SharingScope<T>;
+
+    struct Block {
+        std::atomic<std::size_t> refs;
+        const T value;
+    };
+
+    explicit Shared(Block* block) : block_(block) {}
+
+    void release() {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
+        block_ = nullptr;
+    }
+
+    Block* block_ = nullptr;
+};
+
+/// While it lives, the values of type `T` made on its thread that are equal share one copy. Scopes
+/// nest; the innermost serves. Open one around the reading of many records, and close it when they
+/// are read: what it holds beyond the records' own copies is its table.
+template <class T>
+class SharingScope {
+  public:
+    SharingScope() : outer_(std::exchange(current_, this)) {}
+    ~SharingScope() { current_ = outer_; }
+    SharingScope(const SharingScope&) = delete;
+    SharingScope& operator=(const SharingScope&) = delete;
+
+    static SharingScope* current() { return current_; }
+
+    /// The copy of `key` that this scope holds, made from it when it holds none yet.
+    template <class Key>
+    Shared<T> share(Key&& key) {
+        if (const auto found = values_.find(key); found != values_.end()) return *found;
+        Shared<T> made(new typename Shared<T>::Block{1, T(std::forward<Key>(key))});
+        values_.insert(made);
+        return made;
+    }
+
+  private:
+    struct Hash : SharingHash<T> {
+        using is_transparent = void;
+        using SharingHash<T>::operator();
+        // A template, so that a key is never taken for a value made from it.
+        template <class Value>
+        requires std::same_as<Value, Shared<T>> std::size_t operator()(const Value& value) const {
+            return SharingHash<T>::operator()(*value);
+        }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(const Shared<T>& a, const Shared<T>& b) const { return *a == *b; }
+        template <class Key>
+        bool operator()(const Key& key, const Shared<T>& value) const {
+            return *value == key;
+        }
+        template <class Key>
+        bool operator()(const Shared<T>& value, const Key& key) const {
+            return *value == key;
+        }
+    };
+
+    // The table's own nodes come from a few large blocks, freed together: scattered among the
+    // records read meanwhile, they would leave the heap full of small holes.
+    std::pmr::monotonic_buffer_resource table_memory_;
+    std::pmr::unordered_set<Shared<T>, Hash, Equal> values_{&table_memory_};
+    SharingScope* outer_;
+    static inline thread_local SharingScope* current_ = nullptr;
+};
+
+template <class T>
+Shared<T>::Shared(T value) {
+    if (SharingScope<T>* scope = SharingScope<T>::current()) {
+        *this = scope->share(std::move(value));
+    } else {
+        block_ = new Block{1, std::move(value)};
+    }
+}
+
+/// A text that copies share; see `Shared`.
+using SharedText = Shared<std::string>;
+
+/// A list that copies share, read as a `const std::vector<T>`; see `Shared`. An empty list takes no
+/// copy at all.
+template <class T>
+class SharedList {
+  public:
+    SharedList() = default;
+    SharedList(std::vector<T> items) {
+        if (!items.empty()) items_ = Shared<std::vector<T>>(std::move(items));
+    }
+    SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
+
+    const std::vector<T>& items() const { return items_ ? *items_ : none(); }
+    operator const std::vector<T>&() const { return items(); }
+    operator std::span<const T>() const { return items(); }
+
+    bool empty() const { return !items_; }
+    std::size_t size() const { return items().size(); }
+    const T* begin() const { return items().data(); }
+    const T* end() const { return items().data() + size(); }
+    const T* data() const { return items().data(); }
+    const T& operator[](std::size_t index) const { return items()[index]; }
+    const T& front() const { return items().front(); }
+    const T& back() const { return items().back(); }
+
+    bool shares_with(const SharedList& other) const { return items_.shares_with(other.items_); }
+
+    friend bool operator==(const SharedList& a, const SharedList& b) { return a.items_ == b.items_; }
+    friend bool operator==(const SharedList& a, const std::vector<T>& b) { return a.items() == b; }
+
+  private:
+    static const std::vector<T>& none() {
+        static const std::vector<T> empty;
+        return empty;
+    }
+
+    Shared<std::vector<T>> items_;
+};
+
+namespace json {
+
+template <>
+struct Codec<SharedText> {
+    static void read(Value value, SharedText& out) {
+        if (value.take_null()) {
+            out.reset();
+        } else if (SharingScope<std::string>* scope = SharingScope<std::string>::current()) {
+            // The text is looked up by its view: a repeated one allocates nothing.
+            out = scope->share(value.string());
+        } else {
+            out = SharedText(std::string(value.string()));
+        }
+    }
+    static void write(Writer& writer, const SharedText& value) {
+        value ? json::write(writer, *value) : writer.null();
+    }
+};
+
+template <class T>
+struct Codec<SharedList<T>> {
+    static void read(Value value, SharedList<T>& out) {
+        std::vector<T> items;
+        json::read(value, items);
+        out = SharedList<T>(std::move(items));
+    }
+    static void write(Writer& writer, const SharedList<T>& list) { json::write(writer, list.items()); }
+};
+
+}  // namespace json
+
+}  // namespace vantor

@@ -1,0 +1,72 @@
+#include "base/shared.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+// Values that records repeat, held once: shared copies still behave as separate values.
+
+namespace vantor {
+namespace {
+
+TEST(Shared, CopiesBehaveAsValuesOfTheirOwn) {
+    SharedText first("Blue Train");
+    SharedText second = first;
+    ASSERT_TRUE(second.shares_with(first));
+    second = "Giant Steps";
+    EXPECT_EQ(first, "Blue Train");
+    EXPECT_EQ(second, "Giant Steps");
+
+    // Absent and empty stay apart, as in the optional they replace.
+    EXPECT_NE(SharedText(), SharedText(""));
+    EXPECT_EQ(SharedText(), std::nullopt);
+    EXPECT_EQ(std::optional<std::string>(SharedText(std::optional<std::string>("x"))), "x");
+    EXPECT_EQ(SharedText().value_or("none"), "none");
+    EXPECT_EQ(json::to_text(std::vector<SharedText>{SharedText(), SharedText("")}), R"([null,""])");
+}
+
+TEST(Shared, EqualValuesMadeInOneScopeShareOneCopyThatOutlivesIt) {
+    SharedText outer_first;
+    SharedText outer_second;
+    std::vector<SharedText> read;
+    {
+        const SharingScope<std::string> scope;
+        const auto parsed = json::parse<std::vector<SharedText>>(R"(["Kind of Blue","Kind of Blue",null])");
+        ASSERT_TRUE(parsed);
+        read = *parsed;
+        {
+            // A nested scope serves alone while it lives.
+            const SharingScope<std::string> inner;
+            outer_first = SharedText(std::string("Kind of Blue"));
+        }
+        outer_second = SharedText(std::string("Kind of Blue"));
+    }
+    EXPECT_TRUE(read[0].shares_with(read[1]));
+    EXPECT_FALSE(read[2].has_value());
+    EXPECT_FALSE(outer_first.shares_with(read[0]));
+    EXPECT_TRUE(outer_second.shares_with(read[0]));
+    EXPECT_EQ(read[0], "Kind of Blue");
+
+    // Without a scope every value is its own.
+    EXPECT_FALSE(SharedText("Kind of Blue").shares_with(SharedText("Kind of Blue")));
+}
+
+TEST(Shared, CopiesAreDroppedSafelyOnManyThreads) {
+    const SharedText text("Nefertiti");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([text] {
+            for (int i = 0; i < 10'000; ++i) {
+                SharedText copy = text;
+                if (copy->size() != 9) std::abort();
+                copy.reset();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(text, "Nefertiti");
+}
+
+}  // namespace
+}  // namespace vantor
