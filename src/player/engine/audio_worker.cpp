@@ -3,12 +3,17 @@
 #include "base/overloaded.hpp"
 #include "player/dsp/replay_gain.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantor {
 namespace {
 
 constexpr std::size_t min_free_samples = 4096;
+/// The sleep between two turns of a playing worker: the shorter while the ring runs low, the track
+/// ends or a joined track is about to be heard.
+constexpr std::chrono::microseconds short_turn = std::chrono::milliseconds(5);
+constexpr std::chrono::microseconds long_turn = std::chrono::milliseconds(25);
 /// What a new output holds before it starts: more than a sound server's first period.
 constexpr double prefill_secs = 0.1;
 static_assert(prefill_secs > output_latency_secs, "the first period would start with silence");
@@ -64,7 +69,8 @@ AudioWorker::~AudioWorker() {
 
 void AudioWorker::run() {
     using std::chrono::steady_clock;
-    // A playing worker turns every 5 ms and takes a command as soon as it comes in between.
+    // A playing worker turns every 5 to 25 ms (`turn_pause`) and takes a command as soon as it comes
+    // in between.
     std::optional<steady_clock::time_point> next_turn;
     for (;;) {
         const bool idle = !track_ || paused_->load();
@@ -84,8 +90,26 @@ void AudioWorker::run() {
         if (links_.commands->closed_and_empty()) return;
         if (!idle && next_turn && steady_clock::now() < *next_turn) continue;
         turn();
-        next_turn = steady_clock::now() + std::chrono::milliseconds(5);
+        next_turn = steady_clock::now() + turn_pause();
     }
+}
+
+std::chrono::microseconds AudioWorker::turn_pause() const {
+    if (!track_ || !output_ || track_->end_of_stream || !retiring_.empty() || output_->format.rate == 0)
+        return short_turn;
+    // The ring holds about two seconds; a turn that finds room decodes until it is full again. So
+    // while half a second waits in it, the longer sleep starves nothing.
+    const std::uint64_t played = output_->frames_played();
+    const std::uint64_t waiting = output_->frames_written > played ? output_->frames_written - played : 0;
+    const std::uint32_t rate = output_->format.rate;
+    if (waiting < rate / 2) return short_turn;
+    if (info_.pending_boundaries.empty()) return long_turn;
+    // The status names a joined track from its first frame heard: the turn that hands over comes then,
+    // and never later than a short turn after it.
+    const std::uint64_t start = info_.pending_boundaries.front().start_frame;
+    const std::uint64_t until = start > played ? start - played : 0;
+    const auto reached = std::chrono::microseconds(until * 1'000'000 / rate);
+    return std::clamp(reached, short_turn, long_turn);
 }
 
 void AudioWorker::handle(const EngineCommand& command) {

@@ -8,6 +8,7 @@
 #include "player/engine/prefetch.hpp"
 #include "player/output/output_stream.hpp"
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -122,6 +123,8 @@ class AudioWorker {
     bool join_prefetched();
     void lose_device();
     void publish();
+    /// How long a playing worker may sleep after a turn; a command ends the sleep at once.
+    std::chrono::microseconds turn_pause() const;
 
     double present_position() const;
     void info_from_track(std::uint64_t counter_base, std::uint64_t start_offset, bool keep_unknown_duration);
