@@ -9,6 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 namespace vantor {
 namespace {
 
@@ -86,8 +91,30 @@ std::mutex& library_cache_lock() {
     return lock;
 }
 
+namespace {
+
+/// Whether the file holds exactly `text`, read a piece at a time.
+bool holds_exactly(const Path& path, std::string_view text) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != text.size() || error) return false;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> piece(1 << 20);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t wanted = std::min(piece.size(), text.size() - at);
+        if (!file.read(piece.data(), static_cast<std::streamsize>(wanted))) return false;
+        if (text.substr(at, wanted) != std::string_view(piece.data(), wanted)) return false;
+        at += wanted;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool write_cache_unless_cancelled(const Path& path, std::string_view text, std::string_view what,
                                   const CancelFlag& cancel) {
+    // A sync of an unchanged library brings the very bytes the cache holds: writing them again would
+    // cost the disk tens of megabytes, and tell those who watch the file of a change.
+    if (holds_exactly(path, text)) return !cancel.cancelled();
     auto staged = create_folders(path.parent_path()).and_then([&] { return StagedFile::write(path, text); });
     Result<void> written = staged ? Result<void>() : fail_with(staged.error());
     {

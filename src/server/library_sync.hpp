@@ -98,8 +98,9 @@ struct WholeLibrary {
 /// cancelled before the deletion then never puts its file back.
 std::mutex& library_cache_lock();
 
-/// Replaces `path` with `text` unless `cancel` is set at the moment of the rename. False when cancelled;
-/// a failure to write is reported on standard error as "couldn't write <what> <path>: <why>".
+/// Replaces `path` with `text` unless `cancel` is set at the moment of the rename; a file that holds
+/// `text` already is left as it is. False when cancelled; a failure to write is reported on standard
+/// error as "couldn't write <what> <path>: <why>".
 bool write_cache_unless_cancelled(const Path& path, std::string_view text, std::string_view what,
                                   const CancelFlag& cancel);
 

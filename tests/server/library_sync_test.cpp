@@ -8,6 +8,7 @@
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -72,6 +73,31 @@ TEST_F(LibrarySync, MirrorsTheWholeLibraryWithOneSignIn) {
                   "Bearer " + pages[i - 1].response_headers.at("x-nd-authorization"));
         EXPECT_EQ(pages[i].port, pages[0].port);
     }
+}
+
+// A resync of an unchanged library writes neither cache again: each stays the file it was.
+TEST_F(LibrarySync, AResyncThatBringsTheSameLibraryLeavesTheCachesAsTheyWere) {
+    const auto sync_both = [&] {
+        auto outcome = sync_albums();
+        ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value));
+        const auto tracks =
+            sync_library_tracks(std::get<LibrarySyncOutcome::Synced>(outcome.value).session, cancel, files);
+        ASSERT_TRUE(tracks && *tracks);
+    };
+    const auto written = [&] {
+        std::vector<std::pair<ino_t, long>> files_now;
+        for (const Path& path : {files.library, files.tracks}) {
+            struct stat status {};
+            EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+            files_now.emplace_back(status.st_ino, status.st_mtim.tv_nsec);
+        }
+        return files_now;
+    };
+    sync_both();
+    const auto first = written();
+    sync_both();
+    EXPECT_EQ(written(), first);
+    EXPECT_EQ(load_tracks_cache(files.tracks)->size(), 2500U);
 }
 
 TEST_F(LibrarySync, KeepsOneRecordPerTrackWhenAScanShiftsThePagesAndReadsAnyStoredRating) {
