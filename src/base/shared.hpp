@@ -49,12 +49,12 @@ class Shared {
     Shared(std::nullopt_t) {}
     Shared(T value);
     template <class From>
-    requires(!std::same_as<std::remove_cvref_t<From>, T> &&
-             !std::same_as<std::remove_cvref_t<From>, Shared> &&
-             !std::same_as<std::remove_cvref_t<From>, std::nullopt_t> &&
-             !std::same_as<std::remove_cvref_t<From>, std::optional<T>> && std::constructible_from<T, From&&>)
-        Shared(From&& value)
-        : Shared(T(std::forward<From>(value))) {}
+        requires(!std::same_as<std::remove_cvref_t<From>, T> &&
+                 !std::same_as<std::remove_cvref_t<From>, Shared> &&
+                 !std::same_as<std::remove_cvref_t<From>, std::nullopt_t> &&
+                 !std::same_as<std::remove_cvref_t<From>, std::optional<T>> &&
+                 std::constructible_from<T, From &&>)
+    Shared(From&& value) : Shared(T(std::forward<From>(value))) {}
     Shared(const std::optional<T>& value) : Shared(value ? Shared(*value) : Shared()) {}
 
     Shared(const Shared& other) noexcept : block_(other.block_) {
@@ -82,7 +82,9 @@ class Shared {
     void reset() { *this = Shared(); }
 
     operator std::optional<T>() const { return block_ ? std::optional<T>(block_->value) : std::nullopt; }
-    operator std::optional<std::string_view>() const requires std::same_as<T, std::string> {
+    operator std::optional<std::string_view>() const
+        requires std::same_as<T, std::string>
+    {
         return block_ ? std::optional<std::string_view>(block_->value) : std::nullopt;
     }
 
@@ -91,15 +93,19 @@ class Shared {
 
     // Templates, so that nothing compared is first made into one of these.
     template <class Other>
-    requires std::same_as<Other, Shared>
+        requires std::same_as<Other, Shared>
     friend bool operator==(const Shared& a, const Other& b) {
         return a.block_ == b.block_ || (a.block_ && b.block_ && a.block_->value == b.block_->value);
     }
     friend bool operator==(const Shared& a, std::nullopt_t) { return !a; }
-    friend bool operator==(const Shared& a, const T& b) requires(!std::same_as<T, std::string>) {
+    friend bool operator==(const Shared& a, const T& b)
+        requires(!std::same_as<T, std::string>)
+    {
         return a && *a == b;
     }
-    friend bool operator==(const Shared& a, std::string_view b) requires std::same_as<T, std::string> {
+    friend bool operator==(const Shared& a, std::string_view b)
+        requires std::same_as<T, std::string>
+    {
         return a && *a == b;
     }
 
@@ -149,7 +155,8 @@ class SharingScope {
         using SharingHash<T>::operator();
         // A template, so that a key is never taken for a value made from it.
         template <class Value>
-        requires std::same_as<Value, Shared<T>> std::size_t operator()(const Value& value) const {
+            requires std::same_as<Value, Shared<T>>
+        std::size_t operator()(const Value& value) const {
             return SharingHash<T>::operator()(*value);
         }
     };
