@@ -2,6 +2,7 @@
 
 #include "ui/kit/cover_image.hpp"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QQuickWindow>
 #include <QRunnable>
@@ -65,11 +66,12 @@ std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, QSize drawn
     auto decode = std::make_shared<CoverDecode>();
     if (asker != nullptr) decode->waiting.emplace_back(asker);
     // The pool's threads are joined before this goes, so a decode may always reach it.
-    pool_.start([this, weak = std::weak_ptr<CoverDecode>(decode), path, size] {
+    pool_.start([this, key, weak = std::weak_ptr<CoverDecode>(decode), path, size] {
         QImage image = decode_file(path, size);
+        const bool file_gone = image.isNull() && !QFileInfo::exists(path);
         {
             const QMutexLocker lock(&decoded_mutex_);
-            decoded_.push_back({weak, std::move(image)});
+            decoded_.push_back({key, weak, std::move(image), file_gone});
         }
         // For when no frame is coming: a frame that begins first hands it out itself.
         QMetaObject::invokeMethod(this, &ArtLru::finish_decoded, Qt::QueuedConnection);
@@ -85,13 +87,22 @@ void ArtLru::finish_decoded() {
         decoded.swap(decoded_);
     }
     for (Decoded& done : decoded) {
-        if (const auto decode = done.decode.lock()) finish(decode, std::move(done.image));
+        if (const auto decode = done.decode.lock())
+            finish(done.key, decode, std::move(done.image), done.file_gone);
     }
 }
 
-void ArtLru::finish(const std::shared_ptr<CoverDecode>& decode, QImage image) {
+void ArtLru::finish(std::uint64_t key, const std::shared_ptr<CoverDecode>& decode, QImage image,
+                    bool file_gone) {
     decode->done = true;
     decode->image = std::move(image);
+    if (file_gone) {
+        // The next load reads the file anew. Those waiting are not told: they show no image yet,
+        // and asking again now would only find the file gone once more.
+        if (const auto* entry = entries_.find(key); entry != nullptr && *entry == decode) entries_.erase(key);
+        decode->waiting.clear();
+        return;
+    }
     for (const QPointer<CoverImage>& item : std::exchange(decode->waiting, {})) {
         if (item != nullptr) item->refresh();
     }

@@ -32,10 +32,12 @@ struct CoverDecode {
 /// twice, is decoded once. A file larger than where it is drawn is decoded at that size, rounded up
 /// to a step, so that a thumbnail holds no more than its own pixels and a small resize decodes
 /// nothing again; a smaller file is decoded whole. Holds at most 128 beyond what was drawn in the
-/// last two frames. A failed decode is remembered like an image until the entry leaves or the cache
-/// is cleared. Main thread only; decodes run on a small pool of their own, whose threads are joined
-/// when this goes. A decode that is done when a frame begins is handed out before the frame is
-/// drawn, so that a cover asked for while the frame was being made shows in it with the rest.
+/// last two frames. A file that could not be decoded is remembered like an image until the entry
+/// leaves or the cache is cleared; one that was gone by then is forgotten at once, as the disk cache
+/// may write it again (after its own eviction, or a clear in the settings) under the same path. Main thread
+/// only; decodes run on a small pool of their own, whose threads are joined when this goes. A decode that is
+/// done when a frame begins is handed out before the frame is drawn, so that a cover asked for while the
+/// frame was being made shows in it with the rest.
 class ArtLru : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -68,13 +70,15 @@ class ArtLru : public QObject {
 
   private:
     struct Decoded {
+        std::uint64_t key;
         std::weak_ptr<CoverDecode> decode;
         QImage image;
+        bool file_gone;
     };
 
     /// Hands out the decodes the pool has done since the last time.
     void finish_decoded();
-    void finish(const std::shared_ptr<CoverDecode>& decode, QImage image);
+    void finish(std::uint64_t key, const std::shared_ptr<CoverDecode>& decode, QImage image, bool file_gone);
 
     FrameLru<std::shared_ptr<CoverDecode>> entries_{capacity};
     QMutex decoded_mutex_;

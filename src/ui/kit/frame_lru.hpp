@@ -44,6 +44,12 @@ class FrameLru {
         return evict();
     }
 
+    /// Drops the value under `key`, if there is one.
+    void erase(std::uint64_t key) {
+        if (entries_.erase(key) == 0) return;
+        std::erase_if(order_, [&](const Use& use) { return use.key == key; });
+    }
+
     /// Everything, given back; the frame count goes on.
     std::vector<Value> clear() {
         std::vector<Value> all;

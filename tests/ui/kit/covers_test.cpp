@@ -2,6 +2,7 @@
 #include "support/ui/qml_view.hpp"
 #include "ui/kit/art_lru.hpp"
 
+#include <QFile>
 #include <QImage>
 #include <QThread>
 
@@ -136,6 +137,22 @@ TEST_F(Covers, DecodeAtTheSizeDrawnWhereTheFileIsLarger) {
     // A file smaller than its box is decoded whole, and a resize within a step decodes nothing new.
     EXPECT_EQ(decoded(path("al-1_300"), {40, 40})->image.size(), QSize(8, 8));
     EXPECT_EQ(decoded(path("al-3_300"), {33, 60}), decoded(path("al-3_300"), {40, 63}));
+}
+
+// The disk cache may remove a file while it is decoded (its own eviction, a clear in the settings)
+// and write it again under the same path: a file that was gone is not remembered as broken.
+TEST_F(Covers, ReadAFileAgainThatWasGoneWhenItWasDecoded) {
+    const auto gone = decoded(path("al-4_300"), {40, 40});
+    ASSERT_TRUE(gone->done);
+    EXPECT_TRUE(gone->image.isNull());
+    EXPECT_EQ(cache.size(), 0u);
+
+    ASSERT_TRUE(QFile::copy(path("al-1_300"), path("al-4_300")));
+    const auto back = decoded(path("al-4_300"), {40, 40});
+    ASSERT_TRUE(back->done);
+    EXPECT_EQ(back->image.size(), QSize(8, 8));
+    // A file that is there and broken stays remembered.
+    EXPECT_EQ(decoded(path("al-2_300"), {40, 40}), decoded(path("al-2_300"), {40, 40}));
 }
 
 TEST_F(Covers, ForgetEverythingWhenCleared) {
