@@ -148,7 +148,7 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
         status.finished_at = unix_now();
         status.running = false;
     }
-    // The pages, and the snapshot that this one replaced unless a request still reads it.
+    // The pages; the library that this one replaced is freed on a thread of its own.
     job.reset();
     co_await on_pool(state->blocking(), [] {
         return_free_memory();
