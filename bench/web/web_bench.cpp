@@ -154,10 +154,11 @@ void MemoryWhenListening(benchmark::State& state) {
 }
 BENCHMARK(MemoryWhenListening)->Iterations(1);
 
-/// A sync that brings the library served once more, as a browser asks for one after another: the
-/// program's processor time over it, its memory before, at the peak and once it has settled, and the
-/// first whole browse after it, which the browser asked for before. Each run has a program of its
-/// own, which a first sync gives the reference library.
+/// A sync that brings the library served once more, as a browser asks for one after another, or
+/// without one of its tracks (argument 1): the program's processor time over it, its memory before, at
+/// the peak and once it has settled, the first whole browse after it, which the browser asked for
+/// before, and the longest wait of a reader that asks for an album all the while. Each run has a
+/// program of its own, which a first sync gives the reference library.
 void Resync(benchmark::State& state) {
     struct SyncHome {
         test::TempDir dir;
@@ -205,16 +206,44 @@ void Resync(benchmark::State& state) {
                 .count();
         };
         sync([] {});
-        browse_ms();
+        const std::string browsed = send(http::Method::Get, "/api/browse", {session}).body;
+        const auto id_at = browsed.find(R"("id":")") + 6;
+        const std::string album = browsed.substr(id_at, browsed.find('"', id_at) - id_at);
         std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (state.range(0) == 1) {
+            // The server's listing leaves out the first track of those served.
+            const std::string listed = send(http::Method::Get, "/api/tracks?limit=1", {session}).body;
+            const auto track_at = listed.find(R"("id":")") + 6;
+            home.music.steer_ids("unscanned",
+                                 {listed.substr(track_at, listed.find('"', track_at) - track_at)});
+        }
         const double before_mb = anonymous_memory_mb(fresh.pid());
         const double cpu_before_s = process_cpu_seconds(fresh.pid());
+        // With a changed library, a reader on a connection of its own: the publish of the new one
+        // must not hold it up.
+        std::atomic<bool> reading = state.range(0) == 1;
+        double longest_read_ms = 0;
+        std::thread reader([&] {
+            const http::Client own;
+            const auto target = fmt::format("http://127.0.0.1:{}/api/album/{}", fresh.port, album);
+            while (reading) {
+                const auto asked = std::chrono::steady_clock::now();
+                if (const auto reply = own.send(http::Request{.url = target, .headers = {session}});
+                    !reply || reply->status != 200)
+                    std::abort();
+                longest_read_ms = std::max(longest_read_ms, std::chrono::duration<double, std::milli>(
+                                                                std::chrono::steady_clock::now() - asked)
+                                                                .count());
+            }
+        });
         const auto started = std::chrono::steady_clock::now();
         double peak_mb = before_mb;
         sync([&] { peak_mb = std::max(peak_mb, anonymous_memory_mb(fresh.pid())); });
         const double sync_s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu_s = process_cpu_seconds(fresh.pid()) - cpu_before_s;
+        reading = false;
+        reader.join();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double settled_mb = anonymous_memory_mb(fresh.pid());
         at_most(state, browse_ms(), 40, "ms to browse");
@@ -224,9 +253,10 @@ void Resync(benchmark::State& state) {
         beside(state, "MB before", before_mb);
         beside(state, "MB at the peak", peak_mb);
         beside(state, "MB settled", settled_mb);
+        if (state.range(0) == 1) beside(state, "longest read ms", longest_read_ms);
     }
 }
-BENCHMARK(Resync)->Iterations(1);
+BENCHMARK(Resync)->Arg(0)->Arg(1)->Iterations(1);
 
 /// 200 clients that each ask one thing again and again for five seconds, on kept connections, beside
 /// 50 streams that the music server paces at 1 MB/s each and the listeners take at once, or alone.

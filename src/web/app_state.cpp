@@ -1,6 +1,7 @@
 #include "web/app_state.hpp"
 
 #include "base/log.hpp"
+#include "base/memory.hpp"
 #include "base/text.hpp"
 #include "web/http/blocking.hpp"
 
@@ -14,7 +15,24 @@ namespace {
 
 constexpr auto refresh_interval = std::chrono::seconds(30);
 
+/// One for the whole process, so that it outlives every state and every library a caller still
+/// holds; a library still waiting at the exit is freed as the thread is joined.
+asio::thread_pool& releasing_thread() {
+    static asio::thread_pool thread(1);
+    return thread;
+}
+
 }  // namespace
+
+std::shared_ptr<const LibrarySnapshot> AppState::share(LibrarySnapshot snapshot) {
+    return {new LibrarySnapshot(std::move(snapshot)), [](const LibrarySnapshot* last) {
+                asio::post(releasing_thread(),
+                           [owned = std::unique_ptr<const LibrarySnapshot>(last)]() mutable {
+                               owned.reset();
+                               return_free_memory();
+                           });
+            }};
+}
 
 bool same_server(std::string_view a, std::string_view b) {
     return trim_end(a, '/') == trim_end(b, '/');
@@ -40,7 +58,7 @@ AppState::AppState(AppStateInputs inputs)
             sessions.forget_account();
         }
     }
-    snapshot_ = std::make_shared<const LibrarySnapshot>(load_library_caches(library_file, tracks_file));
+    snapshot_ = share(load_library_caches(library_file, tracks_file));
     last_refresh_check_ = std::chrono::steady_clock::now();
 }
 
@@ -209,8 +227,7 @@ void AppState::refresh_library_task() {
         (loaded.library_mtime == base->library_mtime && loaded.tracks_mtime == base->tracks_mtime))
         return;
     std::lock_guard overrides(star_overrides_lock_);
-    snapshot_ = std::make_shared<const LibrarySnapshot>(
-        apply_star_overrides(star_overrides_, std::move(loaded), unix_now()));
+    snapshot_ = share(apply_star_overrides(star_overrides_, std::move(loaded), unix_now()));
 }
 
 void AppState::record_star(StarOverrides::Kind kind, const std::string& id, bool starred, std::int64_t now) {
@@ -222,8 +239,7 @@ void AppState::publish_synced(LibrarySnapshot snapshot, std::int64_t started_at)
     std::unique_lock lock(snapshot_lock_);
     std::lock_guard overrides(star_overrides_lock_);
     star_overrides_.drop_recorded_before(started_at);
-    snapshot_ = std::make_shared<const LibrarySnapshot>(
-        apply_star_overrides(star_overrides_, std::move(snapshot), unix_now()));
+    snapshot_ = share(apply_star_overrides(star_overrides_, std::move(snapshot), unix_now()));
 }
 
 void AppState::keep_synced(const std::shared_ptr<const LibrarySnapshot>& served,
@@ -243,8 +259,7 @@ void AppState::keep_synced(const std::shared_ptr<const LibrarySnapshot>& served,
     LibrarySnapshot same = *served;
     same.library_mtime = library_mtime;
     same.tracks_mtime = tracks_mtime;
-    snapshot_ =
-        std::make_shared<const LibrarySnapshot>(apply_star_overrides(star_overrides_, std::move(same), now));
+    snapshot_ = share(apply_star_overrides(star_overrides_, std::move(same), now));
 }
 
 }  // namespace vantor::web

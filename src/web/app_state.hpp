@@ -115,7 +115,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
     template <class Make>
     void change_snapshot(Make make) {
         std::unique_lock lock(snapshot_lock_);
-        snapshot_ = std::make_shared<const LibrarySnapshot>(make(*snapshot_));
+        snapshot_ = share(make(*snapshot_));
     }
     void record_star(StarOverrides::Kind kind, const std::string& id, bool starred, std::int64_t now);
     /// A sync's new library: overrides older than its start are dropped, the others applied.
@@ -135,6 +135,10 @@ class AppState : public std::enable_shared_from_this<AppState> {
 
   private:
     explicit AppState(AppStateInputs inputs);
+    /// Shares a library that is freed on a thread of its own once its last reader lets go: the
+    /// records of 100,000 tracks take some 30 ms to free, which neither a publish under the write
+    /// lock nor the request that happens to read the old library last should wait on.
+    static std::shared_ptr<const LibrarySnapshot> share(LibrarySnapshot snapshot);
     friend std::shared_ptr<AppState> load_app_state(AppStateInputs inputs);
 
     std::mutex reload_lock_;

@@ -8,7 +8,6 @@
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
-#include <sys/stat.h>
 
 #include <set>
 
@@ -85,16 +84,11 @@ TEST_F(LibrarySync, AResyncThatBringsTheSameLibraryLeavesTheCachesAsTheyWere) {
         ASSERT_TRUE(tracks && *tracks);
     };
     const auto written = [&] {
-        std::vector<std::pair<ino_t, long>> files_now;
-        for (const Path& path : {files.library, files.tracks}) {
-            struct stat status {};
-            EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-            files_now.emplace_back(status.st_ino, status.st_mtim.tv_nsec);
-        }
-        return files_now;
+        return std::pair(test::file_stamp(files.library), test::file_stamp(files.tracks));
     };
     sync_both();
     const auto first = written();
+    ASSERT_TRUE(first.first && first.second);
     sync_both();
     EXPECT_EQ(written(), first);
     EXPECT_EQ(load_tracks_cache(files.tracks)->size(), 2500U);

@@ -1,5 +1,6 @@
 #include "support/temp_home.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ void put_file(const Path& path, std::string_view bytes) {
 
 std::string file_bytes(const Path& path) {
     return read_file(path).value_or("");
+}
+
+std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp(const Path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::pair<std::uint64_t, std::int64_t>(
+        status.st_ino, std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec);
 }
 
 std::vector<std::string> file_names(const Path& folder) {

@@ -2,9 +2,11 @@
 
 #include "base/files.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantor::test {
@@ -39,6 +41,10 @@ void put_file(const Path& path, std::string_view bytes);
 
 /// A file's bytes, or the empty text when it can't be read.
 std::string file_bytes(const Path& path);
+
+/// Which file is at `path`, and when it was last written: the same before and after only when nothing
+/// wrote the file or put another in its place. None when it can't be examined.
+std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp(const Path& path);
 
 /// The sorted names in a folder; none when it does not exist.
 std::vector<std::string> file_names(const Path& folder);

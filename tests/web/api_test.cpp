@@ -123,11 +123,20 @@ TEST_F(Api, KeepsTheLibraryServedAndItsRepliesThroughASyncThatBringsItAgain) {
     const auto served = state->current_snapshot();
     const std::size_t kept = served->replies.bytes();
     ASSERT_GE(kept, whole.size());
+    const Path library = home / "Library/Caches/vantor/library.json";
+    const Path tracks = home / "Library/Caches/vantor/tracks.json";
+    const auto written = [&] {
+        return std::pair(vantor::test::file_stamp(library), vantor::test::file_stamp(tracks));
+    };
+    const auto first = written();
+    ASSERT_TRUE(first.first && first.second);
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     EXPECT_EQ(state->current_snapshot(), served);
     EXPECT_EQ(get_signed_in("/api/browse").body, whole);
     EXPECT_EQ(served->replies.bytes(), kept) << "the browse reply was kept, not made again";
-    // The sync wrote the caches again: the refresh must not take them for a change.
+    // Neither cache was written again, so neither this program's refresh nor the desktop beside it
+    // takes the sync for a new library.
+    EXPECT_EQ(written(), first);
     state->refresh_library_task();
     EXPECT_EQ(state->current_snapshot(), served);
 
@@ -142,6 +151,8 @@ TEST_F(Api, KeepsTheLibraryServedAndItsRepliesThroughASyncThatBringsItAgain) {
     server.steer_ids("unscanned", {ids_of(get_signed_in("/api/tracks?limit=1").body).at(0)});
     EXPECT_THAT(sync(), HasSubstr(R"("tracks":199)"));
     EXPECT_NE(state->current_snapshot(), loaded);
+    EXPECT_NE(vantor::test::file_stamp(tracks), first.second);
+    EXPECT_EQ(load_tracks_cache(tracks)->size(), 199U);
     EXPECT_THAT(get_signed_in("/api/tracks?limit=1").body, testing::StartsWith(R"({"total":199,)"));
 }
 

@@ -58,18 +58,15 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
                 job.outcome = fail_with(tracks.error());
             } else {
                 state.reload_config_or_report();
-                std::lock_guard caches(library_cache_lock());
                 if (state.config_generation() != generation) {
                     job.switched = true;
                 } else {
-                    if (auto written = write_library_cache(state.library_file, **albums); !written) {
-                        log_error("couldn't write library cache {}: {}", path_text(state.library_file),
-                                  written.error());
-                    }
-                    if (auto written = write_tracks_cache(state.tracks_file, **tracks); !written) {
-                        log_error("couldn't write track cache {}: {}", path_text(state.tracks_file),
-                                  written.error());
-                    }
+                    // A cache that holds what the sync brought is left as it is: its time then
+                    // tells this program's refresh and the desktop alike that nothing changed.
+                    write_cache_unless_cancelled(state.library_file, library_cache_text(**albums),
+                                                 "library cache", never);
+                    write_cache_unless_cancelled(state.tracks_file, tracks_cache_text(**tracks),
+                                                 "track cache", never);
                     // Covers kept of albums whose records changed are asked for again.
                     const Path stamps = state.library_file.parent_path() / "art-stamps.json";
                     const ArtStamps before = read_art_stamps(stamps);
@@ -151,7 +148,7 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
         status.finished_at = unix_now();
         status.running = false;
     }
-    // The pages, and the snapshot that this one replaced unless a request still reads it.
+    // The pages; the library that this one replaced is freed on a thread of its own.
     job.reset();
     co_await on_pool(state->blocking(), [] {
         return_free_memory();
