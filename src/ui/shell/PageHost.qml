@@ -41,6 +41,16 @@ Item {
         sourceComponent: host.routes[host.navigator.route]
                          ?? (host.navigator.route === "search" ? left_for_search : null)
         onSourceComponentChanged: left_for_search = sourceComponent
+
+        // The software renderer takes a page out of the frame by adding its items' places to the
+        // frame's region one by one, each a little dearer than the last. Over a ground of the
+        // window's own colour that region is the whole page from the first, as it is when the page
+        // that a search leaves goes. Only that renderer has it, which fills only what a frame changed.
+        Rectangle {
+            anchors.fill: parent
+            visible: GraphicsInfo.api === GraphicsInfo.Software
+            color: Theme.background
+        }
     }
     Timer {
         id: unmake_left
