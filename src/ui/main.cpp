@@ -3,6 +3,7 @@
 #include "app/startup.hpp"
 #include "app/vantor_view.hpp"
 #include "base/memory.hpp"
+#include "platform/key_composing.hpp"
 #include "platform/keychain.hpp"
 #include "platform/media_session.hpp"
 #include "player/output/audio_backend.hpp"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window.window(), &QQuickWindow::frameSwapped, &application, make_menus,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(std::chrono::seconds(3), &application, make_menus);
+    vantor::read_key_composing_ahead(window.window());
     window.show();
     return QGuiApplication::exec();
 }

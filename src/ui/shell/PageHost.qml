@@ -34,17 +34,34 @@ Item {
         objectName: "page"
         anchors.fill: parent
         visible: !search_page.shown
-        // The page a search leaves is hidden at once but unmade only once the search's first frame
-        // is drawn, so that its unmaking does not hold that frame back.
+        // The page a search leaves is hidden at once but unmade only once the search has changed no
+        // more for a moment, so that its unmaking holds back neither the search's frames nor the
+        // covers that come a little after them.
         property Component left_for_search: null
         sourceComponent: host.routes[host.navigator.route]
                          ?? (host.navigator.route === "search" ? left_for_search : null)
         onSourceComponentChanged: left_for_search = sourceComponent
+
+        // The software renderer takes a page out of the frame by adding its items' places to the
+        // frame's region one by one, each a little dearer than the last. Over a ground of the
+        // window's own colour that region is the whole page from the first, as it is when the page
+        // that a search leaves goes. Only that renderer has it, which fills only what a frame changed.
+        Rectangle {
+            anchors.fill: parent
+            visible: GraphicsInfo.api === GraphicsInfo.Software
+            color: Theme.background
+        }
+    }
+    Timer {
+        id: unmake_left
+        interval: 300
+        running: search_page.shown && page.left_for_search !== null
+        onTriggered: page.left_for_search = null
     }
     Connections {
-        target: host.Window.window
-        enabled: search_page.shown && page.left_for_search !== null
-        function onFrameSwapped() { page.left_for_search = null }
+        target: host.navigator
+        enabled: unmake_left.running
+        function onPage_changed() { unmake_left.restart() }
     }
 
     Loader {

@@ -133,12 +133,10 @@ TEST_F(SearchPage, TheKeptPageShowsEachSearchWithItsOwnScroll) {
     search("e");
     EXPECT_EQ(window->find("search-page"), page);
     EXPECT_TRUE(page->isVisible());
-    // The album page it left is hidden at once and unmade once the search's frame is drawn.
+    // The album page it left is hidden at once and unmade once the search changes no more.
     QQuickItem* left = window->find("page");
     EXPECT_FALSE(left->isVisible());
-    window->draw_frame();
-    window->settle();
-    EXPECT_EQ(left->property("item").value<QObject*>(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left->property("item").value<QObject*>() == nullptr; }, 30000));
     EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 0);
     EXPECT_EQ(model().query(), "e");
     EXPECT_EQ(text_of("sr-label-0"), model().labels()->rows()[0][0].toString());
