@@ -31,7 +31,7 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks);
 
 /// Indexes the library again around tracks whose artists it has already learnt. Blocks.
-LoadedLibrary index_library(Library library, std::vector<Track> tracks);
+LoadedLibrary index_library(Library library, TrackList tracks);
 
 /// The library after a play of a track: its play count and last play, and its album's. Nothing when
 /// no track has the id.

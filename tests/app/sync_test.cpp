@@ -154,7 +154,7 @@ TEST_F(SyncTest, CachedTracksThatArriveLaterEndAsAStartThatReadBothAndNeverOverr
     read.set_value(cached);
     ASSERT_TRUE(QTest::qWaitFor([&] { return late.tracks_complete(); }, 10000));
     EXPECT_FALSE(late.tracks_arriving());
-    EXPECT_EQ(late.library()->library.artists.by_key.size(), both.library.artists.by_key.size());
+    EXPECT_EQ(late.library()->library.artists->by_key.size(), both.library.artists->by_key.size());
     EXPECT_EQ(late.library()->tracks.tracks.size(), both.tracks.tracks.size());
     EXPECT_NE(late.library()->tracks.tracks.front().is_starred(), cached.front().is_starred());
 
