@@ -109,6 +109,12 @@ std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::s
     return remarked(from, from.library, std::move(tracks), position);
 }
 
+LoadedLibrary with_favourites(const LoadedLibrary& from, StringSet starred) {
+    LoadedLibrary loaded = remarked(from, from.library, from.tracks.tracks, std::nullopt);
+    loaded.starred_tracks = std::move(starred);
+    return loaded;
+}
+
 std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::string_view album_id,
                                                std::optional<bool> starred,
                                                std::optional<std::uint8_t> rating) {

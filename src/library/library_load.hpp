@@ -47,4 +47,7 @@ std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::s
                                                std::optional<bool> starred,
                                                std::optional<std::uint8_t> rating);
 
+/// The same library with other favourite tracks, such as those of the account's whole library.
+LoadedLibrary with_favourites(const LoadedLibrary& from, StringSet starred);
+
 }  // namespace vantor

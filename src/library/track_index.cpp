@@ -205,17 +205,17 @@ void tracks_by_artist(TrackIndex& index, const Library& library) {
     index.artists_indexed = true;
 }
 
+bool in_music_library(const Track& track, const Library& library, std::uint32_t library_id) {
+    if (track.libraryId) return *track.libraryId == library_id;
+    if (!track.albumId) return false;
+    const Album* album = library.album_by_id(*track.albumId);
+    return album != nullptr && album->library_id == library_id;
+}
+
 TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id) {
     std::vector<Track> chosen;
     for (const Track& track : tracks) {
-        bool belongs = false;
-        if (track.libraryId) {
-            belongs = *track.libraryId == library_id;
-        } else if (track.albumId) {
-            const Album* album = library.album_by_id(*track.albumId);
-            belongs = album != nullptr && album->library_id == library_id;
-        }
-        if (belongs) chosen.push_back(track);
+        if (in_music_library(track, library, library_id)) chosen.push_back(track);
     }
     TrackIndex index(std::move(chosen));
     tracks_by_artist(index, library);

@@ -139,6 +139,9 @@ StringSet starred_track_ids(const TrackList& tracks);
 /// Files every track under its credited artists, as the library resolves them.
 void tracks_by_artist(TrackIndex& index, const Library& library);
 
+/// Whether a track belongs to one music library: by its own library id, else by its album's.
+bool in_music_library(const Track& track, const Library& library, std::uint32_t library_id);
+
 /// The tracks of one music library: by their own library id, else by their album's.
 TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id);
 
