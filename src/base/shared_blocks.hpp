@@ -31,17 +31,34 @@ class SharedBlocks {
         using reference = const T&;
 
         iterator() = default;
-        iterator(const SharedBlocks* list, std::size_t at) : list_(list), at_(at) {}
+        iterator(const SharedBlocks* list, std::size_t at)
+            : list_(list), at_(at), block_(list->block_of(at)) {}
 
-        reference operator*() const { return (*list_)[at_]; }
-        pointer operator->() const { return &(*list_)[at_]; }
+        // The block at hand is kept, so that a walk through the list reads as one through a vector.
+        reference operator*() const { return block_[at_ & (block_size - 1)]; }
+        pointer operator->() const { return &**this; }
         reference operator[](difference_type n) const { return (*list_)[at_ + n]; }
-        iterator& operator++() { return ++at_, *this; }
-        iterator operator++(int) { return {list_, at_++}; }
-        iterator& operator--() { return --at_, *this; }
-        iterator operator--(int) { return {list_, at_--}; }
-        iterator& operator+=(difference_type n) { return at_ += n, *this; }
-        iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+        iterator& operator++() {
+            if ((++at_ & (block_size - 1)) == 0) block_ = list_->block_of(at_);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        iterator& operator--() { return *this -= 1; }
+        iterator operator--(int) {
+            iterator before = *this;
+            --*this;
+            return before;
+        }
+        iterator& operator+=(difference_type n) {
+            at_ += n;
+            block_ = list_->block_of(at_);
+            return *this;
+        }
+        iterator& operator-=(difference_type n) { return *this += -n; }
         friend iterator operator+(iterator it, difference_type n) { return it += n; }
         friend iterator operator+(difference_type n, iterator it) { return it += n; }
         friend iterator operator-(iterator it, difference_type n) { return it -= n; }
@@ -54,6 +71,7 @@ class SharedBlocks {
       private:
         const SharedBlocks* list_ = nullptr;
         std::size_t at_ = 0;
+        const T* block_ = nullptr;
     };
     using const_iterator = iterator;
     using value_type = T;
@@ -132,6 +150,10 @@ class SharedBlocks {
     }
 
   private:
+    /// The first record of the block that holds `position`, or null past the end.
+    const T* block_of(std::size_t position) const {
+        return position < size_ ? blocks_[position >> block_shift] : nullptr;
+    }
     std::size_t count_in(std::size_t block) const {
         return std::min(block_size, size_ - (block << block_shift));
     }
