@@ -27,8 +27,8 @@ struct Queries {
     explicit Queries(std::uint32_t scale) {
         auto made = test::make_reference_library(scale);
         library = Library::from_albums(std::move(made.albums));
+        library.absorb_track_artists(made.tracks);
         index = TrackIndex(std::move(made.tracks));
-        library.absorb_track_artists(index.tracks);
         tracks_by_artist(index, library);
         starred = starred_track_ids(index.tracks);
         keys = std::make_unique<AlbumKeyTable>(library);

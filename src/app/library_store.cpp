@@ -65,7 +65,8 @@ std::optional<std::uint32_t> LibraryStore::wanted_library() const {
 }
 
 std::optional<LibraryStore::Views> LibraryStore::next_views(const Views& from, const FullBuild& build,
-                                                            std::optional<std::uint32_t> wanted) {
+                                                            std::optional<std::uint32_t> wanted,
+                                                            const PartCheck& part) {
     Views next = from;
     bool full_changed = false;
     if (build) {
@@ -77,13 +78,35 @@ std::optional<LibraryStore::Views> LibraryStore::next_views(const Views& from, c
     }
     next.selected = honoured(next.libraries, wanted);
     if (!full_changed && next.selected == from.selected) return std::nullopt;
+    // A change of one record is made in the part shown as well, rather than the part cut out and
+    // indexed again, wherever that shows the same.
+    if (full_changed && part && next.selected && next.selected == from.selected && from.shown != from.full) {
+        switch (part(*from.full, *next.selected)) {
+            case PartReach::Changed:
+                if (auto changed = build(*from.shown)) {
+                    // Favourites are the account's, whichever library is shown.
+                    changed->starred_tracks = next.full->starred_tracks;
+                    next.shown = std::make_shared<const LoadedLibrary>(*std::move(changed));
+                    return next;
+                }
+                break;
+            case PartReach::Untouched:
+                next.shown = from.shown->starred_tracks == next.full->starred_tracks
+                                 ? from.shown
+                                 : std::make_shared<const LoadedLibrary>(
+                                       with_favourites(*from.shown, next.full->starred_tracks));
+                return next;
+            case PartReach::Recut: break;
+        }
+    }
     next.shown = next.selected
                      ? std::make_shared<const LoadedLibrary>(library_part(*next.full, *next.selected))
                      : next.full;
     return next;
 }
 
-void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice) {
+void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice,
+                           PartCheck part) {
     const std::uint64_t request = ++builds_requested_;
     std::uint64_t epoch = 0;
     {
@@ -91,14 +114,14 @@ void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted,
         epoch = chain_->epoch;
     }
     builder_.run([self = QPointer<LibraryStore>(this), chain = chain_, epoch, request, wanted,
-                  announce_choice, build = std::move(build)] {
+                  announce_choice, build = std::move(build), part = std::move(part)] {
         Views from;
         {
             const std::scoped_lock held(chain->lock);
             if (chain->epoch != epoch) return;
             from = chain->latest;
         }
-        auto next = next_views(from, build, wanted);
+        auto next = next_views(from, build, wanted, part);
         if (next) {
             const std::scoped_lock held(chain->lock);
             if (chain->epoch != epoch) return;
@@ -204,24 +227,55 @@ void LibraryStore::merge_tracks(std::vector<Track> tracks) {
         selected_, false);
 }
 
+namespace {
+
+// The part of a library holds the albums and tracks of the full library that belong to it, in
+// order; the full library's record of an id, the last one, is then the part's too when it belongs.
+
+bool album_in_part(const LoadedLibrary& full, std::string_view album_id, std::uint32_t library_id) {
+    const Album* album = full.library.album_by_id(album_id);
+    return album != nullptr && album->library_id == library_id;
+}
+
+bool track_in_part(const LoadedLibrary& full, std::string_view track_id, std::uint32_t library_id) {
+    const Track* track = full.tracks.track_by_id(track_id);
+    return track != nullptr && in_music_library(*track, full.library, library_id);
+}
+
+}  // namespace
+
 void LibraryStore::count_play(std::string track_id, std::int64_t now_secs) {
+    PartCheck part = [track_id](const LoadedLibrary& full, std::uint32_t library_id) {
+        if (track_in_part(full, track_id, library_id)) return PartReach::Changed;
+        // The play counts for its album too, which may be in the part without the track.
+        const Track* track = full.tracks.track_by_id(track_id);
+        return track != nullptr && track->albumId && album_in_part(full, *track->albumId, library_id)
+                   ? PartReach::Recut
+                   : PartReach::Untouched;
+    };
     rebuild([track_id = std::move(track_id),
              now_secs](const LoadedLibrary& from) { return with_play_counted(from, track_id, now_secs); },
-            selected_, false);
+            selected_, false, std::move(part));
 }
 
 void LibraryStore::mark_album(std::string album_id, std::optional<bool> starred,
                               std::optional<std::uint8_t> rating) {
+    PartCheck part = [album_id](const LoadedLibrary& full, std::uint32_t library_id) {
+        return album_in_part(full, album_id, library_id) ? PartReach::Changed : PartReach::Untouched;
+    };
     rebuild([album_id = std::move(album_id), starred, rating](
                 const LoadedLibrary& from) { return with_album_marked(from, album_id, starred, rating); },
-            selected_, false);
+            selected_, false, std::move(part));
 }
 
 void LibraryStore::mark_track(std::string track_id, std::optional<bool> starred,
                               std::optional<std::uint8_t> rating) {
+    PartCheck part = [track_id](const LoadedLibrary& full, std::uint32_t library_id) {
+        return track_in_part(full, track_id, library_id) ? PartReach::Changed : PartReach::Untouched;
+    };
     rebuild([track_id = std::move(track_id), starred, rating](
                 const LoadedLibrary& from) { return with_track_marked(from, track_id, starred, rating); },
-            selected_, false);
+            selected_, false, std::move(part));
 }
 
 void LibraryStore::remember_choice(std::optional<std::uint32_t> chosen) {

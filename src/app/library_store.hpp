@@ -166,11 +166,17 @@ class LibraryStore : public QObject {
     struct Chain;
     /// Makes a new full library from the one before, or none when nothing changed.
     using FullBuild = std::function<std::optional<LoadedLibrary>(const LoadedLibrary&)>;
+    /// What a change of one record does to the part of one library shown: the change made there
+    /// too, nothing, or what only cutting the part out again shows.
+    enum class PartReach : std::uint8_t { Changed, Untouched, Recut };
+    /// Tells from the full library before the change how it reaches the part of a library.
+    using PartCheck = std::function<PartReach(const LoadedLibrary& full, std::uint32_t library_id)>;
 
     /// The state after `build` with `wanted` honoured, or none when nothing changes. Blocks.
     static std::optional<Views> next_views(const Views& from, const FullBuild& build,
-                                           std::optional<std::uint32_t> wanted);
-    void rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice);
+                                           std::optional<std::uint32_t> wanted, const PartCheck& part = {});
+    void rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice,
+                 PartCheck part = {});
     void publish(std::uint64_t request, const Views& views, bool announce_choice);
     /// Frees a library that is no longer shown on a thread of its own, once the views that read it
     /// have let go: freeing 100,000 tracks takes tens of milliseconds.

@@ -6,16 +6,16 @@ namespace vantor {
 
 AlbumLabels::AlbumLabels(const Library& library) {
     const std::size_t albums = library.albums.size();
-    keys_.reserve(library.by_label.size());
+    keys_.reserve(library.by_label->size());
     starts_.assign(albums + 1, 0);
-    for (const auto& [key, indices] : library.by_label) {
+    for (const auto& [key, indices] : *library.by_label) {
         keys_.push_back(key);
         for (const AlbumIndex index : indices) ++starts_[index + 1];
     }
     for (std::size_t i = 0; i < albums; ++i) starts_[i + 1] += starts_[i];
     filed_.resize(starts_[albums]);
     std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
-    for (std::uint32_t key = 0; const auto& [text, indices] : library.by_label) {
+    for (std::uint32_t key = 0; const auto& [text, indices] : *library.by_label) {
         for (const AlbumIndex index : indices) filed_[next[index]++].key = key;
         ++key;
     }

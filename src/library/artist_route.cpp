@@ -3,7 +3,7 @@
 namespace vantor {
 
 NavTarget artist_route(const Library& library, const ArtistRef& artist) {
-    const ArtistRef resolved = library.artists.resolve(artist.id, artist.name);
+    const ArtistRef resolved = library.artists->resolve(artist.id, artist.name);
     return BrowseState{
         .sort = {BrowseSortKey::Kind::Year},
         .descending = false,

@@ -185,8 +185,8 @@ std::vector<LabelGroup> label_groups(const Library& library, const AlbumLabels& 
     for (std::size_t key = 0; key < keys.size(); ++key)
         groups.push_back(std::move(tallies[key]).group(std::string(keys[key]), names));
     std::ranges::sort(groups, {}, &LabelGroup::key);
-    if (!library.unlabelled.empty()) {
-        groups.push_back(LabelGroup::collect(library.albums, "", library.unlabelled));
+    if (!library.unlabelled->empty()) {
+        groups.push_back(LabelGroup::collect(library.albums, "", *library.unlabelled));
         groups.back().name = "No label";
     }
     return groups;

@@ -39,15 +39,18 @@ Library Library::build(std::vector<Album> albums, ArtistTables artists) {
     Library library;
     library.albums = std::move(albums);
     library.artists = std::move(artists);
-    library.by_id.reserve(library.albums.size());
+    StringMap<AlbumIndices>& by_label = library.by_label.edit();
+    AlbumIndices& unlabelled = library.unlabelled.edit();
+    StringMap<AlbumIndex>& by_id = library.by_id.edit();
+    by_id.reserve(library.albums.size());
     for (AlbumIndex i = 0; i < library.albums.size(); ++i) {
         const Album& album = library.albums[i];
         for (const std::string& label : album.labels) {
-            AlbumIndices& list = library.by_label[fold_key(label)];
+            AlbumIndices& list = by_label[fold_key(label)];
             if (list.empty() || list.back() != i) list.push_back(i);
         }
-        if (album.labels.empty()) library.unlabelled.push_back(i);
-        library.by_id.insert_or_assign(album.id, i);
+        if (album.labels.empty()) unlabelled.push_back(i);
+        by_id.insert_or_assign(album.id, i);
     }
     library.index_artist_albums();
     return library;
@@ -55,7 +58,7 @@ Library Library::build(std::vector<Album> albums, ArtistTables artists) {
 
 void Library::index_artist_albums() {
     StringMap<AlbumIndices> filed;
-    filed.reserve(by_artist.size());
+    filed.reserve(by_artist->size());
     for (AlbumIndex i = 0; i < albums.size(); ++i) {
         const auto file = [&](const ArtistRef& ref) {
             file_under(filed, artist_key(ref), i);
@@ -69,9 +72,10 @@ void Library::index_artist_albums() {
 }
 
 void Library::index_search_texts() {
-    search_texts.clear();
-    search_texts.reserve(albums.size());
-    for (const Album& album : albums) search_texts.push_back(album_search_text(album));
+    std::vector<std::string> texts;
+    texts.reserve(albums.size());
+    for (const Album& album : albums) texts.push_back(album_search_text(album));
+    search_texts = std::move(texts);
 }
 
 Library Library::subset_for_library(std::uint32_t library_id) const {
@@ -79,7 +83,7 @@ Library Library::subset_for_library(std::uint32_t library_id) const {
     for (const Album& album : albums) {
         if (album.library_id == library_id) chosen.push_back(album);
     }
-    Library subset = build(std::move(chosen), artists);
+    Library subset = build(std::move(chosen), *artists);
     subset.revision = revision;
     return subset;
 }
@@ -90,14 +94,14 @@ const Album* Library::album_by_id(std::string_view id) const {
 }
 
 std::optional<AlbumIndex> Library::album_index(std::string_view id) const {
-    const auto found = by_id.find(id);
-    if (found == by_id.end()) return std::nullopt;
+    const auto found = by_id->find(id);
+    if (found == by_id->end()) return std::nullopt;
     return found->second;
 }
 
 std::span<const AlbumIndex> Library::albums_for_key(std::string_view key) const {
-    const auto found = by_artist.find(key);
-    if (found == by_artist.end()) return {};
+    const auto found = by_artist->find(key);
+    if (found == by_artist->end()) return {};
     return found->second;
 }
 

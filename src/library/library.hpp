@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/copy_on_write.hpp"
 #include "library/album.hpp"
 #include "library/artist_tables.hpp"
 #include "library/positions.hpp"
@@ -63,24 +64,26 @@ void sort_albums_newest_first(const std::vector<Album>& albums, AlbumIndices& in
 
 /// The albums, indexed for every album view. Built whole from an album list and never given
 /// another album: only ratings, plays and the artists learnt from tracks change afterwards.
-/// One owner at a time; no operation fails.
+/// One owner at a time; no operation fails. The indexes are shared by copies until a copy
+/// changes them, so that a copy whose albums only change their ratings, stars or plays costs
+/// little more than its albums.
 struct Library {
     std::vector<Album> albums;
     /// The albums without any label.
-    AlbumIndices unlabelled;
+    CopyOnWrite<AlbumIndices> unlabelled;
     /// Fold key of a label (the empty key included) to the albums that carry it.
-    StringMap<AlbumIndices> by_label;
+    CopyOnWrite<StringMap<AlbumIndices>> by_label;
     /// Artist key, and the fold key of the artist's name, to the albums credited to that artist as
     /// album artist or collaborator. Never the empty key.
-    StringMap<AlbumIndices> by_artist;
+    CopyOnWrite<StringMap<AlbumIndices>> by_artist;
     /// Album id to its album; the last one when ids repeat.
-    StringMap<AlbumIndex> by_id;
-    ArtistTables artists;
+    CopyOnWrite<StringMap<AlbumIndex>> by_id;
+    CopyOnWrite<ArtistTables> artists;
     /// Raised when the artists learnt from tracks changed what depends on them.
     std::uint64_t revision = 1;
     /// One text per album that free search words are sought in: the folded name, artist, labels,
     /// lower-case catalogue number and collaborator names, joined by spaces.
-    std::vector<std::string> search_texts;
+    CopyOnWrite<std::vector<std::string>> search_texts;
 
     /// Fills the artist tables from the albums' credits, then indexes them.
     static Library from_albums(std::vector<Album> albums);

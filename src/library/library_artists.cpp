@@ -70,9 +70,9 @@ std::vector<std::string> Library::split_credit(std::string_view credit) const {
     // One listed act stays whole when none (commas: not all) of its parts is a known artist.
     const auto stays_whole = [&](std::string_view name, const std::vector<std::string_view>& parts,
                                  bool every_part_unknown) {
-        if (!artists.is_listed(fold_key(name))) return false;
+        if (!artists->is_listed(fold_key(name))) return false;
         const auto unknown = [&](std::string_view part) {
-            return !artists.knows_single_name(fold_key(part));
+            return !artists->knows_single_name(fold_key(part));
         };
         return every_part_unknown ? std::ranges::all_of(parts, unknown) : std::ranges::any_of(parts, unknown);
     };
@@ -121,17 +121,18 @@ std::vector<std::string> Library::split_credit(std::string_view credit) const {
 
 std::vector<ArtistRef> Library::expand_artist_refs(std::span<const ArtistRef> refs,
                                                    std::string_view credit) const {
-    if (refs.empty()) return dedupe_artist_refs(resolve_names(artists, split_credit(credit)));
+    if (refs.empty()) return dedupe_artist_refs(resolve_names(*artists, split_credit(credit)));
 
     if (refs.size() == 1) {
         const ArtistRef& only = refs.front();
         const auto names = split_credit(trim(credit).empty() ? std::string_view(only.name) : credit);
-        if (names.size() <= 1) return {artists.resolve(only.id, only.name)};
+        if (names.size() <= 1) return {artists->resolve(only.id, only.name)};
         const std::string own = fold_key(only.name);
         std::vector<ArtistRef> expanded;
         expanded.reserve(names.size());
         for (const std::string& name : names) {
-            expanded.push_back(artists.resolve(fold_key(name) == own ? std::string_view(only.id) : "", name));
+            expanded.push_back(
+                artists->resolve(fold_key(name) == own ? std::string_view(only.id) : "", name));
         }
         return dedupe_artist_refs(std::move(expanded));
     }
@@ -141,10 +142,10 @@ std::vector<ArtistRef> Library::expand_artist_refs(std::span<const ArtistRef> re
     for (const ArtistRef& ref : refs) {
         const auto names = split_credit(ref.name);
         if (names.size() < 2) {
-            expanded.push_back(artists.resolve(ref.id, ref.name));
+            expanded.push_back(artists->resolve(ref.id, ref.name));
             continue;
         }
-        for (const std::string& name : names) expanded.push_back(artists.resolve({}, name));
+        for (const std::string& name : names) expanded.push_back(artists->resolve({}, name));
     }
     return dedupe_artist_refs(std::move(expanded));
 }
@@ -152,14 +153,14 @@ std::vector<ArtistRef> Library::expand_artist_refs(std::span<const ArtistRef> re
 std::vector<ArtistRef> Library::album_artist_refs(const Album& album) const {
     if (!album.artists.empty()) return expand_artist_refs(album.artists, album.artist);
     const auto names = split_credit(album.artist);
-    if (names.size() >= 2) return dedupe_artist_refs(resolve_names(artists, names));
+    if (names.size() >= 2) return dedupe_artist_refs(resolve_names(*artists, names));
     return album.listed_artist_refs();
 }
 
 void Library::absorb_track_artists(std::span<const Track> tracks) {
     bool changed = false;
     for (const Track& track : tracks) {
-        for (const ArtistRef& ref : track.artists) changed |= artists.add_ref(ref, true);
+        for (const ArtistRef& ref : track.artists) changed |= artists.edit().add_ref(ref, true);
     }
 
     // Album ids in the order first met, so that albums learn their collaborators in track order.
@@ -174,7 +175,7 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
         NamedArtists& list = named[slot->second].second;
         for (ArtistRef& ref : expand_artist_refs(track.artists, track.artist)) list.add(std::move(ref));
         if (track.remixer) {
-            for (const std::string& name : split_credit(*track.remixer)) list.add(artists.resolve({}, name));
+            for (const std::string& name : split_credit(*track.remixer)) list.add(artists->resolve({}, name));
         }
     }
 
@@ -190,7 +191,7 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
             std::string& fold = list.keys[i].second;
             if (fold.empty() || known.contains(fold)) continue;
             known.insert(std::move(fold));
-            artists.add_ref(ref, false);
+            artists.edit().add_ref(ref, false);
             collaborators.push_back(std::move(ref));
             changed = true;
         }
@@ -203,8 +204,8 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
 }
 
 std::optional<std::string> Library::artist_name(std::string_view key) const {
-    if (const auto found = artists.by_key.find(key); found != artists.by_key.end()) return found->second;
-    if (const auto found = artists.by_name.find(key); found != artists.by_name.end()) {
+    if (const auto found = artists->by_key.find(key); found != artists->by_key.end()) return found->second;
+    if (const auto found = artists->by_name.find(key); found != artists->by_name.end()) {
         return found->second.name;
     }
     return std::nullopt;

@@ -40,7 +40,7 @@ LoadedLibrary assemble(MakeAlbums make_albums, MakeTracks make_tracks) {
 /// `from` with plays, stars or ratings changed in `library` (of its albums) and `tracks`, the one at
 /// `changed` if any. Of all that is built from the two only the starred set reads those fields; the
 /// rest is shared, or copied where it is held by value.
-LoadedLibrary remarked(const LoadedLibrary& from, Library library, std::vector<Track> tracks,
+LoadedLibrary remarked(const LoadedLibrary& from, Library library, TrackList tracks,
                        std::optional<TrackPos> changed) {
     LoadedLibrary loaded{std::move(library),  from.tracks.with_tracks_remarked(std::move(tracks)),
                          from.starred_tracks, from.shelves,
@@ -71,7 +71,7 @@ LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track>
     return assemble([&] { return std::move(albums); }, [&] { return std::move(tracks); });
 }
 
-LoadedLibrary index_library(Library library, std::vector<Track> tracks) {
+LoadedLibrary index_library(Library library, TrackList tracks) {
     LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
     add_indexes(loaded);
     return loaded;
@@ -79,15 +79,16 @@ LoadedLibrary index_library(Library library, std::vector<Track> tracks) {
 
 std::optional<LoadedLibrary> with_play_counted(const LoadedLibrary& from, std::string_view track_id,
                                                std::int64_t now_secs) {
-    const Track* known = from.tracks.track_by_id(track_id);
-    if (known == nullptr) return std::nullopt;
-    const auto position = static_cast<TrackPos>(known - from.tracks.tracks.data());
-    std::vector<Track> tracks = from.tracks.tracks;
-    Track& played = tracks[position];
-    ++played.playCount;
-    played.lastPlayed = now_secs;
+    const auto position = from.tracks.position_of(track_id);
+    if (!position) return std::nullopt;
+    TrackList tracks = from.tracks.tracks.with_changed(*position, [&](Track& played) {
+        ++played.playCount;
+        played.lastPlayed = now_secs;
+    });
     Library library = from.library;
-    if (played.albumId) library.record_album_play(*played.albumId, now_secs);
+    if (const Track& played = tracks[*position]; played.albumId) {
+        library.record_album_play(*played.albumId, now_secs);
+    }
     return remarked(from, std::move(library), std::move(tracks), position);
 }
 
@@ -98,14 +99,20 @@ std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::s
     if (known == nullptr || (starred.value_or(known->is_starred()) == known->is_starred() &&
                              rating.value_or(known->rating) == known->rating))
         return std::nullopt;
-    const auto position = static_cast<TrackPos>(known - from.tracks.tracks.data());
-    std::vector<Track> tracks = from.tracks.tracks;
-    Track& marked = tracks[position];
-    // The server keeps the time of starring; a star given here has none yet.
-    if (starred && !*starred) marked.starred.reset();
-    if (starred && *starred && !marked.starred) marked.starred.emplace();
-    if (rating) marked.rating = *rating;
+    const TrackPos position = *from.tracks.position_of(track_id);
+    TrackList tracks = from.tracks.tracks.with_changed(position, [&](Track& marked) {
+        // The server keeps the time of starring; a star given here has none yet.
+        if (starred && !*starred) marked.starred.reset();
+        if (starred && *starred && !marked.starred) marked.starred.emplace();
+        if (rating) marked.rating = *rating;
+    });
     return remarked(from, from.library, std::move(tracks), position);
+}
+
+LoadedLibrary with_favourites(const LoadedLibrary& from, StringSet starred) {
+    LoadedLibrary loaded = remarked(from, from.library, from.tracks.tracks, std::nullopt);
+    loaded.starred_tracks = std::move(starred);
+    return loaded;
 }
 
 std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::string_view album_id,

@@ -31,7 +31,7 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks);
 
 /// Indexes the library again around tracks whose artists it has already learnt. Blocks.
-LoadedLibrary index_library(Library library, std::vector<Track> tracks);
+LoadedLibrary index_library(Library library, TrackList tracks);
 
 /// The library after a play of a track: its play count and last play, and its album's. Nothing when
 /// no track has the id.
@@ -46,5 +46,8 @@ std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::s
 std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::string_view album_id,
                                                std::optional<bool> starred,
                                                std::optional<std::uint8_t> rating);
+
+/// The same library with other favourite tracks, such as those of the account's whole library.
+LoadedLibrary with_favourites(const LoadedLibrary& from, StringSet starred);
 
 }  // namespace vantor

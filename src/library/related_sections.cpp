@@ -81,7 +81,7 @@ std::vector<RelatedSection> Library::related_sections(std::string_view album_id)
 
     if (!album.labels.empty()) {
         AlbumIndices matches;
-        if (const auto label = by_label.find(fold_key(album.labels.front())); label != by_label.end()) {
+        if (const auto label = by_label->find(fold_key(album.labels.front())); label != by_label->end()) {
             std::ranges::copy_if(label->second, std::back_inserter(matches),
                                  [&](AlbumIndex i) { return !excluded[i]; });
         }

@@ -48,7 +48,7 @@ std::size_t slot_of(std::string_view id, std::size_t mask) {
 
 }  // namespace
 
-TrackIdTable::TrackIdTable(std::span<const Track> tracks) {
+TrackIdTable::TrackIdTable(const TrackList& tracks) {
     // At most half the slots filled keeps the probes short.
     std::size_t count = 16;
     while (count < tracks.size() * 2) count *= 2;
@@ -66,7 +66,7 @@ TrackIdTable::TrackIdTable(std::span<const Track> tracks) {
     }
 }
 
-std::optional<std::size_t> TrackIdTable::find(std::span<const Track> tracks, std::string_view id) const {
+std::optional<std::size_t> TrackIdTable::find(const TrackList& tracks, std::string_view id) const {
     if (slots_.empty()) return std::nullopt;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = slot_of(id, mask);; slot = (slot + 1) & mask) {
@@ -95,32 +95,39 @@ void PaletteCache::set(Entry entry) const {
     entry_ = std::move(entry);
 }
 
-TrackIndex::TrackIndex(std::vector<Track> all) : tracks(std::move(all)), by_id(tracks) {
+TrackIndex::TrackIndex(TrackList all)
+    : tracks(std::move(all)), by_id(std::make_shared<const TrackIdTable>(tracks)) {
     std::size_t search_bytes = 0;
     for (const Track& track : tracks) {
         search_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
                         (track.remixer ? track.remixer->size() : 0) + 4;
     }
-    search_texts.reserve(tracks.size(), search_bytes);
+    auto searched = std::make_shared<TextLines>();
+    searched->reserve(tracks.size(), search_bytes);
     auto folded = std::make_shared<TextLines>();
     // Fold keys are seldom longer than the texts they come from.
     folded->reserve(tracks.size(), search_bytes + search_bytes / 8);
-    fold_ends_.reserve(tracks.size());
+    auto ends = std::make_shared<std::vector<FoldEnds>>();
+    ends->reserve(tracks.size());
+    auto albums = std::make_shared<StringMap<TrackPositions>>();
     // Albums hold some ten tracks each; room for more saves rehashing a large library.
-    by_album.reserve(tracks.size() / 4);
+    albums->reserve(tracks.size() / 4);
     std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
-        search_texts.add(search_text(track));
+        searched->add(search_text(track));
         const TrackFolds folds = fold_track(track, text);
         folded->add(folds.text);
-        fold_ends_.push_back({folds.title_end, folds.artist_end, folds.album_end});
-        if (track.albumId) by_album[*track.albumId].push_back(i);
+        ends->push_back({folds.title_end, folds.artist_end, folds.album_end});
+        if (track.albumId) (*albums)[*track.albumId].push_back(i);
     }
+    search_texts = std::move(searched);
     fold_texts = std::move(folded);
+    fold_ends_ = std::move(ends);
+    by_album = std::move(albums);
 }
 
-TrackIndex TrackIndex::with_tracks_remarked(std::vector<Track> remarked) const {
+TrackIndex TrackIndex::with_tracks_remarked(TrackList remarked) const {
     assert(remarked.size() == tracks.size());
     TrackIndex index;
     index.tracks = std::move(remarked);
@@ -136,21 +143,27 @@ TrackIndex TrackIndex::with_tracks_remarked(std::vector<Track> remarked) const {
     return index;
 }
 
+std::optional<TrackPos> TrackIndex::position_of(std::string_view id) const {
+    const auto found = by_id->find(tracks, id);
+    if (!found) return std::nullopt;
+    return static_cast<TrackPos>(*found);
+}
+
 const Track* TrackIndex::track_by_id(std::string_view id) const {
-    const auto found = by_id.find(tracks, id);
+    const auto found = position_of(id);
     return found ? &tracks[*found] : nullptr;
 }
 
 std::span<const TrackPos> TrackIndex::tracks_of_album(std::string_view album_id) const {
-    const auto found = by_album.find(album_id);
-    if (found == by_album.end()) return {};
+    const auto found = by_album->find(album_id);
+    if (found == by_album->end()) return {};
     return found->second;
 }
 
 std::vector<const Track*> TrackIndex::artist_tracks(const Library& library, std::string_view key) const {
     if (!artists_indexed) return tracks_of_artist(tracks, library, key);
     std::vector<const Track*> found;
-    if (const auto list = by_artist.find(key); list != by_artist.end()) {
+    if (const auto list = by_artist->find(key); list != by_artist->end()) {
         for (const TrackPos position : list->second) {
             if (position < tracks.size()) found.push_back(&tracks[position]);
         }
@@ -158,7 +171,10 @@ std::vector<const Track*> TrackIndex::artist_tracks(const Library& library, std:
     return found;
 }
 
-StringSet starred_track_ids(std::span<const Track> tracks) {
+namespace {
+
+template <class Tracks>
+StringSet starred_of(const Tracks& tracks) {
     StringSet ids;
     for (const Track& track : tracks) {
         if (track.is_starred()) ids.insert(track.id);
@@ -166,38 +182,47 @@ StringSet starred_track_ids(std::span<const Track> tracks) {
     return ids;
 }
 
+}  // namespace
+
+StringSet starred_track_ids(std::span<const Track> tracks) {
+    return starred_of(tracks);
+}
+
+StringSet starred_track_ids(const TrackList& tracks) {
+    return starred_of(tracks);
+}
+
 void tracks_by_artist(TrackIndex& index, const Library& library) {
     StringMap<TrackPositions> filed;
-    filed.reserve(index.by_artist.size());
+    filed.reserve(index.by_artist->size());
     for (TrackPos i = 0; i < index.tracks.size(); ++i) {
         for (const ArtistRef& ref : credited(library, index.tracks[i])) {
             file_under(filed, artist_key(ref), i);
             file_under(filed, fold_key(ref.name), i);
         }
     }
-    index.by_artist = std::move(filed);
+    index.by_artist = std::make_shared<const StringMap<TrackPositions>>(std::move(filed));
     index.artists_indexed = true;
 }
 
-TrackIndex tracks_for_library(std::span<const Track> tracks, const Library& library,
-                              std::uint32_t library_id) {
+bool in_music_library(const Track& track, const Library& library, std::uint32_t library_id) {
+    if (track.libraryId) return *track.libraryId == library_id;
+    if (!track.albumId) return false;
+    const Album* album = library.album_by_id(*track.albumId);
+    return album != nullptr && album->library_id == library_id;
+}
+
+TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id) {
     std::vector<Track> chosen;
     for (const Track& track : tracks) {
-        bool belongs = false;
-        if (track.libraryId) {
-            belongs = *track.libraryId == library_id;
-        } else if (track.albumId) {
-            const Album* album = library.album_by_id(*track.albumId);
-            belongs = album != nullptr && album->library_id == library_id;
-        }
-        if (belongs) chosen.push_back(track);
+        if (in_music_library(track, library, library_id)) chosen.push_back(track);
     }
     TrackIndex index(std::move(chosen));
     tracks_by_artist(index, library);
     return index;
 }
 
-std::vector<const Track*> tracks_of_artist(std::span<const Track> tracks, const Library& library,
+std::vector<const Track*> tracks_of_artist(const TrackList& tracks, const Library& library,
                                            std::string_view key) {
     std::vector<const Track*> found;
     for (const Track& track : tracks) {

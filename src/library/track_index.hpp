@@ -2,6 +2,7 @@
 
 #include "library/library.hpp"
 #include "library/text_lines.hpp"
+#include "library/track_list.hpp"
 
 #include <memory>
 #include <mutex>
@@ -42,10 +43,10 @@ class TrackIdTable {
   public:
     TrackIdTable() = default;
     /// The last of the tracks with an id, as `find` answers it.
-    explicit TrackIdTable(std::span<const Track> tracks);
+    explicit TrackIdTable(const TrackList& tracks);
 
     /// The position of the last track of `id` in the tracks the table was made from.
-    std::optional<std::size_t> find(std::span<const Track> tracks, std::string_view id) const;
+    std::optional<std::size_t> find(const TrackList& tracks, std::string_view id) const;
 
   private:
     /// Position plus one, 0 for an empty slot; the count is a power of two.
@@ -73,35 +74,43 @@ class PaletteCache {
 };
 
 /// Every track that the program knows, with what finding and sorting them needs. Built whole;
-/// new tracks make a new index. Lives on the thread that owns it.
+/// new tracks make a new index. Lives on the thread that owns it. What is built from the tracks is
+/// held behind shared pointers, so that an index whose tracks only changed their plays, stars or
+/// ratings shares it with the one before.
 struct TrackIndex {
-    std::vector<Track> tracks;
+    TrackList tracks;
     /// Per track: title, artist, album and remixer, lower-cased (not folded), joined by spaces.
-    TextLines search_texts;
+    std::shared_ptr<const TextLines> search_texts = std::make_shared<const TextLines>();
     /// Per track, the text of `folds`; the queries' keys share it.
     std::shared_ptr<const TextLines> fold_texts = std::make_shared<const TextLines>();
     /// Artist key, and the fold key of the artist's name, to the tracks credited to that artist.
     /// Empty until `tracks_by_artist` fills it.
-    StringMap<TrackPositions> by_artist;
+    std::shared_ptr<const StringMap<TrackPositions>> by_artist =
+        std::make_shared<const StringMap<TrackPositions>>();
     /// Album id to its tracks, in track order.
-    StringMap<TrackPositions> by_album;
+    std::shared_ptr<const StringMap<TrackPositions>> by_album =
+        std::make_shared<const StringMap<TrackPositions>>();
     /// Track id to its track; the last one when ids repeat.
-    TrackIdTable by_id;
+    std::shared_ptr<const TrackIdTable> by_id = std::make_shared<const TrackIdTable>();
     PaletteCache palette_cache;
     bool artists_indexed = false;
 
     TrackIndex() = default;
-    explicit TrackIndex(std::vector<Track> tracks);
+    explicit TrackIndex(TrackList tracks);
+    explicit TrackIndex(std::vector<Track> tracks) : TrackIndex(TrackList(std::move(tracks))) {}
 
     /// The fold keys of a track.
     TrackFolds folds(TrackPos position) const {
-        const FoldEnds& ends = fold_ends_[position];
+        const FoldEnds& ends = (*fold_ends_)[position];
         return {fold_texts->line(position), ends.title, ends.artist, ends.album};
     }
 
     /// The index of `remarked`, tracks that differ from this index's own only in what no index reads
-    /// of them (plays, stars, ratings): what was built from the tracks is shared or copied.
-    TrackIndex with_tracks_remarked(std::vector<Track> remarked) const;
+    /// of them (plays, stars, ratings): what was built from the tracks is shared.
+    TrackIndex with_tracks_remarked(TrackList remarked) const;
+
+    /// The position of the last track of `id`.
+    std::optional<TrackPos> position_of(std::string_view id) const;
 
     const Track* track_by_id(std::string_view id) const;
 
@@ -117,21 +126,27 @@ struct TrackIndex {
         std::uint32_t artist = 0;
         std::uint32_t album = 0;
     };
-    std::vector<FoldEnds> fold_ends_;
+    std::shared_ptr<const std::vector<FoldEnds>> fold_ends_ = std::make_shared<const std::vector<FoldEnds>>();
 };
 
 /// The ids of the favourite tracks.
 StringSet starred_track_ids(std::span<const Track> tracks);
+inline StringSet starred_track_ids(const std::vector<Track>& tracks) {
+    return starred_track_ids(std::span<const Track>(tracks));
+}
+StringSet starred_track_ids(const TrackList& tracks);
 
 /// Files every track under its credited artists, as the library resolves them.
 void tracks_by_artist(TrackIndex& index, const Library& library);
 
+/// Whether a track belongs to one music library: by its own library id, else by its album's.
+bool in_music_library(const Track& track, const Library& library, std::uint32_t library_id);
+
 /// The tracks of one music library: by their own library id, else by their album's.
-TrackIndex tracks_for_library(std::span<const Track> tracks, const Library& library,
-                              std::uint32_t library_id);
+TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id);
 
 /// The tracks credited to an artist key or to the fold key of an artist's name, without an index.
-std::vector<const Track*> tracks_of_artist(std::span<const Track> tracks, const Library& library,
+std::vector<const Track*> tracks_of_artist(const TrackList& tracks, const Library& library,
                                            std::string_view key);
 
 /// Favourites first, then the most played, then by title byte by byte; stable.

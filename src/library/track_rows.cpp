@@ -84,10 +84,9 @@ void fill_key(TrackRowKey& row, const Track& track, const Album* album, TrackSor
     }
 }
 
-template <class FoldsOf>
-std::vector<TrackRowKey> row_keys(std::span<const Track> tracks, const Library& library,
-                                  const StringSet* only, std::span<const std::string> words, TrackSortKey key,
-                                  FoldsOf folds_of) {
+template <class Tracks, class FoldsOf>
+std::vector<TrackRowKey> row_keys(const Tracks& tracks, const Library& library, const StringSet* only,
+                                  std::span<const std::string> words, TrackSortKey key, FoldsOf folds_of) {
     std::vector<TrackRowKey> rows;
     rows.reserve(only != nullptr ? only->size() : tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {

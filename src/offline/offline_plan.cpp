@@ -66,13 +66,13 @@ TrackViews wanted_records(const OfflineStore& store, const OfflineLibrary& libra
     }
     TrackViews wanted;
     if (!albums.empty() || !in_playlists.empty()) {
-        for (const std::span<const Track> known : {library.tracks, library.loaded_tracks}) {
-            for (const Track& track : known) {
-                if ((track.albumId && albums.contains(*track.albumId)) || in_playlists.contains(track.id)) {
-                    wanted.try_emplace(track.id, &track);
-                }
+        const auto take = [&](const Track& track) {
+            if ((track.albumId && albums.contains(*track.albumId)) || in_playlists.contains(track.id)) {
+                wanted.try_emplace(track.id, &track);
             }
-        }
+        };
+        std::ranges::for_each(library.tracks, take);
+        std::ranges::for_each(library.loaded_tracks, take);
     }
     for (const auto* tracks : lists) {
         for (const Track& track : *tracks) wanted.try_emplace(track.id, &track);

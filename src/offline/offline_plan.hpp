@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/album.hpp"
+#include "library/track_list.hpp"
 #include "offline/offline_store.hpp"
 
 #include <span>
@@ -15,8 +16,8 @@ namespace vantor {
 /// music library: a file that a smaller list does not mention would count as unwanted.
 struct OfflineLibrary {
     std::span<const Album> albums;
-    /// The track list.
-    std::span<const Track> tracks;
+    /// The track list, shared with the library it comes from.
+    TrackList tracks;
     /// The track list is the server's whole list, from its cache or a sync. Until it is, a track
     /// missing from it proves nothing, so files are removed only for a target that was just released.
     bool tracks_loaded = false;

@@ -165,8 +165,8 @@ TEST_F(OfflineKeeping, PlaysWhileSignedOutSurviveARestartAndReachTheServerInOrde
     start();
     ASSERT_FALSE(view->session().subsonic_client());
     const auto& tracks = view->library().full_library()->tracks.tracks;
-    const std::string first = tracks.at(0).id;
-    const std::string second = tracks.at(1).id;
+    const std::string first = tracks[0].id;
+    const std::string second = tracks[1].id;
     const std::int64_t first_ms = clock.unix_ms();
     emit view->playback().scrobble_wanted(QString::fromStdString(first), true);
     clock.advance(std::chrono::minutes(4));
@@ -195,8 +195,8 @@ TEST_F(OfflineKeeping, PlaysWhileSignedOutSurviveARestartAndReachTheServerInOrde
 TEST_F(OfflineKeeping, PlaysMadeWhileTheServerIsGoneReachItOnceItIsBackWithoutAResync) {
     start_signed_in();
     const auto& tracks = view->library().full_library()->tracks.tracks;
-    const std::string first = tracks.at(0).id;
-    const std::string second = tracks.at(1).id;
+    const std::string first = tracks[0].id;
+    const std::string second = tracks[1].id;
     const auto status = [&] { return view->notices().server_status().toStdString(); };
 
     server.reset();
@@ -239,7 +239,7 @@ TEST_F(OfflineKeeping, AStartWithTheServerGoneSignsInOnceItAnswersAndSendsThePla
     const auto status = [&] { return view->notices().server_status().toStdString(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !status().empty(); }, 10000));
     EXPECT_THAT(status(), StartsWith("Couldn't reach Navidrome"));
-    const std::string track = view->library().full_library()->tracks.tracks.at(0).id;
+    const std::string track = view->library().full_library()->tracks.tracks[0].id;
     const std::int64_t played_ms = clock.unix_ms();
     emit view->playback().scrobble_wanted(QString::fromStdString(track), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 1; }, 5000));

@@ -154,7 +154,7 @@ TEST_F(SyncTest, CachedTracksThatArriveLaterEndAsAStartThatReadBothAndNeverOverr
     read.set_value(cached);
     ASSERT_TRUE(QTest::qWaitFor([&] { return late.tracks_complete(); }, 10000));
     EXPECT_FALSE(late.tracks_arriving());
-    EXPECT_EQ(late.library()->library.artists.by_key.size(), both.library.artists.by_key.size());
+    EXPECT_EQ(late.library()->library.artists->by_key.size(), both.library.artists->by_key.size());
     EXPECT_EQ(late.library()->tracks.tracks.size(), both.tracks.tracks.size());
     EXPECT_NE(late.library()->tracks.tracks.front().is_starred(), cached.front().is_starred());
 
@@ -426,6 +426,62 @@ TEST_F(SyncTest, ChoosingALibraryShowsOnlyItsAlbumsAndTracksAndIsKeptForTheAccou
     ASSERT_TRUE(QTest::qWaitFor([&] { return !library.filtered(); }, 10000));
     EXPECT_EQ(notices.toast_text(), "Library: All libraries");
     EXPECT_EQ(preferences.prefs().selected_library(account), std::nullopt);
+}
+
+TEST_F(SyncTest, StarsPlaysAndRatingsShowInTheChosenLibraryAsInOneCutOutAgain) {
+    synced();
+    std::vector<Album> albums = library.full_library()->library.albums;
+    for (std::size_t i = 0; i < albums.size(); ++i) albums[i].library_id = i % 2 == 0 ? 1 : 2;
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.libraries().size() == 2; }, 10000));
+    library.select_library(true, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.filtered(); }, 10000));
+    const auto first_of = [&](std::uint32_t library_id) {
+        const LoadedLibrary& full = *library.full_library();
+        const auto track = std::ranges::find_if(full.tracks.tracks, [&](const Track& each) {
+            const Album* album = full.library.album_by_id(each.albumId.value_or(""));
+            return in_music_library(each, full.library, library_id) && album != nullptr &&
+                   album->library_id == library_id;
+        });
+        const auto album = std::ranges::find(full.library.albums, library_id, &Album::library_id);
+        return std::pair(track == full.tracks.tracks.end() ? std::string() : track->id,
+                         album == full.library.albums.end() ? std::string() : album->id);
+    };
+    const auto [shown_track, shown_album] = first_of(2);
+    const auto [other_track, other_album] = first_of(1);
+    ASSERT_FALSE(shown_track.empty());
+    ASSERT_FALSE(other_track.empty());
+    ASSERT_FALSE(shown_album.empty());
+    ASSERT_NE(library.library()->tracks.track_by_id(shown_track), nullptr);
+
+    const std::function<void()> changes[] = {
+        [&] { library.mark_track(shown_track, true, std::nullopt); },
+        [&] { library.count_play(shown_track, 1000); },
+        [&] { library.mark_track(shown_track, std::nullopt, 3); },
+        [&] { library.mark_album(shown_album, true, 4); },
+        [&] { library.mark_track(other_track, true, 5); },
+        [&] { library.count_play(other_track, 2000); },
+        [&] { library.mark_album(other_album, std::nullopt, 2); },
+        [&] { library.mark_track(shown_track, false, std::nullopt); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        const std::uint64_t revision = library.revision();
+        const std::shared_ptr<const LoadedLibrary> before = library.library();
+        changes[i]();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.revision() != revision; }, 20000));
+        const LoadedLibrary& shown = *library.library();
+        // Changed where it lies, not cut out and indexed again.
+        EXPECT_EQ(shown.shelves, before->shelves);
+        const LoadedLibrary cut = library_part(*library.full_library(), 2);
+        EXPECT_TRUE(shown.tracks.tracks == cut.tracks.tracks);
+        EXPECT_TRUE(shown.library.albums == cut.library.albums);
+        EXPECT_EQ(shown.starred_tracks, cut.starred_tracks);
+        EXPECT_EQ(shown.starred_tracks, library.full_library()->starred_tracks);
+    }
+    EXPECT_EQ(library.library()->tracks.track_by_id(shown_track)->playCount,
+              library.full_library()->tracks.track_by_id(shown_track)->playCount);
+    EXPECT_EQ(library.library()->library.album_by_id(shown_album)->rating, 4);
 }
 
 TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {

@@ -240,8 +240,9 @@ TEST_F(StartTest, StreamsThatFailAreSkippedTwiceThenPlaybackStopsWithItsMessage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.library().library()->tracks.tracks.empty(); }, 20000));
     server.fault(R"({"path": "/rest/stream", "action": "status", "status": 500, "times": -1})");
     std::vector<QueueItem> items;
-    for (const Track& track : std::span(view.library().library()->tracks.tracks).first(5)) {
-        items.push_back(queue_item_from_entry(view.library().library()->library, track));
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto& shown = *view.library().library();
+        items.push_back(queue_item_from_entry(shown.library, shown.tracks.tracks[i]));
     }
     view.playback().play_items(items, 0, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.notices().server_status_text().has_value(); }, 20000));

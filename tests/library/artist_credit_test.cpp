@@ -20,8 +20,8 @@ Album album_by(std::string artist, std::vector<ArtistRef> artists = {}, std::str
 /// A library whose artist tables list these acts and know these single names.
 Library knowing(const std::vector<std::string>& listed, const std::vector<std::string>& known = {}) {
     Library library;
-    for (const auto& name : listed) library.artists.add_ref({{}, name}, true);
-    for (const auto& name : known) library.artists.add_ref({{}, name}, false);
+    for (const auto& name : listed) library.artists.edit().add_ref({{}, name}, true);
+    for (const auto& name : known) library.artists.edit().add_ref({{}, name}, false);
     return library;
 }
 
@@ -79,11 +79,11 @@ TEST(ArtistCredit, TheLibrarySplitsCommasAndJoinsUnlessTheyNameOneKnownAct) {
 
 TEST(ArtistCredit, ResolvingFindsTheIdBehindAName) {
     Library library;
-    library.artists.add_ref({{}, "Plain"}, true);
-    library.artists.add_ref({"ar7", "Known"}, true);
-    EXPECT_EQ(library.artists.resolve("", " Plain "), (ArtistRef{"", "Plain"}));
-    EXPECT_EQ(library.artists.resolve("", "KNOWN"), (ArtistRef{"ar7", "KNOWN"}));
-    EXPECT_EQ(library.artists.resolve("given", "Known"), (ArtistRef{"given", "Known"}));
+    library.artists.edit().add_ref({{}, "Plain"}, true);
+    library.artists.edit().add_ref({"ar7", "Known"}, true);
+    EXPECT_EQ(library.artists->resolve("", " Plain "), (ArtistRef{"", "Plain"}));
+    EXPECT_EQ(library.artists->resolve("", "KNOWN"), (ArtistRef{"ar7", "KNOWN"}));
+    EXPECT_EQ(library.artists->resolve("given", "Known"), (ArtistRef{"given", "Known"}));
 }
 
 TEST(ArtistCredit, ExpandsListedRefsThatNameSeveralArtists) {

@@ -23,7 +23,7 @@ TEST(ArtistAbsorb, MakesNamedGuestsCollaboratorsOfTheirAlbum) {
     Library library = one_album();
     library.absorb_track_artists(std::vector{track_of("al1", "A feat. B")});
     EXPECT_THAT(library.albums[0].collaborators, ElementsAre(ArtistRef{"", "B"}));
-    EXPECT_EQ(library.artists.by_name.at("b").credits, 0U);
+    EXPECT_EQ(library.artists->by_name.at("b").credits, 0U);
     EXPECT_EQ(library.revision, 2U);
     EXPECT_THAT(library.albums_for_key("b"), ElementsAre(0));
 
@@ -46,7 +46,7 @@ TEST(ArtistAbsorb, SplitsRemixersAndIgnoresUnknownAlbums) {
     Library other = one_album();
     other.absorb_track_artists(std::vector{track_of("elsewhere", "Z", {{"z1", "Z"}})});
     EXPECT_TRUE(other.albums[0].collaborators.empty());
-    EXPECT_TRUE(other.artists.is_listed("z"));
+    EXPECT_TRUE(other.artists->is_listed("z"));
     EXPECT_EQ(other.revision, 2U);
 }
 
@@ -56,8 +56,8 @@ TEST(ArtistRoutes, ScopeTheBrowsePageToTheArtistsKey) {
     const auto scope_of = [&](const ArtistRef& ref) { return browse(artist_route(library, ref)).scope.key; };
     EXPECT_EQ(scope_of({"ar1", "Foo"}), "ar1");
     EXPECT_EQ(scope_of({"", "Foo"}), "foo");
-    library.artists.add_ref({"", "Foo"}, true);
-    library.artists.add_ref({"ar1", "foo"}, true);
+    library.artists.edit().add_ref({"", "Foo"}, true);
+    library.artists.edit().add_ref({"ar1", "foo"}, true);
     EXPECT_EQ(browse(artist_route_by_name(library, " Foo ")).scope,
               BrowseScope::of(BrowseScope::Kind::Artist, "ar1"));
 

@@ -1,5 +1,6 @@
 #include "library/library_load.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -54,19 +55,20 @@ void expect_reads_alike(const LoadedLibrary& changed, const LoadedLibrary& fresh
     const TrackIndex& a = changed.tracks;
     const TrackIndex& b = fresh.tracks;
     EXPECT_EQ(a.tracks, b.tracks);
-    EXPECT_EQ(lines(a.search_texts), lines(b.search_texts));
+    EXPECT_EQ(lines(*a.search_texts), lines(*b.search_texts));
     EXPECT_EQ(lines(*a.fold_texts), lines(*b.fold_texts));
     for (TrackPos i = 0; i < a.tracks.size(); ++i) {
         EXPECT_EQ(a.folds(i).text, b.folds(i).text);
         EXPECT_EQ(a.folds(i).artist(), b.folds(i).artist());
         EXPECT_EQ(a.folds(i).album(), b.folds(i).album());
         // Found among the index's own tracks, not the ones it was made from.
-        const Track* found = a.track_by_id(a.tracks[i].id);
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found - a.tracks.data(), b.track_by_id(b.tracks[i].id) - b.tracks.data());
+        const auto found = a.position_of(a.tracks[i].id);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(&a.tracks[*found], a.track_by_id(a.tracks[i].id));
+        EXPECT_EQ(found, b.position_of(b.tracks[i].id));
     }
-    EXPECT_EQ(a.by_artist, b.by_artist);
-    EXPECT_EQ(a.by_album, b.by_album);
+    EXPECT_EQ(*a.by_artist, *b.by_artist);
+    EXPECT_EQ(*a.by_album, *b.by_album);
     EXPECT_EQ(a.artists_indexed, b.artists_indexed);
     EXPECT_EQ(changed.starred_tracks, fresh.starred_tracks);
 
@@ -157,6 +159,53 @@ TEST(OneRecordChange, ReadsAsTheLibraryIndexedAgainFromTheChangedLists) {
         each.check(*changed);
         expect_reads_alike(*changed, index_library(changed->library, changed->tracks.tracks));
     }
+}
+
+TEST(OneRecordChange, EachLibraryShowsTheChangesBeforeItAndLeavesTheOneBeforeAsItWas) {
+    // Enough tracks that changes fall both in one stretch of the list and in stretches apart.
+    std::vector<Album> albums = {album("a1", "One", "Ana", "Field", "Ambient", 2001),
+                                 album("a2", "Two", "Bo", "Grove", "Techno", 2002)};
+    std::vector<Track> tracks;
+    for (int i = 0; i < 2500; ++i) {
+        tracks.push_back(track(fmt::format("t{}", i), fmt::format("Song {}", i), i % 2 ? "Ana" : "Bo",
+                               i % 2 ? "a1" : "a2"));
+    }
+    std::vector<LoadedLibrary> made;
+    made.push_back(build_loaded_library(std::move(albums), std::move(tracks)));
+    const auto next = [&](std::optional<LoadedLibrary> changed) {
+        ASSERT_TRUE(changed.has_value());
+        made.push_back(*std::move(changed));
+    };
+    next(with_track_marked(made.back(), "t5", true, std::nullopt));
+    next(with_play_counted(made.back(), "t2001", 77));
+    next(with_track_marked(made.back(), "t6", std::nullopt, 4));
+    next(with_album_marked(made.back(), "a2", std::nullopt, 2));
+    next(with_play_counted(made.back(), "t5", 78));
+
+    // What each library holds, read after all were made.
+    const auto& tracks_of = [&](std::size_t i) -> const TrackList& { return made[i].tracks.tracks; };
+    const auto& albums_of = [&](std::size_t i) -> const std::vector<Album>& {
+        return made[i].library.albums;
+    };
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tracks_of(i)[5].is_starred(), i >= 1);
+        EXPECT_EQ(made[i].starred_tracks.contains("t5"), i >= 1);
+        EXPECT_EQ(tracks_of(i)[5].playCount, i >= 5 ? 1U : 0U);
+        EXPECT_EQ(tracks_of(i)[2001].playCount, i >= 2 ? 1U : 0U);
+        EXPECT_EQ(tracks_of(i)[2001].lastPlayed, i >= 2 ? 77 : 0);
+        // Both plays are of tracks on the first album.
+        EXPECT_EQ(albums_of(i)[0].play_count, (i >= 2 ? 1U : 0U) + (i >= 5 ? 1U : 0U));
+        EXPECT_EQ(tracks_of(i)[6].rating, i >= 3 ? 4 : 0);
+        EXPECT_EQ(albums_of(i)[1].rating, i >= 4 ? 2 : 0);
+        // Every other track is the one first read.
+        for (const std::size_t other : {0, 4, 7, 1023, 1024, 2000, 2499}) {
+            EXPECT_EQ(tracks_of(i)[other], tracks_of(0)[other]) << other;
+        }
+        EXPECT_EQ(made[i].tracks.track_by_id("t2001"), &tracks_of(i)[2001]);
+    }
+    expect_reads_alike(made.back(),
+                       index_library(made.back().library, made.back().tracks.tracks.to_vector()));
 }
 
 TEST(OneRecordChange, NothingForAnUnknownIdOrWhatIsAlreadySo) {

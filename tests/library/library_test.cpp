@@ -37,9 +37,9 @@ TEST(Library, FilesAlbumsByLabelIdAndArtist) {
         Library::from_albums({album({.id = "a", .artist = "Solo", .labels = {"Warp", "WARP"}}),
                               with_blank_label, listed_pair, album({.id = "a", .artist = "Other"})});
 
-    EXPECT_THAT(library.by_label.at("warp"), ElementsAre(0));
-    EXPECT_THAT(library.by_label.at(""), ElementsAre(1));
-    EXPECT_THAT(library.unlabelled, ElementsAre(2, 3));
+    EXPECT_THAT(library.by_label->at("warp"), ElementsAre(0));
+    EXPECT_THAT(library.by_label->at(""), ElementsAre(1));
+    EXPECT_THAT(*library.unlabelled, ElementsAre(2, 3));
     EXPECT_EQ(library.album_by_id("a"), &library.albums[3]);
     EXPECT_EQ(library.album_by_id("zz"), nullptr);
     EXPECT_THAT(listed(library.albums_for_key("ar1")), ElementsAre(2));
@@ -59,9 +59,9 @@ TEST(Library, FilesAlbumsByLabelIdAndArtist) {
 TEST(Library, LearnsOnlySingleNameCreditsFromAlbums) {
     const Library library = Library::from_albums(
         {album({.id = "1", .artist = " Foo; "}), album({.id = "2", .artist = "Bar feat. Baz"})});
-    EXPECT_THAT(library.artists.by_name, testing::SizeIs(1));
-    EXPECT_EQ(library.artists.by_name.at("foo;"), (ArtistEntry{"foo;", "Foo;", 0}));
-    EXPECT_FALSE(library.artists.is_listed("foo;"));
+    EXPECT_THAT(library.artists->by_name, testing::SizeIs(1));
+    EXPECT_EQ(library.artists->by_name.at("foo;"), (ArtistEntry{"foo;", "Foo;", 0}));
+    EXPECT_FALSE(library.artists->is_listed("foo;"));
 }
 
 TEST(Library, ANameMetLaterWithAnIdTakesIt) {
@@ -81,11 +81,11 @@ TEST(Library, ASubsetKeepsItsParentsArtistsAndRevision) {
     first.library_id = 2;
     Library library = Library::from_albums({album({.id = "0"}), first});
     library.revision = 7;
-    library.artists.add_ref({"ar", "Known"}, true);
+    library.artists.edit().add_ref({"ar", "Known"}, true);
 
     const Library subset = library.subset_for_library(2);
     ASSERT_THAT(subset.albums, testing::SizeIs(1));
-    EXPECT_EQ(subset.by_id.at("1"), 0U);
+    EXPECT_EQ(subset.by_id->at("1"), 0U);
     EXPECT_EQ(subset.revision, 7U);
     EXPECT_EQ(subset.artists, library.artists);
     EXPECT_THAT(library.subset_for_library(9).albums, IsEmpty());
@@ -134,10 +134,10 @@ TEST(LabelGroups, OnePassOverTheLibraryGivesWhatEachGroupGivesAlone) {
     const Library library = Library::from_albums(albums);
 
     std::vector<LabelGroup> alone;
-    for (const auto& [key, indices] : library.by_label)
+    for (const auto& [key, indices] : *library.by_label)
         alone.push_back(LabelGroup::collect(library.albums, key, indices));
     std::ranges::sort(alone, {}, &LabelGroup::key);
-    alone.push_back(LabelGroup::collect(library.albums, "", library.unlabelled));
+    alone.push_back(LabelGroup::collect(library.albums, "", *library.unlabelled));
     alone.back().name = "No label";
     EXPECT_EQ(library.label_groups(), alone);
 }

@@ -26,8 +26,8 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     full.albumId = "al";
     const TrackIndex index({track("1", "Intro", "DJ A"), full, track("1", "Again")});
 
-    EXPECT_EQ(index.search_texts.line(0), "intro dj a  ");
-    EXPECT_EQ(index.search_texts.line(1), "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
+    EXPECT_EQ(index.search_texts->line(0), "intro dj a  ");
+    EXPECT_EQ(index.search_texts->line(1), "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
     EXPECT_EQ(index.folds(1).title(), "\u03bf\u03b4\u03bf\u03c2 song");
     EXPECT_EQ(index.folds(1).artist(), "the artist");
     EXPECT_EQ(index.folds(1).album(), "album 's");
@@ -36,7 +36,7 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     EXPECT_EQ(index.track_by_id("1"), &index.tracks[2]);
     EXPECT_THAT(index.tracks_of_album("al"), ElementsAre(1));
     EXPECT_FALSE(index.artists_indexed);
-    EXPECT_EQ(TrackIndex(std::vector<Track>{}).search_texts.size(), 0U);
+    EXPECT_EQ(TrackIndex(std::vector<Track>{}).search_texts->size(), 0U);
 }
 
 TEST(TrackIndex, FindsEveryTrackByItsIdAmongMany) {
@@ -46,10 +46,10 @@ TEST(TrackIndex, FindsEveryTrackByItsIdAmongMany) {
     const TrackIndex index(std::move(tracks));
 
     for (int i = 0; i < 4000; ++i) {
-        const Track* found = index.track_by_id(fmt::format("id{}", i));
-        ASSERT_NE(found, nullptr) << i;
+        const auto found = index.position_of(fmt::format("id{}", i));
+        ASSERT_TRUE(found) << i;
         // A repeated id finds its last track.
-        EXPECT_EQ(found - index.tracks.data(), i < 1000 ? i + 4000 : i);
+        EXPECT_EQ(*found, i < 1000 ? i + 4000 : i);
     }
     EXPECT_EQ(index.track_by_id("id4000"), nullptr);
     EXPECT_EQ(index.track_by_id(""), nullptr);
@@ -66,11 +66,11 @@ TEST(TrackIndex, FilesTracksUnderEachCreditedArtistOnce) {
     tracks_by_artist(index, library);
 
     EXPECT_TRUE(index.artists_indexed);
-    EXPECT_THAT(index.by_artist.at("a"), ElementsAre(0, 1));
-    EXPECT_THAT(index.by_artist.at("b"), ElementsAre(0));
-    EXPECT_THAT(index.by_artist.at("ar1"), ElementsAre(1));
-    EXPECT_THAT(index.by_artist.at("same"), ElementsAre(2));
-    EXPECT_THAT(index.by_artist, testing::SizeIs(4));
+    EXPECT_THAT(index.by_artist->at("a"), ElementsAre(0, 1));
+    EXPECT_THAT(index.by_artist->at("b"), ElementsAre(0));
+    EXPECT_THAT(index.by_artist->at("ar1"), ElementsAre(1));
+    EXPECT_THAT(index.by_artist->at("same"), ElementsAre(2));
+    EXPECT_THAT(*index.by_artist, testing::SizeIs(4));
     EXPECT_EQ(ids(index.artist_tracks(library, "a")), ids(tracks_of_artist(index.tracks, library, "a")));
     EXPECT_THAT(ids(index.artist_tracks(library, "nobody")), IsEmpty());
 }

@@ -35,8 +35,9 @@ std::optional<std::span<const AlbumIndex>> allowed_by(const Library& library, co
                                                       const BrowseFilter& filter) {
     switch (filter.kind) {
         case BrowseFilter::Kind::Label: {
-            const auto found = library.by_label.find(filter.key);
-            return found == library.by_label.end() ? std::span<const AlbumIndex>() : std::span(found->second);
+            const auto found = library.by_label->find(filter.key);
+            return found == library.by_label->end() ? std::span<const AlbumIndex>()
+                                                    : std::span(found->second);
         }
         case BrowseFilter::Kind::ArtistScope: return library.albums_for_key(filter.key);
         case BrowseFilter::Kind::Genre: return keys.with_genre(filter.key);

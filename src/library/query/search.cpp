@@ -90,7 +90,7 @@ class Search {
         for (std::size_t term = 0; term < query_.terms.size(); ++term) {
             if (album_condition(term, position) == query_.terms[term].negated) return false;
         }
-        return contains_all(library_.search_texts[position], query_.words);
+        return contains_all((*library_.search_texts)[position], query_.words);
     }
 
     /// The first `limit` matching tracks. Each word is sought through the tracks' texts in one pass,

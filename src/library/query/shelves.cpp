@@ -297,12 +297,12 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
     for (const LabelGroup& group : shelves->label_groups) {
         // "No label" is the last group, when some album has no label. A label that folds to nothing
         // has the empty key as well, but its albums are filed under it.
-        const bool no_label = &group == &shelves->label_groups.back() && !library.unlabelled.empty();
-        const auto filed = library.by_label.find(group.key);
+        const bool no_label = &group == &shelves->label_groups.back() && !library.unlabelled->empty();
+        const auto filed = library.by_label->find(group.key);
         const std::span<const AlbumIndex> positions =
-            no_label ? std::span(library.unlabelled)
-                     : (filed == library.by_label.end() ? std::span<const AlbumIndex>()
-                                                        : std::span(filed->second));
+            no_label ? std::span(*library.unlabelled)
+                     : (filed == library.by_label->end() ? std::span<const AlbumIndex>()
+                                                         : std::span(filed->second));
         ShelfEntry entry = entry_of(dates, positions);
         entry.key = group.key;
         entry.name = group.name;

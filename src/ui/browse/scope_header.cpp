@@ -56,7 +56,7 @@ ArtistSummary artist_summary(const Library& library, const TrackIndex& tracks, s
     std::vector<const Track*> credited = tracks.artist_tracks(library, key);
     sort_track_refs(credited);
     for (std::size_t i = 0; i < credited.size() && i < 4; ++i)
-        summary.top_tracks.push_back(static_cast<TrackPos>(credited[i] - tracks.tracks.data()));
+        summary.top_tracks.push_back(static_cast<TrackPos>(tracks.tracks.position_of(credited[i])));
     return summary;
 }
 

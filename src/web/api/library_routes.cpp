@@ -418,11 +418,11 @@ std::string shelves_text(const LibrarySnapshot& snapshot, std::string_view kind)
         }
     } else if (kind == "labels") {
         for (const auto& group : snapshot.label_groups()) {
-            const auto found = library.by_label.find(group.key);
+            const auto found = library.by_label->find(group.key);
             std::span<const AlbumIndex> albums;
             if (group.key.empty()) {
-                albums = library.unlabelled;
-            } else if (found != library.by_label.end()) {
+                albums = *library.unlabelled;
+            } else if (found != library.by_label->end()) {
                 albums = found->second;
             }
             shelf_card(out, library, group.key, group.name, group.releases, summarise(library, albums),

@@ -15,8 +15,8 @@ std::vector<std::string> names(const std::vector<ArtistLink>& links) {
 
 TEST(ArtistLinks, FallBackFromTheCreditsToTheAlbumArtist) {
     Library library;
-    library.artists.add_ref({"a1", "Ana"}, true);
-    library.artists.add_ref({"b1", "Bo"}, true);
+    library.artists.edit().add_ref({"a1", "Ana"}, true);
+    library.artists.edit().add_ref({"b1", "Bo"}, true);
     const std::vector<ArtistRef> listed = {{"a1", "Ana"}, {"b1", "Bo"}};
     EXPECT_THAT(names(track_artist_links(library, listed, "Ana, Bo", "X")),
                 testing::ElementsAre("Ana", "Bo"));

@@ -29,7 +29,7 @@ class ListeningTest : public testing::Test {
     void SetUp() override { server->reset(); }
 
     /// Signs in and waits for the library; the tracks in library order.
-    const std::vector<Track>& start() {
+    const TrackList& start() {
         VantorView& view = fixture.start(server->url());
         EXPECT_TRUE(fixture.wait_for([&] { return !view.library().library()->tracks.tracks.empty(); }));
         return view.library().library()->tracks.tracks;
