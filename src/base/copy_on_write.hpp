@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -18,7 +19,13 @@ class CopyOnWrite {
 
     /// The value to change in place, copied first while another copy shares it.
     T& edit() {
-        if (value_.use_count() != 1) value_ = std::make_shared<T>(std::as_const(*value_));
+        if (value_.use_count() != 1) {
+            value_ = std::make_shared<T>(std::as_const(*value_));
+        } else {
+            // The count is read relaxed: a copy let go of on another thread may have read the
+            // value just before, and its reads must be done before this changes it.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
         return *value_;
     }
 
