@@ -22,9 +22,11 @@ class CopyOnWrite {
         if (value_.use_count() != 1) {
             value_ = std::make_shared<T>(std::as_const(*value_));
         } else {
+#ifndef __SANITIZE_THREAD__  // which has no fences, and orders by the count's own operations
             // The count is read relaxed: a copy let go of on another thread may have read the
             // value just before, and its reads must be done before this changes it.
             std::atomic_thread_fence(std::memory_order_acquire);
+#endif
         }
         return *value_;
     }
