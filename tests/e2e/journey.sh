@@ -51,6 +51,26 @@ serve_demo() {
     url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/standin.log" | head -n 1)
 }
 
+# signed_in_to_demo: the player's configuration names the stand-in at `url` and the demo account,
+# whose password the desktop's keyring holds.
+signed_in_to_demo() {
+    mkdir -p "$HOME/Library/Application Support/vantor"
+    printf '{\n  "server_url": "%s",\n  "username": "demo"\n}' "$url" >"$HOME/Library/Application Support/vantor/config.json"
+}
+
+# start_player [NAME=VALUE...]: the player under test, `vantor`, with those variables set, its output
+# in vantor.log; sets `player`, the journey's own to stop, and waits until its window shows and the
+# session bus knows it. `remote` speaks to it over the bus as media keys would.
+start_player() {
+    env "$@" "$vantor" >>"$work/vantor.log" 2>&1 &
+    player=$!
+    wait_for 30 xdotool search --onlyvisible --name '^vantor$' || fail "no window"
+    wait_for 20 playerctl -p vantor status || fail "the player is not on the session bus"
+    sleep 2
+}
+remote() { playerctl -p vantor "$@"; }
+status_is() { [[ $(remote status) == "$1" ]]; }
+
 # desktop WIDTHxHEIGHT [DISPLAY]: a desktop for the player. Xvfb on that display number (a free one
 # when none is given) with openbox; PulseAudio whose default is the null sink "recorded"; one
 # session bus, exported, with an unlocked keyring that holds the demo account's password as the

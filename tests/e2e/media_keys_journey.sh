@@ -11,25 +11,14 @@ set -euo pipefail
 vantor=$1 standin_folder=$2 demo=$3
 # shellcheck source=journey.sh
 . "$(dirname "${BASH_SOURCE[0]}")/journey.sh" remote
-mkdir -p "$HOME/Library/Application Support/vantor"
 player=""
 stop_own() { [[ -z $player ]] || kill "$player" 2>/dev/null || true; }
 
 serve_demo 12
-printf '{\n  "server_url": "%s",\n  "username": "demo"\n}' "$url" >"$HOME/Library/Application Support/vantor/config.json"
+signed_in_to_demo
 
 desktop 1600x1000
 
-start_player() {
-    QT_QUICK_BACKEND=software "$vantor" >>"$work/vantor.log" 2>&1 &
-    player=$!
-    wait_for 30 xdotool search --onlyvisible --name '^vantor$' || fail "no window"
-    wait_for 20 playerctl -p vantor status || fail "the player is not on the session bus"
-    sleep 2
-}
-
-remote() { playerctl -p vantor "$@"; }
-status_is() { [[ $(remote status) == "$1" ]]; }
 title_is() { [[ $(remote metadata title) == "$1" ]]; }
 title_is_not() { [[ $(remote metadata title) != "$1" ]]; }
 art_is_a_file() { remote metadata mpris:artUrl | grep -q '^file://'; }
@@ -45,7 +34,7 @@ main_keys() {
     return 1
 }
 
-start_player
+start_player QT_QUICK_BACKEND=software
 
 # A random album, played with its key.
 sleep 3
@@ -174,7 +163,7 @@ status_is Playing || fail "closing the mini player stopped the music"
 # After a restart it opens where it was left.
 main_keys ctrl+q
 wait_for 20 sh -c "! kill -0 $player" || fail "the player did not quit"
-start_player
+start_player QT_QUICK_BACKEND=software
 main_keys ctrl+shift+m
 wait_for 10 xdotool search --name '^vantor mini player$' || fail "no mini player after the restart"
 mini=$(xdotool search --name '^vantor mini player$' | head -n 1)

@@ -7,6 +7,8 @@ import Vantor
 Label {
     id: link
     property color rest_color: Theme.text
+    /// What a right click copies: the text, unless something else draws it.
+    property string copied_text: text
     signal activated
     color: area.containsMouse ? Theme.accent : rest_color
     font.underline: area.containsMouse
@@ -17,7 +19,7 @@ Label {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
-        onClicked: mouse => mouse.button === Qt.RightButton ? Clipboard.copy(link.text) : link.activated()
+        onClicked: mouse => mouse.button === Qt.RightButton ? Clipboard.copy(link.copied_text) : link.activated()
     }
 
     Accessible.role: Accessible.Link

@@ -131,7 +131,19 @@ void SeekCanvas::change(T& field, T value) {
 void SeekCanvas::repaint() {
     asked_played_ = paint_.played;
     waited_second_.reset();
+    if (repaint_elsewhere_) return repaint_elsewhere_();
     update();
+}
+
+const SeekPaint& SeekCanvas::take_paint() {
+    asked_played_ = paint_.played;
+    waited_second_.reset();
+    return paint_;
+}
+
+void SeekCanvas::draw_elsewhere(std::function<void()> repaint) {
+    repaint_elsewhere_ = std::move(repaint);
+    if (!repaint_elsewhere_) update();
 }
 
 long SeekCanvas::playhead_pixel(float played) const {
@@ -206,9 +218,7 @@ void SeekCanvas::set_emphasized(bool emphasized) {
 }
 
 void SeekCanvas::paint(QPainter* painter) {
-    asked_played_ = paint_.played;
-    waited_second_.reset();
-    paint_seek_surface(*painter, paint_, boundingRect());
+    paint_seek_surface(*painter, take_paint(), boundingRect());
 }
 
 std::optional<double> SeekCanvas::fraction_at(double x) const {

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -109,6 +110,11 @@ class SeekCanvas : public QQuickPaintedItem {
     bool dragging() const { return dragging_; }
 
     void paint(QPainter* painter) override;
+    /// What to draw now, where it is drawn outside the item; the next step is measured from it.
+    const SeekPaint& take_paint();
+    /// Hands the surface's drawing to `repaint`, called where the item would paint again, or with
+    /// none takes it back and paints.
+    void draw_elsewhere(std::function<void()> repaint);
     /// The device pixel of the playhead at `played`, over the surface's width as it is now.
     long playhead_pixel(float played) const;
 
@@ -146,6 +152,7 @@ class SeekCanvas : public QQuickPaintedItem {
     /// The whole second of the position that a step of the playhead waits for, while one does.
     std::optional<double> waited_second_;
     bool dragging_ = false;
+    std::function<void()> repaint_elsewhere_;
 };
 
 }  // namespace vantor::ui

@@ -60,6 +60,7 @@ Rectangle {
             verticalCenter: parent.verticalCenter
         }
         model: bar.model
+        ground: bar.color
     }
 
     ControlCluster {

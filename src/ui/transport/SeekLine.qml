@@ -9,6 +9,7 @@ Item {
     id: line
     required property NowPlayingModel model
     readonly property bool dragging: canvas.dragging
+    readonly property SeekCanvas canvas: canvas
 
     implicitHeight: 28
 

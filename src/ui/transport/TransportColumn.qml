@@ -8,6 +8,8 @@ import Vantor as Kit
 Column {
     id: column
     required property NowPlayingModel model
+    /// The colour the column lies on.
+    property color ground: Theme.surface
     spacing: Theme.rem(0.625)
 
     Row {
@@ -69,44 +71,62 @@ Column {
         }
     }
 
-    Row {
+    Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, 580)
-        spacing: Theme.rem(0.5)
+        height: time_row.height
 
-        Kit.Label {
-            objectName: "np-elapsed"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 40
-            horizontalAlignment: Text.AlignRight
-            mono: true
-            size: 11
-            text: column.model.elapsed_text
-            color: seek.dragging ? Theme.accent : Theme.muted
-        }
-        SeekLine {
-            id: seek
-            objectName: "np-seek"
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 40 - 44 - 2 * parent.spacing
-            height: 28
-            model: column.model
-        }
-        Kit.Label {
-            objectName: "np-dur-toggle"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 44
-            mono: true
-            size: 11
-            text: column.model.total_text
-            color: total_area.containsMouse ? Theme.text : Theme.muted
-            MouseArea {
-                id: total_area
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: column.model.toggle_remaining()
+        Row {
+            id: time_row
+            width: parent.width
+            spacing: Theme.rem(0.5)
+
+            Kit.Label {
+                id: elapsed
+                objectName: "np-elapsed"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                horizontalAlignment: Text.AlignRight
+                mono: true
+                size: 11
+                color: seek.dragging ? Theme.accent : Theme.muted
+                Accessible.name: column.model.elapsed_text
             }
+            SeekLine {
+                id: seek
+                objectName: "np-seek"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 40 - 44 - 2 * parent.spacing
+                height: 28
+                model: column.model
+            }
+            Kit.Label {
+                id: total
+                objectName: "np-dur-toggle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                mono: true
+                size: 11
+                color: total_area.containsMouse ? Theme.text : Theme.muted
+                Accessible.name: column.model.total_text
+                MouseArea {
+                    id: total_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: column.model.toggle_remaining()
+                }
+            }
+        }
+
+        // The times and the seek line are all that moves while a track plays: where OpenGL runs
+        // on the processor they draw in a pane of their own, so that a step draws only them.
+        LivePane {
+            anchors.fill: parent
+            color: column.ground
+            canvas: seek.canvas
+            LiveText { target: elapsed; text: column.model.elapsed_text }
+            LiveText { target: total; text: column.model.total_text }
         }
     }
 }
