@@ -58,15 +58,18 @@ length=$(remote metadata mpris:length)
 [[ -s ${art#file://} ]] || fail "the cover $art is not a file"
 position_at_least() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)" "$(remote position)" "$1"; }
 wait_for 20 position_at_least 0.3 || fail "the sound never started"
-# The demo's tracks last 5 to 12 s: a reading that spans a change of track starts again.
-for _ in 1 2 3; do
+# The demo's tracks last 5 to 12 s: a reading that spans a change of track starts again. The
+# title may tell of the change a little after the position does, so a position that went back is
+# one too.
+went_on() { python3 -c "import sys; a, b = map(float, sys.argv[1:]); sys.exit(0 if b >= a else 1)" "$first" "$second"; }
+for _ in 1 2 3 4; do
     before=$(remote metadata title)
     first=$(remote position)
     sleep 1.2
     second=$(remote position)
-    title_is "$before" && break
+    title_is "$before" && went_on && break
 done
-title_is "$before" || fail "every reading of the position spanned a change of track"
+title_is "$before" && went_on || fail "every reading of the position spanned a change of track"
 python3 -c "import sys; a, b = map(float, sys.argv[1:]); sys.exit(0 if b > a + 0.5 else 1)" "$first" "$second" ||
     fail "the position stood still: $first, then $second"
 

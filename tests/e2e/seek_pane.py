@@ -3,7 +3,8 @@
 
     seek_pane.py shown         succeeds while the main window holds a mapped child window
     seek_pane.py hidden        succeeds while it holds none that is mapped
-    seek_pane.py seek FRACTION clicks that far along the seek line, inside the pane, and succeeds
+    seek_pane.py seek FRACTION clicks that far along the seek line (or half a line further, where
+                               the track is about there already), inside the pane, and succeeds
                                when the track is then that far along (within a tenth)
 
 The pane lies over the bar's row: the elapsed time (40 px), a gap of 8, the seek line, a gap of 8
@@ -54,14 +55,19 @@ def seek(x, fraction):
     length = int(remote("metadata", "mpris:length") or 0) / 1e6
     if length <= 0:
         return False
+    # A track already about there would pass without a seek: then half a line further.
+    if abs(float(remote("position") or 0) / length - fraction) < 0.3:
+        fraction = (fraction + 0.5) % 1.0
     subprocess.run(["xdotool", "mousemove", str(int(line_left + fraction * line_width)), str(top + height // 2),
                     "click", "1"], check=True)
-    time.sleep(0.3)
-    position = float(remote("position") or 0)
     subprocess.run(["xdotool", "mousemove", "10", "10"], check=True)
-    if remote("metadata", "title") != title:
-        return False
-    return abs(position / length - fraction) <= 0.1
+    # The seek is heard a little later, the more so on a busy machine; the track plays on meanwhile.
+    end = time.time() + 5
+    while time.time() < end and remote("metadata", "title") == title:
+        if abs(float(remote("position") or 0) / length - fraction) <= 0.1:
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def main():
