@@ -106,22 +106,22 @@ std::span<const AlbumIndex> Library::albums_for_key(std::string_view key) const 
 }
 
 void Library::set_album_rating(std::string_view id, std::uint8_t rating) {
-    if (const auto index = album_index(id)) albums[*index].rating = rating;
+    if (const auto index = album_index(id)) albums.edit(*index).rating = rating;
 }
 
 void Library::set_album_starred(std::string_view id, bool starred) {
-    if (const auto index = album_index(id)) albums[*index].starred = starred;
+    if (const auto index = album_index(id)) albums.edit(*index).starred = starred;
 }
 
 void Library::record_album_play(std::string_view id, std::int64_t time_secs) {
     if (const auto index = album_index(id)) {
-        Album& album = albums[*index];
+        Album& album = albums.edit(*index);
         ++album.play_count;
         album.last_played = time_secs;
     }
 }
 
-std::vector<LibraryRef> libraries_in(std::span<const Album> albums) {
+std::vector<LibraryRef> libraries_in(const AlbumList& albums) {
     std::vector<LibraryRef> found;
     std::vector<bool> named;
     for (const Album& album : albums) {
