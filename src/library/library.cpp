@@ -57,6 +57,11 @@ Library Library::build(std::vector<Album> albums, ArtistTables artists) {
 }
 
 void Library::index_artist_albums() {
+    file_artist_albums();
+    index_search_texts();
+}
+
+void Library::file_artist_albums() {
     StringMap<AlbumIndices> filed;
     filed.reserve(by_artist->size());
     for (AlbumIndex i = 0; i < albums.size(); ++i) {
@@ -68,7 +73,6 @@ void Library::index_artist_albums() {
         for (const ArtistRef& ref : albums[i].collaborators) file(ref);
     }
     by_artist = std::move(filed);
-    index_search_texts();
 }
 
 void Library::index_search_texts() {
@@ -76,6 +80,12 @@ void Library::index_search_texts() {
     texts.reserve(albums.size());
     for (const Album& album : albums) texts.push_back(album_search_text(album));
     search_texts = std::move(texts);
+}
+
+void Library::index_search_texts(std::span<const AlbumIndex> changed) {
+    if (changed.empty()) return;
+    std::vector<std::string>& texts = search_texts.edit();
+    for (const AlbumIndex i : changed) texts[i] = album_search_text(albums[i]);
 }
 
 Library Library::subset_for_library(std::uint32_t library_id) const {

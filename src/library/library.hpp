@@ -148,7 +148,11 @@ struct Library {
     friend bool operator==(const Library&, const Library&) = default;
 
   private:
+    /// Files every album under its artists.
+    void file_artist_albums();
     void index_search_texts();
+    /// Makes the search texts of the albums at `changed` again.
+    void index_search_texts(std::span<const AlbumIndex> changed);
 };
 
 }  // namespace vantor

@@ -179,6 +179,7 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
         }
     }
 
+    AlbumIndices learnt;
     for (auto& [album_id, list] : named) {
         const auto index = album_index(album_id);
         if (!index) continue;
@@ -194,14 +195,21 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
             if (fold.empty() || known.contains(fold)) continue;
             known.insert(std::move(fold));
             artists.edit().add_ref(ref, false);
-            if (collaborators == nullptr) collaborators = &albums.edit(*index).collaborators;
+            if (collaborators == nullptr) {
+                collaborators = &albums.edit(*index).collaborators;
+                learnt.push_back(*index);
+            }
             collaborators->push_back(std::move(ref));
             changed = true;
         }
     }
 
     if (changed) {
-        index_artist_albums();
+        // What the tables know may split any credit otherwise, but an album's search text reads
+        // its own collaborators alone.
+        file_artist_albums();
+        std::ranges::sort(learnt);
+        index_search_texts(learnt);
         ++revision;
     }
 }

@@ -1,5 +1,7 @@
 #include "library/library_load.hpp"
 
+#include "library/fold_key.hpp"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -224,6 +226,35 @@ TEST(OneRecordChange, EachLibraryShowsTheChangesBeforeItAndLeavesTheOneBeforeAsI
     }
     expect_reads_alike(made.back(),
                        index_library(made.back().library, made.back().tracks.tracks.to_vector()));
+}
+
+TEST(TrackArtists, ReadAsTheLibraryIndexedAgainWithWhatTheyTaughtIt) {
+    // The pair's credit splits in two until a track lists the pair as one act: then the pair's own
+    // album and its track are theirs as well, though neither learns anyone.
+    const LoadedLibrary from =
+        build_loaded_library({album("a1", "One", "Ana", "Field", "Ambient", 2001),
+                              album("a2", "Two", "Mo & Jo", "Grove", "Techno", 2002)},
+                             {track("t1", "Duet", "Mo & Jo", "a2"), track("t2", "Solo", "Ana", "a1")});
+    Track guest = track("t3", "Guest", "Mo & Jo", "a1");
+    guest.artists = std::vector<ArtistRef>{{"mj", "Mo & Jo"}};
+    EXPECT_FALSE(with_track_artists(from, std::vector{from.tracks.tracks[1]}));
+
+    const auto changed = with_track_artists(from, std::vector{guest});
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_THAT(changed->library.albums[0].collaborators, testing::ElementsAre(ArtistRef{"mj", "Mo & Jo"}));
+    EXPECT_THAT(changed->library.albums_for_key(fold_key("Mo & Jo")), testing::ElementsAre(0, 1));
+    const auto duet = changed->tracks.by_artist->find("mj");
+    ASSERT_NE(duet, changed->tracks.by_artist->end());
+    EXPECT_THAT(duet->second, testing::ElementsAre(0));
+    expect_reads_alike(*changed, index_library(changed->library, changed->tracks.tracks));
+    const Library fresh = Library::build(changed->library.albums.to_vector(), *changed->library.artists);
+    EXPECT_EQ(*changed->library.by_artist, *fresh.by_artist);
+    EXPECT_EQ(*changed->library.search_texts, *fresh.search_texts);
+
+    // The library before is as it was.
+    EXPECT_THAT(from.library.albums[0].collaborators, testing::IsEmpty());
+    EXPECT_FALSE(from.tracks.by_artist->contains("mj"));
+    EXPECT_TRUE(from.library.albums_for_key(fold_key("Mo & Jo")).empty());
 }
 
 TEST(OneRecordChange, NothingForAnUnknownIdOrWhatIsAlreadySo) {
