@@ -134,13 +134,14 @@ std::optional<LoadedLibrary> change_one(const LoadedLibrary& from, OneRecord cha
     return std::nullopt;
 }
 
-void ChangeOneRecord(benchmark::State& state, OneRecord change) {
-    const LoadedLibrary loaded = load(files(1));
+/// Times `change`, which makes a new library from one at hand, with the processor time beside.
+template <class Change>
+void time_changes(benchmark::State& state, Change change) {
     double processor = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double started = process_cpu_seconds();
-        auto changed = change_one(loaded, change);
+        std::optional<LoadedLibrary> changed = change();
         processor += process_cpu_seconds() - started;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -148,6 +149,11 @@ void ChangeOneRecord(benchmark::State& state, OneRecord change) {
         benchmark::DoNotOptimize(changed);
     }
     beside(state, "processor time, ms", processor * 1000 / static_cast<double>(state.iterations()));
+}
+
+void ChangeOneRecord(benchmark::State& state, OneRecord change) {
+    const LoadedLibrary loaded = load(files(1));
+    time_changes(state, [&] { return change_one(loaded, change); });
 }
 BENCHMARK_CAPTURE(ChangeOneRecord, CountedPlay, OneRecord::CountedPlay)
     ->Unit(benchmark::kMillisecond)
@@ -161,6 +167,27 @@ BENCHMARK_CAPTURE(ChangeOneRecord, RatedAlbum, OneRecord::RatedAlbum)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
+
+/// What the player builds when an album's tracks, fetched as it is played, credit an artist that the
+/// library didn't know.
+void MergeTracksNamingANewArtist(benchmark::State& state) {
+    const LoadedLibrary loaded = load(files(1));
+    const Album& album = loaded.library.albums[loaded.library.albums.size() / 2];
+    std::vector<Track> fetched;
+    for (const TrackPos position : loaded.tracks.tracks_of_album(album.id)) {
+        fetched.push_back(loaded.tracks.tracks[position]);
+    }
+    if (fetched.empty()) return state.SkipWithError("an album without tracks");
+    Track& guest = fetched.front();
+    guest.artist += " feat. Someone New";
+    if (!guest.artists.empty()) {
+        std::vector<ArtistRef> artists = guest.artists;
+        artists.push_back({"someone-new", "Someone New"});
+        guest.artists = std::move(artists);
+    }
+    time_changes(state, [&] { return with_track_artists(loaded, fetched); });
+}
+BENCHMARK(MergeTracksNamingANewArtist)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 /// What the library holds after ten plays counted in turn, each library replacing the one before.
 void MemoryHeldAfterCountingPlays(benchmark::State& state) {

@@ -213,20 +213,6 @@ void LibraryStore::install_tracks(std::shared_ptr<const std::vector<Track>> trac
     complete_from_ = builds_requested_;
 }
 
-void LibraryStore::merge_tracks(std::vector<Track> tracks) {
-    if (tracks.empty()) return;
-    rebuild(
-        [tracks = std::make_shared<const std::vector<Track>>(std::move(tracks))](
-            const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
-            Library library = from.library;
-            const std::uint64_t before = library.revision;
-            library.absorb_track_artists(*tracks);
-            if (library.revision == before) return std::nullopt;
-            return index_library(std::move(library), from.tracks.tracks);
-        },
-        selected_, false);
-}
-
 namespace {
 
 // The part of a library holds the albums and tracks of the full library that belong to it, in
@@ -243,6 +229,22 @@ bool track_in_part(const LoadedLibrary& full, std::string_view track_id, std::ui
 }
 
 }  // namespace
+
+void LibraryStore::merge_tracks(std::vector<Track> tracks) {
+    if (tracks.empty()) return;
+    auto merged = std::make_shared<const std::vector<Track>>(std::move(tracks));
+    PartCheck part = [merged](const LoadedLibrary& full, std::uint32_t library_id) {
+        // The part learns just what the whole library learns while every album of the tracks that
+        // the library holds lies in the part.
+        const bool inside = std::ranges::all_of(*merged, [&](const Track& track) {
+            return !track.albumId || full.library.album_by_id(*track.albumId) == nullptr ||
+                   album_in_part(full, *track.albumId, library_id);
+        });
+        return inside ? PartReach::Changed : PartReach::Recut;
+    };
+    rebuild([merged](const LoadedLibrary& from) { return with_track_artists(from, *merged); }, selected_,
+            false, std::move(part));
+}
 
 void LibraryStore::count_play(std::string track_id, std::int64_t now_secs) {
     PartCheck part = [track_id](const LoadedLibrary& full, std::uint32_t library_id) {

@@ -6,6 +6,14 @@
 
 namespace vantor {
 
+/// To be called when a relaxed read of a share count found no other owner: what the caller changes
+/// next is ordered after the reads that owners let go of on other threads had done just before.
+inline void order_after_released_reads() {
+#ifndef __SANITIZE_THREAD__  // which has no fences, and orders by the count's own operations
+    std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+}
+
 /// A value that its copies share until one of them is changed, which copies it first. Copies may be
 /// read on any thread; `edit` only on the one thread that owns the copy being changed.
 template <class T>
@@ -22,11 +30,7 @@ class CopyOnWrite {
         if (value_.use_count() != 1) {
             value_ = std::make_shared<T>(std::as_const(*value_));
         } else {
-#ifndef __SANITIZE_THREAD__  // which has no fences, and orders by the count's own operations
-            // The count is read relaxed: a copy let go of on another thread may have read the
-            // value just before, and its reads must be done before this changes it.
-            std::atomic_thread_fence(std::memory_order_acquire);
-#endif
+            order_after_released_reads();
         }
         return *value_;
     }

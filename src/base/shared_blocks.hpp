@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/copy_on_write.hpp"
+
 #include <algorithm>
 #include <cassert>
 #include <compare>
@@ -14,8 +16,8 @@ namespace vantor {
 
 /// A list of records, read as one but held in blocks that the lists made from it share: a list with
 /// one record changed copies that record's block alone, and a copy of a list copies no record. What
-/// a list holds never changes once it is made, so lists that share blocks may be read from any
-/// thread.
+/// a list holds never changes once others may read it, so lists that share blocks may be read from
+/// any thread; `edit` only on the one thread that owns the list being changed.
 template <class T>
 class SharedBlocks {
   public:
@@ -80,7 +82,7 @@ class SharedBlocks {
     SharedBlocks() = default;
     SharedBlocks(std::vector<T> records) : size_(records.size()) {
         // The list read stays where it lies, as the first owner of every block.
-        auto whole = std::make_shared<const std::vector<T>>(std::move(records));
+        auto whole = std::make_shared<std::vector<T>>(std::move(records));
         const std::size_t count = (size_ + block_size - 1) >> block_shift;
         blocks_.reserve(count);
         owners_.assign(count, whole);
@@ -107,14 +109,25 @@ class SharedBlocks {
     /// The same list but for the record at `position`, which `change(T&)` alters in a copy.
     template <class Change>
     SharedBlocks with_changed(std::size_t position, Change&& change) const {
-        assert(position < size_);
         SharedBlocks changed = *this;
-        const std::size_t block = position >> block_shift;
-        auto copy = std::make_shared<std::vector<T>>(blocks_[block], blocks_[block] + count_in(block));
-        change((*copy)[position - (block << block_shift)]);
-        changed.blocks_[block] = copy->data();
-        changed.owners_[block] = std::move(copy);
+        change(changed.edit(position));
         return changed;
+    }
+
+    /// The record at `position` to change in place, its block copied first while another list
+    /// shares it.
+    T& edit(std::size_t position) {
+        assert(position < size_);
+        const std::size_t block = position >> block_shift;
+        if (shared(block)) {
+            auto copy = std::make_shared<std::vector<T>>(blocks_[block], blocks_[block] + count_in(block));
+            blocks_[block] = copy->data();
+            owners_[block] = std::move(copy);
+        } else {
+            order_after_released_reads();
+        }
+        // Every block lies in a list that was made to be changed, never in a constant one.
+        return const_cast<T&>(blocks_[block][position & (block_size - 1)]);
     }
 
     /// The position of a record that this list holds, found by its address.
@@ -157,10 +170,17 @@ class SharedBlocks {
     std::size_t count_in(std::size_t block) const {
         return std::min(block_size, size_ - (block << block_shift));
     }
+    /// Whether a list other than this one holds the block: the list read first is the owner of
+    /// each of its blocks that no change has copied yet, so this list's own hold on it may be many.
+    bool shared(std::size_t block) const {
+        const auto& owner = owners_[block];
+        const auto held = std::count(owners_.begin(), owners_.end(), owner);
+        return owner.use_count() != held;
+    }
 
     /// The first record of each block, and what keeps that block alive.
     std::vector<const T*> blocks_;
-    std::vector<std::shared_ptr<const std::vector<T>>> owners_;
+    std::vector<std::shared_ptr<std::vector<T>>> owners_;
     std::size_t size_ = 0;
 };
 

@@ -138,7 +138,7 @@ class Tally {
 
 }  // namespace
 
-LabelGroup LabelGroup::collect(std::span<const Album> albums, std::string_view key,
+LabelGroup LabelGroup::collect(const AlbumList& albums, std::string_view key,
                                std::span<const AlbumIndex> indices) {
     Tally tally;
     GenreNames names;

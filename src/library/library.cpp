@@ -57,6 +57,11 @@ Library Library::build(std::vector<Album> albums, ArtistTables artists) {
 }
 
 void Library::index_artist_albums() {
+    file_artist_albums();
+    index_search_texts();
+}
+
+void Library::file_artist_albums() {
     StringMap<AlbumIndices> filed;
     filed.reserve(by_artist->size());
     for (AlbumIndex i = 0; i < albums.size(); ++i) {
@@ -68,7 +73,6 @@ void Library::index_artist_albums() {
         for (const ArtistRef& ref : albums[i].collaborators) file(ref);
     }
     by_artist = std::move(filed);
-    index_search_texts();
 }
 
 void Library::index_search_texts() {
@@ -76,6 +80,12 @@ void Library::index_search_texts() {
     texts.reserve(albums.size());
     for (const Album& album : albums) texts.push_back(album_search_text(album));
     search_texts = std::move(texts);
+}
+
+void Library::index_search_texts(std::span<const AlbumIndex> changed) {
+    if (changed.empty()) return;
+    std::vector<std::string>& texts = search_texts.edit();
+    for (const AlbumIndex i : changed) texts[i] = album_search_text(albums[i]);
 }
 
 Library Library::subset_for_library(std::uint32_t library_id) const {
@@ -106,22 +116,22 @@ std::span<const AlbumIndex> Library::albums_for_key(std::string_view key) const 
 }
 
 void Library::set_album_rating(std::string_view id, std::uint8_t rating) {
-    if (const auto index = album_index(id)) albums[*index].rating = rating;
+    if (const auto index = album_index(id)) albums.edit(*index).rating = rating;
 }
 
 void Library::set_album_starred(std::string_view id, bool starred) {
-    if (const auto index = album_index(id)) albums[*index].starred = starred;
+    if (const auto index = album_index(id)) albums.edit(*index).starred = starred;
 }
 
 void Library::record_album_play(std::string_view id, std::int64_t time_secs) {
     if (const auto index = album_index(id)) {
-        Album& album = albums[*index];
+        Album& album = albums.edit(*index);
         ++album.play_count;
         album.last_played = time_secs;
     }
 }
 
-std::vector<LibraryRef> libraries_in(std::span<const Album> albums) {
+std::vector<LibraryRef> libraries_in(const AlbumList& albums) {
     std::vector<LibraryRef> found;
     std::vector<bool> named;
     for (const Album& album : albums) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/copy_on_write.hpp"
-#include "library/album.hpp"
+#include "library/album_list.hpp"
 #include "library/artist_tables.hpp"
 #include "library/positions.hpp"
 
@@ -42,7 +42,7 @@ struct LabelGroup {
     std::optional<std::uint16_t> last_year;
 
     /// The group of the albums at `indices` (positions in `albums`), filed under `key`.
-    static LabelGroup collect(std::span<const Album> albums, std::string_view key,
+    static LabelGroup collect(const AlbumList& albums, std::string_view key,
                               std::span<const AlbumIndex> indices);
 
     friend bool operator==(const LabelGroup&, const LabelGroup&) = default;
@@ -57,18 +57,18 @@ struct LibraryRef {
 };
 
 /// The music libraries that the albums belong to, sorted by name when there are several.
-std::vector<LibraryRef> libraries_in(std::span<const Album> albums);
+std::vector<LibraryRef> libraries_in(const AlbumList& albums);
 
 /// The newest first by year (albums without one last), then by the time of their addition; stable.
-void sort_albums_newest_first(const std::vector<Album>& albums, AlbumIndices& indices);
+void sort_albums_newest_first(const AlbumList& albums, AlbumIndices& indices);
 
 /// The albums, indexed for every album view. Built whole from an album list and never given
 /// another album: only ratings, plays and the artists learnt from tracks change afterwards.
-/// One owner at a time; no operation fails. The indexes are shared by copies until a copy
-/// changes them, so that a copy whose albums only change their ratings, stars or plays costs
-/// little more than its albums.
+/// One owner at a time; no operation fails. The albums' blocks and the indexes are shared by
+/// copies until a copy changes them, so that a copy whose albums only change their ratings, stars
+/// or plays copies the changed albums' blocks alone.
 struct Library {
-    std::vector<Album> albums;
+    AlbumList albums;
     /// The albums without any label.
     CopyOnWrite<AlbumIndices> unlabelled;
     /// Fold key of a label (the empty key included) to the albums that carry it.
@@ -148,7 +148,11 @@ struct Library {
     friend bool operator==(const Library&, const Library&) = default;
 
   private:
+    /// Files every album under its artists.
+    void file_artist_albums();
     void index_search_texts();
+    /// Makes the search texts of the albums at `changed` again.
+    void index_search_texts(std::span<const AlbumIndex> changed);
 };
 
 }  // namespace vantor

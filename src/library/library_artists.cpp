@@ -179,26 +179,37 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
         }
     }
 
+    AlbumIndices learnt;
     for (auto& [album_id, list] : named) {
         const auto index = album_index(album_id);
         if (!index) continue;
         StringSet known;
-        for (const ArtistRef& ref : album_artist_refs(albums[*index])) known.insert(fold_key(ref.name));
-        std::vector<ArtistRef>& collaborators = albums[*index].collaborators;
-        for (const ArtistRef& ref : collaborators) known.insert(fold_key(ref.name));
+        const Album& album = albums[*index];
+        for (const ArtistRef& ref : album_artist_refs(album)) known.insert(fold_key(ref.name));
+        for (const ArtistRef& ref : album.collaborators) known.insert(fold_key(ref.name));
+        // The album is copied, with its block, only once it learns someone.
+        std::vector<ArtistRef>* collaborators = nullptr;
         for (std::size_t i = 0; i < list.refs.size(); ++i) {
             ArtistRef& ref = list.refs[i];
             std::string& fold = list.keys[i].second;
             if (fold.empty() || known.contains(fold)) continue;
             known.insert(std::move(fold));
             artists.edit().add_ref(ref, false);
-            collaborators.push_back(std::move(ref));
+            if (collaborators == nullptr) {
+                collaborators = &albums.edit(*index).collaborators;
+                learnt.push_back(*index);
+            }
+            collaborators->push_back(std::move(ref));
             changed = true;
         }
     }
 
     if (changed) {
-        index_artist_albums();
+        // What the tables know may split any credit otherwise, but an album's search text reads
+        // its own collaborators alone.
+        file_artist_albums();
+        std::ranges::sort(learnt);
+        index_search_texts(learnt);
         ++revision;
     }
 }

@@ -9,16 +9,25 @@ namespace vantor {
 
 namespace {
 
-// Everything that is built from the library and its track index together.
-void add_indexes(LoadedLibrary& loaded) {
+/// What is built from the library and its track index together and reads the artists that the
+/// library knows or its albums' collaborators, with `also_here` run beside it.
+template <class AlsoHere>
+void add_artist_indexes(LoadedLibrary& loaded, AlsoHere also_here) {
     auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
     auto album_keys =
         std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
     tracks_by_artist(loaded.tracks, loaded.library);
-    loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
-    loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
+    also_here();
     loaded.shelves = shelves.get();
     loaded.album_keys = album_keys.get();
+}
+
+// Everything that is built from the library and its track index together.
+void add_indexes(LoadedLibrary& loaded) {
+    add_artist_indexes(loaded, [&] {
+        loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
+        loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
+    });
 }
 
 template <class MakeAlbums, class MakeTracks>
@@ -107,6 +116,20 @@ std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::s
         if (rating) marked.rating = *rating;
     });
     return remarked(from, from.library, std::move(tracks), position);
+}
+
+std::optional<LoadedLibrary> with_track_artists(const LoadedLibrary& from, std::span<const Track> tracks) {
+    Library library = from.library;
+    const std::uint64_t before = library.revision;
+    library.absorb_track_artists(tracks);
+    if (library.revision == before) return std::nullopt;
+    // The tracks are those of `from`, and so is what is built from them alone: the texts, the
+    // tables by id and album, the favourites and the track keys.
+    LoadedLibrary loaded{
+        std::move(library), from.tracks.with_tracks_remarked(from.tracks.tracks), from.starred_tracks, {}, {},
+        from.track_keys};
+    add_artist_indexes(loaded, [] {});
+    return loaded;
 }
 
 LoadedLibrary with_favourites(const LoadedLibrary& from, StringSet starred) {

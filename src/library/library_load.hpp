@@ -47,6 +47,10 @@ std::optional<LoadedLibrary> with_album_marked(const LoadedLibrary& from, std::s
                                                std::optional<bool> starred,
                                                std::optional<std::uint8_t> rating);
 
+/// The library after tracks that arrived outside the track list lent it their artists: the albums
+/// learn the artists their tracks name. Nothing when the tracks name no one new.
+std::optional<LoadedLibrary> with_track_artists(const LoadedLibrary& from, std::span<const Track> tracks);
+
 /// The same library with other favourite tracks, such as those of the account's whole library.
 LoadedLibrary with_favourites(const LoadedLibrary& from, StringSet starred);
 

@@ -26,7 +26,7 @@ RelatedSection section(const Library& library, std::string title, AlbumIndices m
 
 }  // namespace
 
-void sort_albums_newest_first(const std::vector<Album>& albums, AlbumIndices& indices) {
+void sort_albums_newest_first(const AlbumList& albums, AlbumIndices& indices) {
     std::ranges::stable_sort(indices, [&](AlbumIndex a, AlbumIndex b) {
         const Album& first = albums[a];
         const Album& second = albums[b];

@@ -14,7 +14,7 @@ namespace vantor {
 namespace {
 
 /// The ids of the kept albums and of every album on a kept label.
-StringSet kept_album_ids(const OfflineStore& store, std::span<const Album> albums) {
+StringSet kept_album_ids(const OfflineStore& store, const AlbumList& albums) {
     StringSet ids;
     StringSet labels;
     for (const KeepTarget& target : store.index.kept) {

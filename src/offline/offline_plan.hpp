@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/album.hpp"
+#include "library/album_list.hpp"
 #include "library/track_list.hpp"
 #include "offline/offline_store.hpp"
 
@@ -15,7 +15,8 @@ namespace vantor {
 /// The library that a plan works from. Always the whole library, never the part of one chosen
 /// music library: a file that a smaller list does not mention would count as unwanted.
 struct OfflineLibrary {
-    std::span<const Album> albums;
+    /// The albums, shared with the library they come from.
+    AlbumList albums;
     /// The track list, shared with the library it comes from.
     TrackList tracks;
     /// The track list is the server's whole list, from its cache or a sync. Until it is, a track

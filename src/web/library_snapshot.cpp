@@ -27,6 +27,12 @@ LibrarySnapshot from_loaded(LoadedLibrary loaded) {
     };
 }
 
+/// Stars the first album of `id`, if any.
+void star_album(Library& library, std::string_view id, bool starred) {
+    const auto album = std::ranges::find(library.albums, id, &Album::id);
+    if (album != library.albums.end()) library.albums.edit(album - library.albums.begin()).starred = starred;
+}
+
 }  // namespace
 
 LibrarySnapshot load_library_caches(const Path& library_file, const Path& tracks_file) {
@@ -62,9 +68,7 @@ void StarOverrides::drop_recorded_before(std::int64_t time) {
 LibrarySnapshot with_album_starred(const LibrarySnapshot& snapshot, std::string_view id, bool starred) {
     LibrarySnapshot changed = snapshot;
     auto library = std::make_shared<Library>(*snapshot.library);
-    const auto album =
-        std::ranges::find_if(library->albums, [&](const Album& each) { return each.id == id; });
-    if (album != library->albums.end()) album->starred = starred;
+    star_album(*library, id, starred);
     changed.library = std::move(library);
     return changed;
 }
@@ -100,11 +104,7 @@ LibrarySnapshot apply_star_overrides(StarOverrides& overrides, LibrarySnapshot s
     prune_star_overrides(overrides, snapshot, now);
     if (!overrides.albums.empty()) {
         auto library = std::make_shared<Library>(*snapshot.library);
-        for (const auto& [id, entry] : overrides.albums) {
-            const auto album =
-                std::ranges::find_if(library->albums, [&](const Album& each) { return each.id == id; });
-            if (album != library->albums.end()) album->starred = entry.starred;
-        }
+        for (const auto& [id, entry] : overrides.albums) star_album(*library, id, entry.starred);
         snapshot.library = std::move(library);
     }
     for (const auto& [id, entry] : overrides.tracks) {

@@ -69,6 +69,17 @@ class SyncTest : public testing::Test {
             [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
     }
 
+    /// The synced albums shared out between libraries 1 and 2 in turn, and library 2 chosen.
+    void second_of_two_libraries_chosen() {
+        synced();
+        std::vector<Album> albums = library.full_library()->library.albums;
+        for (std::size_t i = 0; i < albums.size(); ++i) albums[i].library_id = i % 2 == 0 ? 1 : 2;
+        library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.libraries().size() == 2; }, 10000));
+        library.select_library(true, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.filtered(); }, 10000));
+    }
+
     /// Signed in, with no track known beforehand: albums must be loaded from the server.
     void synced_without_tracks() {
         synced();
@@ -429,13 +440,7 @@ TEST_F(SyncTest, ChoosingALibraryShowsOnlyItsAlbumsAndTracksAndIsKeptForTheAccou
 }
 
 TEST_F(SyncTest, StarsPlaysAndRatingsShowInTheChosenLibraryAsInOneCutOutAgain) {
-    synced();
-    std::vector<Album> albums = library.full_library()->library.albums;
-    for (std::size_t i = 0; i < albums.size(); ++i) albums[i].library_id = i % 2 == 0 ? 1 : 2;
-    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library.libraries().size() == 2; }, 10000));
-    library.select_library(true, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library.filtered(); }, 10000));
+    second_of_two_libraries_chosen();
     const auto first_of = [&](std::uint32_t library_id) {
         const LoadedLibrary& full = *library.full_library();
         const auto track = std::ranges::find_if(full.tracks.tracks, [&](const Track& each) {
@@ -503,6 +508,46 @@ TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {
     library.merge_tracks({library.full_library()->tracks.tracks.front()});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return library.library()->library.albums.front().name == "Renamed"; }, 10000));
+}
+
+TEST_F(SyncTest, TracksThatNameSomeoneNewShowInTheChosenLibraryAsInOneCutOutAgain) {
+    second_of_two_libraries_chosen();
+    const auto tracks_of = [&](std::uint32_t library_id) {
+        const LoadedLibrary& full = *library.full_library();
+        const auto album = std::ranges::find(full.library.albums, library_id, &Album::library_id);
+        std::vector<Track> tracks;
+        for (const TrackPos position : full.tracks.tracks_of_album(album->id)) {
+            tracks.push_back(full.tracks.tracks[position]);
+        }
+        return tracks;
+    };
+    std::vector<Track> shown = tracks_of(2);
+    std::vector<Track> other = tracks_of(1);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(other.empty());
+    shown.front().remixer = "Somebody Shown";
+    other.front().remixer = "Somebody Elsewhere";
+
+    // Learnt in the part shown, or the part cut out again where the whole library learns more.
+    for (const std::vector<Track>* merged : {&shown, &other}) {
+        SCOPED_TRACE(*merged->front().remixer);
+        const std::uint64_t revision = library.revision();
+        const std::shared_ptr<const LoadedLibrary> before = library.library();
+        library.merge_tracks(*merged);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library.revision() != revision; }, 20000));
+        const LoadedLibrary& part = *library.library();
+        // The texts are built from the tracks alone: kept where the part learns in place.
+        EXPECT_EQ(part.tracks.search_texts == before->tracks.search_texts, merged == &shown);
+        const LoadedLibrary cut = library_part(*library.full_library(), 2);
+        EXPECT_TRUE(part.library.albums == cut.library.albums);
+        EXPECT_EQ(*part.library.artists, *cut.library.artists);
+        EXPECT_EQ(*part.library.by_artist, *cut.library.by_artist);
+        EXPECT_EQ(*part.library.search_texts, *cut.library.search_texts);
+        EXPECT_EQ(part.library.revision, cut.library.revision);
+        EXPECT_EQ(*part.tracks.by_artist, *cut.tracks.by_artist);
+        EXPECT_TRUE(*part.shelves == *cut.shelves);
+        EXPECT_TRUE(part.library.artist_name(fold_key(*merged->front().remixer)));
+    }
 }
 
 TEST_F(SyncTest, ARandomAlbumIsOpenedFromAnywhereInTheLibrary) {

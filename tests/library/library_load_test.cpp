@@ -1,5 +1,7 @@
 #include "library/library_load.hpp"
 
+#include "library/fold_key.hpp"
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -162,14 +164,19 @@ TEST(OneRecordChange, ReadsAsTheLibraryIndexedAgainFromTheChangedLists) {
 }
 
 TEST(OneRecordChange, EachLibraryShowsTheChangesBeforeItAndLeavesTheOneBeforeAsItWas) {
-    // Enough tracks that changes fall both in one stretch of the list and in stretches apart.
+    // Enough tracks and albums that changes fall both in one stretch of a list and in stretches apart.
     std::vector<Album> albums = {album("a1", "One", "Ana", "Field", "Ambient", 2001),
                                  album("a2", "Two", "Bo", "Grove", "Techno", 2002)};
+    for (int i = 2; i < 2100; ++i) {
+        albums.push_back(
+            album(fmt::format("x{}", i), fmt::format("Album {}", i), "Cy", "Grove", "Dub", 1990));
+    }
     std::vector<Track> tracks;
     for (int i = 0; i < 2500; ++i) {
         tracks.push_back(track(fmt::format("t{}", i), fmt::format("Song {}", i), i % 2 ? "Ana" : "Bo",
                                i % 2 ? "a1" : "a2"));
     }
+    tracks.back().albumId = "x2050";
     std::vector<LoadedLibrary> made;
     made.push_back(build_loaded_library(std::move(albums), std::move(tracks)));
     const auto next = [&](std::optional<LoadedLibrary> changed) {
@@ -181,12 +188,12 @@ TEST(OneRecordChange, EachLibraryShowsTheChangesBeforeItAndLeavesTheOneBeforeAsI
     next(with_track_marked(made.back(), "t6", std::nullopt, 4));
     next(with_album_marked(made.back(), "a2", std::nullopt, 2));
     next(with_play_counted(made.back(), "t5", 78));
+    next(with_album_marked(made.back(), "x1500", true, std::nullopt));
+    next(with_play_counted(made.back(), "t2499", 79));
 
     // What each library holds, read after all were made.
     const auto& tracks_of = [&](std::size_t i) -> const TrackList& { return made[i].tracks.tracks; };
-    const auto& albums_of = [&](std::size_t i) -> const std::vector<Album>& {
-        return made[i].library.albums;
-    };
+    const auto& albums_of = [&](std::size_t i) -> const AlbumList& { return made[i].library.albums; };
     for (std::size_t i = 0; i < made.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(tracks_of(i)[5].is_starred(), i >= 1);
@@ -194,18 +201,60 @@ TEST(OneRecordChange, EachLibraryShowsTheChangesBeforeItAndLeavesTheOneBeforeAsI
         EXPECT_EQ(tracks_of(i)[5].playCount, i >= 5 ? 1U : 0U);
         EXPECT_EQ(tracks_of(i)[2001].playCount, i >= 2 ? 1U : 0U);
         EXPECT_EQ(tracks_of(i)[2001].lastPlayed, i >= 2 ? 77 : 0);
-        // Both plays are of tracks on the first album.
+        // The first two plays are of tracks on the first album, the last of one on the album at 2050.
         EXPECT_EQ(albums_of(i)[0].play_count, (i >= 2 ? 1U : 0U) + (i >= 5 ? 1U : 0U));
+        EXPECT_EQ(albums_of(i)[0].last_played, i >= 5 ? 78 : i >= 2 ? 77 : 0);
+        EXPECT_EQ(albums_of(i)[2050].play_count, i >= 7 ? 1U : 0U);
+        EXPECT_EQ(albums_of(i)[2050].last_played, i >= 7 ? 79 : 0);
+        EXPECT_EQ(tracks_of(i)[2499].playCount, i >= 7 ? 1U : 0U);
         EXPECT_EQ(tracks_of(i)[6].rating, i >= 3 ? 4 : 0);
         EXPECT_EQ(albums_of(i)[1].rating, i >= 4 ? 2 : 0);
-        // Every other track is the one first read.
-        for (const std::size_t other : {0, 4, 7, 1023, 1024, 2000, 2499}) {
+        EXPECT_EQ(albums_of(i)[1500].starred, i >= 6);
+        // Every other track and album is the one first read.
+        for (const std::size_t other : {0, 4, 7, 1023, 1024, 2000, 2498}) {
             EXPECT_EQ(tracks_of(i)[other], tracks_of(0)[other]) << other;
         }
+        for (const std::size_t other : {2, 1023, 1024, 1499, 1501, 2047, 2048, 2049, 2099}) {
+            EXPECT_EQ(albums_of(i)[other], albums_of(0)[other]) << other;
+        }
+        // Until an album of theirs changes, the stretches of albums are those first read, not copies.
+        EXPECT_EQ(&albums_of(i)[1024] == &albums_of(0)[1024], i < 6);
+        EXPECT_EQ(&albums_of(i)[2048] == &albums_of(0)[2048], i < 7);
         EXPECT_EQ(made[i].tracks.track_by_id("t2001"), &tracks_of(i)[2001]);
+        EXPECT_EQ(made[i].library.album_by_id("x1500"), &albums_of(i)[1500]);
+        EXPECT_EQ(made[i].library.album_by_id("x2050"), &albums_of(i)[2050]);
     }
     expect_reads_alike(made.back(),
                        index_library(made.back().library, made.back().tracks.tracks.to_vector()));
+}
+
+TEST(TrackArtists, ReadAsTheLibraryIndexedAgainWithWhatTheyTaughtIt) {
+    // The pair's credit splits in two until a track lists the pair as one act: then the pair's own
+    // album and its track are theirs as well, though neither learns anyone.
+    const LoadedLibrary from =
+        build_loaded_library({album("a1", "One", "Ana", "Field", "Ambient", 2001),
+                              album("a2", "Two", "Mo & Jo", "Grove", "Techno", 2002)},
+                             {track("t1", "Duet", "Mo & Jo", "a2"), track("t2", "Solo", "Ana", "a1")});
+    Track guest = track("t3", "Guest", "Mo & Jo", "a1");
+    guest.artists = std::vector<ArtistRef>{{"mj", "Mo & Jo"}};
+    EXPECT_FALSE(with_track_artists(from, std::vector{from.tracks.tracks[1]}));
+
+    const auto changed = with_track_artists(from, std::vector{guest});
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_THAT(changed->library.albums[0].collaborators, testing::ElementsAre(ArtistRef{"mj", "Mo & Jo"}));
+    EXPECT_THAT(changed->library.albums_for_key(fold_key("Mo & Jo")), testing::ElementsAre(0, 1));
+    const auto duet = changed->tracks.by_artist->find("mj");
+    ASSERT_NE(duet, changed->tracks.by_artist->end());
+    EXPECT_THAT(duet->second, testing::ElementsAre(0));
+    expect_reads_alike(*changed, index_library(changed->library, changed->tracks.tracks));
+    const Library fresh = Library::build(changed->library.albums.to_vector(), *changed->library.artists);
+    EXPECT_EQ(*changed->library.by_artist, *fresh.by_artist);
+    EXPECT_EQ(*changed->library.search_texts, *fresh.search_texts);
+
+    // The library before is as it was.
+    EXPECT_THAT(from.library.albums[0].collaborators, testing::IsEmpty());
+    EXPECT_FALSE(from.tracks.by_artist->contains("mj"));
+    EXPECT_TRUE(from.library.albums_for_key(fold_key("Mo & Jo")).empty());
 }
 
 TEST(OneRecordChange, NothingForAnUnknownIdOrWhatIsAlreadySo) {

@@ -109,7 +109,7 @@ TEST(LabelGroups, NameEachLabelByItsCommonestSpelling) {
     EXPECT_EQ(groups[2], (LabelGroup{"warp", "WARP", {"techno", "Ambient", "Electro"}, 3, 1993, 1999}));
     EXPECT_EQ(groups[3], (LabelGroup{"", "No label", {}, 1, std::nullopt, std::nullopt}));
 
-    const Album pair[] = {album({.id = "x", .labels = {"Warp"}}), album({.id = "y", .labels = {"WARP"}})};
+    const std::vector pair{album({.id = "x", .labels = {"Warp"}}), album({.id = "y", .labels = {"WARP"}})};
     const AlbumIndex both[] = {0, 1};
     EXPECT_EQ(LabelGroup::collect(pair, "warp", both).name, "Warp");
 }

@@ -104,7 +104,7 @@ std::vector<ShelfGroup> groups_of(std::vector<Grouping::Group> grouped) {
     return groups;
 }
 
-std::vector<Grouping::Group> by_genre(std::span<const Album> albums) {
+std::vector<Grouping::Group> by_genre(const AlbumList& albums) {
     Grouping grouping(albums.size() / 8);
     for (AlbumIndex album = 0; album < albums.size(); ++album) {
         for (const std::string& genre : albums[album].genres)
@@ -118,7 +118,7 @@ std::string decade_key(std::uint16_t year) {
     return std::to_string(year / 10 * 10);
 }
 
-std::vector<Grouping::Group> by_decade(std::span<const Album> albums) {
+std::vector<Grouping::Group> by_decade(const AlbumList& albums) {
     Grouping grouping(64);
     for (AlbumIndex album = 0; album < albums.size(); ++album) {
         if (const auto year = albums[album].year) {
@@ -172,7 +172,7 @@ struct Dates {
     bool has_year = false;
 };
 
-std::vector<Dates> dates_of(std::span<const Album> albums) {
+std::vector<Dates> dates_of(const AlbumList& albums) {
     std::vector<Dates> dates;
     dates.reserve(albums.size());
     for (const Album& album : albums) {
@@ -270,7 +270,7 @@ class TopLabels {
 
 }  // namespace
 
-std::vector<ShelfGroup> group_albums_by_genre(std::span<const Album> albums) {
+std::vector<ShelfGroup> group_albums_by_genre(const AlbumList& albums) {
     return groups_of(by_genre(albums));
 }
 
@@ -278,17 +278,17 @@ std::vector<ShelfGroup> group_albums_by_artist(const Library& library) {
     return groups_of(by_artist(library));
 }
 
-std::vector<ShelfGroup> group_albums_by_decade(std::span<const Album> albums) {
+std::vector<ShelfGroup> group_albums_by_decade(const AlbumList& albums) {
     return groups_of(by_decade(albums));
 }
 
-AlbumIndices shelf_preview(std::span<const Album> albums, std::span<const AlbumIndex> positions) {
+AlbumIndices shelf_preview(const AlbumList& albums, std::span<const AlbumIndex> positions) {
     return newest_of(positions,
                      [&](AlbumIndex at) { return std::pair(albums[at].added, albums[at].year.value_or(0)); });
 }
 
 std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
-    const std::span<const Album> albums = library.albums;
+    const AlbumList& albums = library.albums;
     const std::vector<Dates> dates = dates_of(albums);
     auto shelves = std::make_shared<ShelfSet>();
 

@@ -35,13 +35,13 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library);
 // counts the distinct albums that gave its key.
 
 /// By folded genre, in key order.
-std::vector<ShelfGroup> group_albums_by_genre(std::span<const Album> albums);
+std::vector<ShelfGroup> group_albums_by_genre(const AlbumList& albums);
 /// By artist key (the id, else the folded name), ordered by folded name.
 std::vector<ShelfGroup> group_albums_by_artist(const Library& library);
 /// By decade ("1990", named "1990s"), oldest first.
-std::vector<ShelfGroup> group_albums_by_decade(std::span<const Album> albums);
+std::vector<ShelfGroup> group_albums_by_decade(const AlbumList& albums);
 
 /// The five newest of the positions: by year (none counting as 0), then by `added`, both descending.
-AlbumIndices shelf_preview(std::span<const Album> albums, std::span<const AlbumIndex> positions);
+AlbumIndices shelf_preview(const AlbumList& albums, std::span<const AlbumIndex> positions);
 
 }  // namespace vantor

@@ -140,7 +140,7 @@ std::vector<std::string> top_genres(const Library& library, std::span<const Albu
 }
 
 /// Release types grouped by fold key, named by the trimmed form used most (the first on a tie).
-std::vector<ShelfGroup> group_release_types(std::span<const Album> albums) {
+std::vector<ShelfGroup> group_release_types(const AlbumList& albums) {
     struct Group {
         std::uint64_t count = 0;
         std::vector<std::pair<std::string, std::uint64_t>> forms;
