@@ -278,8 +278,7 @@ void LivePane::geometryChange(const QRectF& now, const QRectF& before) {
 }
 
 void LivePane::follow_window(QQuickWindow* window) {
-    for (const auto& connection : window_connections_) disconnect(connection);
-    window_connections_.clear();
+    disconnect(frames_);
     if (drawing()) show_items_in_window(true);
     delete window_.data();
     followed_ = window;
@@ -287,8 +286,8 @@ void LivePane::follow_window(QQuickWindow* window) {
     watch_renderer(window);
     // After each frame the window drew, once its items have their places: a frame is what moves,
     // shows or covers anything.
-    window_connections_.push_back(
-        connect(window, &QQuickWindow::beforeSynchronizing, this, &LivePane::settle, Qt::QueuedConnection));
+    frames_ =
+        connect(window, &QQuickWindow::beforeSynchronizing, this, &LivePane::settle, Qt::QueuedConnection);
 }
 
 QRect LivePane::place_in_window() const {
@@ -301,15 +300,21 @@ QRect LivePane::place_in_window() const {
 
 void LivePane::settle() {
     QQuickWindow* main = window();
+    // Where it can never draw, as with a graphics card or the software renderer, the pane stops
+    // following the window's frames: once the renderer is known, or at once off X11.
+    const bool known = main != nullptr && main->property(processor_drawn_key).isValid();
+    if (main != nullptr && main == followed_ &&
+        (QGuiApplication::platformName() != QLatin1String("xcb") || (known && !drawn_by_processor(main)))) {
+        disconnect(frames_);
+        return;
+    }
     // A pane that moves draws in the window until it stays where it is: its own window would
     // trail the window's frames by one.
     const QPointF at = mapToScene(QPointF());
     const bool still = at == at_;
     at_ = at;
     const bool wanted = still && main != nullptr && main == followed_ && main->isVisible() && isVisible() &&
-                        width() > 0 && height() > 0 &&
-                        QGuiApplication::platformName() == QLatin1String("xcb") && drawn_by_processor(main) &&
-                        !hidden_in_window();
+                        width() > 0 && height() > 0 && drawn_by_processor(main) && !hidden_in_window();
     if (!wanted) {
         if (!drawing()) return;
         window_->hide();

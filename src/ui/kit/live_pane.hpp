@@ -123,7 +123,8 @@ class LivePane : public QQuickItem {
     /// Where the pane's window was put, and where the pane was after the window's last frame.
     QRect place_;
     QPointF at_;
-    std::vector<QMetaObject::Connection> window_connections_;
+    /// To the window's frames, while the pane may draw there.
+    QMetaObject::Connection frames_;
 };
 
 }  // namespace vantor::ui
