@@ -76,6 +76,19 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def settle(player, most=60):
+    """Waits, for `most` seconds at the most, until the player has done what its start set going:
+    two seconds together in which it used less than a twentieth of a core. A sync may still be
+    under way long after the albums were drawn, where the stand-in makes its pages anew after an
+    earlier life's counted play."""
+    end = time.time() + most
+    while time.time() < end:
+        before = cpu_seconds(player.pid)
+        player.watch(2)
+        if cpu_seconds(player.pid) - before < 0.1:
+            return
+
+
 def memory_mb(pid):
     """The process's proportional set size and its anonymous pages. The pages of a shared library
     count towards the first in part when other processes map it too, so it drops when programs of
@@ -418,6 +431,7 @@ def one_life(desktop, program, home, wanted, results, renderer):
         searching = renderer == "software" and bool(wanted & {"search", "search_first", "search_second"})
         if not playing and not searching:
             return
+        settle(player)
         # The pointer is away from the window, and nothing else is touched.
         subprocess.run(["xdotool", "mousemove", str(WIDTH - 1), str(HEIGHT - 1)], env=desktop.env, check=True)
         player.key("Escape")
