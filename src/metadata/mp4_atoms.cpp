@@ -27,10 +27,10 @@ bool is_one_of(const std::array<std::string_view, N>& names, std::string_view na
 
 class AtomWalk {
   public:
-    explicit AtomWalk(const ReadBytes& read) : read_(read) {}
+    explicit AtomWalk(const ReadBytes& read, Mp4Layout& layout) : read_(read), layout_(layout) {}
 
     /// Whether the atoms from `begin` fill the span up to `end` exactly.
-    bool atoms_fill(std::uint64_t begin, std::uint64_t end, int depth) const {
+    bool atoms_fill(std::uint64_t begin, std::uint64_t end, int depth, std::string_view parent = {}) {
         if (depth > deepest) return false;
         for (std::uint64_t offset = begin; offset < end;) {
             const std::string head = read_(offset, 16);
@@ -45,8 +45,11 @@ class AtomWalk {
                 if (head.size() < 16) return false;
                 length = big_endian(std::string_view(head).substr(8, 8));
                 header = 16;
+                if (name == "stco" || name == "co64" || name == "tfhd" || parent == "ilst")
+                    layout_.long_header_misread = true;
             } else if (length == 0 && depth == 0) {
                 length = end - offset;  // the last atom, up to the end of the file
+                layout_.open_ended_atom = offset;
             }
             if (length < header || length > end - offset) return false;
             if (!atom_adds_up(offset, header, length, name, depth)) return false;
@@ -57,7 +60,7 @@ class AtomWalk {
 
   private:
     bool atom_adds_up(std::uint64_t offset, std::uint64_t header, std::uint64_t length, std::string_view name,
-                      int depth) const {
+                      int depth) {
         const std::uint64_t end = offset + length;
         if (name == "stco" || name == "co64") {
             // Version and flags, the count, then the entries.
@@ -76,16 +79,19 @@ class AtomWalk {
             children += 8;
         }
         if (children > end) return false;
-        return atoms_fill(children, end, depth + 1);
+        return atoms_fill(children, end, depth + 1, name);
     }
 
     const ReadBytes& read_;
+    Mp4Layout& layout_;
 };
 
 }  // namespace
 
-bool mp4_atoms_add_up(const ReadBytes& read, std::uint64_t size) {
-    return AtomWalk(read).atoms_fill(0, size, 0);
+Mp4Layout read_mp4_layout(const ReadBytes& read, std::uint64_t size) {
+    Mp4Layout layout;
+    layout.adds_up = AtomWalk(read, layout).atoms_fill(0, size, 0);
+    return layout;
 }
 
 }  // namespace vantor

@@ -85,6 +85,7 @@ struct TagValues {
     std::optional<CoverImage> picture;
     /// The picture is the album folder's image, since the file itself holds none.
     bool picture_from_folder = false;
+    bool operator==(const TagValues&) const = default;
 };
 
 }  // namespace vantor

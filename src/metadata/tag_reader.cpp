@@ -74,6 +74,13 @@ std::optional<CoverImage> folder_picture(std::string_view path) {
 
 }  // namespace
 
+TagValues tag_values(const TagView& tag) {
+    TagValues values;
+    for (const TagField& field : tag_fields) values.*field.value = read_field(tag, field);
+    values.picture = tag_picture(tag);
+    return values;
+}
+
 Result<TagValues> read_tags_for_editor(std::string_view path) {
     const std::string path_text(path);
     struct stat status {};
@@ -91,13 +98,8 @@ Result<TagValues> read_tags_for_editor(std::string_view path) {
     auto file = AudioFile::open(path_text, *format, false);
     if (!file) return fail("can't read tags from {}: {}", path, file.error());
 
-    TagValues values;
     const std::vector<const TagView*> tags = file->tags();
-    const TagView* tag = tags.empty() ? nullptr : tags.front();
-    if (tag) {
-        for (const TagField& field : tag_fields) values.*field.value = read_field(*tag, field);
-        values.picture = tag_picture(*tag);
-    }
+    TagValues values = tags.empty() ? TagValues{} : tag_values(*tags.front());
     if (!values.picture) {
         values.picture = folder_picture(path);
         values.picture_from_folder = values.picture.has_value();

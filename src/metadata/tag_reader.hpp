@@ -12,4 +12,8 @@ namespace vantor {
 /// folder's image. Changes nothing. Blocking.
 [[nodiscard]] Result<TagValues> read_tags_for_editor(std::string_view path);
 
+class TagView;
+/// The values of one tag, without the folder's image. Internal to this folder.
+TagValues tag_values(const TagView& tag);
+
 }  // namespace vantor

@@ -6,7 +6,9 @@
 #include "metadata/folder_cover.hpp"
 #include "metadata/hidden_file.hpp"
 #include "metadata/mp4_atoms.hpp"
+#include "metadata/saved_copy_check.hpp"
 #include "metadata/tag_changes.hpp"
+#include "metadata/tag_reader.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +121,19 @@ ReadBytes reader_of(const File& file) {
     };
 }
 
+// Writes the size of an atom that runs to the end of the file into its header.
+Result<void> state_atom_size(const File& file, std::uint64_t offset, std::uint64_t file_size) {
+    const std::uint64_t size = file_size - offset;
+    if (size > 0xffffffffU)
+        return fail("its last MP4 atom has no stated size and is too long to give it one");
+    const std::array<char, 4> bytes = {static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                                       static_cast<char>(size >> 8), static_cast<char>(size)};
+    if (::pwrite(file.descriptor(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) != 4) {
+        return fail_with(staging_copy_error(last_error()));
+    }
+    return {};
+}
+
 // The failure of staging one file, before any file was replaced.
 Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit& edit) {
     std::error_code error;
@@ -134,8 +149,18 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     // Whether this is audio that we can tag at all, before a byte is copied.
     const auto format = identify_audio_format(*canonical, head_of(original));
     if (!format) return fail("can't open {}: not a supported audio file", path);
-    if (*format == AudioFormat::Mp4 && !mp4_atoms_add_up(reader_of(original), status.st_size)) {
-        return fail("can't save tags to {}: its MP4 atoms don't add up, so it is left as it is", path);
+    Mp4Layout layout;
+    if (*format == AudioFormat::Mp4) {
+        layout = read_mp4_layout(reader_of(original), status.st_size);
+        if (!layout.adds_up) {
+            return fail("can't save tags to {}: its MP4 atoms don't add up, so it is left as it is", path);
+        }
+        if (layout.long_header_misread) {
+            return fail(
+                "can't save tags to {}: its MP4 atoms have a form that saving would spoil, so it is "
+                "left as it is",
+                path);
+        }
     }
     auto source = AudioFile::open(*canonical, *format, false);
     if (!source) return fail("can't open {}: {}", path, source.error());
@@ -168,6 +193,13 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
         return fail("can't copy {}: {}", path, staging_copy_error(copied.error()));
     }
 
+    if (layout.open_ended_atom) {
+        // The copy states the size of its last atom, which the tag library can then grow.
+        if (auto sized = state_atom_size(hidden->file, *layout.open_ended_atom, status.st_size); !sized) {
+            return fail("can't save tags to {}: {}", path, sized.error());
+        }
+    }
+
     auto copy = AudioFile::open(staged->staged, *format, true);
     if (!copy) return fail("can't save tags to {}: {}", path, copy.error());
     TagAccess* tag = copy->primary_tag();
@@ -180,16 +212,27 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     }
     apply_edit(*tag, edit);
     for (TagAccess* other : copy->other_tags()) apply_edit(*other, edit);
+    const TagValues intended = tag_values(*tag);
     if (auto saved = copy->save(); !saved) {
         const std::error_code io_error = copy->io_error();
         return fail("can't save tags to {}: {}", path,
                     io_error ? staging_copy_error(io_error) : saved.error());
     }
 
-    // The library can report a save that ruined the file as a success: read the copy back.
+    // The library can report a save that ruined the file as a success: read the copy back, with the
+    // library that wrote it for the new values, and with the decoding library for everything else.
     auto reread = AudioFile::open(staged->staged, *format, false);
     if (!reread || reread->shape() != shape) {
         return fail("can't save tags to {}: the saved copy no longer reads as the same audio", path);
+    }
+    const TagAccess* written = reread->primary_tag();
+    if (!written || tag_values(*written) != intended) {
+        return fail(
+            "can't save tags to {}: the saved copy doesn't read back as edited, so it is left as it is",
+            path);
+    }
+    if (auto whole = check_saved_copy(*canonical, staged->staged, edit); !whole) {
+        return fail("can't save tags to {}: {}, so it is left as it is", path, whole.error());
     }
     if (auto synced = hidden->file.sync(); !synced) {
         return fail("can't flush tags to {}: {}", path, staging_copy_error(synced.error()));

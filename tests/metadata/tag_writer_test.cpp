@@ -295,6 +295,116 @@ TEST_F(TagWriter, AnM4aWhoseAtomsDontAddUpIsLeftAsItIs) {
     }
 }
 
+std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void write_u32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// The offsets of the atoms on the way down to the first atom called `name`, outermost first.
+std::vector<std::size_t> atom_path(const std::string& file, std::string_view name, std::size_t begin = 0,
+                                   std::size_t end = std::string::npos) {
+    static constexpr std::string_view containers[] = {"moov", "trak", "mdia", "minf", "stbl"};
+    end = std::min(end, file.size());
+    for (std::size_t at = begin; at + 8 <= end;) {
+        const std::size_t size = read_u32(file, at);
+        const std::string_view atom = std::string_view(file).substr(at + 4, 4);
+        if (atom == name) return {at};
+        if (std::find(std::begin(containers), std::end(containers), atom) != std::end(containers)) {
+            if (auto below = atom_path(file, name, at + 8, at + size); !below.empty()) {
+                below.insert(below.begin(), at);
+                return below;
+            }
+        }
+        if (size < 8) break;
+        at += size;
+    }
+    return {};
+}
+
+// The same file with the 64-bit form of the size header on its first `name` atom, as some muxers
+// write them: its parents grow by 8 bytes, and so do the chunk offsets when the index comes first.
+std::string with_long_header(std::string file, std::string_view name) {
+    const std::vector<std::size_t> path = atom_path(file, name);
+    EXPECT_FALSE(path.empty()) << name;
+    const std::size_t at = path.back();
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) write_u32(file, path[i], read_u32(file, path[i]) + 8);
+    const std::uint32_t size = read_u32(file, at);
+    std::string header(16, '\0');
+    write_u32(header, 0, 1);
+    header.replace(4, 4, name);
+    write_u32(header, 12, size + 8);
+    file.replace(at, 8, header);
+    const std::vector<std::size_t> mdat = atom_path(file, "mdat");
+    if (!mdat.empty() && mdat.front() > at) {
+        const std::vector<std::size_t> table = atom_path(file, "stco");
+        const std::size_t entries = table.back() + 16 + 4;
+        for (std::uint32_t i = 0; i < read_u32(file, entries); ++i)
+            write_u32(file, entries + 4 + 4 * i, read_u32(file, entries + 4 + 4 * i) + 8);
+    }
+    return file;
+}
+
+// Shapes that other programs write. What can be saved keeps its sound and its other tags; what the
+// tag library would spoil is refused before any copy replaces it.
+TEST_F(TagWriter, AnM4aShapedAsOtherProgramsWriteItIsSavedWholeOrRefused) {
+    const std::string index_last = test::file_bytes(audio("last", Container::M4a));
+    const Path first = dir / "first.m4a";
+    test::run_command("ffmpeg -nostdin -hide_banner -loglevel error -i " +
+                      test::shell_quoted(dir / "last.m4a") + " -c copy -movflags +faststart " +
+                      test::shell_quoted(first));
+    const std::string index_first = test::file_bytes(first);
+    std::filesystem::remove(first);
+    std::filesystem::remove(dir / "last.m4a");
+    const auto open_ended = [](std::string file) {
+        const std::size_t moov = atom_path(file, "moov").front();
+        EXPECT_EQ(moov + read_u32(file, moov), file.size()) << "the index is the last atom";
+        write_u32(file, moov, 0);
+        return file;
+    };
+
+    struct Shape {
+        std::string name;
+        std::string bytes;
+        bool saved;
+    };
+    const Shape shapes[] = {
+        {"an index that runs to the end of the file", open_ended(index_last), true},
+        {"a chunk table with a long header, index last", with_long_header(index_last, "stco"), false},
+        {"a chunk table with a long header, index first", with_long_header(index_first, "stco"), false},
+    };
+    const Path path = dir / "song.m4a";
+    std::string comment;
+    for (int i = 0; comment.size() < 4000; ++i) comment += fmt::format("line {} of the new words, ", i);
+    comment.pop_back();
+    comment.pop_back();
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        test::put_file(path, shape.bytes);
+        const std::string sound = test::decoded_md5(path);
+        const auto before = test::probe_tags(path);
+        ASSERT_EQ(before.at("title"), "Old Title");
+
+        // Longer than the room the tag has spare, so that the atoms above it must grow.
+        const auto outcome = write_tags(std::vector{path.native()}, {.comment = comment}, false, trash);
+        ASSERT_EQ(outcome.has_value(), shape.saved) << (outcome ? "saved" : outcome.error());
+        EXPECT_EQ(test::decoded_md5(path), sound);
+        auto after = test::probe_tags(path);
+        if (shape.saved) {
+            EXPECT_EQ(after["comment"], comment);
+            after["comment"] = before.at("comment");
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_TRUE(test::file_bytes(path) == shape.bytes) << "the file is as it was";
+        }
+        expect_only({"song.m4a"});
+    }
+}
+
 TEST_F(TagWriter, AReleaseTypeReplacesEverySpellingOfIt) {
     const Path path = dir / "song.mp3";
     test::make_audio(path, {.container = Container::Mp3v24,

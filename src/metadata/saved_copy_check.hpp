@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/file.hpp"
+#include "metadata/tag_edit.hpp"
+
+#include <string>
+
+// The proof that a retagged copy is whole, read by the decoding library rather than the tag library
+// that wrote it, so that the writer's own misreadings can't hide what it spoiled. Internal to this
+// folder. Blocking; safe from any thread.
+
+namespace vantor {
+
+/// Fails, with a clause for the user ("its audio would change"), unless `copy` holds the audio of
+/// `original` packet for packet, and every tag field and picture that `edit` does not change reads
+/// the same in both. Reads both files whole.
+[[nodiscard]] Result<void> check_saved_copy(const Path& original, const Path& copy, const TagEdit& edit);
+
+}  // namespace vantor
