@@ -1,10 +1,12 @@
 #include "metadata/audio_file.hpp"
 
 #include "base/text.hpp"
+#include "metadata/id3v2_repair.hpp"
 #include "metadata/tag_access_kinds.hpp"
 #include "metadata/tag_stream.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
@@ -26,6 +28,7 @@
 #include <taglib/wavfile.h>
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +78,28 @@ std::unique_ptr<TagLib::File> open_as(AudioFormat format, TagStream* stream) {
         case AudioFormat::Mpc: return std::make_unique<T::MPC::File>(stream, true);
     }
     return nullptr;
+}
+
+// The tag library misreads some ID3v2 tags that other programs write, and would save what it
+// misread. A copy of ours is mended in place; another file is read as if it were. Gives the mended
+// tag to read in place of the file's, or nothing.
+Result<std::string> mend_id3v2_tag(int descriptor, bool writable) {
+    std::string head(10, '\0');
+    if (::pread(descriptor, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) return {};
+    const std::uint64_t length = id3v2_tag_length(head);
+    struct stat status {};
+    if (length == 0 || ::fstat(descriptor, &status) != 0 ||
+        length > static_cast<std::uint64_t>(status.st_size))
+        return {};
+    std::string tag(length, '\0');
+    const ssize_t read = ::pread(descriptor, tag.data(), tag.size(), 0);
+    if (read != static_cast<ssize_t>(tag.size())) return {};
+    std::optional<std::string> mended = repaired_id3v2_tag(tag);
+    if (!mended) return {};
+    if (!writable) return std::move(*mended);
+    if (::pwrite(descriptor, mended->data(), mended->size(), 0) != static_cast<ssize_t>(mended->size()))
+        return fail_with(describe(last_error()));
+    return {};
 }
 
 }  // namespace
@@ -215,6 +240,12 @@ Result<AudioFile> AudioFile::open(const Path& path, AudioFormat format, bool wri
     if (descriptor < 0) return fail_with(describe(last_error()));
     auto state = std::make_unique<State>(State{.format = format});
     state->stream = std::make_unique<TagStream>(File(descriptor), path, writable);
+    if (format == AudioFormat::Mpeg) {
+        if (auto mended = mend_id3v2_tag(descriptor, writable); !mended)
+            return fail_with(mended.error());
+        else if (!mended->empty())
+            state->stream->read_start_as(std::move(*mended));
+    }
     state->file = open_as(format, state->stream.get());
     if (state->stream->error()) return fail_with(describe(state->stream->error()));
     // The library takes nearly anything for some formats, a text file for MP3 among them: what has
@@ -276,6 +307,10 @@ std::vector<const TagView*> AudioFile::tags() const {
     if (state_->primary) tags.push_back(state_->primary.get());
     for (const auto& other : state_->others) tags.push_back(other.get());
     return tags;
+}
+
+const std::string& AudioFile::mended_start() const {
+    return state_->stream->start_read_as();
 }
 
 std::error_code AudioFile::io_error() const {

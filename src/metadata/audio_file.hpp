@@ -107,6 +107,10 @@ class AudioFile {
     /// The tags the file holds beside the primary one.
     std::vector<TagAccess*> other_tags();
 
+    /// What reads of the file's first bytes give in place of its own: the tag that other programs
+    /// wrote, mended so that the tag library reads it as they meant it. Empty when that is the file's.
+    const std::string& mended_start() const;
+
     /// Writes the tags into the file. Fails when the library or any write fails.
     Result<void> save();
     /// The first read or write that failed, if any: the system's own error, such as a full disk.

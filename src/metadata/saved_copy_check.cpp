@@ -74,10 +74,10 @@ std::string byte_text(const std::uint8_t* data, std::size_t size) {
 // One file as the decoding library reads it.
 class Demuxed {
   public:
-    static Result<std::unique_ptr<Demuxed>> open(const Path& path) {
+    static Result<std::unique_ptr<Demuxed>> open(const Path& path, std::string_view start = {}) {
         auto file = File::open_to_read(path);
         if (!file) return fail_with(describe(file.error()));
-        auto demuxed = std::unique_ptr<Demuxed>(new Demuxed(std::move(*file)));
+        auto demuxed = std::unique_ptr<Demuxed>(new Demuxed(std::move(*file), start));
         if (auto opened = demuxed->open_format(); !opened) return fail_with(opened.error());
         return demuxed;
     }
@@ -145,7 +145,7 @@ class Demuxed {
     int audio_index() const { return audio_index_; }
 
   private:
-    explicit Demuxed(File file) : file_(std::move(file)) {}
+    Demuxed(File file, std::string_view start) : file_(std::move(file)), start_(start) {}
 
     static bool is_picture(const AVStream* stream) {
         return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 ||
@@ -177,6 +177,10 @@ class Demuxed {
             self.position_, std::span(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)));
         if (!got) return AVERROR(EIO);
         if (*got == 0) return AVERROR_EOF;
+        if (self.position_ < self.start_.size()) {
+            const std::size_t covered = std::min<std::size_t>(*got, self.start_.size() - self.position_);
+            std::copy_n(self.start_.data() + self.position_, covered, buffer);
+        }
         self.position_ += *got;
         return static_cast<int>(*got);
     }
@@ -197,6 +201,7 @@ class Demuxed {
     }
 
     File file_;
+    std::string start_;
     std::uint64_t position_ = 0;
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
@@ -241,8 +246,9 @@ Result<void> same_audio(Demuxed& original, Demuxed& copy) {
 
 }  // namespace
 
-Result<void> check_saved_copy(const Path& original, const Path& copy, const TagEdit& edit) {
-    auto before = Demuxed::open(original);
+Result<void> check_saved_copy(const Path& original, std::string_view original_start, const Path& copy,
+                              const TagEdit& edit) {
+    auto before = Demuxed::open(original, original_start);
     if (!before) return fail("{}, so a saved copy can't be checked", before.error());
     auto after = Demuxed::open(copy);
     if (!after) return fail("its audio would change");

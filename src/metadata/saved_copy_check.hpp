@@ -13,7 +13,9 @@ namespace vantor {
 
 /// Fails, with a clause for the user ("its audio would change"), unless `copy` holds the audio of
 /// `original` packet for packet, and every tag field and picture that `edit` does not change reads
-/// the same in both. Reads both files whole.
-[[nodiscard]] Result<void> check_saved_copy(const Path& original, const Path& copy, const TagEdit& edit);
+/// the same in both. The original's first bytes are read as `original_start` where that is given:
+/// its tag as mended for the tag library. Reads both files whole.
+[[nodiscard]] Result<void> check_saved_copy(const Path& original, std::string_view original_start,
+                                            const Path& copy, const TagEdit& edit);
 
 }  // namespace vantor

@@ -39,6 +39,10 @@ TagLib::ByteVector TagStream::readBlock(unsigned long length) {
         return {};
     }
     bytes.resize(static_cast<unsigned int>(*filled));
+    if (here < start_.size()) {
+        const std::size_t covered = std::min<std::size_t>(bytes.size(), start_.size() - here);
+        std::copy_n(start_.data() + here, covered, bytes.data());
+    }
     position_ += static_cast<long>(*filled);
     return bytes;
 }

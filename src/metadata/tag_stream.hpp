@@ -4,6 +4,7 @@
 
 #include <taglib/tiostream.h>
 
+#include <string>
 #include <system_error>
 
 namespace vantor {
@@ -16,6 +17,11 @@ class TagStream final : public TagLib::IOStream {
     TagStream(File file, Path path, bool writable);
 
     std::error_code error() const { return error_; }
+
+    /// Reads of the file's first bytes give `bytes` in their place: a mended tag, for a file that
+    /// must not be changed. Only for a stream that does not write.
+    void read_start_as(std::string bytes) { start_ = std::move(bytes); }
+    const std::string& start_read_as() const { return start_; }
 
     TagLib::FileName name() const override { return path_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override;
@@ -41,6 +47,7 @@ class TagStream final : public TagLib::IOStream {
     bool writable_;
     long position_ = 0;
     std::error_code error_;
+    std::string start_;
 };
 
 }  // namespace vantor

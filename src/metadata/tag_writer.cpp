@@ -231,7 +231,7 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
             "can't save tags to {}: the saved copy doesn't read back as edited, so it is left as it is",
             path);
     }
-    if (auto whole = check_saved_copy(*canonical, staged->staged, edit); !whole) {
+    if (auto whole = check_saved_copy(*canonical, source->mended_start(), staged->staged, edit); !whole) {
         return fail("can't save tags to {}: {}, so it is left as it is", path, whole.error());
     }
     if (auto synced = hidden->file.sync(); !synced) {

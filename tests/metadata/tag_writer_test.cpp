@@ -174,22 +174,34 @@ TEST_F(TagWriter, EditsOneTrackAndKeepsTheTrackTotal) {
     }
 }
 
-// An ID3v2.3 frame in the form the standard gives it.
-std::string id3v23_frame(std::string_view id, std::string_view data, char format_flags = 0) {
+// An ID3v2 frame in the form the standard gives it: ID3v2.4 counts its size in 7-bit bytes.
+std::string id3v2_frame(std::string_view id, std::string_view data, char format_flags = 0, int version = 3) {
     std::string frame(id);
-    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>((data.size() >> shift) & 0xff);
+    const int bits = version == 4 ? 7 : 8;
+    for (int shift = 3 * bits; shift >= 0; shift -= bits)
+        frame += static_cast<char>((data.size() >> shift) & ((1 << bits) - 1));
     return frame + '\0' + format_flags + std::string(data);
 }
 
-/// An MP3 of a second whose only tag is an ID3v2.3 tag of these frames.
-void make_id3v23_mp3(const Path& path, const std::string& frames) {
+std::string id3v23_frame(std::string_view id, std::string_view data, char format_flags = 0) {
+    return id3v2_frame(id, data, format_flags, 3);
+}
+
+/// An MP3 of a second whose only tag is an ID3v2 tag of this body (an extended header, if the
+/// flags say so, then the frames), with some padding.
+void make_id3_mp3(const Path& path, const std::string& body, int version = 3, char flags = 0) {
     test::run_command(
         "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
         "-id3v2_version 0 " +
         test::shell_quoted(path));
-    std::string header = "ID3\x03" + std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7f);
-    test::put_file(path, header + frames + test::file_bytes(path));
+    const std::string tag = body + std::string(64, '\0');
+    std::string header = "ID3" + std::string{static_cast<char>(version), '\0', flags};
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((tag.size() >> shift) & 0x7f);
+    test::put_file(path, header + tag + test::file_bytes(path));
+}
+
+void make_id3v23_mp3(const Path& path, const std::string& frames) {
+    make_id3_mp3(path, frames, 3);
 }
 
 TEST_F(TagWriter, AnId3v23TagKeepsTheFramesThatLaterVersionsDropped) {
@@ -264,6 +276,71 @@ TEST_F(TagWriter, ACommentChangesWhereverTheFileKeepsIt) {
         EXPECT_EQ(read_tags_for_editor(path.native())->comment, "New words");
         EXPECT_EQ(test::probe_tags(path)["comment"], "New words");
         EXPECT_EQ(test::probe_tags(path)["title"], "T");
+    }
+}
+
+// ID3v2 tags in shapes that other programs write and the tag library misreads. Each reads as the
+// other program wrote it, and a save keeps every field it did not change; any that would still be
+// spoilt is refused with the file left as it was.
+TEST_F(TagWriter, AnMp3TagShapedAsOtherProgramsWriteItKeepsItsFields) {
+    const auto text = [](std::string_view value) { return std::string(1, '\0') + std::string(value); };
+    const auto frames = [&](int version) {
+        return id3v2_frame("TPE1", text("Old Artist"), 0, version) +
+               id3v2_frame("TALB", text("Old Album"), 0, version) +
+               id3v2_frame("TCON", text("Techno"), 0, version);
+    };
+    const std::string title = text("Salt Meridian");
+    struct Shape {
+        std::string name;
+        int version;
+        char flags;
+        std::string body;
+        std::string title;  // as the editor should show it
+    };
+    const std::vector<Shape> shapes = {
+        {"an ID3v2.3 extended header", 3, 0x40,
+         std::string("\0\0\0\x06\0\0\0\0\0\0", 10) + id3v23_frame("TIT2", title) + frames(3),
+         "Salt Meridian"},
+        {"an ID3v2.3 extended header with a checksum", 3, 0x40,
+         std::string("\0\0\0\x0a\x80\0\0\0\0\0\x12\x34\x56\x78", 14) + id3v23_frame("TIT2", title) +
+             frames(3),
+         "Salt Meridian"},
+        {"an empty title frame", 3, 0, id3v23_frame("TIT2", "") + frames(3), ""},
+        {"an empty title frame in ID3v2.4", 4, 0, id3v2_frame("TIT2", "", 0, 4) + frames(4), ""},
+        {"a title in a group", 3, 0, id3v23_frame("TIT2", "\x01" + title, 0x20) + frames(3), "Salt Meridian"},
+        {"a title in a group in ID3v2.4", 4, 0, id3v2_frame("TIT2", "\x01" + title, 0x40, 4) + frames(4),
+         "Salt Meridian"},
+        {"an ID3v2.4 data length that lies", 4, 0,
+         id3v2_frame("TIT2", std::string("\0\0\0\x30", 4) + title, 0x01, 4) + frames(4), "Salt Meridian"},
+        {"an ID3v2.4 data length that is right", 4, 0,
+         id3v2_frame("TIT2", std::string("\0\0\0\x0e", 4) + title, 0x01, 4) + frames(4), "Salt Meridian"},
+    };
+    const Path path = dir / "song.mp3";
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::filesystem::remove(path);
+        make_id3_mp3(path, shape.body, shape.version, shape.flags);
+        const auto before = test::probe_tags(path);
+        ASSERT_EQ(before.at("artist"), "Old Artist");
+        const std::string sound = test::decoded_md5(path);
+        const auto shown = read_tags_for_editor(path.native());
+        ASSERT_TRUE(shown) << shown.error();
+        EXPECT_EQ(shown->title, shape.title);
+        EXPECT_EQ(shown->artist, "Old Artist");
+        EXPECT_EQ(shown->genres, "Techno");
+
+        const auto outcome = write_tags(std::vector{path.native()}, {.comment = "New words"}, false, trash);
+        ASSERT_TRUE(outcome) << outcome.error();
+        auto after = test::probe_tags(path);
+        EXPECT_EQ(after["comment"], "New words");
+        after.erase("comment");
+        // Where ffmpeg misread the title too, it now reads what the editor showed.
+        auto expected = before;
+        if (!shape.title.empty()) expected["title"] = shape.title;
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(test::decoded_md5(path), sound);
+        EXPECT_EQ(read_tags_for_editor(path.native())->title, shape.title);
+        expect_only({"song.mp3"});
     }
 }
 

@@ -1,0 +1,121 @@
+#include "metadata/id3v2_repair.hpp"
+
+#include <algorithm>
+
+namespace vantor {
+namespace {
+
+constexpr std::size_t header_bytes = 10;
+
+std::uint32_t plain_number(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (const char byte : bytes.substr(0, 4)) value = value << 8 | static_cast<unsigned char>(byte);
+    return value;
+}
+
+std::uint32_t synchsafe_number(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (const char byte : bytes.substr(0, 4)) value = value << 7 | (static_cast<unsigned char>(byte) & 0x7f);
+    return value;
+}
+
+std::string plain_bytes(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string synchsafe_bytes(std::uint32_t value) {
+    return {static_cast<char>((value >> 21) & 0x7f), static_cast<char>((value >> 14) & 0x7f),
+            static_cast<char>((value >> 7) & 0x7f), static_cast<char>(value & 0x7f)};
+}
+
+bool is_frame_id(std::string_view id) {
+    return std::all_of(id.begin(), id.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// The flags of a frame's format byte, which differ between the versions.
+struct FormatFlags {
+    unsigned char grouping, compression, encryption, unsynchronisation, data_length;
+};
+constexpr FormatFlags v3_flags = {0x20, 0x80, 0x40, 0, 0};
+constexpr FormatFlags v4_flags = {0x40, 0x08, 0x04, 0x02, 0x01};
+
+// One frame, mended; empty when it is left out.
+std::string mended_frame(std::string_view frame, unsigned version, bool& changed) {
+    const FormatFlags& flags = version == 3 ? v3_flags : v4_flags;
+    std::string id(frame.substr(0, 4));
+    std::string status(frame.substr(8, 1));
+    auto format = static_cast<unsigned char>(frame[9]);
+    std::string data(frame.substr(header_bytes));
+    if (data.empty()) {
+        changed = true;
+        return {};
+    }
+    // The group byte comes first of the bytes that the flags add.
+    if ((format & flags.grouping) != 0 && (format & flags.encryption) == 0 &&
+        (format & flags.compression) == 0) {
+        data.erase(0, 1);
+        format &= ~flags.grouping;
+        changed = true;
+    }
+    const unsigned char plain = flags.compression | flags.encryption | flags.unsynchronisation;
+    if (version == 4 && (format & flags.data_length) != 0 && (format & plain) == 0 && data.size() >= 4) {
+        const auto own = static_cast<std::uint32_t>(data.size() - 4);
+        if (synchsafe_number(data) != own) {
+            data.replace(0, 4, synchsafe_bytes(own));
+            changed = true;
+        }
+    }
+    const auto size = static_cast<std::uint32_t>(data.size());
+    return id + (version == 3 ? plain_bytes(size) : synchsafe_bytes(size)) + status +
+           static_cast<char>(format) + data;
+}
+
+}  // namespace
+
+std::uint64_t id3v2_tag_length(std::string_view head) {
+    if (head.size() < header_bytes || !head.starts_with("ID3")) return 0;
+    const bool footer = (static_cast<unsigned char>(head[5]) & 0x10) != 0;
+    return header_bytes + synchsafe_number(head.substr(6, 4)) + (footer ? header_bytes : 0);
+}
+
+std::optional<std::string> repaired_id3v2_tag(std::string_view tag) {
+    const std::uint64_t length = id3v2_tag_length(tag);
+    if (length == 0 || tag.size() < length) return std::nullopt;
+    const auto version = static_cast<unsigned char>(tag[3]);
+    auto flags = static_cast<unsigned char>(tag[5]);
+    // A tag unsynchronised whole, or with a footer, doesn't take its frames moved about.
+    if ((version != 3 && version != 4) || (flags & 0x80) != 0 || (flags & 0x10) != 0) return std::nullopt;
+
+    std::string_view body = tag.substr(header_bytes, length - header_bytes);
+    bool changed = false;
+    if ((flags & 0x40) != 0) {
+        if (version == 4)
+            return std::nullopt;  // read right as it is, and no other mending is worth moving it
+        // The length of an ID3v2.3 extended header leaves out its own 4 bytes.
+        if (body.size() < 4 || plain_number(body) > body.size() - 4) return std::nullopt;
+        body.remove_prefix(4 + plain_number(body));
+        flags &= ~0x40;
+        changed = true;
+    }
+
+    std::string frames;
+    while (body.size() >= header_bytes && is_frame_id(body.substr(0, 4))) {
+        const std::uint32_t size =
+            version == 3 ? plain_number(body.substr(4)) : synchsafe_number(body.substr(4));
+        if (size > body.size() - header_bytes) break;
+        frames += mended_frame(body.substr(0, header_bytes + size), version, changed);
+        body.remove_prefix(header_bytes + size);
+    }
+    if (!changed) return std::nullopt;
+    // What can't be read as frames stays as it is, after them.
+    frames += body;
+    const std::size_t room = length - header_bytes;
+    frames.resize(room, '\0');
+    std::string repaired(tag.substr(0, header_bytes));
+    repaired[5] = static_cast<char>(flags);
+    return repaired + frames;
+}
+
+}  // namespace vantor
