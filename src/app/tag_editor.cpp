@@ -2,6 +2,7 @@
 
 #include "base/overloaded.hpp"
 #include "metadata/cover_image.hpp"
+#include "metadata/staging_notes.hpp"
 #include "metadata/tag_writer.hpp"
 
 #include <thread>
@@ -68,6 +69,8 @@ TagEditor::TagEditor(Session& session, Notices& notices, LibraryStore& library, 
         prompt_target_.reset();
         if (state_) drop_editor();
     });
+    // A save that a kill or a crash cut short left its hidden copies beside the music.
+    session_.run<std::size_t>([] { return remove_abandoned_staged_copies().size(); }, [](std::size_t) {});
 }
 
 TagEditor::~TagEditor() {

@@ -17,8 +17,10 @@ std::uint64_t wall_clock_nanos() {
 IoResult<HiddenFile> create_hidden_file(const Path& folder, FunctionRef<std::string()> next_name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         Path path = folder / next_name();
+        auto note = StagingNote::write(path);
+        if (!note) return fail_with(note.error());
         auto file = File::create_new(path);
-        if (file) return HiddenFile{std::move(*file), std::move(path)};
+        if (file) return HiddenFile{std::move(*file), std::move(path), std::move(*note)};
         if (file.error() != std::errc::file_exists) return fail_with(file.error());
     }
     return fail_with(std::make_error_code(std::errc::file_exists));

@@ -31,10 +31,14 @@ struct StagedCopy {
     Path staged;
     Path final;
     std::string source;
+    StagingNote note;
     bool committed = false;
 
-    StagedCopy(Path staged, Path final, std::string source)
-        : staged(std::move(staged)), final(std::move(final)), source(std::move(source)) {}
+    StagedCopy(Path staged, Path final, std::string source, StagingNote note)
+        : staged(std::move(staged)),
+          final(std::move(final)),
+          source(std::move(source)),
+          note(std::move(note)) {}
     StagedCopy(const StagedCopy&) = delete;
     StagedCopy& operator=(const StagedCopy&) = delete;
     ~StagedCopy() {
@@ -187,7 +191,7 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
         }
         return fail("can't create a copy of {}: {}", path, staging_copy_error(hidden.error()));
     }
-    auto staged = std::make_unique<StagedCopy>(hidden->path, *canonical, path);
+    auto staged = std::make_unique<StagedCopy>(hidden->path, *canonical, path, std::move(hidden->note));
     carry_over_attributes(original.descriptor(), hidden->file.descriptor(), status);
     if (auto copied = copy_bytes(original, hidden->file); !copied) {
         return fail("can't copy {}: {}", path, staging_copy_error(copied.error()));

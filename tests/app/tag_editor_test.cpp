@@ -1,6 +1,7 @@
 #include "app/tag_editor.hpp"
 
 #include "app/vantor_view.hpp"
+#include "metadata/staging_notes.hpp"
 #include "metadata/tag_reader.hpp"
 #include "server/library_sync.hpp"
 #include "server/nd_session.hpp"
@@ -18,6 +19,8 @@
 #include <QTimer>
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -417,6 +420,30 @@ TEST_F(TagEditing, SaysWhyTheFilesCannotBeOpened) {
               "Audio file not found on disk: " + paths[1]);
     editor().close_metadata_editor();
     EXPECT_FALSE(editor().is_open());
+}
+
+// A save cut short by a kill leaves a full hidden copy of each file beside it: the next start
+// removes them.
+TEST_F(TagEditing, AStartRemovesTheCopiesThatAKilledSaveLeft) {
+    const std::vector<std::string> paths = album({{Container::Flac, {{"title", "Old"}}}});
+    const Path left = music / ".01.flac.vantor-tmp-1-2-3";
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        auto note = StagingNote::write(left);
+        test::put_file(left, test::file_bytes(paths[0]));
+        ::_exit(note ? 0 : 1);  // as a kill would: the note stays
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(std::filesystem::exists(left));
+
+    view->flush_on_quit();
+    view = std::make_unique<VantorView>(
+        Platform{clock, std::make_shared<test::FakeAudio>(), keychain, trash, files});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(left); }));
+    EXPECT_THAT(test::file_names(music), testing::ElementsAre("01.flac"));
 }
 
 TEST_F(TagEditing, AnotherServerDropsTheEditorAndWhatItWasReading) {

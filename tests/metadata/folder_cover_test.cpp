@@ -26,6 +26,7 @@ class FolderCover : public testing::Test {
         return paths;
     }
 
+    test::TempHome home;  // where the temporary covers are noted
     test::TempDir dir;
     test::TempDir trash_folder;
     test::FakeTrash trash{trash_folder.path()};

@@ -28,6 +28,7 @@ class TagReader : public testing::Test {
         return values.value_or(TagValues{});
     }
 
+    test::TempHome home;  // where a save notes its staged copies
     test::TempDir dir;
 };
 

@@ -1,6 +1,7 @@
 #include "metadata/tag_writer.hpp"
 
 #include "base/text.hpp"
+#include "metadata/staging_notes.hpp"
 #include "metadata/tag_reader.hpp"
 #include "support/metadata/audio_fixture.hpp"
 #include "support/metadata/fake_trash.hpp"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 namespace vantor {
@@ -83,6 +85,7 @@ class TagWriter : public testing::Test {
         EXPECT_THAT(test::file_names(dir.path()), testing::UnorderedElementsAreArray(names));
     }
 
+    test::TempHome home;  // where the staged copies are noted
     test::TempDir dir;
     test::FakeTrash trash{dir.path().parent_path() / (dir.path().filename().native() + "-trash")};
 };
@@ -665,9 +668,10 @@ TEST_F(FailedSave, ATextFileNamedLikeAudioIsRefused) {
     expect_untouched();
 }
 
-TEST_F(TagWriter, AKilledSaveLeavesEachFileWhollyOldOrWhollyNew) {
-    const std::vector<std::string> paths = {audio("01", Container::Flac), audio("02", Container::Mp3v23),
-                                            audio("03", Container::M4a)};
+TEST_F(TagWriter, AKilledSaveLeavesEachFileWhollyOldOrWhollyNewAndTheNextStartClearsItsCopies) {
+    std::vector<std::string> paths = {audio("01", Container::Flac), audio("02", Container::Mp3v23),
+                                      audio("03", Container::M4a)};
+    test::make_audio(paths[0], {.container = Container::Flac, .tags = album_tags, .seconds = 180});
     std::vector<std::string> sounds;
     for (const std::string& path : paths) sounds.push_back(test::decoded_md5(path));
 
@@ -688,6 +692,42 @@ TEST_F(TagWriter, AKilledSaveLeavesEachFileWhollyOldOrWhollyNew) {
         }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(test::decoded_md5(paths[i]), sounds[i]);
+
+    // The writer saves all the time, so most kills hit it in the middle of a copy of the long file.
+    EXPECT_GT(test::file_names(dir.path()).size(), paths.size());
+    remove_abandoned_staged_copies();
+    expect_only({"01.flac", "02.mp3", "03.m4a"});
+    EXPECT_THAT(test::file_names(staging_notes_folder()), testing::IsEmpty());
+}
+
+// What a killed process left is its notes and the copies they name, as they were when it died.
+TEST_F(TagWriter, TheNextStartRemovesOnlyTheCopiesThatADeadProcessNoted) {
+    const std::string song = audio("song", Container::Flac);
+    const Path left = dir / ".song.flac.vantor-tmp-1-2-3";
+    const Path cover = dir / ".cover.jpg.vantor-cover-1-2-3.tmp";
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        for (const Path& path : {left, cover, Path(song)}) {
+            auto note = StagingNote::write(path);
+            if (!note) ::_exit(1);
+            if (path != song) std::ofstream(path) << "half a copy";
+            new StagingNote(std::move(*note));  // never removed: the process ends here
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+    ASSERT_EQ(status, 0);
+    const Path mine = dir / ".song.flac.vantor-tmp-4-5-6";
+    auto running = StagingNote::write(mine);
+    ASSERT_TRUE(running);
+    test::put_file(mine, "a save of this process, still at work");
+
+    EXPECT_THAT(remove_abandoned_staged_copies(), testing::UnorderedElementsAre(left, cover));
+    expect_only({"song.flac", mine.filename().native()});
+    EXPECT_EQ(read_tags_for_editor(song)->title, "Old Title") << "a noted path that is no copy stays";
+    EXPECT_EQ(test::file_names(staging_notes_folder()).size(), 1U);
 }
 
 }  // namespace
