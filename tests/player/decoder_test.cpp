@@ -347,6 +347,27 @@ TEST_F(Decoder, SkipsACorruptPacketAndGoesOn) {
     EXPECT_TRUE(std::equal(source.samples.end() - 4096, source.samples.end(), decoded.end() - 4096));
 }
 
+// The decoding library's codes ("Invalid argument") tell a listener nothing; where the sound stopped
+// does.
+TEST_F(Decoder, ADamagedFileSaysSoAndWhere) {
+    const Path path = file("track.m4a");
+    test::encode(test::sine(440, 8.0, 44100, 2), path);
+    // Noise over 4000 bytes of the middle, of a kind that the AAC decoder gives up on.
+    std::string bytes = test::file_bytes(path);
+    std::uint32_t state = 5;
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 4000; ++i) {
+        state = state * 1664525 + 1013904223;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    test::put_file(path, bytes);
+
+    const auto decoder = open_file(path);
+    ASSERT_TRUE(decoder);
+    std::string error;
+    decode_all(*decoder, &error);
+    EXPECT_EQ(error, "the file is damaged at 0:04");
+}
+
 TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilence) {
     // A float WAV written by hand: ffmpeg would not write these values.
     const std::vector<float> samples = {0.25F, NAN, INFINITY, -INFINITY, -0.5F, 0.75F};

@@ -33,6 +33,17 @@ std::string av_text(int code) {
     return text;
 }
 
+/// What the listener is told when the decoder gives up on a file: its codes ("Invalid argument")
+/// say nothing to them, and where the sound stopped says what they heard.
+std::string damaged_at(std::uint64_t frame, std::uint32_t sample_rate) {
+    const std::uint64_t seconds = sample_rate > 0 ? frame / sample_rate : 0;
+    if (seconds >= 3600) {
+        return fmt::format("the file is damaged at {}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60,
+                           seconds % 60);
+    }
+    return fmt::format("the file is damaged at {}:{:02}", seconds / 60, seconds % 60);
+}
+
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
     return AVERROR(EPERM);
 }
@@ -434,7 +445,7 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
         }
         if (received == AVERROR_EOF) return {DecodeStep::End, {}};
         if (received == AVERROR_INVALIDDATA) continue;
-        if (received != AVERROR(EAGAIN)) return {DecodeStep::Failed, "decode failed: " + av_text(received)};
+        if (received != AVERROR(EAGAIN)) return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate_)};
 
         const int read = std::exchange(in.packet_held, false) ? 0 : av_read_frame(in.format, in.packet);
         if (read < 0 && !in.io_error.empty())
@@ -449,7 +460,7 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
             avcodec_send_packet(in.codec, nullptr);
             continue;
         }
-        if (read < 0) return {DecodeStep::Failed, "read packet failed: " + av_text(read)};
+        if (read < 0) return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate_)};
         if (in.packet->stream_index != in.stream->index) {
             av_packet_unref(in.packet);
             continue;
@@ -457,7 +468,7 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
         const int sent = avcodec_send_packet(in.codec, in.packet);
         av_packet_unref(in.packet);
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
-            return {DecodeStep::Failed, "decode failed: " + av_text(sent)};
+            return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate_)};
         }
     }
 }
