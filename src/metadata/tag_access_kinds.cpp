@@ -1,6 +1,7 @@
 #include "metadata/tag_access_kinds.hpp"
 
 #include "base/text.hpp"
+#include "metadata/cover_image.hpp"
 
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
@@ -88,14 +89,17 @@ class Id3v2Access final : public TagAccess {
 
     std::vector<std::string> texts(TagKey key) const override {
         std::vector<std::string> texts = texts_of(native_key(TagFormat::Id3v2, key), key);
-        if (texts.empty()) texts = texts_of(other_native_key(TagFormat::Id3v2, key), key);
+        for (const std::string_view other : other_native_keys(TagFormat::Id3v2, key)) {
+            if (texts.empty()) texts = texts_of(other, key);
+        }
         return texts;
     }
 
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
         set_frames(native_key(TagFormat::Id3v2, key), values);
-        const std::string_view other = other_native_key(TagFormat::Id3v2, key);
-        if (!other.empty() && !frames_of(other).isEmpty()) set_frames(other, values);
+        for (const std::string_view other : other_native_keys(TagFormat::Id3v2, key)) {
+            if (!frames_of(other).isEmpty()) set_frames(other, values);
+        }
     }
 
     std::vector<std::pair<std::string, std::string>> literal_texts() const override {
@@ -173,8 +177,11 @@ class Id3v2Access final : public TagAccess {
         return texts;
     }
 
-    void set_frames(std::string_view id, const std::vector<std::string>& values) {
+    void set_frames(std::string_view id, std::vector<std::string> values) {
         if (id.empty()) return;
+        // Several values in one frame are an ID3v2.4 form: the readers of an ID3v2.3 tag show the
+        // first alone. They get the values as the editor shows them.
+        if (version() == 3 && values.size() > 1) values = {join(values, "; ")};
         ByteVector language("eng", 3);
         for (TagLib::ID3v2::Frame* frame : frames_of(id)) {
             if (const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
@@ -248,14 +255,17 @@ class XiphAccess final : public TagAccess {
 
     std::vector<std::string> texts(TagKey key) const override {
         std::vector<std::string> texts = texts_of(native_key(TagFormat::Xiph, key));
-        if (texts.empty()) texts = texts_of(other_native_key(TagFormat::Xiph, key));
+        for (const std::string_view other : other_native_keys(TagFormat::Xiph, key)) {
+            if (texts.empty()) texts = texts_of(other);
+        }
         return texts;
     }
 
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
         set_fields(native_key(TagFormat::Xiph, key), values);
-        const std::string_view other = other_native_key(TagFormat::Xiph, key);
-        if (!other.empty() && tag_->contains(tag_text(other))) set_fields(other, values);
+        for (const std::string_view other : other_native_keys(TagFormat::Xiph, key)) {
+            if (tag_->contains(tag_text(other))) set_fields(other, values);
+        }
     }
 
     std::vector<std::pair<std::string, std::string>> literal_texts() const override {
@@ -304,6 +314,11 @@ class XiphAccess final : public TagAccess {
         added->setType(static_cast<TagLib::FLAC::Picture::Type>(picture.type));
         added->setMimeType(tag_text(picture.mime_type));
         added->setData(bytes_of(picture.data));
+        // Readers size the picture by its block, before they decode it.
+        if (const auto image = inspect_cover_image(picture.data)) {
+            added->setWidth(static_cast<int>(image->width));
+            added->setHeight(static_cast<int>(image->height));
+        }
         if (flac_) {
             flac_->addPicture(added);
         } else {
@@ -345,37 +360,18 @@ class Mp4Access final : public TagAccess {
     TagFormat format() const override { return TagFormat::Mp4; }
 
     std::vector<std::string> texts(TagKey key) const override {
-        const std::string_view name = native_key(TagFormat::Mp4, key);
-        if (name.empty() || !tag_->contains(mp4_key(name))) return {};
-        const TagLib::MP4::Item item = tag_->item(mp4_key(name));
-        if (name == "trkn" || name == "disk") {
-            const auto [number, total] = item.toIntPair();
-            if (number <= 0 && total <= 0) return {};
-            return {total > 0 ? fmt::format("{}/{}", number, total) : fmt::format("{}", number)};
+        std::vector<std::string> texts = texts_of(native_key(TagFormat::Mp4, key));
+        for (const std::string_view other : other_native_keys(TagFormat::Mp4, key)) {
+            if (texts.empty()) texts = texts_of(other);
         }
-        if (name == "tmpo") return {fmt::format("{}", item.toInt())};
-        return utf8_list(item.toStringList());
+        return texts;
     }
 
     // Numbers go into the atoms that hold numbers only when they read as numbers.
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
-        const std::string_view name = native_key(TagFormat::Mp4, key);
-        if (name.empty()) return;
-        tag_->removeItem(mp4_key(name));
-        if (values.empty()) return;
-        if (name == "trkn" || name == "disk") {
-            const auto [number, total] =
-                split_once(values.front(), '/').value_or(std::pair(values.front(), ""));
-            const auto first = parse_integer<int>(trim(number));
-            const auto second = total.empty() ? std::optional(0) : parse_integer<int>(trim(total));
-            if (first && second && *first >= 0 && *second >= 0)
-                tag_->setItem(mp4_key(name), {*first, *second});
-        } else if (name == "tmpo") {
-            const auto bpm = parse_double(values.front());
-            if (bpm && *bpm >= 0 && *bpm < 65536)
-                tag_->setItem(mp4_key(name), static_cast<int>(std::lround(*bpm)));
-        } else {
-            tag_->setItem(mp4_key(name), text_list(values));
+        set_items(native_key(TagFormat::Mp4, key), values);
+        for (const std::string_view other : other_native_keys(TagFormat::Mp4, key)) {
+            if (tag_->contains(mp4_key(other))) set_items(other, values);
         }
     }
 
@@ -425,6 +421,42 @@ class Mp4Access final : public TagAccess {
     }
 
   private:
+    std::vector<std::string> texts_of(std::string_view name) const {
+        if (name.empty() || !tag_->contains(mp4_key(name))) return {};
+        const TagLib::MP4::Item item = tag_->item(mp4_key(name));
+        if (name == "trkn" || name == "disk") {
+            const auto [number, total] = item.toIntPair();
+            if (number <= 0 && total <= 0) return {};
+            return {total > 0 ? fmt::format("{}/{}", number, total) : fmt::format("{}", number)};
+        }
+        if (name == "tmpo") return {fmt::format("{}", item.toInt())};
+        return utf8_list(item.toStringList());
+    }
+
+    void set_items(std::string_view name, const std::vector<std::string>& values) {
+        if (name.empty()) return;
+        tag_->removeItem(mp4_key(name));
+        if (values.empty()) return;
+        if (name == "trkn" || name == "disk") {
+            const auto [number, total] =
+                split_once(values.front(), '/').value_or(std::pair(values.front(), ""));
+            const auto first = parse_integer<int>(trim(number));
+            const auto second = total.empty() ? std::optional(0) : parse_integer<int>(trim(total));
+            if (first && second && *first >= 0 && *second >= 0)
+                tag_->setItem(mp4_key(name), {*first, *second});
+        } else if (name == "tmpo") {
+            const auto bpm = parse_double(values.front());
+            if (bpm && *bpm >= 0 && *bpm < 65536)
+                tag_->setItem(mp4_key(name), static_cast<int>(std::lround(*bpm)));
+        } else if (values.size() > 1 && !name.starts_with("----")) {
+            // Readers show the first of several texts in one of the common atoms alone: they get the
+            // values as the editor shows them.
+            tag_->setItem(mp4_key(name), TagLib::StringList(tag_text(join(values, "; "))));
+        } else {
+            tag_->setItem(mp4_key(name), text_list(values));
+        }
+    }
+
     static std::string mime_type_of(TagLib::MP4::CoverArt::Format format) {
         switch (format) {
             case TagLib::MP4::CoverArt::JPEG: return "image/jpeg";

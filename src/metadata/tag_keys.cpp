@@ -72,12 +72,19 @@ std::string rewrite_date(std::string_view new_date, std::string_view old) {
 
 }  // namespace
 
-std::string_view other_native_key(TagFormat format, TagKey key) {
-    // Where other programs (ffmpeg among them) keep a comment.
+std::span<const std::string_view> other_native_keys(TagFormat format, TagKey key) {
+    // Where other programs (ffmpeg among them) keep a comment, or a description that players show
+    // as one.
+    static constexpr std::string_view id3v2[] = {"TXXX:comment", "TXXX:DESCRIPTION"};
+    static constexpr std::string_view xiph[] = {"DESCRIPTION"};
+    static constexpr std::string_view mp4[] = {"desc"};
     if (key != TagKey::Comment) return {};
-    if (format == TagFormat::Id3v2) return "TXXX:comment";
-    if (format == TagFormat::Xiph) return "DESCRIPTION";
-    return {};
+    switch (format) {
+        case TagFormat::Id3v2: return id3v2;
+        case TagFormat::Xiph: return xiph;
+        case TagFormat::Mp4: return mp4;
+        default: return {};
+    }
 }
 
 std::string_view native_key(TagFormat format, TagKey key) {

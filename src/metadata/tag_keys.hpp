@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,9 @@ constexpr std::size_t tag_key_count = static_cast<std::size_t>(TagKey::Comment) 
 /// names a user text frame by its description and "COMM" is the comment without a description, so
 /// that the comments that players keep for themselves stay untouched.
 std::string_view native_key(TagFormat format, TagKey key);
-/// A second place in which files commonly hold the field, or empty. It is read when the first is
-/// empty, and rewritten with the first where a file has it; it is never added.
-std::string_view other_native_key(TagFormat format, TagKey key);
+/// The other places in which files commonly hold the field. They are read, in order, when the first
+/// is empty, and rewritten with the first where a file has them; they are never added.
+std::span<const std::string_view> other_native_keys(TagFormat format, TagKey key);
 
 inline bool holds(TagFormat format, TagKey key) {
     return !native_key(format, key).empty();

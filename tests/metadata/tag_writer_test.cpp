@@ -177,6 +177,50 @@ TEST_F(TagWriter, EditsOneTrackAndKeepsTheTrackTotal) {
     }
 }
 
+// The width and height that the first PICTURE block of a FLAC file states.
+std::pair<std::uint32_t, std::uint32_t> flac_picture_size(const std::string& file) {
+    const auto number = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(file[at + i]);
+        return value;
+    };
+    for (std::size_t at = 4; at + 4 <= file.size(); at += 4 + number(at + 1, 3)) {
+        if ((file[at] & 0x7f) != 6) continue;
+        std::size_t field = at + 8;
+        field += 4 + number(field, 4);  // the MIME type
+        field += 4 + number(field, 4);  // the description
+        return {number(field, 4), number(field + 4, 4)};
+    }
+    return {0, 0};
+}
+
+// What the editor writes, other programs read as the editor shows it: several artists of an
+// ID3v2.3 tag or an MP4 atom as one text (their readers show only the first of several), and the
+// size of a FLAC picture in its block.
+TEST_F(TagWriter, OtherProgramsReadWhatTheEditorShows) {
+    const std::string cover = test::make_image("png", 64, 48);
+    for (const Container container :
+         {Container::Mp3v23, Container::Mp3v24, Container::Flac, Container::Ogg, Container::M4a}) {
+        SCOPED_TRACE(container_name(container));
+        const Path path = dir / ("c" + test::extension_of(container));
+        test::make_audio(path, {.container = container, .tags = {{"artist", "Old Artist"}}});
+        ASSERT_TRUE(write_tags(std::vector{path.native()},
+                               {.artist = "Ann Arbor; Ben Bay", .cover = NewCover{cover, "image/png"}}, false,
+                               trash));
+        const auto shown = read_tags_for_editor(path.native());
+        ASSERT_TRUE(shown) << shown.error();
+        EXPECT_EQ(shown->artist, "Ann Arbor; Ben Bay");
+        // ID3v2.4 holds them as several texts of one frame, its own form, of which ffmpeg shows the first.
+        if (container != Container::Mp3v24) {
+            EXPECT_THAT(test::probe_tags(path)["artist"],
+                        testing::AnyOf("Ann Arbor; Ben Bay", "Ann Arbor;Ben Bay"));
+        }
+        if (container == Container::Flac) {
+            EXPECT_EQ(flac_picture_size(test::file_bytes(path)), std::pair(64U, 48U));
+        }
+    }
+}
+
 // An ID3v2 frame in the form the standard gives it: ID3v2.4 counts its size in 7-bit bytes.
 std::string id3v2_frame(std::string_view id, std::string_view data, char format_flags = 0, int version = 3) {
     std::string frame(id);
@@ -263,14 +307,17 @@ TEST_F(TagWriter, FramesThatCantBeReadAreLeftAsTheyAre) {
     expect_only({"odd.mp3"});
 }
 
-// ffmpeg keeps a comment as a user text "comment" in ID3v2 and as DESCRIPTION in FLAC: a new
-// comment replaces it there too, so that no program still shows the old one.
+// ffmpeg keeps a comment as a user text "comment" in ID3v2 and as DESCRIPTION in FLAC, and a
+// description beside it that players show as one: a new comment replaces them too, so that no
+// program still shows the old one.
 TEST_F(TagWriter, ACommentChangesWhereverTheFileKeepsIt) {
     for (const Container container :
-         {Container::Mp3v23, Container::Mp3v24, Container::Flac, Container::Ogg}) {
+         {Container::Mp3v23, Container::Mp3v24, Container::Flac, Container::Ogg, Container::M4a}) {
         SCOPED_TRACE(container_name(container));
         const Path path = dir / ("c" + test::extension_of(container));
-        test::make_audio(path, {.container = container, .tags = {{"comment", "Old words"}, {"title", "T"}}});
+        test::make_audio(path,
+                         {.container = container,
+                          .tags = {{"comment", "Old words"}, {"description", "Old words"}, {"title", "T"}}});
         ASSERT_THAT(test::file_bytes(path), HasSubstr("Old words"));
         EXPECT_EQ(read_tags_for_editor(path.native())->comment, "Old words");
 
