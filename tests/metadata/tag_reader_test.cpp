@@ -118,6 +118,9 @@ TEST(CoverImages, RefusesWhatItCannotShow) {
               "Invalid image file: the PNG header is cut short");
     EXPECT_EQ(inspect_cover_image("\xff\xd8\xff\xe0\x00\x01").error(),
               "Invalid image file: the JPEG has no frame header");
+    // A few bytes that would decode to gigabytes.
+    EXPECT_EQ(inspect_cover_image("GIF89a\x20\x4e\x20\x4e\0\0\0"s).error(),
+              "Invalid image file: at 20000 × 20000 pixels it is larger than any cover needs");
     const test::TempDir dir;
     EXPECT_EQ(load_cover_image(dir / "gone.png").error(),
               "can't read image " + (dir / "gone.png").native() + ": No such file or directory (os error 2)");

@@ -82,6 +82,23 @@ TEST_F(Covers, KeepsNoPlaceholderAndNoErrorBody) {
     EXPECT_TRUE(test::file_names(cache.folder()).empty());
 }
 
+// A few kilobytes that decode to gigabytes would sit in the folder for good, and every decode would
+// refuse them: an image whose header declares more than any cover needs is not kept.
+TEST_F(Covers, KeepsNoImageLargerThanAnyCoverNeeds) {
+    // A GIF's header, whose size the stand-in passes on as text.
+    const auto gif = [](std::uint16_t side) {
+        const std::string size{static_cast<char>(side & 0xff), static_cast<char>(side >> 8)};
+        return "GIF89a" + size + size + std::string("\0\0\0", 3);
+    };
+    ArtCache cache(home.path(), clock);
+    image(gif(0x7f7f), "image/gif");
+    EXPECT_EQ(cache.fetch(client, "bomb", 300), std::nullopt);
+    image(gif(600), "image/gif");
+    EXPECT_EQ(cache.fetch(client, "cover", 300), gif(600));
+    EXPECT_THAT(test::file_names(cache.folder()),
+                ElementsAre(cache.file_path("cover", 300).filename().string()));
+}
+
 TEST_F(Covers, AsksAgainForAFailedCoverOnlyAfterTenMinutes) {
     ArtCache cache(home.path(), clock);
     EXPECT_EQ(cache.fetch(client, "unknown", 150), std::nullopt);

@@ -1,6 +1,7 @@
 #include "server/art/art_cache.hpp"
 
 #include "base/files.hpp"
+#include "base/image_header.hpp"
 #include "base/text.hpp"
 #include "base/unicode.hpp"
 
@@ -136,6 +137,11 @@ std::optional<ArtCache::Fetched> ArtCache::download(const SubsonicClient& client
             return bytes.size() <= max_image_bytes ? http::Flow::Continue : http::Flow::Stop;
         });
     if (!received || !keepable || bytes.empty()) return failed();
+    // An image that decodes to more than any cover needs (a decompression bomb) is not kept.
+    if (const auto header = read_image_header(bytes);
+        header && header->size && is_beyond_any_cover(*header->size)) {
+        return failed();
+    }
 
     if (!create_folders(dir_)) return failed();
     Fetched fetched{file_path(id, size), std::move(bytes)};

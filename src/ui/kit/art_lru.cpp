@@ -1,5 +1,6 @@
 #include "ui/kit/art_lru.hpp"
 
+#include "base/image_header.hpp"
 #include "ui/kit/cover_image.hpp"
 
 #include <QFileInfo>
@@ -31,6 +32,11 @@ QImage decode_file(const QString& path, QSize size) {
     // read at the box's size: the JPEG decoder then scales as it decodes, the others scale smoothly.
     if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) size.transpose();
     const QSize file = reader.size();
+    // Nor is a decompression bomb decoded that an older cache kept.
+    if (file.isValid() && is_beyond_any_cover({static_cast<std::uint32_t>(file.width()),
+                                               static_cast<std::uint32_t>(file.height())})) {
+        return {};
+    }
     if (file.isValid() && (size.width() < file.width() || size.height() < file.height()))
         reader.setScaledSize(size.boundedTo(file));
     return reader.read();
