@@ -273,6 +273,8 @@ void AudioWorker::play(const PlayRequest& request) {
 
 bool AudioWorker::start_output() {
     fill(static_cast<std::size_t>(prefill_secs * output_->format.rate) * output_->format.channels);
+    // The track's own gain from its first sample, not the one heard before it.
+    publish_gains();
     auto started = output_->stream->start();
     if (started) return true;
     drop_track();
@@ -541,16 +543,38 @@ void AudioWorker::end_of_track() {
     send(event::Ended{request_id_});
 }
 
-void AudioWorker::publish() {
-    EngineCells& cells = *links_.cells;
+const GainChoice& AudioWorker::heard_gain() {
+    const EngineCells& cells = *links_.cells;
     const GainInputs inputs{cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
                             cells.replay_gain_fallback_db.load(), info_.replay_gain};
     if (!gain_ || gain_->first != inputs) {
         gain_.emplace(inputs,
                       replaygain_gain(inputs.mode, inputs.preamp_db, inputs.fallback_db, inputs.tags));
     }
-    const GainChoice& gain = gain_->second;
-    cells.rg_gain.store(gain.factor);
+    return gain_->second;
+}
+
+void AudioWorker::publish_gains() {
+    if (!output_) return;
+    GainMarks marks{.heard = heard_gain().factor};
+    if (!info_.pending_boundaries.empty()) {
+        const EngineCells& cells = *links_.cells;
+        const PendingBoundary& next = info_.pending_boundaries.front();
+        marks.next = replaygain_gain(cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
+                                     cells.replay_gain_fallback_db.load(), next.replay_gain)
+                         .factor;
+        marks.next_from = next.start_frame;
+    }
+    if (marks != output_->gains) {
+        output_->gains = marks;
+        output_->shared->gains.write(marks);
+    }
+}
+
+void AudioWorker::publish() {
+    EngineCells& cells = *links_.cells;
+    const GainChoice& gain = heard_gain();
+    publish_gains();
 
     bool next_ready = false;
     if (prefetch_ && output_ && output_->format.channels != 0 && output_->format.rate != 0) {

@@ -123,6 +123,10 @@ class AudioWorker {
     bool join_prefetched();
     void lose_device();
     void publish();
+    /// The ReplayGain of the heard track under the present settings.
+    const GainChoice& heard_gain();
+    /// Tells the output the gain of the heard track and of the next joined one, from its first frame.
+    void publish_gains();
     /// How long a playing worker may sleep after a turn; a command ends the sleep at once.
     std::chrono::microseconds turn_pause() const;
 
