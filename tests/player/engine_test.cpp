@@ -361,11 +361,15 @@ TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
 }
 
-TEST_F(Engine, AFailedPrefetchIsReportedAfterTheLastSample) {
+TEST_F(Engine, AFailedPrefetchIsReportedOnceTheLastSampleIsHeard) {
+    // The device holds 40 ms that the listener has yet to hear when the ring runs dry.
+    rig.device->hold_back(1764);
     const Pcm source = test::sine(440, 0.5);
     play(encoded(source, "a.flac", "a"), test::EngineRig::file_source(music("gone.flac"), "gone"), 4);
-    const std::vector<float> heard = rig.play_out();
+    const std::vector<float> heard = rig.play_out(30, 256);
     EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    EXPECT_GE(heard.size() / 2, source.frames() + 1764)
+        << "the device closed before its last sample was heard";
     const auto failed = rig.events_of<event::HandoverFailed>();
     ASSERT_EQ(failed.size(), 1U);
     EXPECT_EQ(failed[0].request_id, 4U);

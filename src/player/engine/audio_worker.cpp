@@ -494,7 +494,8 @@ bool AudioWorker::join_prefetched() {
         }
     }
     if (failure) {
-        if (output_->frames_written > output_->frames_played()) return false;
+        // The heard track plays out to its last sample before the failure is told.
+        if (!tail_heard()) return false;
         prefetch_.reset();
         drop_track();
         output_.reset();
@@ -524,18 +525,21 @@ bool AudioWorker::join_prefetched() {
     return true;
 }
 
+bool AudioWorker::tail_heard() {
+    if (output_->frames_written > output_->frames_played()) return false;
+    // The ring is drained, but the device still holds the last of the track: closing now would cut it.
+    const std::uint64_t rendered = output_->shared->frames_rendered.load(std::memory_order_acquire);
+    if (!tail_heard_at_) tail_heard_at_ = rendered;
+    const bool stuck = rendered > *tail_heard_at_ + 2ULL * output_->format.rate;
+    return output_->stream->heard_frames() >= *tail_heard_at_ || stuck;
+}
+
 void AudioWorker::end_of_track() {
     if (prefetch_) {
         if (join_prefetched() && !paused_->load()) fill();
         return;
     }
-    if (output_->frames_written > output_->frames_played()) return;
-    // The ring is drained, but the device still holds the last of the track: closing now would cut it.
-    const std::uint64_t rendered = output_->shared->frames_rendered.load(std::memory_order_acquire);
-    if (!tail_heard_at_) tail_heard_at_ = rendered;
-    const bool stuck = rendered > *tail_heard_at_ + 2ULL * output_->format.rate;
-    if (output_->stream->heard_frames() < *tail_heard_at_ && !stuck) return;
-
+    if (!tail_heard()) return;
     drop_track();
     output_.reset();
     info_ = {};

@@ -119,6 +119,9 @@ class AudioWorker {
     bool start_output();
     void write_pending();
     void end_of_track();
+    /// Whether the listener has heard the last sample written: the ring is drained and the device
+    /// has played what it held (or has stopped calling for two seconds).
+    bool tail_heard();
     /// Whether the joined track took over.
     bool join_prefetched();
     void lose_device();

@@ -8,8 +8,8 @@ class FakeStream final : public AudioStream {
     ~FakeStream() override { owner_.closed(this); }
     FakeStream(const FakeStream&) = delete;
     FakeStream& operator=(const FakeStream&) = delete;
-    /// The fake device holds nothing back: what it rendered has been heard.
-    std::uint64_t heard_frames() const override { return owner_.rendered(); }
+    /// What it rendered has been heard, but for what it holds back (none unless set).
+    std::uint64_t heard_frames() const override { return owner_.heard(); }
     Result<void> start() override {
         owner_.started(this);
         return {};
@@ -99,6 +99,16 @@ std::vector<float> FakeAudio::render(std::size_t frames) {
 std::uint64_t FakeAudio::rendered() const {
     const std::lock_guard lock(mutex_);
     return rendered_;
+}
+
+std::uint64_t FakeAudio::heard() const {
+    const std::lock_guard lock(mutex_);
+    return rendered_ > held_back_ ? rendered_ - held_back_ : 0;
+}
+
+void FakeAudio::hold_back(std::uint64_t frames) {
+    const std::lock_guard lock(mutex_);
+    held_back_ = frames;
 }
 
 void FakeAudio::set_devices(std::vector<OutputDevice> devices) {

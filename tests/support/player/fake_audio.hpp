@@ -39,6 +39,9 @@ class FakeAudio final : public AudioBackend {
     int opens() const;
     /// Frames rendered by the open stream.
     std::uint64_t rendered() const;
+    /// Of those, the ones the listener has heard: a sound card still holds the last `hold_back`.
+    std::uint64_t heard() const;
+    void hold_back(std::uint64_t frames);
 
     /// A device named `name` that plays 1 to 8 channels at 8 to 192 kHz, its own format 48 kHz stereo.
     static OutputDevice device(std::string name, bool is_default);
@@ -58,6 +61,7 @@ class FakeAudio final : public AudioBackend {
     std::string device_name_;
     int opens_ = 0;
     std::uint64_t rendered_ = 0;
+    std::uint64_t held_back_ = 0;
     bool started_ = false;
     std::size_t start_period_ = 0;
     std::vector<float> first_period_;
