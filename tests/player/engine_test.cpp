@@ -320,11 +320,23 @@ TEST_F(Engine, TheFirstPeriodANewOutputIsAskedForHoldsTheTrack) {
     play(encoded(first, "a.flac", "a"));
     EXPECT_TRUE(starts_with(first, 0)) << "at Play";
     rig.render(4000);
+    // The old output fades out, and the new one starts only once that has been heard: the two never
+    // sound together.
+    rig.device->hold_back(300);
     play(encoded(faster, "b.flac", "b"), std::nullopt, 2);
     EXPECT_EQ(rig.device->opens(), 2);
+    rig.render(256);
+    rig.turn();
+    EXPECT_TRUE(rig.device->first_period().empty()) << "started while the old output was still heard";
+    rig.render(512);
+    rig.turn();
+    EXPECT_EQ(rig.device->earlier_streams(), 0U);
     EXPECT_TRUE(starts_with(faster, 0)) << "at a skip to another rate";
+    rig.device->hold_back(0);
     rig.render(3000);
     rig.send(command::SetOutputDevice{"Fake Headphones"});
+    rig.render(256);
+    rig.turn();
     // The switch fades in where the old device stopped: the period holds sound from its start.
     const std::vector<float> period = rig.device->first_period();
     EXPECT_GT(std::abs(period[2 * 8]), 0.0F) << "after a device switch";

@@ -130,6 +130,7 @@ void AudioWorker::handle(const EngineCommand& command) {
 
 void AudioWorker::turn() {
     drop_faded_outputs();
+    if (output_ && !output_->started && retiring_.empty()) static_cast<void>(start_stream());
     if (output_ && output_->device_lost()) {
         lose_device();
     } else {
@@ -151,19 +152,24 @@ void AudioWorker::retire_output() {
     if (!output_) return;
     if (output_->device_lost()) return output_.reset();
     output_->shared->closing.store(true, std::memory_order_release);
-    // A fade takes a few milliseconds; a device that has stopped calling is not waited for long.
-    retiring_.emplace_back(std::move(*output_),
-                           std::chrono::steady_clock::now() + std::chrono::milliseconds(250));
+    // A fade takes a few milliseconds, and what the device holds of it a few more; a device that has
+    // stopped calling is not waited for long.
+    retiring_.push_back(RetiringOutput{std::move(*output_),
+                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(250)});
     output_.reset();
 }
 
 void AudioWorker::drop_faded_outputs() {
     if (retiring_.empty()) return;
     const auto now = std::chrono::steady_clock::now();
-    const auto dropped = std::erase_if(retiring_, [&](const auto& retired) {
-        return retired.first.shared->faded.load(std::memory_order_acquire) || retired.first.device_lost() ||
-               now >= retired.second;
+    const auto dropped = std::erase_if(retiring_, [&](RetiringOutput& retired) {
+        const OutputShared& shared = *retired.output.shared;
+        if (!retired.faded_at && shared.faded.load(std::memory_order_acquire))
+            retired.faded_at = shared.frames_rendered.load(std::memory_order_acquire);
+        const bool heard = retired.faded_at && retired.output.stream->heard_frames() >= *retired.faded_at;
+        return heard || retired.output.device_lost() || now >= retired.deadline;
     });
+
     // The fade moved the meters; with nothing playing they rest.
     if (dropped > 0 && !output_) clear_meters();
 }
@@ -275,7 +281,14 @@ bool AudioWorker::start_output() {
     fill(static_cast<std::size_t>(prefill_secs * output_->format.rate) * output_->format.channels);
     // The track's own gain from its first sample, not the one heard before it.
     publish_gains();
+    // The new output sounds only once the old one is silent: they never play over each other.
+    drop_faded_outputs();
+    return !retiring_.empty() || start_stream();
+}
+
+bool AudioWorker::start_stream() {
     auto started = output_->stream->start();
+    output_->started = true;
     if (started) return true;
     drop_track();
     output_.reset();

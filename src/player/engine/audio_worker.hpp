@@ -114,9 +114,11 @@ class AudioWorker {
     void unjoin();
     /// Decodes into the ring while it has room, stopping early once `enough` samples went in.
     void fill(std::size_t enough = SIZE_MAX);
-    /// Starts an output just opened, once its ring holds the first samples; false when the device
-    /// refused, which is then reported and leaves nothing loaded.
+    /// Fills an output just opened with its first samples, then starts it, or has it wait until the
+    /// outputs let go have been heard to their end; false when the device refused, which is then
+    /// reported and leaves nothing loaded.
     bool start_output();
+    bool start_stream();
     void write_pending();
     void end_of_track();
     /// Whether the listener has heard the last sample written: the ring is drained and the device
@@ -163,7 +165,13 @@ class AudioWorker {
     std::optional<OutputStream> output_;
     /// Outputs let go, playing out their fade; each goes once faded, or at its deadline when the
     /// device stopped calling.
-    std::vector<std::pair<OutputStream, std::chrono::steady_clock::time_point>> retiring_;
+    struct RetiringOutput {
+        OutputStream output;
+        std::chrono::steady_clock::time_point deadline;
+        /// Frames handed to the device once the fade was over, all of which must be heard.
+        std::optional<std::uint64_t> faded_at;
+    };
+    std::vector<RetiringOutput> retiring_;
     TrackInfo info_;
     std::unique_ptr<PrefetchHandle> prefetch_;
     std::optional<std::string> device_choice_;
