@@ -47,7 +47,9 @@ TEST_F(Engine, LosslessFilesPlaySampleForSample) {
     const Path arrived = music("arrived.flac");
     std::filesystem::copy_file(music("track.wv"), arrived);
     play(test::EngineRig::file_source(arrived, "arrived"));
+    EXPECT_EQ(rig.status().source_suffix, "wv") << "the status says what arrived";
     EXPECT_TRUE(test::plays_exactly(rig.play_out(), source.samples));
+    EXPECT_FALSE(rig.status().source_suffix);
     EXPECT_EQ(rig.events_of<event::Ended>().size(), 5U);
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
 }

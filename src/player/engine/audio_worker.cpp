@@ -31,6 +31,7 @@ TrackInfo heard_from(const PendingBoundary& boundary, std::uint64_t counter_base
         .source_rate = boundary.source_rate,
         .source_bits = boundary.source_bits,
         .source_channels = boundary.source_channels,
+        .container_suffix = boundary.container_suffix,
         .replay_gain = boundary.replay_gain,
         .duration_secs = boundary.duration_secs,
         .counter_base = counter_base,
@@ -202,6 +203,7 @@ void AudioWorker::info_from_track(std::uint64_t counter_base, std::uint64_t star
         .source_rate = decoder.sample_rate(),
         .source_bits = decoder.bits_per_sample(),
         .source_channels = decoder.channels(),
+        .container_suffix = decoder.container_suffix(),
         .replay_gain = track_->source.replay_gain,
         .duration_secs = duration_of(decoder, track_->source),
         .counter_base = counter_base,
@@ -524,6 +526,7 @@ bool AudioWorker::join_prefetched() {
     info_.pending_boundaries.push_back(PendingBoundary{
         .track_id = source.track_id,
         .source_bits = next->bits_per_sample(),
+        .container_suffix = next->container_suffix(),
         .replay_gain = source.replay_gain,
         .start_frame = output_->frames_written,
         .duration_secs = duration_of(*next, source),
@@ -610,6 +613,11 @@ void AudioWorker::publish() {
     status.source_rate = info_.source_rate;
     status.source_bits = info_.source_bits;
     status.source_channels = info_.source_channels;
+    if (info_.track_id && !info_.container_suffix.empty()) {
+        status.source_suffix = info_.container_suffix;
+    } else {
+        status.source_suffix.reset();
+    }
     status.replay_gain_db = gain.applied_db;
     status.buffer_fill = output_ ? output_->ring().fill() : 0.0F;
     status.speed = cells.speed.load();

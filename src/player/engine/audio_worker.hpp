@@ -37,6 +37,7 @@ class StatusBoard {
 struct PendingBoundary {
     std::string track_id;
     std::optional<std::uint32_t> source_bits;
+    std::string container_suffix;
     ReplayGain replay_gain;
     std::uint64_t start_frame = 0;
     double duration_secs = 0;
@@ -51,6 +52,7 @@ struct TrackInfo {
     std::optional<std::uint32_t> source_rate;
     std::optional<std::uint32_t> source_bits;
     std::optional<std::uint32_t> source_channels;
+    std::string container_suffix;
     ReplayGain replay_gain;
     double duration_secs = 0;
     /// The frames-played value from which this track's frames count.
