@@ -27,22 +27,24 @@ void flush_denormals() {
 
 }  // namespace
 
+// A sequence lock. Every access is sequentially consistent, so that a read which saw any part of a
+// write sees the count changed behind it.
 void SharedGainMarks::write(const GainMarks& marks) {
-    const std::uint32_t version = version_.load(std::memory_order_relaxed);
-    version_.store(version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    heard_.store(marks.heard);
-    next_.store(marks.next);
-    next_from_.store(marks.next_from, std::memory_order_relaxed);
-    version_.store(version + 2, std::memory_order_release);
+    constexpr auto order = std::memory_order_seq_cst;
+    const std::uint32_t version = version_.load(order);
+    version_.store(version + 1, order);
+    heard_.store(marks.heard, order);
+    next_.store(marks.next, order);
+    next_from_.store(marks.next_from, order);
+    version_.store(version + 2, order);
 }
 
 bool SharedGainMarks::read(GainMarks& into) const {
-    const std::uint32_t before = version_.load(std::memory_order_acquire);
+    constexpr auto order = std::memory_order_seq_cst;
+    const std::uint32_t before = version_.load(order);
     if (before % 2 != 0) return false;
-    const GainMarks read{heard_.load(), next_.load(), next_from_.load(std::memory_order_relaxed)};
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (version_.load(std::memory_order_relaxed) != before) return false;
+    const GainMarks read{heard_.load(order), next_.load(order), next_from_.load(order)};
+    if (version_.load(order) != before) return false;
     into = read;
     return true;
 }
