@@ -37,6 +37,7 @@ void PlaybackClock::start_track(PlaybackState state, std::string track_id, doubl
     channels_.reset();
     shown_rate_hz_.reset();
     bits_per_sample_.reset();
+    source_suffix_.reset();
     replay_gain_db_.reset();
     load_peaks(*track_id_);
     announce(state_before, signal_open_);
@@ -172,6 +173,7 @@ void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDispl
     shown_rate_hz_ = status.source_rate;
     fallback_rate_hz_ = status.output_rate;
     bits_per_sample_ = status.source_bits;
+    source_suffix_ = status.source_suffix;
     replay_gain_db_ = status.replay_gain_db;
     announce(state_before, signal_open_);
 }

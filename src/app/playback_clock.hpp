@@ -103,6 +103,8 @@ class PlaybackClock : public QObject {
     const std::optional<std::uint32_t>& fallback_rate_hz() const { return fallback_rate_hz_; }
     const std::optional<std::uint32_t>& channels() const { return channels_; }
     const std::optional<std::uint32_t>& bits_per_sample() const { return bits_per_sample_; }
+    /// The container that arrived, as the engine found it.
+    const std::optional<std::string>& source_suffix() const { return source_suffix_; }
     const std::optional<float>& replay_gain_db() const { return replay_gain_db_; }
     /// Shared with the painters; none unless they belong to `playing_track_id`.
     std::shared_ptr<const PeaksRecord> peaks_for(std::string_view playing_track_id) const;
@@ -134,6 +136,7 @@ class PlaybackClock : public QObject {
     std::optional<std::uint32_t> fallback_rate_hz_;
     std::optional<std::uint32_t> shown_rate_hz_;
     std::optional<std::uint32_t> bits_per_sample_;
+    std::optional<std::string> source_suffix_;
     std::optional<float> replay_gain_db_;
     std::shared_ptr<const PeaksRecord> peaks_;
     std::optional<std::string> peaks_track_id_;

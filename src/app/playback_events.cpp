@@ -91,8 +91,8 @@ void Playback::on_handover_failed(const std::string& message) {
         notices_.show_toast("Sleep timer finished");
         return;
     }
-    if (auto_skip_count_ < 255) ++auto_skip_count_;
-    if (auto_skip_count_ > 2 || !queue_.advance()) return show_playback_error(message);
+    // Not counted yet: the entry is asked for again, and counts as it fails then, or plays after all.
+    if (auto_skip_count_ >= 3 || !queue_.advance()) return show_playback_error(message);
     persist_queue();
     play_current(std::nullopt, true);
 }

@@ -203,6 +203,13 @@ TEST_F(PlaybackTest, ATrackHeardForASecondStartsTheCountOfFailuresInARowAfresh) 
     EXPECT_THAT(heard_ids(), testing::Contains("t2"));
 }
 
+TEST_F(PlaybackTest, ABrokenTrackThatWasPrefetchedCountsAsOneFailure) {
+    // Its prefetch fails, and so does playing it: still one track, so the third broken one stops.
+    playback.play_items(tracks("oxxxo", 1.5), 0, false);
+    tick_until([&] { return notices.server_status_text().has_value(); });
+    EXPECT_EQ(playback.queue().current, 3U);
+}
+
 TEST_F(PlaybackTest, HalfATrackHeardSendsOneReportOfEachKind) {
     // Long enough that a busy machine, which ticks late, still sees half of it played.
     playback.play_items(tracks(1, 4), 0, false);

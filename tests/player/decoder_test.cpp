@@ -368,9 +368,10 @@ TEST_F(Decoder, ADamagedFileSaysSoAndWhere) {
     EXPECT_EQ(error, "the file is damaged at 0:04");
 }
 
-TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilence) {
+TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilenceAndHugeOnesAreHeldIn) {
     // A float WAV written by hand: ffmpeg would not write these values.
-    const std::vector<float> samples = {0.25F, NAN, INFINITY, -INFINITY, -0.5F, 0.75F};
+    const std::vector<float> samples = {0.25F, NAN,   INFINITY, -INFINITY, -0.5F,
+                                        0.75F, 3e38F, -1e30F,   12.0F,     -0.125F};
     const auto le32 = [](std::uint32_t v) {
         return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
     };
@@ -384,7 +385,8 @@ TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilence) {
 
     const auto decoder = open_file(path);
     ASSERT_TRUE(decoder);
-    EXPECT_THAT(decode_all(*decoder), testing::ElementsAre(0.25F, 0.0F, 0.0F, 0.0F, -0.5F, 0.75F));
+    EXPECT_THAT(decode_all(*decoder),
+                testing::ElementsAre(0.25F, 0.0F, 0.0F, 0.0F, -0.5F, 0.75F, 16.0F, -16.0F, 12.0F, -0.125F));
 }
 
 }  // namespace

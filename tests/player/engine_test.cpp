@@ -47,7 +47,9 @@ TEST_F(Engine, LosslessFilesPlaySampleForSample) {
     const Path arrived = music("arrived.flac");
     std::filesystem::copy_file(music("track.wv"), arrived);
     play(test::EngineRig::file_source(arrived, "arrived"));
+    EXPECT_EQ(rig.status().source_suffix, "wv") << "the status says what arrived";
     EXPECT_TRUE(test::plays_exactly(rig.play_out(), source.samples));
+    EXPECT_FALSE(rig.status().source_suffix);
     EXPECT_EQ(rig.events_of<event::Ended>().size(), 5U);
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
 }
@@ -320,11 +322,23 @@ TEST_F(Engine, TheFirstPeriodANewOutputIsAskedForHoldsTheTrack) {
     play(encoded(first, "a.flac", "a"));
     EXPECT_TRUE(starts_with(first, 0)) << "at Play";
     rig.render(4000);
+    // The old output fades out, and the new one starts only once that has been heard: the two never
+    // sound together.
+    rig.device->hold_back(300);
     play(encoded(faster, "b.flac", "b"), std::nullopt, 2);
     EXPECT_EQ(rig.device->opens(), 2);
+    rig.render(256);
+    rig.turn();
+    EXPECT_TRUE(rig.device->first_period().empty()) << "started while the old output was still heard";
+    rig.render(512);
+    rig.turn();
+    EXPECT_EQ(rig.device->earlier_streams(), 0U);
     EXPECT_TRUE(starts_with(faster, 0)) << "at a skip to another rate";
+    rig.device->hold_back(0);
     rig.render(3000);
     rig.send(command::SetOutputDevice{"Fake Headphones"});
+    rig.render(256);
+    rig.turn();
     // The switch fades in where the old device stopped: the period holds sound from its start.
     const std::vector<float> period = rig.device->first_period();
     EXPECT_GT(std::abs(period[2 * 8]), 0.0F) << "after a device switch";
@@ -361,11 +375,15 @@ TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
 }
 
-TEST_F(Engine, AFailedPrefetchIsReportedAfterTheLastSample) {
+TEST_F(Engine, AFailedPrefetchIsReportedOnceTheLastSampleIsHeard) {
+    // The device holds 40 ms that the listener has yet to hear when the ring runs dry.
+    rig.device->hold_back(1764);
     const Pcm source = test::sine(440, 0.5);
     play(encoded(source, "a.flac", "a"), test::EngineRig::file_source(music("gone.flac"), "gone"), 4);
-    const std::vector<float> heard = rig.play_out();
+    const std::vector<float> heard = rig.play_out(30, 256);
     EXPECT_TRUE(test::plays_exactly(heard, source.samples));
+    EXPECT_GE(heard.size() / 2, source.frames() + 1764)
+        << "the device closed before its last sample was heard";
     const auto failed = rig.events_of<event::HandoverFailed>();
     ASSERT_EQ(failed.size(), 1U);
     EXPECT_EQ(failed[0].request_id, 4U);

@@ -142,6 +142,34 @@ TEST_F(Render, APauseFadesOutHoldsAndFadesBackInWhereItStopped) {
     EXPECT_LT(test::largest_step(heard, 2), 0.035F);
 }
 
+TEST_F(Render, GainChangesGlideAndAJoinedTracksOwnGainStartsAtItsFirstFrame) {
+    auto out = shared(1);
+    Renderer renderer(44100, 1, out, cells, paused);
+    ASSERT_EQ(out->ring.write(std::vector<float>(4000, 0.5F)), 4000U);
+    out->gains.write({.heard = 1.0F, .next = 0.5F, .next_from = 3000});
+
+    std::vector<float> heard = render(renderer, 100, 1);
+    cells->volume.store(0.5F);
+    append(heard, render(renderer, 500, 1));
+    cells->volume.store(0.0F);
+    append(heard, render(renderer, 400, 1));
+    cells->volume.store(1.0F);
+    append(heard, render(renderer, 1000, 1));
+    // A ReplayGain setting changed while the track plays glides too.
+    out->gains.write({.heard = 0.8F, .next = 0.5F, .next_from = 3000});
+    append(heard, render(renderer, 2000, 1));
+
+    // From 0.5 to 0.25 in one step would be heard; over 5 ms it moves a thousandth a sample.
+    EXPECT_LT(test::largest_step(std::vector<float>(heard.begin(), heard.begin() + 3000), 1), 0.0025F);
+    EXPECT_EQ(heard[99], 0.5F);
+    EXPECT_EQ(heard[100 + fade_frames], 0.25F);
+    EXPECT_EQ(heard[600 + fade_frames], 0.0F);
+    EXPECT_EQ(heard[2999], 0.4F);
+    // The next track is at its own gain from its first frame: a new track's start is no glide.
+    EXPECT_EQ(heard[3000], 0.25F);
+    EXPECT_EQ(heard[3999], 0.25F);
+}
+
 TEST(Ring, SamplesComeOutInOrderAcrossEveryWrap) {
     // Uneven pieces, so that the ring's end falls inside writes and reads at every offset.
     RingBuffer ring(8192, 2);

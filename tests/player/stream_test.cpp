@@ -60,6 +60,8 @@ TEST_F(Stream, PlaysLongBeforeTheDownloadEnds) {
             EXPECT_LT(downloaded(), size) << name << " " << shape;
             EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 440), 440, 1);
             rig.send(command::Stop{});
+            // The device calls the stopped output on while it fades.
+            rig.render(1024);
             rig.take_events();
             // The next round measures its own download: the stopped one and its waveform let go of
             // their file first, which on a slow machine can take a while.

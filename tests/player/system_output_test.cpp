@@ -1,5 +1,6 @@
 // Through cubeb into a PulseAudio null sink of the test's own, recorded from its monitor.
 
+#include "player/dsp/replay_gain.hpp"
 #include "player/engine/background.hpp"
 #include "player/engine/engine.hpp"
 #include "support/player/audio_files.hpp"
@@ -133,6 +134,95 @@ TEST(SystemOutput, TheSoundCardGetsTheMusicSampleForSample) {
     const auto [wrong, expected] =
         std::mismatch(heard.begin(), heard.end(), source.samples.begin(), source.samples.end());
     EXPECT_EQ(wrong, heard.end()) << "sample " << (wrong - heard.begin()) << " of " << heard.size();
+    EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
+}
+
+/// Where `part` starts in `heard`, sample for sample, at a frame boundary.
+std::optional<std::size_t> find_exact(const std::vector<float>& heard, const std::vector<float>& part) {
+    for (std::size_t at = 0; at + part.size() <= heard.size(); at += 2) {
+        if (std::equal(part.begin(), part.end(), heard.begin() + static_cast<std::ptrdiff_t>(at))) return at;
+    }
+    return std::nullopt;
+}
+
+TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
+    const test::TempHome home;
+    const RecordedSink sink(home);
+    ASSERT_TRUE(sink.started());
+
+    // Never zero, as above. The first track's rate is not the sink's: the server converts it, and
+    // the second, at the sink's, needs an output of its own, which the sink then takes unchanged.
+    const auto tone = [](std::uint32_t rate, double seconds) {
+        test::Pcm pcm = test::sine(1000, seconds, rate, 2, 0.2);
+        for (float& x : pcm.samples) x += 0.25F;
+        return pcm;
+    };
+    const test::Pcm first = tone(48000, 1.0);
+    const test::Pcm second = tone(44100, 2.0);
+    test::encode(first, home / "first.flac");
+    test::encode(second, home / "second.flac");
+    const ReplayGain quieter{.albumGain = -6.0F};
+    const float factor = replaygain_gain(1, 0, 0, quieter).factor;
+    ASSERT_LT(factor, 0.6F);
+
+    EngineHandle engine(make_system_audio_backend());
+    const auto play = [&](const char* name, std::optional<PlaySource> next, std::uint64_t request,
+                          ReplayGain gain) {
+        engine.send(command::Play{
+            {std::nullopt, test::EngineRig::file_source(home / name, name, gain), std::move(next), request}});
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool ended = false;
+    const auto wait_for = [&](const std::function<bool()>& done) {
+        while (!done() && !ended) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            while (auto event = engine.next_event()) {
+                ASSERT_FALSE(std::holds_alternative<event::OutputFailed>(*event));
+                ended = ended || std::holds_alternative<event::HandoverFailed>(*event);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    const auto heard_secs = [&](const char* track, double secs) {
+        return [&engine, track, secs] {
+            const PlaybackStatus now = engine.status();
+            return now.track_id == track && now.position_secs >= secs;
+        };
+    };
+    play("first.flac", std::nullopt, 1, {});
+    wait_for(heard_secs("first.flac", 0.4));
+    // A skip to a track that needs another output, whose successor will not open.
+    play("second.flac", test::EngineRig::file_source(home / "gone.flac", "gone"), 2, quieter);
+    wait_for(heard_secs("second.flac", 0.5));
+    store_volume(engine.cells(), 0.5F);
+    wait_for(heard_secs("second.flac", 0.9));
+    store_volume(engine.cells(), 0.0F);
+    wait_for(heard_secs("second.flac", 1.1));
+    store_volume(engine.cells(), 0.5F);
+    wait_for(heard_secs("second.flac", 1.4));
+    store_replay_gain(engine.cells(), 0, 0, 0);
+    wait_for([] { return false; });
+    ASSERT_TRUE(ended);
+
+    std::vector<float> heard = sink.heard();
+    std::erase(heard, 0.0F);
+    // The second track from its first sample, at its own gain, with nothing of the first under it.
+    const std::size_t exact_frames = 44100 * 4 / 10;
+    std::vector<float> opening(second.samples.begin(), second.samples.begin() + 2 * exact_frames);
+    for (float& x : opening) x *= factor;
+    const auto start = find_exact(heard, opening);
+    ASSERT_TRUE(start) << "the second track's opening was not heard as it is";
+    // Its end, after the volume and the gain came back, to the last sample before the failure.
+    std::vector<float> ending(second.samples.end() - 2 * 4410, second.samples.end());
+    for (float& x : ending) x *= 0.5F;
+    ASSERT_GE(heard.size(), ending.size());
+    EXPECT_TRUE(
+        std::equal(ending.begin(), ending.end(), heard.end() - static_cast<std::ptrdiff_t>(ending.size())))
+        << "the second track's last 100 ms were not heard as they are";
+    // Every change of gain glides: a sine this loud moves by 0.03 a sample at most.
+    EXPECT_LT(test::largest_step(
+                  std::vector<float>(heard.begin() + static_cast<std::ptrdiff_t>(*start), heard.end()), 2),
+              0.035F);
     EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
 }
 

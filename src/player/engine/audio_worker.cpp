@@ -31,6 +31,7 @@ TrackInfo heard_from(const PendingBoundary& boundary, std::uint64_t counter_base
         .source_rate = boundary.source_rate,
         .source_bits = boundary.source_bits,
         .source_channels = boundary.source_channels,
+        .container_suffix = boundary.container_suffix,
         .replay_gain = boundary.replay_gain,
         .duration_secs = boundary.duration_secs,
         .counter_base = counter_base,
@@ -130,6 +131,7 @@ void AudioWorker::handle(const EngineCommand& command) {
 
 void AudioWorker::turn() {
     drop_faded_outputs();
+    if (output_ && !output_->started && retiring_.empty()) static_cast<void>(start_stream());
     if (output_ && output_->device_lost()) {
         lose_device();
     } else {
@@ -151,19 +153,24 @@ void AudioWorker::retire_output() {
     if (!output_) return;
     if (output_->device_lost()) return output_.reset();
     output_->shared->closing.store(true, std::memory_order_release);
-    // A fade takes a few milliseconds; a device that has stopped calling is not waited for long.
-    retiring_.emplace_back(std::move(*output_),
-                           std::chrono::steady_clock::now() + std::chrono::milliseconds(250));
+    // A fade takes a few milliseconds, and what the device holds of it a few more; a device that has
+    // stopped calling is not waited for long.
+    retiring_.push_back(RetiringOutput{std::move(*output_),
+                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(250)});
     output_.reset();
 }
 
 void AudioWorker::drop_faded_outputs() {
     if (retiring_.empty()) return;
     const auto now = std::chrono::steady_clock::now();
-    const auto dropped = std::erase_if(retiring_, [&](const auto& retired) {
-        return retired.first.shared->faded.load(std::memory_order_acquire) || retired.first.device_lost() ||
-               now >= retired.second;
+    const auto dropped = std::erase_if(retiring_, [&](RetiringOutput& retired) {
+        const OutputShared& shared = *retired.output.shared;
+        if (!retired.faded_at && shared.faded.load(std::memory_order_acquire))
+            retired.faded_at = shared.frames_rendered.load(std::memory_order_acquire);
+        const bool heard = retired.faded_at && retired.output.stream->heard_frames() >= *retired.faded_at;
+        return heard || retired.output.device_lost() || now >= retired.deadline;
     });
+
     // The fade moved the meters; with nothing playing they rest.
     if (dropped > 0 && !output_) clear_meters();
 }
@@ -196,6 +203,7 @@ void AudioWorker::info_from_track(std::uint64_t counter_base, std::uint64_t star
         .source_rate = decoder.sample_rate(),
         .source_bits = decoder.bits_per_sample(),
         .source_channels = decoder.channels(),
+        .container_suffix = decoder.container_suffix(),
         .replay_gain = track_->source.replay_gain,
         .duration_secs = duration_of(decoder, track_->source),
         .counter_base = counter_base,
@@ -273,7 +281,16 @@ void AudioWorker::play(const PlayRequest& request) {
 
 bool AudioWorker::start_output() {
     fill(static_cast<std::size_t>(prefill_secs * output_->format.rate) * output_->format.channels);
+    // The track's own gain from its first sample, not the one heard before it.
+    publish_gains();
+    // The new output sounds only once the old one is silent: they never play over each other.
+    drop_faded_outputs();
+    return !retiring_.empty() || start_stream();
+}
+
+bool AudioWorker::start_stream() {
     auto started = output_->stream->start();
+    output_->started = true;
     if (started) return true;
     drop_track();
     output_.reset();
@@ -492,7 +509,8 @@ bool AudioWorker::join_prefetched() {
         }
     }
     if (failure) {
-        if (output_->frames_written > output_->frames_played()) return false;
+        // The heard track plays out to its last sample before the failure is told.
+        if (!tail_heard()) return false;
         prefetch_.reset();
         drop_track();
         output_.reset();
@@ -508,6 +526,7 @@ bool AudioWorker::join_prefetched() {
     info_.pending_boundaries.push_back(PendingBoundary{
         .track_id = source.track_id,
         .source_bits = next->bits_per_sample(),
+        .container_suffix = next->container_suffix(),
         .replay_gain = source.replay_gain,
         .start_frame = output_->frames_written,
         .duration_secs = duration_of(*next, source),
@@ -522,18 +541,21 @@ bool AudioWorker::join_prefetched() {
     return true;
 }
 
+bool AudioWorker::tail_heard() {
+    if (output_->frames_written > output_->frames_played()) return false;
+    // The ring is drained, but the device still holds the last of the track: closing now would cut it.
+    const std::uint64_t rendered = output_->shared->frames_rendered.load(std::memory_order_acquire);
+    if (!tail_heard_at_) tail_heard_at_ = rendered;
+    const bool stuck = rendered > *tail_heard_at_ + 2ULL * output_->format.rate;
+    return output_->stream->heard_frames() >= *tail_heard_at_ || stuck;
+}
+
 void AudioWorker::end_of_track() {
     if (prefetch_) {
         if (join_prefetched() && !paused_->load()) fill();
         return;
     }
-    if (output_->frames_written > output_->frames_played()) return;
-    // The ring is drained, but the device still holds the last of the track: closing now would cut it.
-    const std::uint64_t rendered = output_->shared->frames_rendered.load(std::memory_order_acquire);
-    if (!tail_heard_at_) tail_heard_at_ = rendered;
-    const bool stuck = rendered > *tail_heard_at_ + 2ULL * output_->format.rate;
-    if (output_->stream->heard_frames() < *tail_heard_at_ && !stuck) return;
-
+    if (!tail_heard()) return;
     drop_track();
     output_.reset();
     info_ = {};
@@ -541,16 +563,38 @@ void AudioWorker::end_of_track() {
     send(event::Ended{request_id_});
 }
 
-void AudioWorker::publish() {
-    EngineCells& cells = *links_.cells;
+const GainChoice& AudioWorker::heard_gain() {
+    const EngineCells& cells = *links_.cells;
     const GainInputs inputs{cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
                             cells.replay_gain_fallback_db.load(), info_.replay_gain};
     if (!gain_ || gain_->first != inputs) {
         gain_.emplace(inputs,
                       replaygain_gain(inputs.mode, inputs.preamp_db, inputs.fallback_db, inputs.tags));
     }
-    const GainChoice& gain = gain_->second;
-    cells.rg_gain.store(gain.factor);
+    return gain_->second;
+}
+
+void AudioWorker::publish_gains() {
+    if (!output_) return;
+    GainMarks marks{.heard = heard_gain().factor};
+    if (!info_.pending_boundaries.empty()) {
+        const EngineCells& cells = *links_.cells;
+        const PendingBoundary& next = info_.pending_boundaries.front();
+        marks.next = replaygain_gain(cells.replay_gain_mode.load(), cells.replay_gain_preamp_db.load(),
+                                     cells.replay_gain_fallback_db.load(), next.replay_gain)
+                         .factor;
+        marks.next_from = next.start_frame;
+    }
+    if (marks != output_->gains) {
+        output_->gains = marks;
+        output_->shared->gains.write(marks);
+    }
+}
+
+void AudioWorker::publish() {
+    EngineCells& cells = *links_.cells;
+    const GainChoice& gain = heard_gain();
+    publish_gains();
 
     bool next_ready = false;
     if (prefetch_ && output_ && output_->format.channels != 0 && output_->format.rate != 0) {
@@ -569,6 +613,11 @@ void AudioWorker::publish() {
     status.source_rate = info_.source_rate;
     status.source_bits = info_.source_bits;
     status.source_channels = info_.source_channels;
+    if (info_.track_id && !info_.container_suffix.empty()) {
+        status.source_suffix = info_.container_suffix;
+    } else {
+        status.source_suffix.reset();
+    }
     status.replay_gain_db = gain.applied_db;
     status.buffer_fill = output_ ? output_->ring().fill() : 0.0F;
     status.speed = cells.speed.load();

@@ -37,6 +37,7 @@ class StatusBoard {
 struct PendingBoundary {
     std::string track_id;
     std::optional<std::uint32_t> source_bits;
+    std::string container_suffix;
     ReplayGain replay_gain;
     std::uint64_t start_frame = 0;
     double duration_secs = 0;
@@ -51,6 +52,7 @@ struct TrackInfo {
     std::optional<std::uint32_t> source_rate;
     std::optional<std::uint32_t> source_bits;
     std::optional<std::uint32_t> source_channels;
+    std::string container_suffix;
     ReplayGain replay_gain;
     double duration_secs = 0;
     /// The frames-played value from which this track's frames count.
@@ -114,15 +116,24 @@ class AudioWorker {
     void unjoin();
     /// Decodes into the ring while it has room, stopping early once `enough` samples went in.
     void fill(std::size_t enough = SIZE_MAX);
-    /// Starts an output just opened, once its ring holds the first samples; false when the device
-    /// refused, which is then reported and leaves nothing loaded.
+    /// Fills an output just opened with its first samples, then starts it, or has it wait until the
+    /// outputs let go have been heard to their end; false when the device refused, which is then
+    /// reported and leaves nothing loaded.
     bool start_output();
+    bool start_stream();
     void write_pending();
     void end_of_track();
+    /// Whether the listener has heard the last sample written: the ring is drained and the device
+    /// has played what it held (or has stopped calling for two seconds).
+    bool tail_heard();
     /// Whether the joined track took over.
     bool join_prefetched();
     void lose_device();
     void publish();
+    /// The ReplayGain of the heard track under the present settings.
+    const GainChoice& heard_gain();
+    /// Tells the output the gain of the heard track and of the next joined one, from its first frame.
+    void publish_gains();
     /// How long a playing worker may sleep after a turn; a command ends the sleep at once.
     std::chrono::microseconds turn_pause() const;
 
@@ -156,7 +167,13 @@ class AudioWorker {
     std::optional<OutputStream> output_;
     /// Outputs let go, playing out their fade; each goes once faded, or at its deadline when the
     /// device stopped calling.
-    std::vector<std::pair<OutputStream, std::chrono::steady_clock::time_point>> retiring_;
+    struct RetiringOutput {
+        OutputStream output;
+        std::chrono::steady_clock::time_point deadline;
+        /// Frames handed to the device once the fade was over, all of which must be heard.
+        std::optional<std::uint64_t> faded_at;
+    };
+    std::vector<RetiringOutput> retiring_;
     TrackInfo info_;
     std::unique_ptr<PrefetchHandle> prefetch_;
     std::optional<std::string> device_choice_;

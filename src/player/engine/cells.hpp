@@ -65,8 +65,6 @@ struct EngineCells {
     std::atomic<std::uint8_t> replay_gain_mode{1};
     AtomicF32 replay_gain_preamp_db{0.0F};
     AtomicF32 replay_gain_fallback_db{0.0F};
-    /// The linear factor that the worker computes for the track being heard.
-    AtomicF32 rg_gain{1.0F};
     EqShared eq;
     AtomicF32 level_left{0.0F};
     AtomicF32 level_right{0.0F};

@@ -119,6 +119,9 @@ struct PlaybackStatus {
     std::optional<std::uint32_t> output_rate;
     std::optional<std::uint32_t> source_rate;
     std::optional<std::uint32_t> source_bits;
+    /// The container that arrived ("flac", "wv"): a server may send the file as it is where a
+    /// conversion was asked for. None while nothing plays.
+    std::optional<std::string> source_suffix;
     /// The channel count of the track being heard, so that mono never reads as stereo.
     std::optional<std::uint32_t> source_channels;
     std::optional<float> replay_gain_db;

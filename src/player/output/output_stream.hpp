@@ -21,6 +21,10 @@ struct OutputStream {
     DeviceFormat requested;
     /// Frames the worker has put into the ring buffer since the stream opened.
     std::uint64_t frames_written = 0;
+    /// What the render callback was last told of the ReplayGain.
+    GainMarks gains;
+    /// Whether the device has been let call it.
+    bool started = false;
 
     RingBuffer& ring() const { return shared->ring; }
     std::uint64_t frames_played() const { return shared->frames_played.load(std::memory_order_acquire); }

@@ -27,6 +27,28 @@ void flush_denormals() {
 
 }  // namespace
 
+// A sequence lock. Every access is sequentially consistent, so that a read which saw any part of a
+// write sees the count changed behind it.
+void SharedGainMarks::write(const GainMarks& marks) {
+    constexpr auto order = std::memory_order_seq_cst;
+    const std::uint32_t version = version_.load(order);
+    version_.store(version + 1, order);
+    heard_.store(marks.heard, order);
+    next_.store(marks.next, order);
+    next_from_.store(marks.next_from, order);
+    version_.store(version + 2, order);
+}
+
+bool SharedGainMarks::read(GainMarks& into) const {
+    constexpr auto order = std::memory_order_seq_cst;
+    const std::uint32_t before = version_.load(order);
+    if (before % 2 != 0) return false;
+    const GainMarks read{heard_.load(order), next_.load(order), next_from_.load(order)};
+    if (version_.load(order) != before) return false;
+    into = read;
+    return true;
+}
+
 Renderer::Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<OutputShared> shared,
                    std::shared_ptr<EngineCells> cells, std::shared_ptr<std::atomic<bool>> paused)
     : rate_(rate),
@@ -84,6 +106,7 @@ std::size_t Renderer::fade_out_discarded(std::span<float> out) {
     }
     if (fade_at_ == 0) {
         shared_->ring.sync();
+        restarted_ = true;
         if (!shared_->fade_in_after_flush.load(std::memory_order_acquire)) fade_at_ = fade_frames_;
     }
     return frames;
@@ -110,6 +133,34 @@ std::size_t Renderer::produce_varispeed(std::span<float> out, float speed, std::
         phase_ += speed;
     }
     return frames;
+}
+
+void Renderer::apply_replay_gain(std::span<float> made, std::size_t faded, std::size_t fresh,
+                                 std::uint64_t consumed) {
+    const std::uint64_t played = shared_->frames_played.load(std::memory_order_relaxed);
+    static_cast<void>(shared_->gains.read(marks_));
+    const auto target = [&](std::uint64_t frame) {
+        return frame >= marks_.next_from ? marks_.next : marks_.heard;
+    };
+    replay_gain_.aim(target(played), fade_frames_);
+    bool before_next = played < marks_.next_from;
+    const std::size_t frames = made.size() / channels_;
+    for (std::size_t f = 0; f < frames; ++f) {
+        if (f >= faded) {
+            // The ring frame this one came from; under varispeed, near enough.
+            const std::uint64_t at = played + (fresh == 0 ? 0 : (f - faded) * consumed / fresh);
+            if (f == faded && restarted_) {
+                replay_gain_.set(target(at));
+                restarted_ = false;
+            }
+            if (before_next && at >= marks_.next_from) {
+                replay_gain_.set(marks_.next);
+                before_next = false;
+            }
+        }
+        const float gain = replay_gain_.next();
+        for (std::uint32_t c = 0; c < channels_; ++c) made[f * channels_ + c] *= gain;
+    }
 }
 
 void Renderer::render(std::span<float> out) {
@@ -153,24 +204,24 @@ void Renderer::render(std::span<float> out) {
     if (closing && fade_at_ == 0) shared_->faded.store(true, std::memory_order_release);
 
     const std::span<float> made = out.first(produced * channels_);
-    const float gain = cells.rg_gain.load();
+    apply_replay_gain(made, produced - fresh, fresh, consumed);
     const bool eq_on = eq_.engaged();
     for (std::size_t f = 0; f < produced; ++f) {
         for (std::uint32_t c = 0; c < channels_; ++c) {
             float& x = made[f * channels_ + c];
-            x *= gain;
             if (eq_on) x = eq_.apply(x, eq_memory_[c]);
             x = soft_clip(x);
         }
     }
     if (produced > 0) update_scope(cells.scope, made, channels_);
 
-    const float volume = cells.volume.load();
+    volume_.aim(cells.volume.load(), fade_frames_);
     float peak[2] = {0, 0};
     double squares[2] = {0, 0};
     const std::uint32_t right_channel = channels_ > 1 ? 1 : 0;
     for (std::size_t f = 0; f < produced; ++f) {
         float* frame = made.data() + f * channels_;
+        const float volume = volume_.next();
         for (std::uint32_t c = 0; c < channels_; ++c) frame[c] *= volume;
         const float sides[2] = {frame[0], frame[right_channel]};
         for (int side = 0; side < 2; ++side) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/dsp/equalizer.hpp"
+#include "player/dsp/glide.hpp"
 #include "player/engine/cells.hpp"
 #include "player/output/ring_buffer.hpp"
 
@@ -11,6 +12,30 @@
 #include <vector>
 
 namespace vantor {
+
+/// The ReplayGain factors of one output: the heard track's, and the next joined track's from the
+/// ring frame where it starts (none: the largest frame).
+struct GainMarks {
+    float heard = 1;
+    float next = 1;
+    std::uint64_t next_from = UINT64_MAX;
+    friend bool operator==(const GainMarks&, const GainMarks&) = default;
+};
+
+/// `GainMarks` that the worker writes and the render callback reads whole, without a lock.
+class SharedGainMarks {
+  public:
+    /// From one thread only.
+    void write(const GainMarks& marks);
+    /// False while a write is under way, which leaves `into` as it was.
+    bool read(GainMarks& into) const;
+
+  private:
+    std::atomic<std::uint32_t> version_{0};
+    AtomicF32 heard_{1.0F};
+    AtomicF32 next_{1.0F};
+    std::atomic<std::uint64_t> next_from_{UINT64_MAX};
+};
 
 /// What an open output shares between the worker, the render callback and the device's error callback.
 struct OutputShared {
@@ -31,6 +56,8 @@ struct OutputShared {
     /// Set by the worker when it lets the output go: the sound fades out, then `faded` is set.
     std::atomic<bool> closing{false};
     std::atomic<bool> faded{false};
+    /// Each track's ReplayGain from its first frame; a change of the settings glides.
+    SharedGainMarks gains;
 };
 
 /// How long the sound takes to fade out or in when it is interrupted: a pause, a resume, a seek, a
@@ -38,9 +65,10 @@ struct OutputShared {
 inline constexpr double fade_secs = 0.005;
 
 /// The render callback: ring buffer, varispeed, ReplayGain factor, equaliser, soft clipper, scope,
-/// volume and meters, in this order. Runs on the device's real-time thread: it takes no lock and
-/// allocates nothing, since every buffer is made here, sized by the channel count. Around pauses,
-/// flushes and the close it ramps the gain; untouched, every sample passes as it is.
+/// volume and meters, in this order. A change of the volume or of the ReplayGain settings glides
+/// over `fade_secs`; a joined track's own gain starts at its first frame. Runs on the device's real-time
+/// thread: it takes no lock and allocates nothing, since every buffer is made here, sized by the channel
+/// count. Around pauses, flushes and the close it ramps the gain; untouched, every sample passes as it is.
 class Renderer {
   public:
     Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<OutputShared> shared,
@@ -56,6 +84,10 @@ class Renderer {
     void ramp(std::span<float> frames, bool up);
     std::size_t produce_varispeed(std::span<float> out, float speed, std::uint64_t& consumed);
     bool pull();
+    /// Multiplies the `made` frames, of which the first `faded` were discarded by a flush and the
+    /// next `fresh` took `consumed` ring frames, by each one's ReplayGain factor.
+    void apply_replay_gain(std::span<float> made, std::size_t faded, std::size_t fresh,
+                           std::uint64_t consumed);
     void follow_eq();
 
     std::uint32_t rate_;
@@ -72,6 +104,12 @@ class Renderer {
     /// The fade's gain is `fade_at_ / fade_frames_`: full at `fade_frames_`, silent at 0.
     std::uint32_t fade_frames_ = 1;
     std::uint32_t fade_at_ = 1;
+    /// Set when a flush's fade ended: what follows is a new start, at its own gain at once.
+    bool restarted_ = false;
+
+    GainMarks marks_;
+    Glide replay_gain_;
+    Glide volume_;
 
     DesignedEq eq_;
     std::vector<EqMemory> eq_memory_;

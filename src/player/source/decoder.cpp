@@ -313,6 +313,10 @@ Result<void> OpenedDecoder::reopen() {
 
 namespace {
 
+/// 24 dB above full scale: far past what mastering leaves over a float file's full scale, and far
+/// below what the gain and the equaliser would overflow from.
+constexpr double max_float_sample = 16.0;
+
 template <class T>
 float to_float(T x) {
     if constexpr (std::is_same_v<T, std::uint8_t>) return (static_cast<float>(x) - 128.0F) / 128.0F;
@@ -323,10 +327,10 @@ float to_float(T x) {
         return static_cast<float>(static_cast<double>(x) / 9223372036854775808.0);
     if constexpr (std::is_floating_point_v<T>) {
         // A damaged float file may hold samples that are not numbers: they would poison the filters
-        // and reach the device, so they are silence.
+        // and reach the device, so they are silence. Huge ones would overflow the gain and the
+        // equaliser into the same, so they stop where no real recording goes.
         if (!std::isfinite(x)) return 0.0F;
-        return static_cast<float>(
-            std::clamp<double>(x, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()));
+        return static_cast<float>(std::clamp<double>(x, -max_float_sample, max_float_sample));
     }
 }
 

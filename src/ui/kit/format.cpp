@@ -64,9 +64,12 @@ std::optional<std::string> format_audio_quality(std::optional<std::string_view> 
 
 std::optional<std::string> format_stream_quality(std::optional<std::string_view> suffix,
                                                  std::optional<std::uint32_t> bit_depth,
-                                                 std::optional<std::uint32_t> sample_rate_hz) {
+                                                 std::optional<std::uint32_t> sample_rate_hz,
+                                                 std::optional<std::string_view> arrived) {
     const FormatClass format = suffix_format_class(suffix);
-    if (format == FormatClass::Unchanged) return format_audio_quality(suffix, bit_depth, sample_rate_hz);
+    const bool as_it_is = arrived && suffix && equals_ignoring_ascii_case(*arrived, *suffix);
+    if (format == FormatClass::Unchanged || as_it_is)
+        return format_audio_quality(suffix, bit_depth, sample_rate_hz);
     const std::string_view target = format == FormatClass::AsMp3 ? "MP3" : "FLAC";
     // Upper-casing again below leaves the arrow alone, since it is not an ASCII letter.
     const std::string codec = suffix ? fmt::format("{} \u2192 {}", *suffix, target) : std::string(target);

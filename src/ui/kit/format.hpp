@@ -33,9 +33,11 @@ std::optional<std::string> format_audio_quality(std::optional<std::string_view> 
                                                 std::optional<std::uint32_t> sample_rate_hz);
 
 /// `format_audio_quality` of what is actually streamed: "OPUS → MP3 · 48k" for a transcoded file.
+/// `arrived` is the container that came, once known: a server may send the file as it is.
 std::optional<std::string> format_stream_quality(std::optional<std::string_view> suffix,
                                                  std::optional<std::uint32_t> bit_depth,
-                                                 std::optional<std::uint32_t> sample_rate_hz);
+                                                 std::optional<std::uint32_t> sample_rate_hz,
+                                                 std::optional<std::string_view> arrived = std::nullopt);
 
 /// "Artist — Title (Label · CAT 001 · 1999-04-12)", the brackets only when there is something in them.
 std::string format_album_info(const Album& album);

@@ -47,7 +47,8 @@ const std::vector<QueueItem>& QueueRows::items() const {
 
 void QueueRows::follow() {
     std::vector<std::string> now = ids_of(items());
-    const auto current = history_ ? std::nullopt : view_.playback().queue().current;
+    // Before any signal: the rows read it as they redraw.
+    const auto previous = std::exchange(current_, history_ ? std::nullopt : view_.playback().queue().current);
     const int before = count();
     if (now.size() == ids_.size()) {
         // Changed or moved in place: the rows take their new entries where they stand.
@@ -64,14 +65,13 @@ void QueueRows::follow() {
         beginInsertRows({}, count(), static_cast<int>(now.size()) - 1);
         ids_ = std::move(now);
         endInsertRows();
-        if (current != current_ && before > 0) emit dataChanged(index(0), index(before - 1), {Current});
+        if (current_ != previous && before > 0) emit dataChanged(index(0), index(before - 1), {Current});
     } else {
         finish_pending_rows(*this);
         beginResetModel();
         ids_ = std::move(now);
         endResetModel();
     }
-    current_ = current;
     if (count() != before) emit count_changed();
 }
 

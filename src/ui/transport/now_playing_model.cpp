@@ -50,8 +50,8 @@ bool BarSnapshot::Controls::operator==(const Controls& other) const {
            eq.preamp_db == other.eq.preamp_db && eq.bands_db == other.eq.bands_db &&
            replay_gain_mode == other.replay_gain_mode && signal_open == other.signal_open &&
            channels == other.channels && bits_per_sample == other.bits_per_sample &&
-           shown_rate_hz == other.shown_rate_hz && fallback_rate_hz == other.fallback_rate_hz &&
-           replay_gain_db == other.replay_gain_db;
+           source_suffix == other.source_suffix && shown_rate_hz == other.shown_rate_hz &&
+           fallback_rate_hz == other.fallback_rate_hz && replay_gain_db == other.replay_gain_db;
 }
 
 namespace {
@@ -106,6 +106,7 @@ BarSnapshot::Controls take_controls(VantorView& view) {
     controls.signal_open = clock.signal_open();
     controls.channels = clock.channels();
     controls.bits_per_sample = clock.bits_per_sample();
+    controls.source_suffix = clock.source_suffix();
     controls.shown_rate_hz = clock.shown_rate_hz();
     controls.fallback_rate_hz = clock.fallback_rate_hz();
     controls.replay_gain_db = clock.replay_gain_db();
@@ -231,9 +232,11 @@ QString NowPlayingModel::catalog_number() const {
 
 QString NowPlayingModel::quality_text() const {
     if (!card().item) return {};
+    const auto& arrived = controls().source_suffix;
     const auto text = format_stream_quality(
         card().item->suffix, controls().bits_per_sample,
-        controls().shown_rate_hz ? controls().shown_rate_hz : controls().fallback_rate_hz);
+        controls().shown_rate_hz ? controls().shown_rate_hz : controls().fallback_rate_hz,
+        arrived ? std::optional<std::string_view>(*arrived) : std::nullopt);
     return text ? qt(*text) : QString();
 }
 

@@ -62,6 +62,7 @@ struct BarSnapshot {
         bool signal_open = false;
         std::optional<std::uint32_t> channels;
         std::optional<std::uint32_t> bits_per_sample;
+        std::optional<std::string> source_suffix;
         std::optional<std::uint32_t> shown_rate_hz;
         std::optional<std::uint32_t> fallback_rate_hz;
         std::optional<float> replay_gain_db;

@@ -8,8 +8,8 @@ class FakeStream final : public AudioStream {
     ~FakeStream() override { owner_.closed(this); }
     FakeStream(const FakeStream&) = delete;
     FakeStream& operator=(const FakeStream&) = delete;
-    /// The fake device holds nothing back: what it rendered has been heard.
-    std::uint64_t heard_frames() const override { return owner_.rendered(); }
+    /// What it rendered has been heard, but for what it holds back (none unless set).
+    std::uint64_t heard_frames() const override { return owner_.heard_of(this); }
     Result<void> start() override {
         owner_.started(this);
         return {};
@@ -41,6 +41,9 @@ Result<std::unique_ptr<AudioStream>> FakeAudio::open_stream(const OutputDevice& 
     if (open_error_)
         return fail("open audio stream ({} Hz, {} ch): {}", format.rate, format.channels, *open_error_);
     auto stream = std::make_unique<FakeStream>(*this);
+    // A sound server goes on calling the streams it has until they close.
+    if (stream_ != nullptr && started_)
+        earlier_.push_back({stream_, std::move(source_), format_.channels, rendered_});
     stream_ = stream.get();
     rendered_ = 0;
     started_ = false;
@@ -76,6 +79,7 @@ std::vector<float> FakeAudio::first_period() const {
 
 void FakeAudio::closed(const void* stream) {
     const std::lock_guard lock(mutex_);
+    std::erase_if(earlier_, [&](const Earlier& earlier) { return earlier.stream == stream; });
     if (stream_ != stream) return;
     stream_ = nullptr;
     source_.reset();
@@ -84,6 +88,11 @@ void FakeAudio::closed(const void* stream) {
 
 std::vector<float> FakeAudio::render(std::size_t frames) {
     const std::lock_guard lock(mutex_);
+    for (Earlier& earlier : earlier_) {
+        std::vector<float> unheard(frames * earlier.channels);
+        earlier.source->render(unheard);
+        earlier.rendered += frames;
+    }
     if (!source_ || !started_) return {};
     // The period asked for at the start comes first, as the device plays it.
     std::vector<float> out(frames * format_.channels);
@@ -99,6 +108,30 @@ std::vector<float> FakeAudio::render(std::size_t frames) {
 std::uint64_t FakeAudio::rendered() const {
     const std::lock_guard lock(mutex_);
     return rendered_;
+}
+
+std::uint64_t FakeAudio::heard() const {
+    const std::lock_guard lock(mutex_);
+    return rendered_ > held_back_ ? rendered_ - held_back_ : 0;
+}
+
+std::uint64_t FakeAudio::heard_of(const void* stream) const {
+    const std::lock_guard lock(mutex_);
+    std::uint64_t rendered = stream == stream_ ? rendered_ : 0;
+    for (const Earlier& earlier : earlier_) {
+        if (earlier.stream == stream) rendered = earlier.rendered;
+    }
+    return rendered > held_back_ ? rendered - held_back_ : 0;
+}
+
+std::size_t FakeAudio::earlier_streams() const {
+    const std::lock_guard lock(mutex_);
+    return earlier_.size();
+}
+
+void FakeAudio::hold_back(std::uint64_t frames) {
+    const std::lock_guard lock(mutex_);
+    held_back_ = frames;
 }
 
 void FakeAudio::set_devices(std::vector<OutputDevice> devices) {

@@ -39,6 +39,12 @@ class FakeAudio final : public AudioBackend {
     int opens() const;
     /// Frames rendered by the open stream.
     std::uint64_t rendered() const;
+    /// Of those, the ones the listener has heard: a sound card still holds the last `hold_back`.
+    std::uint64_t heard() const;
+    void hold_back(std::uint64_t frames);
+    /// Streams that a newer one replaced and that are still open: the device calls them on, and
+    /// what they give is not heard here.
+    std::size_t earlier_streams() const;
 
     /// A device named `name` that plays 1 to 8 channels at 8 to 192 kHz, its own format 48 kHz stereo.
     static OutputDevice device(std::string name, bool is_default);
@@ -46,6 +52,14 @@ class FakeAudio final : public AudioBackend {
   private:
     friend class FakeStream;
     void closed(const void* stream);
+    std::uint64_t heard_of(const void* stream) const;
+
+    struct Earlier {
+        const void* stream;
+        std::shared_ptr<RenderSource> source;
+        std::uint32_t channels;
+        std::uint64_t rendered;
+    };
     void started(const void* stream);
 
     mutable std::mutex mutex_;
@@ -58,6 +72,8 @@ class FakeAudio final : public AudioBackend {
     std::string device_name_;
     int opens_ = 0;
     std::uint64_t rendered_ = 0;
+    std::uint64_t held_back_ = 0;
+    std::vector<Earlier> earlier_;
     bool started_ = false;
     std::size_t start_period_ = 0;
     std::vector<float> first_period_;

@@ -59,6 +59,9 @@ TEST(Format, StreamQualityMarksWhatTheServerTranscodes) {
     using Q = std::optional<std::string>;
     EXPECT_EQ(format_stream_quality("opus", std::nullopt, 48000), Q("OPUS \u2192 MP3 \u00b7 48k"));
     EXPECT_EQ(format_stream_quality("WV", 24, 96000), Q("WV \u2192 FLAC \u00b7 24/96k"));
+    // Once the engine has found what arrived: converted as asked, or sent as it is.
+    EXPECT_EQ(format_stream_quality("WV", 24, 96000, "flac"), Q("WV \u2192 FLAC \u00b7 24/96k"));
+    EXPECT_EQ(format_stream_quality("wv", 24, 96000, "wv"), Q("WV \u00b7 24/96k"));
     EXPECT_EQ(format_stream_quality("flac", 16, 44100), Q("FLAC \u00b7 16/44.1k"));
     EXPECT_EQ(format_stream_quality(std::nullopt, 16, 44100), Q("16/44.1k"));
 }

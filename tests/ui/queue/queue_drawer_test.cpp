@@ -211,6 +211,20 @@ TEST_F(QueueDrawer, ALaterRowDraggedBelowThePlayingOneFollowsItWithoutAGap) {
         << "the moved track follows";
 }
 
+TEST_F(QueueDrawer, TheRowOfTheTrackHeardIsMarkedAsTheEngineMovesOn) {
+    RecordingCard card(*device);
+    view->playback().play_items(kept_tracks({{440, 0.5}, {660, 1.0}}), 0, false);
+    const auto marked = [&](const char* row) { return window->find(row)->property("current").toBool(); };
+    ASSERT_TRUE(tick_until([&] { return view->playback().status().state == PlaybackState::Playing; }));
+    window->settle();
+    EXPECT_TRUE(marked("queue-row-0"));
+    // Handed over in the engine, not asked for: nothing but the move itself redraws the rows.
+    ASSERT_TRUE(tick_until([&] { return view->playback().queue().current == 1U; }));
+    window->settle();
+    EXPECT_FALSE(marked("queue-row-0"));
+    EXPECT_TRUE(marked("queue-row-1"));
+}
+
 TEST_F(QueueDrawer, RemovingTheSecondCopyOfATrackRemovesOnlyIt) {
     const auto library = view->library().library();
     const QueueItem x = queue_item_from_entry(library->library, library->tracks.tracks.at(0));
