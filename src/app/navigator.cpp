@@ -528,6 +528,10 @@ void Navigator::refill_server_form() {
     emit server_password_cleared();
 }
 
+QString Navigator::server_password_placeholder() const {
+    return session_.config() ? QStringLiteral("Leave blank to keep existing") : QStringLiteral("Password");
+}
+
 void Navigator::clear_server_password() {
     if (!server_password_text_.isEmpty()) {
         server_password_text_.clear();
@@ -563,8 +567,9 @@ void Navigator::open_server_setup() {
     set_overlay(server_setup_open_, true);
 }
 
-// A connection under way goes on: it ends with its own toast.
+// A connection under way goes on, told in the status line; it ends with its own toast.
 void Navigator::close_server_setup() {
+    if (server_setup_open_) sync_.connect_out_of_sight();
     clear_server_password();
     set_overlay(server_setup_open_, false);
     emit root_focus_requested();

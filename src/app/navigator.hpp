@@ -74,6 +74,9 @@ class Navigator : public QObject {
                    server_inputs_changed)
     Q_PROPERTY(QString server_password_text READ server_password_text WRITE set_server_password_text NOTIFY
                    server_inputs_changed)
+    /// What the empty password field says: a blank keeps the stored password only where one is.
+    Q_PROPERTY(
+        QString server_password_placeholder READ server_password_placeholder NOTIFY server_inputs_changed)
     /// The search page lists every album it found, not only the first ten; each new search resets it.
     Q_PROPERTY(bool search_show_all READ search_show_all NOTIFY search_show_all_changed)
 
@@ -208,6 +211,7 @@ class Navigator : public QObject {
     QString server_url_text() const { return server_url_text_; }
     QString server_user_text() const { return server_user_text_; }
     QString server_password_text() const { return server_password_text_; }
+    QString server_password_placeholder() const;
     void set_server_url_text(const QString& text);
     void set_server_user_text(const QString& text);
     void set_server_password_text(const QString& text);

@@ -1,6 +1,7 @@
 #include "app/playlist_tasks.hpp"
 
 #include "player/queue/play_queue.hpp"
+#include "server/http/client.hpp"
 #include "server/nd_session.hpp"
 
 #include <algorithm>
@@ -80,8 +81,19 @@ ServerResult<TracksAdded> add_album_to_playlist_task(const SubsonicClient& clien
 }
 
 ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client, const std::string& name,
-                                                   const std::vector<std::string>& track_ids) {
-    auto created = client.create_playlist(name, track_ids);
+                                                   const std::vector<std::string>& track_ids,
+                                                   PlaylistWrites* writes, std::uint64_t note) {
+    ServerResult<std::optional<PlaylistSummary>> created;
+    if (writes == nullptr) {
+        created = client.create_playlist(name, track_ids);
+    } else {
+        PlaylistWrite write{.id = note, .name = name, .song_ids = track_ids};
+        created = send_playlist_write(client, write, *writes);
+        // A playlist with only some of its songs is worse than none; one cut short by the quit is
+        // finished at the next start instead.
+        if (!created && !write.playlist_id.empty() && !http::all_transfers_ended())
+            static_cast<void>(client.delete_playlist(write.playlist_id));
+    }
     if (!created) return fail_with(created.error());
     return PlaylistCreated{
         .created = *std::move(created), .summaries = client.read_playlists(), .tracks = track_ids.size()};

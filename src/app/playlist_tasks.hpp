@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/playlist_writes.hpp"
 #include "base/cancel.hpp"
 #include "library/track.hpp"
 #include "server/native_sessions.hpp"
@@ -57,9 +58,13 @@ struct PlaylistCreated {
     std::size_t tracks = 0;
 };
 
+/// With `writes`, the write was noted there as `note` before it began, and each request the server
+/// takes is noted too; one cut short by a quit is left for the next sign-in to finish.
 [[nodiscard]] ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client,
                                                                  const std::string& name,
-                                                                 const std::vector<std::string>& track_ids);
+                                                                 const std::vector<std::string>& track_ids,
+                                                                 PlaylistWrites* writes = nullptr,
+                                                                 std::uint64_t note = 0);
 /// Without `track_ids` the album's tracks are read from the server first.
 [[nodiscard]] ServerResult<PlaylistCreated> create_playlist_from_album_task(
     const SubsonicClient& client, const std::string& album_id, const std::string& name,

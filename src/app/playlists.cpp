@@ -25,7 +25,32 @@ Playlists::Playlists(Session& session, LibraryStore& library, Edits& edits, Cove
       edits_(edits),
       covers_(covers),
       playback_(playback),
-      notices_(notices) {}
+      notices_(notices) {
+    connect(&session_, &Session::client_set, this, &Playlists::resume_playlist_writes);
+}
+
+void Playlists::resume_playlist_writes() {
+    const auto& config = session_.config();
+    if (!config || !session_.subsonic_client()) return;
+    const std::string account = config->account_key();
+    if (writes_->pending(account).empty()) return;
+    struct Resumed {
+        std::vector<std::string> told;
+        SummariesRead summaries;
+    };
+    session_.run<Resumed>(
+        [client = *session_.subsonic_client(), writes = writes_, account] {
+            Resumed resumed{vantor::resume_playlist_writes(client, *writes, account), {}};
+            resumed.summaries = client.read_playlists();
+            return resumed;
+        },
+        [this](Resumed resumed) {
+            install_summaries_read(std::move(resumed.summaries));
+            // Told long enough to be read: it is news of an earlier run.
+            for (std::string& text : resumed.told)
+                notices_.show_toast(std::move(text), Notices::toast_lifetime * 4);
+        });
+}
 
 void Playlists::install_summaries(std::vector<PlaylistSummary> summaries) {
     summaries_ = std::move(summaries);

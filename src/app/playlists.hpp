@@ -186,6 +186,8 @@ class Playlists : public QObject {
     void new_album_playlist_requested(const std::string& album_id, const std::string& album_name);
 
   private:
+    /// Finishes the account's playlist writes that an earlier run left half done.
+    void resume_playlist_writes();
     /// What an add names in its toasts: the tracks picked, or an album.
     enum class AddedAs { Tracks, Album };
     static std::string added_toast(AddedAs as, std::size_t count, std::string_view name);
@@ -219,6 +221,8 @@ class Playlists : public QObject {
     Covers& covers_;
     Playback& playback_;
     Notices& notices_;
+    /// The notes of writes that take several requests, shared with the tasks that send them.
+    std::shared_ptr<PlaylistWrites> writes_ = std::make_shared<PlaylistWrites>(playlist_writes_path());
     std::vector<PlaylistSummary> summaries_;
     /// The order of the read shown in `summaries_`.
     std::uint64_t newest_read_ = 0;

@@ -126,11 +126,16 @@ void Playlists::apply_created(PlaylistCreated created) {
 
 void Playlists::create_playlist(const std::string& name, std::vector<std::string> track_ids) {
     if (!signed_in()) return notices_.show_toast("Sign in to Navidrome to manage playlists");
+    // Noted before it starts when it takes several requests, so that no kill leaves it half done.
+    const std::uint64_t note = track_ids.size() > playlist_ids_per_request && session_.config()
+                                   ? writes_->note(session_.config()->account_key(), name, track_ids)
+                                   : 0;
     session_.run<ServerResult<PlaylistCreated>>(
-        [client = *session_.subsonic_client(), name, ids = std::move(track_ids)] {
-            return create_playlist_task(client, name, ids);
+        [client = *session_.subsonic_client(), name, ids = std::move(track_ids), writes = writes_, note] {
+            return create_playlist_task(client, name, ids, note != 0 ? writes.get() : nullptr, note);
         },
-        [this, name](ServerResult<PlaylistCreated> outcome) {
+        [this, name, note](ServerResult<PlaylistCreated> outcome) {
+            if (note != 0) writes_->forget(note);
             if (!outcome)
                 return notices_.show_toast(
                     fmt::format("Couldn't create playlist: {}", outcome.error().text()));

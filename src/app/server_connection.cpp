@@ -1,6 +1,7 @@
 #include "app/server_connection.hpp"
 
 #include "base/files.hpp"
+#include "base/system_words.hpp"
 
 namespace vantor {
 
@@ -21,10 +22,12 @@ SaveOutcome save_server_connection(const ConnectRequest& request, PasswordStore&
     } else if (auto stored = passwords.password(config.username)) {
         password = *std::move(stored);
     } else {
-        return failed("No saved Keychain password found — enter your password");
+        return failed(
+            fmt::format("No saved {} password found — enter your password", system_words::password_store));
     }
 
-    auto session = navidrome_login(config.server_url, config.username, password);
+    auto session = navidrome_login(config.server_url, config.username, password, request.cancel);
+    if (request.cancel.cancelled()) return {SaveOutcome::Cancelled{}};
     if (!session) {
         if (session.error().kind == ServerError::Kind::SignInRejected) {
             return failed("Sign-in failed. Check your username and password.");

@@ -1,10 +1,12 @@
 #include "app/settings_tasks.hpp"
 
 #include "app/qt_text.hpp"
+#include "app/server_url.hpp"
 #include "base/text.hpp"
 #include "player/output/output_stream.hpp"
 #include "player/source/stream_file.hpp"
 #include "player/waveform/peaks.hpp"
+#include "server/nd_session.hpp"
 
 #include <algorithm>
 
@@ -43,6 +45,19 @@ std::vector<std::string> listed_device_names(const std::vector<OutputDevice>& de
 std::string ping_status_text(std::chrono::nanoseconds elapsed) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(elapsed, {}));
     return fmt::format("OK · {} ms", ms.count());
+}
+
+ConnectionTest plan_connection_test(std::string_view url, std::string_view user, const std::string& password,
+                                    const std::optional<Config>& stored, bool signed_in) {
+    auto server_url = validate_server_url(url);
+    if (!server_url) return {.refusal = server_url.error()};
+    const std::string username(trim(user));
+    if (username.empty()) return {.refusal = "Enter a Navidrome username"};
+    Config config{*std::move(server_url), username};
+    if (!password.empty()) return {ConnectionTest::SignIn, {}, std::move(config), password};
+    if (compare_server_identity(stored, config) != ServerIdentity::SameAccount)
+        return {.refusal = "Enter a password for this server and account"};
+    return {signed_in ? ConnectionTest::PingSignedIn : ConnectionTest::SignIn, {}, std::move(config), {}};
 }
 
 SettingsTasks::SettingsTasks(Session& session, Covers& covers, PlaybackClock& playback_clock,
@@ -161,34 +176,53 @@ void SettingsTasks::start_scan() {
         });
 }
 
-void SettingsTasks::test_connection() {
+void SettingsTasks::test_connection(const QString& url, const QString& user, const QString& password) {
+    if (ping_busy_) return;
     const auto& client = session_.subsonic_client();
-    if (!client) {
-        conn_test_status_ = "Not signed in — save server credentials first";
+    ConnectionTest test = plan_connection_test(url.toStdString(), user.toStdString(), password.toStdString(),
+                                               session_.config(), client.has_value());
+    if (test.kind == ConnectionTest::Refuse) {
+        conn_test_status_ = fmt::format("Failed: {}", test.refusal);
         emit changed();
         return;
     }
-    if (ping_busy_) return;
     ping_busy_ = true;
     conn_test_status_ = "Testing…";
     emit changed();
-    session_.run_reporting<Answer>(
-        [client = *client] {
+    std::function<Answer()> work;
+    if (test.kind == ConnectionTest::PingSignedIn) {
+        work = [client = *client] {
             const auto started = std::chrono::steady_clock::now();
             const auto body = get_response_body(client.method_url("ping"));
             if (!body) return Answer{{}, body.error().text()};
             if (const auto checked = check_status_response(*body); !checked)
                 return Answer{{}, checked.error().text()};
             return Answer{std::chrono::steady_clock::now() - started, std::nullopt};
-        },
-        [this](Answer answer, bool current) {
-            // A switch freed the button and emptied the line already.
-            if (!current) return;
-            ping_busy_ = false;
-            conn_test_status_ =
-                answer.error ? fmt::format("Failed: {}", *answer.error) : ping_status_text(answer.elapsed);
-            emit changed();
-        });
+        };
+    } else {
+        work = [test = std::move(test), &passwords = session_.passwords()] {
+            std::string secret;
+            if (test.password) {
+                secret = *test.password;
+            } else if (auto stored = passwords.password(test.config.username)) {
+                secret = *std::move(stored);
+            } else {
+                return Answer{{}, stored.error()};
+            }
+            const auto started = std::chrono::steady_clock::now();
+            const auto session = navidrome_login(test.config.server_url, test.config.username, secret);
+            if (!session) return Answer{{}, session.error().text()};
+            return Answer{std::chrono::steady_clock::now() - started, std::nullopt};
+        };
+    }
+    session_.run_reporting<Answer>(std::move(work), [this](Answer answer, bool current) {
+        // A switch freed the button and emptied the line already.
+        if (!current) return;
+        ping_busy_ = false;
+        conn_test_status_ =
+            answer.error ? fmt::format("Failed: {}", *answer.error) : ping_status_text(answer.elapsed);
+        emit changed();
+    });
 }
 
 void SettingsTasks::resync_library() {

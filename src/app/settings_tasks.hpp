@@ -47,6 +47,25 @@ std::vector<std::string> listed_device_names(const std::vector<OutputDevice>& de
 /// "OK · 12 ms": whole milliseconds, the fraction dropped.
 std::string ping_status_text(std::chrono::nanoseconds elapsed);
 
+/// What "Test Connection" does with the form as it is typed, whatever is stored.
+struct ConnectionTest {
+    enum Kind {
+        /// Nothing is sent: `refusal` says why.
+        Refuse,
+        /// The form names the account signed in, with no password typed: its own client asks.
+        PingSignedIn,
+        /// A sign-in with the form's address and user name, and the typed password, or the
+        /// keychain's when none was typed for the stored account. Nothing is stored.
+        SignIn,
+    };
+    Kind kind = Refuse;
+    std::string refusal;
+    Config config;
+    std::optional<std::string> password;
+};
+ConnectionTest plan_connection_test(std::string_view url, std::string_view user, const std::string& password,
+                                    const std::optional<Config>& stored, bool signed_in);
+
 /// The settings page's work off the main thread: emptying and measuring the caches, the server's
 /// scan, the connection test and the list of output devices. A button's busy flag always ends with
 /// its work; a result that belongs to a server no longer in use shows no toast and no figures.
@@ -74,7 +93,8 @@ class SettingsTasks : public QObject {
     Q_INVOKABLE void clear_streams();
     Q_INVOKABLE void clear_waveforms();
     Q_INVOKABLE void start_scan();
-    Q_INVOKABLE void test_connection();
+    /// Tests the connection that the form names, as typed: see `plan_connection_test`.
+    Q_INVOKABLE void test_connection(const QString& url, const QString& user, const QString& password);
     /// Syncs the whole library again, with a toast.
     Q_INVOKABLE void resync_library();
     /// Every preference back to its default; a library filter in force goes with it.

@@ -8,9 +8,18 @@ StartupFiles StartupFiles::standard() {
     return {library_cache_path(), tracks_cache_path(), config_path()};
 }
 
+namespace {
+
+bool missing(const Path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
 StartupData read_startup_data(const StartupFiles& files) {
     LoadedLibrary library = load_library(files.library_cache, files.tracks_cache);
-    return {std::move(library), load_config(files.config), {}};
+    return {std::move(library), load_config(files.config), missing(files.config), {}};
 }
 
 StartupData read_startup_albums(const StartupFiles& files) {
@@ -19,7 +28,7 @@ StartupData read_startup_albums(const StartupFiles& files) {
     });
     LoadedLibrary albums =
         build_loaded_library(load_library_cache(files.library_cache).value_or(std::vector<Album>{}), {});
-    return {std::move(albums), load_config(files.config), std::move(tracks)};
+    return {std::move(albums), load_config(files.config), missing(files.config), std::move(tracks)};
 }
 
 }  // namespace vantor

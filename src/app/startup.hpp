@@ -15,8 +15,10 @@ struct StartupData {
     /// damaged or of another version gives an empty part.
     LoadedLibrary library;
     /// The configuration, or the text that says why there is none; the player then starts signed
-    /// out, and the status bar shows the text.
+    /// out, and the status bar shows the text, unless there is no file at all.
     Result<Config> config;
+    /// No configuration file: a first start, which asks for a server and reports no error.
+    bool first_start = false;
     /// Valid while the tracks cache is still read: `library` then holds the albums alone, and the
     /// tracks join it once they are in. A missing or damaged cache gives none.
     std::future<std::vector<Track>> tracks_to_come;

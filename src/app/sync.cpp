@@ -179,11 +179,27 @@ void Sync::set_connecting(bool connecting) {
     emit connecting_changed();
 }
 
+namespace {
+
+constexpr std::string_view connecting_status_prefix = "Connecting to ";
+
+}  // namespace
+
+void Sync::connect_out_of_sight() {
+    if (!connecting_ || !connecting_to_) return;
+    connect_unseen_ = true;
+    notices_.set_server_status(fmt::format("{}{} as {}…", connecting_status_prefix,
+                                           connecting_to_->server_url, connecting_to_->username));
+}
+
 void Sync::submit_server_connect(Config config, std::optional<std::string> password) {
     // A new attempt stops what is under way, the earlier attempt and the library's sync alike.
     connect_cancel_.cancel_and_renew();
     cancel_library_sync();
     set_connecting(true);
+    if (std::exchange(connect_unseen_, false))
+        notices_.clear_server_status_starting(connecting_status_prefix);
+    connecting_to_ = config;
     auto request = std::make_shared<const ConnectRequest>(
         ConnectRequest{std::move(config), std::move(password), connect_cancel_});
     PasswordStore& passwords = session_.passwords();
@@ -205,8 +221,11 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
     // An abandoned attempt changes nothing, unless it got as far as storing its account.
     if (cancel.cancelled() && saved == nullptr) return;
     set_connecting(false);
+    const bool unseen = std::exchange(connect_unseen_, false);
     if (const auto* failed = std::get_if<SaveOutcome::Failed>(&outcome.value)) {
         notices_.show_toast(failed->text);
+        // Nobody saw the attempt end: the line that said it went on now says how it ended.
+        if (unseen) notices_.set_server_status(failed->text);
         emit connect_failed(qt(failed->text));
         return;
     }

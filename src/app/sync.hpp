@@ -47,6 +47,9 @@ class Sync : public QObject {
     /// stores them and syncs; a newer attempt abandons this one.
     void submit_server_connect(Config config, std::optional<std::string> password);
     bool connecting() const { return connecting_; }
+    /// The attempt under way goes on with its form out of sight: the status line says so until it
+    /// ends, and then tells a failure in its place.
+    void connect_out_of_sight();
     /// The end of a connect: a failure is shown, the same account syncs again, another server
     /// first forgets everything of the old one.
     void apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome);
@@ -110,6 +113,9 @@ class Sync : public QObject {
     bool signing_in_ = false;
     CancelFlag connect_cancel_;
     bool connecting_ = false;
+    /// The attempt under way, with whether its form went out of sight.
+    std::optional<Config> connecting_to_;
+    bool connect_unseen_ = false;
     bool holding_ = false;
     std::vector<std::function<void()>> held_;
 };

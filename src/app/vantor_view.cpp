@@ -113,7 +113,7 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
     }
     connect_offline();
-    if (!startup.config) notices_.set_server_status(startup.config.error());
+    if (!startup.config && !startup.first_start) notices_.set_server_status(startup.config.error());
     if (startup.tracks_to_come.valid()) {
         library_.show_cached(std::move(startup.library), std::move(startup.tracks_to_come));
     } else {

@@ -16,7 +16,8 @@ class PasswordStore {
   public:
     virtual ~PasswordStore() = default;
 
-    /// The password, or "no Keychain entry 'vantor' for {account}: {reason}". An empty
+    /// The password, or "no Keychain entry 'vantor' for {account}: {reason}", with the system's
+    /// own word for its keychain. An empty
     /// password is a password.
     [[nodiscard]] virtual Result<std::string> password(std::string_view account) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "base/files.hpp"
 #include "base/log.hpp"
+#include "base/system_words.hpp"
 #include "library/cache_files.hpp"
 #include "server/native_conversion.hpp"
 #include "server/native_listing.hpp"
@@ -17,7 +18,8 @@
 namespace vantor {
 namespace {
 
-constexpr std::string_view sign_in_failed = "Sign-in failed. Check the Keychain entry 'vantor'";
+const std::string sign_in_failed =
+    fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store);
 
 LibrarySyncOutcome failed(std::string text) {
     return {LibrarySyncOutcome::Failed{std::move(text)}};
@@ -133,7 +135,7 @@ void remove_library_caches(const SyncFiles& files) {
 }
 
 std::string album_pass_failure_text(const ServerError& error) {
-    if (error.kind == ServerError::SignInRejected) return std::string(sign_in_failed);
+    if (error.kind == ServerError::SignInRejected) return sign_in_failed;
     return fmt::format("Couldn't reach Navidrome: {}", error.text());
 }
 
@@ -168,9 +170,9 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
                                      const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
     const auto secret = password(username);
-    if (!secret) return failed(std::string(sign_in_failed));
-    auto session = navidrome_login(server_url, username, *secret);
-    if (!session) return failed(session.error());
+    if (!secret) return failed(sign_in_failed);
+    auto session = navidrome_login(server_url, username, *secret, cancel);
+    if (!session) return cancel.cancelled() ? cancelled() : failed(session.error());
     return sync_library_albums(std::move(*session), cancel, files);
 }
 

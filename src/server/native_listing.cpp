@@ -38,11 +38,13 @@ ServerResult<bool> fetch_native_listing(NdSession& session, std::string_view res
     std::unordered_set<std::string> seen;
     for (;;) {
         if (cancel.cancelled()) return false;
-        http::Request request{.url =
-                                  fmt::format("{}/api/{}?_start={}&_end={}&_sort=id&_order=ASC&missing=false",
-                                              session.base_url, resource, held, held + page_size)};
+        http::Request request{
+            .url = fmt::format("{}/api/{}?_start={}&_end={}&_sort=id&_order=ASC&missing=false",
+                               session.base_url, resource, held, held + page_size),
+            .cancel = cancel};
         set_nd_authorization(request, "Bearer " + session.token);
         auto response = session.client.send(request);
+        if (!response && cancel.cancelled()) return false;
         if (!response) return fail_with(native_transfer_error(response.error()));
         if (!response->succeeded()) return fail_with(native_status_error(response->status));
 

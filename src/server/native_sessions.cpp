@@ -34,7 +34,8 @@ ServerResult<NativeSessions::Opened> NativeSessions::open(const std::string& ser
         const std::scoped_lock lock(lock_);
         at = next_sign_in_at(sign_ins_, std::chrono::steady_clock::now());
     }
-    std::this_thread::sleep_until(at);
+    // A quit meanwhile makes the sign-in fail at once.
+    static_cast<void>(http::sleep_unless_ended(at));
     auto session = login_(server_url, username, *secret);
     {
         // Taken when the reply is in, which is no earlier than the server saw the sign-in, so that

@@ -34,7 +34,10 @@ class NativeSessions {
   public:
     using Login = std::function<ServerResult<NdSession>(
         std::string_view server_url, std::string_view username, std::string_view password)>;
-    explicit NativeSessions(Login login = navidrome_login);
+    explicit NativeSessions(Login login = [](std::string_view server_url, std::string_view username,
+                                             std::string_view password) {
+        return navidrome_login(server_url, username, password);
+    });
 
     struct Opened {
         NdSession session;

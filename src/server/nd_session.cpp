@@ -34,7 +34,7 @@ void set_nd_authorization(http::Request& request, std::string value) {
 }
 
 ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string_view username,
-                                        std::string_view password) {
+                                        std::string_view password, std::optional<CancelFlag> cancel) {
     NdSession session{.base_url = std::string(trim_end(server_url, '/')),
                       .username = std::string(username),
                       .client = session_client()};
@@ -43,6 +43,7 @@ ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string
         .url = session.base_url + "/auth/login",
         .headers = {{"Content-Type", "application/json"}},
         .body = json_object({{"username", username}, {"password", password}}),
+        .cancel = std::move(cancel),
     });
     if (!response) return fail_with(native_transfer_error(response.error()));
     if (!response->succeeded()) return fail_with(native_status_error(response->status));

@@ -60,9 +60,10 @@ struct NdSession {
 };
 
 /// Signs in at "/auth/login". The password goes into the request body only: it is kept nowhere and
-/// appears in no error. 401 and 403 are SignInRejected.
+/// appears in no error. 401 and 403 are SignInRejected. A `cancel` set meanwhile ends the request.
 [[nodiscard]] ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string_view username,
-                                                      std::string_view password);
+                                                      std::string_view password,
+                                                      std::optional<CancelFlag> cancel = std::nullopt);
 
 /// Adds the native interface's authorisation header to a request.
 void set_nd_authorization(http::Request& request, std::string value);

@@ -10,7 +10,7 @@ namespace vantor {
 namespace {
 
 /// The most song ids that one request carries.
-constexpr std::size_t batch_size = 100;
+constexpr std::size_t batch_size = playlist_ids_per_request;
 
 struct AlbumSongs {
     std::vector<Track> song;

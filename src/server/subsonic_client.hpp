@@ -27,6 +27,9 @@ struct PlaylistsRead {
     std::uint64_t order = 0;
 };
 
+/// How many song ids one playlist request carries; more take several requests.
+inline constexpr std::size_t playlist_ids_per_request = 100;
+
 struct SubsonicClient {
     /// As configured; it may end in "/" and carry a path.
     std::string base_url;

@@ -6,7 +6,9 @@
 #include "platform/key_composing.hpp"
 #include "platform/keychain.hpp"
 #include "platform/media_session.hpp"
+#include "platform/quit_signals.hpp"
 #include "player/output/audio_backend.hpp"
+#include "server/http/client.hpp"
 #include "ui/shell/main_window.hpp"
 #include "ui/shell/menu_bar.hpp"
 
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("vantor"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Vantor/assets/vantor.svg")));
+    // Ended by the desktop or a terminal, the player quits as by its own Quit, saves and all.
+    vantor::quit_on_end_signals(application);
+    // Nobody waits for the server at quit: every request under way ends now, and so does every one
+    // that a task still sends. The saves that follow need none. Connected before the window's own
+    // quit, which runs after this.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { vantor::http::end_all_transfers(); });
 
     const std::unique_ptr<vantor::PasswordStore> keychain = vantor::system_keychain();
     vantor::Platform platform{vantor::system_clock(), vantor::make_system_audio_backend(), *keychain};

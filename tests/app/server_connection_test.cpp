@@ -1,5 +1,6 @@
 #include "app/server_connection.hpp"
 
+#include "base/system_words.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
@@ -49,7 +50,7 @@ TEST(ServerConnection, WithoutATypedOrStoredPasswordNothingIsTried) {
         {Config{"http://127.0.0.1:9", "demo"}, std::nullopt, CancelFlag()}, keychain, folder / "config.json");
     ASSERT_TRUE(std::holds_alternative<SaveOutcome::Failed>(outcome.value));
     EXPECT_EQ(std::get<SaveOutcome::Failed>(outcome.value).text,
-              "No saved Keychain password found — enter your password");
+              fmt::format("No saved {} password found — enter your password", system_words::password_store));
 }
 
 }  // namespace

@@ -42,6 +42,41 @@ TEST(SettingsTexts, DecibelStepsStayInTheirRange) {
     }
 }
 
+TEST(SettingsTexts, TheConnectionTestTakesTheFormAsTyped) {
+    const Config stored{"http://10.0.0.2:4533", "demo"};
+    struct Case {
+        const char* url;
+        const char* user;
+        const char* password;
+        bool signed_in;
+        ConnectionTest::Kind kind;
+        const char* refusal;
+    };
+    for (const Case c : {
+             Case{"10.0.0.2", "demo", "pw", true, ConnectionTest::Refuse,
+                  "Enter a valid http:// or https:// Server URL"},
+             Case{"http://10.0.0.2:4533", "  ", "pw", true, ConnectionTest::Refuse,
+                  "Enter a Navidrome username"},
+             // Another address than the one signed in is tried, with the password typed for it.
+             Case{"http://10.0.0.9:4533", "demo", "pw", true, ConnectionTest::SignIn, ""},
+             Case{"http://10.0.0.9:4533", "demo", "", true, ConnectionTest::Refuse,
+                  "Enter a password for this server and account"},
+             Case{"HTTP://10.0.0.2:4533/", " demo ", "", true, ConnectionTest::PingSignedIn, ""},
+             Case{"http://10.0.0.2:4533", "demo", "", false, ConnectionTest::SignIn, ""},
+             Case{"http://10.0.0.2:4533", "demo", "new", true, ConnectionTest::SignIn, ""},
+         }) {
+        const ConnectionTest test = plan_connection_test(c.url, c.user, c.password, stored, c.signed_in);
+        EXPECT_EQ(test.kind, c.kind) << c.url << " " << c.user << " " << c.password;
+        EXPECT_EQ(test.refusal, c.refusal) << c.url << " " << c.user << " " << c.password;
+    }
+    // Before a first save, what is typed is all there is.
+    const ConnectionTest first =
+        plan_connection_test("http://10.0.0.2:4533", "demo", "pw", std::nullopt, false);
+    EXPECT_EQ(first.kind, ConnectionTest::SignIn);
+    EXPECT_EQ(first.config, stored);
+    EXPECT_EQ(first.password, "pw");
+}
+
 int argc = 1;
 char program[] = "app_tests";
 char* argv[] = {program, nullptr};
@@ -64,6 +99,11 @@ class SettingsTasksTest : public testing::Test {
         return *view;
     }
     SettingsTasks& tasks() { return view->settings_tasks(); }
+    /// "Test Connection" with the form as it stands.
+    void test_connection() {
+        const Navigator& form = view->navigator();
+        tasks().test_connection(form.server_url_text(), form.server_user_text(), form.server_password_text());
+    }
     QString toast() { return view->notices().toast(); }
     static bool wait_for(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
@@ -77,8 +117,8 @@ class SettingsTasksTest : public testing::Test {
 
 TEST_F(SettingsTasksTest, TestConnectionAndScanSendOneRequestEachAndTellTheirFailure) {
     start();
-    tasks().test_connection();
-    tasks().test_connection();
+    test_connection();
+    test_connection();
     EXPECT_EQ(tasks().conn_test_status(), "Testing…");
     ASSERT_TRUE(wait_for([&] { return !tasks().ping_busy(); }));
     EXPECT_THAT(tasks().conn_test_status().toStdString(), testing::StartsWith("OK · "));
@@ -93,7 +133,7 @@ TEST_F(SettingsTasksTest, TestConnectionAndScanSendOneRequestEachAndTellTheirFai
 
     server->fault(R"([{"path": "/rest/ping", "action": "status", "status": 503},
                       {"path": "/rest/startScan", "action": "status", "status": 500}])");
-    tasks().test_connection();
+    test_connection();
     ASSERT_TRUE(wait_for([&] { return !tasks().ping_busy(); }));
     EXPECT_EQ(tasks().conn_test_status(), "Failed: server returned HTTP 503");
     tasks().start_scan();
@@ -101,16 +141,37 @@ TEST_F(SettingsTasksTest, TestConnectionAndScanSendOneRequestEachAndTellTheirFai
     EXPECT_EQ(toast(), "Scan failed: server returned HTTP 500");
 }
 
-TEST_F(SettingsTasksTest, SignedOutTheyAskForASignInAndSendNothing) {
+TEST_F(SettingsTasksTest, SignedOutTheScanAsksForASignInAndSendsNothing) {
     EXPECT_TRUE(save_config(config_path(), Config{server->url(), "demo"}));
     test::Keychain empty;
     view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), empty});
-    tasks().test_connection();
-    EXPECT_EQ(tasks().conn_test_status(), "Not signed in — save server credentials first");
-    EXPECT_FALSE(tasks().ping_busy());
+    test_connection();
+    ASSERT_TRUE(wait_for([&] { return !tasks().ping_busy(); }));
+    EXPECT_THAT(tasks().conn_test_status().toStdString(), testing::StartsWith("Failed: no "))
+        << "no password in the keychain for the stored account";
     tasks().start_scan();
     EXPECT_EQ(toast(), "Not signed in to Navidrome");
     EXPECT_TRUE(server->requests_to("/rest/ping").empty());
+    view->flush_on_quit();
+    view.reset();  // before its keychain
+}
+
+TEST_F(SettingsTasksTest, TestConnectionTestsWhatIsTypedAndStoresNothing) {
+    // Before any save: the form alone.
+    test::Keychain empty;
+    view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), empty});
+    const auto test_form = [&](const std::string& url, const char* password) {
+        tasks().test_connection(QString::fromStdString(url), "demo", password);
+        EXPECT_TRUE(wait_for([&] { return !tasks().ping_busy(); }));
+        return tasks().conn_test_status().toStdString();
+    };
+    EXPECT_THAT(test_form(server->url(), "demo"), testing::StartsWith("OK · "));
+    EXPECT_EQ(test_form(server->url(), "wrong"), "Failed: sign-in rejected");
+    EXPECT_EQ(test_form("http://127.0.0.1:9", "demo"),
+              "Failed: network error: the server can't be reached: nothing answers at 127.0.0.1:9");
+    EXPECT_EQ(server->requests_to("/auth/login").size(), 2U);
+    EXPECT_FALSE(std::filesystem::exists(config_path()));
+    EXPECT_FALSE(view->session().config());
     view->flush_on_quit();
     view.reset();  // before its keychain
 }
@@ -140,7 +201,7 @@ TEST_F(SettingsTasksTest, ASwitchOfServerFreesEveryBusyButtonAndDropsOnlyTheStal
     start();
     put_file(stream_cache_dir() / "part.tmp", "x");
     server->fault(R"({"path": "/rest/ping", "action": "stall", "seconds": 3})");
-    tasks().test_connection();
+    test_connection();
     tasks().clear_streams();
     tasks().clear_waveforms();
     ASSERT_TRUE(tasks().ping_busy() && tasks().stream_clear_busy() && tasks().wave_clear_busy());

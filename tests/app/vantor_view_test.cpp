@@ -135,6 +135,9 @@ TEST_F(StartTest, TheCachedLibraryIsThereBeforeTheWindowAndDecidesTheConnectionD
         EXPECT_EQ(view->library().library()->shelves->labels.size(), albums) << start_with.name;
         EXPECT_EQ(view->navigator().server_setup_open(), start_with.dialog_open) << start_with.name;
         const auto& status = view->notices().server_status_text();
+        // A missing config is a first start, which is no error.
+        EXPECT_EQ(status.has_value(), start_with.broken_config)
+            << start_with.name << ": " << status.value_or("");
         EXPECT_EQ(status.has_value() && status->starts_with("bad config "), start_with.broken_config)
             << start_with.name;
         // Closing the dialog is not undone once the cache has been taken in.

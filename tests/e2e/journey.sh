@@ -68,6 +68,17 @@ start_player() {
     wait_for 20 playerctl -p vantor status || fail "the player is not on the session bus"
     sleep 2
 }
+# main_keys KEYS...: keys to the main window, found afresh: a window of a program just started may
+# still be settling.
+main_keys() {
+    local window
+    for _ in 1 2 3 4 5; do
+        window=$(xdotool search --onlyvisible --name '^vantor$' | head -n 1)
+        [[ -n $window ]] && xdotool windowactivate --sync "$window" key "$@" 2>/dev/null && return 0
+        sleep 1
+    done
+    return 1
+}
 remote() { playerctl -p vantor "$@"; }
 status_is() { [[ $(remote status) == "$1" ]]; }
 

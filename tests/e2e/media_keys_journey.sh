@@ -23,16 +23,6 @@ title_is() { [[ $(remote metadata title) == "$1" ]]; }
 title_is_not() { [[ $(remote metadata title) != "$1" ]]; }
 art_is_a_file() { remote metadata mpris:artUrl | grep -q '^file://'; }
 
-# Keys to the main window, found afresh: a window of a program just started may still be settling.
-main_keys() {
-    local window
-    for _ in 1 2 3 4 5; do
-        window=$(xdotool search --onlyvisible --name '^vantor$' | head -n 1)
-        [[ -n $window ]] && xdotool windowactivate --sync "$window" key "$@" 2>/dev/null && return 0
-        sleep 1
-    done
-    return 1
-}
 
 start_player QT_QUICK_BACKEND=software
 

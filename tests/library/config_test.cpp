@@ -1,5 +1,6 @@
 #include "library/config.hpp"
 
+#include "base/system_words.hpp"
 #include "library/password_store.hpp"
 #include "support/temp_home.hpp"
 
@@ -64,12 +65,20 @@ TEST(AccountKey, OneAddressWrittenManyWaysGivesOneKey) {
     for (const auto& [config, key] : cases) EXPECT_EQ(config.account_key(), key) << config.server_url;
 }
 
-TEST(PasswordStore, FailuresSayWhatIsMissing) {
+TEST(PasswordStore, FailuresSayWhatIsMissingInTheSystemsOwnWords) {
+#ifdef __APPLE__
+    EXPECT_EQ(system_words::password_store, "Keychain");
+#else
+    // As the connection dialog says it, beside the password field.
+    EXPECT_EQ(system_words::password_store, "system keyring");
+#endif
+    const std::string_view store = system_words::password_store;
     EXPECT_EQ(missing_password_text("ana", "The specified item could not be found."),
-              "no Keychain entry 'vantor' for ana: The specified item could not be found.");
-    EXPECT_EQ(store_password_failure_text("locked"), "couldn't store password in Keychain: locked");
+              fmt::format("no {} entry 'vantor' for ana: The specified item could not be found.", store));
+    EXPECT_EQ(store_password_failure_text("locked"),
+              fmt::format("couldn't store password in {}: locked", store));
     EXPECT_EQ(password_from_bytes(""), "");
-    EXPECT_EQ(password_from_bytes("\xc3").error(), "Keychain password is not UTF-8");
+    EXPECT_EQ(password_from_bytes("\xc3").error(), fmt::format("the password in the {} is not UTF-8", store));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/keychain.hpp"
 
+#include "base/system_words.hpp"
 #include "base/text.hpp"
 #include "metadata/tag_writer.hpp"
 #include "server/library_sync.hpp"
@@ -158,7 +159,8 @@ TEST_F(KeychainProbe, DISABLED_Read) {
     EXPECT_EQ(*read, secret);
     const auto missing = keychain->password("nobody");
     ASSERT_FALSE(missing);
-    EXPECT_THAT(missing.error(), StartsWith("no Keychain entry 'vantor' for nobody: "));
+    EXPECT_THAT(missing.error(),
+                StartsWith(fmt::format("no {} entry 'vantor' for nobody: ", system_words::password_store)));
 }
 
 /// What the player does beside the keychain: saves of a title, each followed by the server's rescan
@@ -307,14 +309,16 @@ TEST_F(KeychainProbe, DISABLED_NoAnswer) {
     const auto began = std::chrono::steady_clock::now();
     const auto stored = patient->store_password(account, secret);
     ASSERT_FALSE(stored);
-    EXPECT_EQ(stored.error(), "couldn't store password in Keychain: the keyring did not answer");
+    EXPECT_EQ(stored.error(), fmt::format("couldn't store password in {}: the keyring did not answer",
+                                          system_words::password_store));
     EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
 
     // The keyring still holds that call: the next ones don't wait behind it.
     const auto asked = std::chrono::steady_clock::now();
     const auto read = patient->password(account);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "no Keychain entry 'vantor' for ana: the keyring did not answer");
+    EXPECT_EQ(read.error(), fmt::format("no {} entry 'vantor' for ana: the keyring did not answer",
+                                        system_words::password_store));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
 }
 
@@ -339,11 +343,15 @@ TEST_F(KeychainProbe, DISABLED_StopWaiting) {
 TEST_F(KeychainProbe, DISABLED_NoKeychain) {
     const auto stored = keychain->store_password(account, secret);
     ASSERT_FALSE(stored);
-    EXPECT_THAT(stored.error(), StartsWith("couldn't store password in Keychain: "));
+    EXPECT_THAT(stored.error(),
+                StartsWith(fmt::format("couldn't store password in {}: ", system_words::password_store)));
     const auto read = keychain->password(account);
     ASSERT_FALSE(read);
-    EXPECT_THAT(read.error(), StartsWith("no Keychain entry 'vantor' for ana: "));
-    EXPECT_GT(read.error().size(), std::string("no Keychain entry 'vantor' for ana: ").size()) << "a reason";
+    EXPECT_THAT(read.error(),
+                StartsWith(fmt::format("no {} entry 'vantor' for ana: ", system_words::password_store)));
+    EXPECT_GT(read.error().size(),
+              fmt::format("no {} entry 'vantor' for ana: ", system_words::password_store).size())
+        << "a reason";
 }
 
 }  // namespace

@@ -163,6 +163,38 @@ TEST_F(HttpClient, ACancelEndsATransferThatWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+TEST_F(HttpClient, TheQuitEndsEveryTransferAtOnceAndRefusesTheOnesAfter) {
+    server->fault(R"({"action": "stall", "seconds": 20})");
+    // In a process of its own, since nothing is sent again once the transfers ended.
+    EXPECT_EXIT(
+        {
+            std::thread quitter([] {
+                std::this_thread::sleep_for(300ms);
+                end_all_transfers();
+            });
+            const auto started = std::chrono::steady_clock::now();
+            const auto held = Client({.total_timeout = std::nullopt}).send({.url = url("/rest/ping")});
+            const auto waited = std::chrono::steady_clock::now() - started;
+            quitter.join();
+            const auto after = Client().send({.url = url("/rest/ping")});
+            const bool ended = !held && held.error().kind == Failure::Cancelled && waited < 2s;
+            const bool refused = !after && after.error().kind == Failure::Cancelled;
+            std::exit(ended && refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(HttpClient, ATimeOutIsToldInThePlayersWords) {
+    const Client client({.total_timeout = 1s});
+    server->fault(R"({"action": "stall", "seconds": 3})");
+    const auto slow = client.send({.url = url("/rest/ping")});
+    ASSERT_FALSE(slow);
+    EXPECT_EQ(slow.error().kind, Failure::TimedOut);
+    const std::string port = server->url().substr(server->url().rfind(':') + 1);
+    EXPECT_EQ(slow.error().message,
+              "the server doesn't answer: 127.0.0.1:" + port + " gave no reply in time");
+}
+
 TEST(HttpsClient, RefusesACertificateThatTheSystemDoesNotTrust) {
     const test::TempDir dir;
     test::make_certificate(dir.path());

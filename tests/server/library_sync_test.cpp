@@ -1,5 +1,6 @@
 #include "server/library_sync.hpp"
 
+#include "base/system_words.hpp"
 #include "library/cache_files.hpp"
 #include "server/art/art_cache.hpp"
 #include "server/native_listing.hpp"
@@ -240,17 +241,18 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
         return std::get<LibrarySyncOutcome::Failed>(outcome.value).text;
     };
     EXPECT_EQ(text_of(sync_albums([](const std::string&) -> Result<std::string> { return fail("locked"); })),
-              "Sign-in failed. Check the Keychain entry 'vantor'");
+              fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store));
     EXPECT_EQ(
         text_of(sync_albums([](const std::string&) -> Result<std::string> { return std::string("wrong"); })),
-        "Sign-in failed. Check the Keychain entry 'vantor'");
+        fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store));
 
     server->fault(R"({"path": "/api/album", "action": "cut", "after": 100})");
     EXPECT_THAT(text_of(sync_albums()), StartsWith("Couldn't reach Navidrome: unexpected response: "));
     server->fault(R"({"path": "/api/album", "action": "status", "status": 502})");
     EXPECT_EQ(text_of(sync_albums()), "Couldn't reach Navidrome: server returned HTTP 502");
     server->fault(R"({"path": "/api/album", "action": "status", "status": 401})");
-    EXPECT_EQ(text_of(sync_albums()), "Sign-in failed. Check the Keychain entry 'vantor'");
+    EXPECT_EQ(text_of(sync_albums()),
+              fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store));
     server->fault(R"({"path": "/api/album", "action": "status", "status": 200, "body": "[]"})");
     EXPECT_EQ(text_of(sync_albums()), "Couldn't reach Navidrome: unexpected response: missing X-Total-Count");
     server->fault(R"({"path": "/api/album", "action": "status", "status": 200, "body": "[]",

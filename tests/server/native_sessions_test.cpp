@@ -1,5 +1,6 @@
 #include "server/native_sessions.hpp"
 
+#include "base/system_words.hpp"
 #include "server/library_sync.hpp"
 #include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
@@ -90,7 +91,7 @@ TEST(NativeSessions, ResyncsSignInOnceAndAgainOnlyWhenTheServerRefusesTheSession
     const auto outcome = library_sync_task(sessions, server.url(), "demo", password, CancelFlag{}, files);
     ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Failed>(outcome.value));
     EXPECT_EQ(std::get<LibrarySyncOutcome::Failed>(outcome.value).text,
-              "Sign-in failed. Check the Keychain entry 'vantor'");
+              fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store));
     EXPECT_EQ(server.requests_to("/auth/login").size(), 3U);
 }
 

@@ -5,19 +5,28 @@
 #include "server/http/transfer.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vantor::http {
 namespace {
 
 using namespace detail;
 
+using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-/// The thread's own handle, which keeps its open connections between requests.
+std::atomic<bool> transfers_ended{false};
+
+/// How often a transfer looks up from its wait, to see whether it is still wanted.
+constexpr int look_round_ms = 100;
+
+/// The thread's own handles; the multi handle keeps the open connections between requests.
 struct ThreadHandle {
     Easy easy;
+    Multi multi;
     bool busy = false;
 };
 thread_local ThreadHandle thread_handle;
@@ -29,12 +38,16 @@ class Lease {
         initialise_curl_once();
         if (!thread_handle.busy) {
             if (!thread_handle.easy) thread_handle.easy.reset(curl_easy_init());
+            if (!thread_handle.multi) thread_handle.multi.reset(curl_multi_init());
             thread_handle.busy = true;
             easy_ = thread_handle.easy.get();
+            multi_ = thread_handle.multi.get();
             shared_ = true;
         } else {
             own_.reset(curl_easy_init());
+            own_multi_.reset(curl_multi_init());
             easy_ = own_.get();
+            multi_ = own_multi_.get();
         }
     }
     ~Lease() {
@@ -44,12 +57,48 @@ class Lease {
     Lease& operator=(const Lease&) = delete;
 
     CURL* get() const { return easy_; }
+    CURLM* multi() const { return multi_; }
 
   private:
     Easy own_;
+    Multi own_multi_;
     CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
     bool shared_ = false;
 };
+
+bool unwanted(const Request& request) {
+    return all_transfers_ended() || (request.cancel && request.cancel->cancelled());
+}
+
+/// One hop to its end. libcurl's own wait looks at the callbacks only once a second while nothing
+/// arrives; this one looks up every `look_round_ms`, so that a cancel or a quit ends it at once.
+CURLcode perform(CURLM* multi, CURL* easy, const Request& request) {
+    if (unwanted(request)) return CURLE_ABORTED_BY_CALLBACK;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) code = message->data.result;
+            }
+            break;
+        }
+        if (unwanted(request)) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, look_round_ms, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return code;
+}
 
 /// Where a redirect leads, when this request may go there.
 std::optional<Url> redirect_target(CURL* easy, const Request& request, const Url& from) {
@@ -63,6 +112,23 @@ std::optional<Url> redirect_target(CURL* easy, const Request& request, const Url
 }
 
 }  // namespace
+
+void end_all_transfers() {
+    transfers_ended.store(true, std::memory_order_release);
+}
+
+bool all_transfers_ended() {
+    return transfers_ended.load(std::memory_order_acquire);
+}
+
+bool sleep_unless_ended(steady_clock::time_point at) {
+    while (!all_transfers_ended()) {
+        const auto now = steady_clock::now();
+        if (now >= at) return true;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(at - now, milliseconds(look_round_ms)));
+    }
+    return false;
+}
 
 std::optional<std::string_view> Headers::find(std::string_view name) const {
     for (const Header& header : items_) {
@@ -87,7 +153,8 @@ Outcome<void> Client::stream(const Request& request, FunctionRef<Flow(const Head
 
     const Lease lease;
     CURL* easy = lease.get();
-    if (easy == nullptr) return fail_with(Failure{Failure::Transport, "can't start a transfer"});
+    if (easy == nullptr || lease.multi() == nullptr)
+        return fail_with(Failure{Failure::Transport, "can't start a transfer"});
     const Slist headers = header_list(request.headers);
     const auto started = steady_clock::now();
     const std::string no_body;
@@ -101,7 +168,7 @@ Outcome<void> Client::stream(const Request& request, FunctionRef<Flow(const Head
         curl_easy_reset(easy);
         configure_hop(easy, hop, settings_, headers.get(), transfer, detail, started);
 
-        const CURLcode code = curl_easy_perform(easy);
+        const CURLcode code = perform(lease.multi(), easy, request);
         if (transfer.stopped) return fail_with(Failure{Failure::Stopped, "stopped"});
         if (transfer.stalled) {
             return fail_with(

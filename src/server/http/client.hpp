@@ -51,7 +51,8 @@ struct Request {
     std::string url;
     std::vector<Header> headers;
     std::string body;
-    /// Checked while the transfer runs; a set flag ends it as `Failure::Cancelled`.
+    /// Looked at every tenth of a second while the transfer runs; a set flag ends it as
+    /// `Failure::Cancelled`.
     std::optional<CancelFlag> cancel;
 };
 
@@ -126,5 +127,15 @@ class Client {
 
 /// Whether a header value may be sent: no control character but the tab, and no DEL.
 bool is_valid_header_value(std::string_view value);
+
+/// Ends every transfer of the process, those under way within moments and those asked for later
+/// at once, each as `Failure::Cancelled`: for a program that is quitting, which waits for no
+/// server. There is no way back. Safe from any thread.
+void end_all_transfers();
+bool all_transfers_ended();
+
+/// Sleeps until `at`, or only until `end_all_transfers`: a wait before a request that would fail.
+/// False when the transfers ended.
+bool sleep_unless_ended(std::chrono::steady_clock::time_point at);
 
 }  // namespace vantor::http

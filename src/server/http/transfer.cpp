@@ -30,7 +30,7 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& transfer = *static_cast<Transfer*>(user);
     const auto& cancel = transfer.request.cancel;
-    if (cancel && cancel->cancelled()) return 1;
+    if ((cancel && cancel->cancelled()) || all_transfers_ended()) return 1;
     if (transfer.stall_timeout && steady_clock::now() - transfer.last_byte > *transfer.stall_timeout) {
         transfer.stalled = true;
         return 1;
@@ -48,6 +48,10 @@ std::string describe(CURLcode code, const char* detail, const Url& url) {
     }
     if (code == CURLE_COULDNT_RESOLVE_HOST) {
         return fmt::format("the server can't be reached: no address found for {}", host);
+    }
+    // libcurl's words count milliseconds and bytes received, which tell the user nothing.
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        return fmt::format("the server doesn't answer: {}:{} gave no reply in time", host, port);
     }
     const std::string_view text = detail;
     const bool quotes_address = contains(text, url.text()) || (url.query && contains(text, *url.query)) ||

@@ -123,7 +123,7 @@ Column {
                         width: parent.width
                         height: 32
                         password: true
-                        placeholder: "Leave blank to keep existing"
+                        placeholder: section.navigator.server_password_placeholder
                         fill: Theme.surface
                         onAccepted: section.submit()
                     }
@@ -162,7 +162,9 @@ Column {
                     objectName: "set-srv-ping"
                     busy: section.tasks.ping_busy
                     label: busy ? "Testing…" : "Test Connection"
-                    onClicked: section.tasks.test_connection()
+                    onClicked: section.tasks.test_connection(section.navigator.server_url_text,
+                                                             section.navigator.server_user_text,
+                                                             section.navigator.server_password_text)
                 }
                 ActionButton {
                     objectName: "set-srv-resync"

@@ -62,8 +62,12 @@ MainWindow::MainWindow(VantorView& view, std::unique_ptr<WindowEngine> engine)
     : view_(view), engine_(std::move(engine)) {
     follow_appearance(view_.appearance());
     derive_cover_accents(view_.appearance(), view_.session());
-    // Whatever ends the program, what must not be lost is written first.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &view_, [this] { view_.flush_on_quit(); });
+    // Whatever ends the program, what must not be lost is written first, with the window already
+    // gone from the screen.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &view_, [this] {
+        window_.hide();
+        view_.flush_on_quit();
+    });
 
     window_.setTitle(QStringLiteral("vantor"));
     window_.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -228,6 +228,9 @@ void ShellState::refresh_sidebar() {
         footer_accent_ = true;
     } else if (const auto& status = view_->notices().server_status_text()) {
         footer_text_ = QString::fromStdString(*status);
+    } else if (!view_->session().subsonic_client() && !view_->session().config()) {
+        // A first start: nothing is tried until a server is named.
+        footer_text_ = QStringLiteral("no server yet");
     } else if (!view_->session().subsonic_client()) {
         footer_text_ = QStringLiteral("connecting…");
         footer_accent_ = true;

@@ -124,7 +124,7 @@ Item {
                 fill: Theme.surface
                 clearable: false
                 password: true
-                placeholder: "Leave blank to keep existing"
+                placeholder: dialog.navigator.server_password_placeholder
                 onAccepted: dialog.submit()
             }
         }

@@ -30,6 +30,10 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     server.set_users(fmt::format(R"({{"ana": {{"password": "{}", "admin": false}}}})", secret));
     open();
     ASSERT_TRUE(shown("server-modal-backdrop"));
+    // A first start: no error anywhere, and no password to keep.
+    EXPECT_EQ(view().notices().server_status_text(), std::nullopt);
+    EXPECT_EQ(qml().find("server-password-input")->property("placeholder").toString(), "Password");
+    EXPECT_EQ(text_of("sidebar-status"), "no server yet");
 
     const auto submit = [&](const QString& url, const QString& user, const QString& password) {
         qml().find("server-url-input")->setProperty("text", url);
@@ -66,6 +70,9 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     open();
     EXPECT_FALSE(shown("server-modal-backdrop"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("sidebar-status") != "connecting…"; }, 20000));
+    view().navigator().open_server_setup();
+    EXPECT_EQ(qml().find("server-password-input")->property("placeholder").toString(),
+              "Leave blank to keep existing");
     close();
 
     EXPECT_THAT(all_file_bytes(home.path()), testing::Not(testing::HasSubstr(secret)));
@@ -114,12 +121,15 @@ TEST_F(SignIn, AConnectionGoesOnWhenItsFormIsLeftBehind) {
     ASSERT_TRUE(view().navigator().server_connecting());
     qml().key(Qt::Key_Escape);
     EXPECT_FALSE(shown("server-modal-backdrop"));
+    EXPECT_EQ(view().notices().server_status_text(), fmt::format("Connecting to {} as demo…", server.url()))
+        << "the attempt goes on where it can be seen";
     view().navigator().toggle_settings();
     view().navigator().toggle_settings();
     EXPECT_TRUE(view().navigator().server_connecting()) << "submits wait for it";
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
     EXPECT_EQ(view().notices().toast_text(), "Connected — syncing library…");
+    EXPECT_EQ(view().notices().server_status_text(), std::nullopt);
     const auto config = load_config(config_path());
     ASSERT_TRUE(config);
     EXPECT_EQ(config->username, "demo");
@@ -132,6 +142,15 @@ TEST_F(SignIn, AConnectionGoesOnWhenItsFormIsLeftBehind) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown("server-modal-backdrop"));
+
+    // An attempt that fails out of sight says so where it said it went on.
+    server.fault(R"({"path": "/auth/login", "action": "stall", "seconds": 1})");
+    qml().find("server-password-input")->setProperty("text", "wrong");
+    qml().click("srv-connect");
+    ASSERT_TRUE(view().navigator().server_connecting());
+    qml().click("srv-cancel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
+    EXPECT_EQ(view().notices().server_status_text(), "Sign-in failed. Check your username and password.");
     close();
 }
 

@@ -1,0 +1,54 @@
+#include "platform/quit_signals.hpp"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+
+namespace vantor {
+namespace {
+
+constexpr std::array<int, 3> end_signals = {SIGTERM, SIGINT, SIGHUP};
+
+// Written by the handler, read by the main thread's notifier: the one way out of a signal handler
+// that is safe.
+int signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t quitting = 0;
+
+extern "C" void on_end_signal(int number) {
+    if (quitting != 0) {
+        // The quit asked for before is taking too long for whoever sends this one.
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    quitting = 1;
+    const char byte = static_cast<char>(number);
+    // Nothing can be done about a full socket from here, and one byte already waiting will do.
+    static_cast<void>(::write(signal_pipe[1], &byte, 1));
+}
+
+}  // namespace
+
+void quit_on_end_signals(QObject& application) {
+    if (signal_pipe[0] != -1) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [notifier] {
+        char byte = 0;
+        static_cast<void>(::read(signal_pipe[0], &byte, 1));
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : end_signals) sigaction(number, &action, nullptr);
+}
+
+}  // namespace vantor

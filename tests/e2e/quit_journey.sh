@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Every way a desktop ends the player: Ctrl+Q while the server holds a listing page or a sign-in
+# without answering, and the signals TERM, INT and HUP. Each time the window goes, the process
+# ends within two seconds, and a setting changed a tenth of a second before is kept.
+#
+#     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
+set -euo pipefail
+
+vantor=$1 standin_folder=$2 demo=$3
+# shellcheck source=journey.sh
+. "$(dirname "${BASH_SOURCE[0]}")/journey.sh" quit
+player=""
+stop_own() { [[ -z $player ]] || kill -KILL "$player" 2>/dev/null || true; }
+
+serve_demo 12
+signed_in_to_demo
+desktop 1280x800
+
+prefs="$HOME/Library/Application Support/vantor/prefs.json"
+scheme() {
+    python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("scheme", "default"))' "$prefs" \
+        2>/dev/null || echo default
+}
+fault() { curl -sf -X POST --data "$1" "$url/__standin/faults" >/dev/null; }
+asked() {  # asked PATH: the stand-in has seen a request to PATH
+    curl -sf "$url/__standin/log" |
+        python3 -c 'import json, sys; sys.exit(0 if any(r["path"] == sys.argv[1] for r in json.load(sys.stdin)) else 1)' "$1"
+}
+now_ms() { date +%s%3N; }
+
+# end_with HOW: flips the colour scheme, and a tenth of a second later ends the player by HOW
+# ("ctrl+q" or a signal's name); then the player must be gone within 2 s, its exit ordinary, and
+# the new scheme saved.
+end_with() {
+    local how=$1 before after started gone window_gone=""
+    before=$(scheme)
+    main_keys shift+t || fail "no keys for the window"
+    sleep 0.1
+    started=$(now_ms)
+    if [[ $how == ctrl+q ]]; then
+        xdotool key --clearmodifiers ctrl+q
+    else
+        kill -s "$how" "$player"
+    fi
+    while kill -0 "$player" 2>/dev/null && (($(now_ms) - started < 5000)); do
+        [[ -n $window_gone ]] || xdotool search --onlyvisible --name '^vantor$' >/dev/null 2>&1 ||
+            window_gone=$(($(now_ms) - started))
+        sleep 0.02
+    done
+    gone=$(($(now_ms) - started))
+    local status=0
+    wait "$player" || status=$?
+    player=""
+    echo "$how: window gone after ${window_gone:-?} ms, process after $gone ms, exit status $status"
+    ((gone <= 2000)) || fail "$how: the player took $gone ms to end"
+    ((status == 0)) || fail "$how: the player ended with status $status"
+    after=$(scheme)
+    [[ $after != "$before" ]] || fail "$how: the scheme changed just before was lost (still $before)"
+}
+
+# A listing page that the server holds.
+fault '{"path": "/api/album", "action": "stall", "seconds": 60}'
+start_player QT_QUICK_BACKEND=software
+wait_for 20 asked /api/album || fail "no listing was asked for"
+end_with ctrl+q
+
+# A sign-in that the server holds.
+curl -sf -X POST "$url/__standin/reset" >/dev/null
+fault '{"path": "/auth/login", "action": "stall", "seconds": 60}'
+start_player QT_QUICK_BACKEND=software
+wait_for 20 asked /auth/login || fail "no sign-in was asked for"
+end_with ctrl+q
+
+# The signals, each a quit like the menu's.
+curl -sf -X POST "$url/__standin/reset" >/dev/null
+for signal in TERM INT HUP; do
+    start_player QT_QUICK_BACKEND=software
+    end_with "$signal"
+done
+echo "quit journey passed"
