@@ -8,6 +8,7 @@
 #include "web/http/router.hpp"
 #include "web/media/media.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace vantor::web {
@@ -34,8 +35,8 @@ Response serve_static(std::string_view path) {
 }
 
 bool has_valid_session(AppState& state, const Request& request) {
-    const auto id = session_cookie(request);
-    if (!id) return false;
+    const auto ids = session_cookies(request);
+    if (ids.empty()) return false;
     // A switch of account in the desktop program ends every session before this one is looked up.
     state.reload_config_if_changed();
     const std::int64_t now = unix_now();
@@ -47,7 +48,9 @@ bool has_valid_session(AppState& state, const Request& request) {
                 bool save = false;
                 bool found = false;
             };
-            return Found{false, persisted.sessions.contains(*id)};
+            return Found{false, std::ranges::any_of(ids, [&](const std::string& id) {
+                             return persisted.sessions.contains(id);
+                         })};
         })
         .found;
 }

@@ -94,6 +94,18 @@ TEST_F(Gate, RoutesASignedInRequestAndRefusesWrongMethods) {
     expect_security_headers(get_signed_in("/nowhere"), "/nowhere");
 }
 
+TEST_F(Gate, LetsTheUserInPastACookieThatAnotherPageOfThisHostPlanted) {
+    sign_in();
+    // The browser sends the planted cookie first: its path, "/api", is the longer one.
+    const http::Header both{"Cookie", "vantor_session=x; vantor_session=" + session};
+    EXPECT_EQ(get("/api/playlists", {both}).status, 200);
+    EXPECT_EQ(get("/", {both}).status, 200);
+    EXPECT_EQ(get("/api/playlists", {{"Cookie", "vantor_session=x"}}).status, 401);
+    // Signing out ends the real session, whichever cookie came first.
+    EXPECT_EQ(post("/logout", "", {both, {"Sec-Fetch-Site", "same-origin"}}).header("location"), "/login");
+    EXPECT_EQ(get_signed_in("/api/playlists").status, 401);
+}
+
 TEST_F(Gate, RefusesAPostFromAnotherPage) {
     sign_in();
     struct Case {

@@ -51,15 +51,17 @@ TEST(Throttle, LimitsAClientAndEveryoneUnknown) {
     EXPECT_EQ(throttle.begin_attempt("known", 1900), LoginThrottle::Verdict::Allowed);
 }
 
-TEST(SessionCookie, FindsTheFirstExactName) {
-    const std::pair<std::vector<std::pair<std::string, std::string>>, std::optional<std::string>> cases[] = {
-        {{{"Cookie", "other=1; vantor_session=abc"}}, "abc"},
-        {{{"Cookie", "other=1"}, {"Cookie", "vantor_session=def"}}, "def"},
-        {{{"Cookie", "vantor_session =abc"}}, std::nullopt},
-        {{{"Cookie", "vantor_session="}}, ""},
-        {{{"Cookie", "Vantor_session=abc"}}, std::nullopt},
+TEST(SessionCookie, FindsEveryOneOfTheExactName) {
+    using Values = std::vector<std::string>;
+    const std::pair<std::vector<std::pair<std::string, std::string>>, Values> cases[] = {
+        {{{"Cookie", "other=1; vantor_session=abc"}}, {"abc"}},
+        {{{"Cookie", "other=1"}, {"Cookie", "vantor_session=def"}}, {"def"}},
+        {{{"Cookie", "vantor_session=x; other=1; vantor_session=abc"}}, {"x", "abc"}},
+        {{{"Cookie", "vantor_session =abc"}}, {}},
+        {{{"Cookie", "vantor_session="}}, {""}},
+        {{{"Cookie", "Vantor_session=abc"}}, {}},
     };
-    for (const auto& [headers, value] : cases) EXPECT_EQ(session_cookie(request_with(headers)), value);
+    for (const auto& [headers, values] : cases) EXPECT_EQ(session_cookies(request_with(headers)), values);
 }
 
 TEST(SameOrigin, DecidesBySecFetchSiteElseByOriginAndHost) {

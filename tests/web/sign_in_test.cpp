@@ -76,11 +76,14 @@ TEST_F(SignIn, CountsNoAttemptThatCouldNotReachTheServer) {
     EXPECT_EQ(attempt("demo").header("location"), "/");
 }
 
-TEST_F(SignIn, LetsOnlyTheConfiguredAccountIn) {
+TEST_F(SignIn, LetsOnlyTheConfiguredAccountInWithoutAskingTheServerAboutAnother) {
     EXPECT_EQ(post("/login", "username=guest&password=guest",
                    {{"Content-Type", "application/x-www-form-urlencoded"}})
                   .header("location"),
               "/login?e=1");
+    // The server would count the attempt against this address, and its answer would tell that
+    // guest's password was right.
+    EXPECT_EQ(logins(), 0U);
     EXPECT_EQ(post("/login", "username=demo", {{"Content-Type", "application/x-www-form-urlencoded"}}).status,
               422);
     EXPECT_THAT(
