@@ -42,6 +42,7 @@ AppState::AppState(AppStateInputs inputs)
     : blocking_(std::max(8U, 2 * std::thread::hardware_concurrency())),
       work_(std::max(2U, std::thread::hardware_concurrency())),
       covers_(cover_threads),
+      server_sign_ins_allowed_(inputs.server_sign_ins_allowed),
       config_file(std::move(inputs.config_file)),
       library_file(std::move(inputs.library_file)),
       tracks_file(std::move(inputs.tracks_file)),

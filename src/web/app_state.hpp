@@ -45,6 +45,8 @@ struct AppStateInputs {
     Path tracks_file;
     LoginFunction login;
     ClientTrust trust;
+    /// Sign-in requests the server takes from one address in 20 s.
+    std::size_t server_sign_ins_allowed = sign_ins_allowed;
 };
 
 /// The one shared state of the server. Lock order: `reload_lock` before every other lock; the
@@ -59,6 +61,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
     asio::thread_pool work_;
     asio::thread_pool covers_;
     std::atomic<bool> finishing_ = false;
+    std::size_t server_sign_ins_allowed_;
 
   public:
     const Path config_file;
@@ -89,7 +92,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
 
     SessionStore sessions;
     LoginThrottle throttle;
-    ServerSignIns server_sign_ins;
+    ServerSignIns server_sign_ins{server_sign_ins_allowed_};
     TrackOrders track_orders;
 
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the

@@ -102,14 +102,18 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
         return state.server_sign_ins.run(
             [&] { return state.login(config.server_url, login.username, login.password); });
     };
-    auto checked = co_await on_pool(state.blocking(), std::move(check));
+    auto turn = co_await on_pool(state.blocking(), std::move(check));
+    if (turn && turn->wait.count() > 0) {
+        // The server takes no more sign-ins from here for now: the page says for how long.
+        state.throttle.uncount_attempt(key);
+        co_return redirect(fmt::format("/login?e=5&wait={}", turn->wait.count()));
+    }
+    auto checked = turn ? std::move(turn->result) : std::nullopt;
     if (!checked || (!*checked && checked->error().kind != ServerError::SignInRejected)) {
         state.throttle.uncount_attempt(key);
         const std::optional<ServerError> error = checked ? std::optional(checked->error()) : std::nullopt;
         log_line("vantor-web", fmt::format("login couldn't reach Navidrome ({})", outage_text(error)));
-        // The server's own limit, met when another program here signed in as well: it answered.
-        const bool limited = error && error->kind == ServerError::Http && error->status == 429;
-        co_return redirect(limited ? "/login?e=4" : "/login?e=3");
+        co_return redirect("/login?e=3");
     }
     if (!*checked) co_return redirect("/login?e=1");
     NdSession session = std::move(**checked);
