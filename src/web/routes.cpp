@@ -156,7 +156,10 @@ bool is_same_origin(const Request& request) {
     const auto host = request.header("host");
     if (!origin || !host) return false;
     const auto scheme_end = origin->find("://");
-    return scheme_end != std::string_view::npos && origin->substr(scheme_end + 3) == *host;
+    if (scheme_end == std::string_view::npos) return false;
+    // This page is served over http, or https behind a proxy; no other scheme is its address.
+    const std::string_view scheme = origin->substr(0, scheme_end);
+    return (scheme == "http" || scheme == "https") && origin->substr(scheme_end + 3) == *host;
 }
 
 App build_router(std::shared_ptr<AppState> state) {

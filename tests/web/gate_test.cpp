@@ -54,6 +54,8 @@ TEST_F(Gate, AnswersBrokenAndHugeRequestsWithAnErrorThatCarriesTheHeadersOfEvery
         {"GET http://elsewhere/api/browse HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
         {fmt::format("GET / HTTP/1.1\r\nHost: x\r\nX-Big: {}\r\n\r\n", huge), "HTTP/1.1 431"},
         {"POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n", "HTTP/1.1 413"},
+        {"GET /login HTTP/1.1\r\n\r\n", "HTTP/1.1 400"},
+        {"GET /login HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", "HTTP/1.1 400"},
     };
     for (const auto& [request, status] : cases) {
         const std::string answer = raw(request);

@@ -93,6 +93,8 @@ TEST(SameOrigin, DecidesBySecFetchSiteElseByOriginAndHost) {
         request_with({{"Sec-Fetch-Site", "cross-site"}, {"Origin", "http://h"}, {"Host", "h"}})));
     EXPECT_TRUE(is_same_origin(request_with({{"Origin", "http://h:1"}, {"Host", "h:1"}})));
     EXPECT_FALSE(is_same_origin(request_with({{"Origin", "http://H:1"}, {"Host", "h:1"}})));
+    EXPECT_TRUE(is_same_origin(request_with({{"Origin", "https://h:1"}, {"Host", "h:1"}})));
+    EXPECT_FALSE(is_same_origin(request_with({{"Origin", "evil://h:1"}, {"Host", "h:1"}})));
     EXPECT_FALSE(is_same_origin(request_with({{"Host", "h:1"}})));
     EXPECT_TRUE(is_same_origin(request_with({}, "/login")));
     EXPECT_FALSE(is_same_origin(request_with({{"Sec-Fetch-Site", "same-site"}}, "/login")));

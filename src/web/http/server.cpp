@@ -173,8 +173,13 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
                 request.path = std::string(target.substr(0, question));
                 if (question != std::string_view::npos)
                     request.query = std::string(target.substr(question + 1));
+                // One Host names the page's address, which the origin check compares; a request of
+                // HTTP/1.1 must carry it.
+                const std::size_t hosts = request.http.count(bhttp::field::host);
                 if (!request.path.starts_with('/')) {
                     response = bad_request("bad request target");
+                } else if (hosts > 1 || (hosts == 0 && request.http.version() >= 11)) {
+                    response = bad_request("bad request: one Host header is needed");
                 } else {
                     response = co_await answer(app, request);
                 }
@@ -292,7 +297,8 @@ Result<tcp::acceptor> bind_listener(asio::io_context& context, const std::string
         if (listener.open(endpoint.protocol(), error); error) continue;
         listener.set_option(tcp::acceptor::reuse_address(true), error);
         if (listener.bind(endpoint, error); error) continue;
-        if (listener.listen(128, error); error) continue;
+        // A burst of connections waits in the system's queue rather than retrying after a second.
+        if (listener.listen(asio::socket_base::max_listen_connections, error); error) continue;
         return listener;
     }
     return fail("{}", error.message());
