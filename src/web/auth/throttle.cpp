@@ -49,6 +49,10 @@ bool is_private_or_loopback(const asio::ip::address& address) {
 
 }  // namespace
 
+bool forwards_for_clients(const asio::ip::address& peer, ClientTrust trust) {
+    return trust.trust_cf_ip ? is_private_or_loopback(peer) : trust.trust_proxy && is_loopback(peer);
+}
+
 std::string client_address(const Request& request, ClientTrust trust) {
     if (!request.peer) return "unknown";
     // A tunnel that sets CF-Connecting-IP runs beside us, so the header counts only from a loopback

@@ -24,6 +24,9 @@ struct ClientTrust {
 /// trusted. "unknown" without a peer.
 std::string client_address(const Request& request, ClientTrust trust);
 
+/// Whether a peer is a proxy or tunnel whose forwarding header `client_address` takes.
+bool forwards_for_clients(const asio::ip::address& peer, ClientTrust trust);
+
 /// An IPv4 address as it is; an IPv6 address by its /64 ("2001:db8:0:1::/64"), a mapped IPv4 address
 /// as that address; any other text as it is.
 std::string client_key(std::string_view address);
