@@ -25,7 +25,11 @@ Response serve_asset(std::string_view path) {
 }
 
 Response serve_index() {
-    return serve_asset("index.html");
+    // The page shows the library: kept by no cache, the browser's back/forward cache included, it
+    // can't be brought back after sign-out.
+    Response page = serve_asset("index.html");
+    page.set("cache-control", "no-store");
+    return page;
 }
 Response serve_login_page() {
     return serve_asset("login.html");
