@@ -41,6 +41,8 @@ bool same_server(std::string_view a, std::string_view b) {
 AppState::AppState(AppStateInputs inputs)
     : blocking_(std::max(8U, 2 * std::thread::hardware_concurrency())),
       work_(std::max(2U, std::thread::hardware_concurrency())),
+      covers_(cover_threads),
+      server_sign_ins_allowed_(inputs.server_sign_ins_allowed),
       config_file(std::move(inputs.config_file)),
       library_file(std::move(inputs.library_file)),
       tracks_file(std::move(inputs.tracks_file)),
@@ -67,6 +69,8 @@ AppState::~AppState() {
 }
 
 void AppState::finish_work() {
+    finishing_ = true;
+    covers_.join();
     work_.join();
     blocking_.join();
 }

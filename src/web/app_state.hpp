@@ -45,6 +45,8 @@ struct AppStateInputs {
     Path tracks_file;
     LoginFunction login;
     ClientTrust trust;
+    /// Sign-in requests the server takes from one address in 20 s.
+    std::size_t server_sign_ins_allowed = sign_ins_allowed;
 };
 
 /// The one shared state of the server. Lock order: `reload_lock` before every other lock; the
@@ -57,6 +59,9 @@ class AppState : public std::enable_shared_from_this<AppState> {
   private:
     asio::thread_pool blocking_;
     asio::thread_pool work_;
+    asio::thread_pool covers_;
+    std::atomic<bool> finishing_ = false;
+    std::size_t server_sign_ins_allowed_;
 
   public:
     const Path config_file;
@@ -75,13 +80,19 @@ class AppState : public std::enable_shared_from_this<AppState> {
     /// The API's own work, building replies from the library: off the connections' threads, so
     /// that no relayed stream waits behind a reply.
     asio::thread_pool& work() { return work_; }
-    /// Waits for every job of both pools to end, and takes no more. A job ends by handing its
+    /// Cover downloads, on a few threads of their own: a page of covers the server is slow to send
+    /// waits behind itself, and no sign-in, star or library read waits behind it.
+    asio::thread_pool& covers() { return covers_; }
+    static constexpr unsigned cover_threads = 6;
+    /// Whether `finish_work` has begun: a cover download still waiting for its turn is given up.
+    bool finishing() const { return finishing_.load(); }
+    /// Waits for every job of the pools to end, and takes no more. A job ends by handing its
     /// result to its connection's executor: the server's context must outlive this call.
     void finish_work();
 
     SessionStore sessions;
     LoginThrottle throttle;
-    ServerSignIns server_sign_ins;
+    ServerSignIns server_sign_ins{server_sign_ins_allowed_};
     TrackOrders track_orders;
 
     /// Re-reads config.json. True when the server or user changed, which signs the web out of the

@@ -73,8 +73,13 @@ int run_server() {
 
     // Debian starts a program with a soft limit of 1,024 descriptors, which silent connections
     // would exhaust; the hard limit is what the system allows us.
+    // Behind a proxy every user shares its address: the caps per client count by the one it forwards.
+    const ClientTrust trust = state->trust;
+    ClientsOf clients{
+        .forwards = [trust](const asio::ip::address& peer) { return forwards_for_clients(peer, trust); },
+        .request = [trust](const Request& request) { return client_address(request, trust); }};
     HttpServer server(std::move(*listener), build_router(state),
-                      limits_for_open_files(raise_open_file_limit()));
+                      limits_for_open_files(raise_open_file_limit()), std::move(clients));
     const unsigned threads = std::max(2U, std::thread::hardware_concurrency());
     server.start(threads - 1);
     server.run();

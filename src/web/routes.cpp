@@ -8,6 +8,7 @@
 #include "web/http/router.hpp"
 #include "web/media/media.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace vantor::web {
@@ -24,7 +25,11 @@ Response serve_asset(std::string_view path) {
 }
 
 Response serve_index() {
-    return serve_asset("index.html");
+    // The page shows the library: kept by no cache, the browser's back/forward cache included, it
+    // can't be brought back after sign-out.
+    Response page = serve_asset("index.html");
+    page.set("cache-control", "no-store");
+    return page;
 }
 Response serve_login_page() {
     return serve_asset("login.html");
@@ -34,8 +39,8 @@ Response serve_static(std::string_view path) {
 }
 
 bool has_valid_session(AppState& state, const Request& request) {
-    const auto id = session_cookie(request);
-    if (!id) return false;
+    const auto ids = session_cookies(request);
+    if (ids.empty()) return false;
     // A switch of account in the desktop program ends every session before this one is looked up.
     state.reload_config_if_changed();
     const std::int64_t now = unix_now();
@@ -47,7 +52,9 @@ bool has_valid_session(AppState& state, const Request& request) {
                 bool save = false;
                 bool found = false;
             };
-            return Found{false, persisted.sessions.contains(*id)};
+            return Found{false, std::ranges::any_of(ids, [&](const std::string& id) {
+                             return persisted.sessions.contains(id);
+                         })};
         })
         .found;
 }
@@ -153,7 +160,10 @@ bool is_same_origin(const Request& request) {
     const auto host = request.header("host");
     if (!origin || !host) return false;
     const auto scheme_end = origin->find("://");
-    return scheme_end != std::string_view::npos && origin->substr(scheme_end + 3) == *host;
+    if (scheme_end == std::string_view::npos) return false;
+    // This page is served over http, or https behind a proxy; no other scheme is its address.
+    const std::string_view scheme = origin->substr(0, scheme_end);
+    return (scheme == "http" || scheme == "https") && origin->substr(scheme_end + 3) == *host;
 }
 
 App build_router(std::shared_ptr<AppState> state) {

@@ -232,6 +232,10 @@ TEST_F(Api, RefusesBadParametersWithTheFirstFault) {
         {"/api/facets/Labels", R"({"error":"facet not found"})"},
         {"/api/shelves/types", R"({"error":"shelf not found"})"},
         {"/api/album/nothing", R"({"error":"album not found"})"},
+        // A parameter of one value given twice is refused on every route, not read first-wins.
+        {"/api/tracks?limit=1&limit=1000", R"({"error":"bad limit: given twice"})"},
+        {"/api/browse?f=starred&f=decade:1970&sort=title&sort=added", R"({"error":"bad sort: given twice"})"},
+        {"/api/search?q=a&q=b", R"({"error":"bad q: given twice"})"},
     };
     for (const auto& [target, body] : cases) {
         const auto reply = get_signed_in(target);

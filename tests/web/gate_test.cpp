@@ -54,6 +54,8 @@ TEST_F(Gate, AnswersBrokenAndHugeRequestsWithAnErrorThatCarriesTheHeadersOfEvery
         {"GET http://elsewhere/api/browse HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
         {fmt::format("GET / HTTP/1.1\r\nHost: x\r\nX-Big: {}\r\n\r\n", huge), "HTTP/1.1 431"},
         {"POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n", "HTTP/1.1 413"},
+        {"GET /login HTTP/1.1\r\n\r\n", "HTTP/1.1 400"},
+        {"GET /login HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", "HTTP/1.1 400"},
     };
     for (const auto& [request, status] : cases) {
         const std::string answer = raw(request);
@@ -92,6 +94,18 @@ TEST_F(Gate, RoutesASignedInRequestAndRefusesWrongMethods) {
                   .header("allow"),
               "GET,HEAD");
     expect_security_headers(get_signed_in("/nowhere"), "/nowhere");
+}
+
+TEST_F(Gate, LetsTheUserInPastACookieThatAnotherPageOfThisHostPlanted) {
+    sign_in();
+    // The browser sends the planted cookie first: its path, "/api", is the longer one.
+    const http::Header both{"Cookie", "vantor_session=x; vantor_session=" + session};
+    EXPECT_EQ(get("/api/playlists", {both}).status, 200);
+    EXPECT_EQ(get("/", {both}).status, 200);
+    EXPECT_EQ(get("/api/playlists", {{"Cookie", "vantor_session=x"}}).status, 401);
+    // Signing out ends the real session, whichever cookie came first.
+    EXPECT_EQ(post("/logout", "", {both, {"Sec-Fetch-Site", "same-origin"}}).header("location"), "/login");
+    EXPECT_EQ(get_signed_in("/api/playlists").status, 401);
 }
 
 TEST_F(Gate, RefusesAPostFromAnotherPage) {

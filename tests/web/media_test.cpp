@@ -153,6 +153,40 @@ TEST_F(Media, ServesCoversFromTheSharedCache) {
     EXPECT_EQ(get("/art/al-1?size=%2B450", {cookie()}).status, 200);
 }
 
+TEST_F(Media, AnswersSignInStarsAndTheLibraryWhileCoversStallUpstream) {
+    constexpr int stalled = 64;
+    server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "seconds": 6, "times": -1})");
+    vantor::test::put_file(home / "Library/Caches/vantor/art/al-on-disk-300", "GIF89a-kept");
+    asio::io_context context;
+    std::vector<asio::ip::tcp::socket> covers;
+    for (int i = 0; i < stalled; ++i) {
+        auto& socket = covers.emplace_back(context);
+        socket.connect({asio::ip::make_address("127.0.0.1"), http_server->port()});
+        asio::write(
+            socket,
+            asio::buffer(fmt::format(
+                "GET /art/al-slow-{} HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", i, session)));
+    }
+    while (server.requests_to("/rest/getCoverArt").size() < AppState::cover_threads)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    EXPECT_EQ(sign_in().size(), 64U);
+    EXPECT_EQ(post_json("/api/star", R"({"kind":"track","id":"t1","starred":true})").status, 200);
+    EXPECT_EQ(get_signed_in("/api/playlists").status, 200);
+    EXPECT_EQ(get_signed_in("/api/browse").status, 200);
+    EXPECT_EQ(get_signed_in("/art/al-on-disk").body, "GIF89a-kept");
+    // All of that was answered while every stalled cover still waited for the server.
+    for (auto& socket : covers) {
+        socket.non_blocking(true);
+        std::array<char, 16> some{};
+        boost::system::error_code error;
+        socket.read_some(asio::buffer(some), error);
+        EXPECT_EQ(error, asio::error::would_block);
+    }
+    EXPECT_LE(server.requests_to("/rest/getCoverArt").size(), AppState::cover_threads)
+        << "the covers fetch on a few threads of their own";
+}
+
 TEST(MediaRules, SnapsCoverSizesTiesToTheSmaller) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
         {0, 150}, {225, 150}, {226, 300}, {450, 300}, {451, 600}, {900, 600}, {901, 1200}, {99999, 1200}};

@@ -51,15 +51,40 @@ TEST(Throttle, LimitsAClientAndEveryoneUnknown) {
     EXPECT_EQ(throttle.begin_attempt("known", 1900), LoginThrottle::Verdict::Allowed);
 }
 
-TEST(SessionCookie, FindsTheFirstExactName) {
-    const std::pair<std::vector<std::pair<std::string, std::string>>, std::optional<std::string>> cases[] = {
-        {{{"Cookie", "other=1; vantor_session=abc"}}, "abc"},
-        {{{"Cookie", "other=1"}, {"Cookie", "vantor_session=def"}}, "def"},
-        {{{"Cookie", "vantor_session =abc"}}, std::nullopt},
-        {{{"Cookie", "vantor_session="}}, ""},
-        {{{"Cookie", "Vantor_session=abc"}}, std::nullopt},
+TEST(ServerSignIns, CountAsTheServersSlidingWindowsDoWhereverTheyStart) {
+    using namespace std::chrono_literals;
+    const SteadyTime t0 = SteadyTime{} + 1000s;
+    const auto sent = [&](std::initializer_list<int> seconds) {
+        std::deque<SteadyTime> times;
+        for (const int s : seconds) times.push_back(t0 + std::chrono::seconds(s));
+        return times;
     };
-    for (const auto& [headers, value] : cases) EXPECT_EQ(session_cookie(request_with(headers)), value);
+    EXPECT_EQ(server_sign_in_count({}, t0), 0);
+    EXPECT_EQ(server_sign_in_count(sent({0, 1, 2, 3, 4}), t0 + 5s), 5);
+    // Half of the previous window is still inside the last 20 s when this one began 10 s ago.
+    EXPECT_DOUBLE_EQ(server_sign_in_count(sent({0}), t0 + 30s), 0.5);
+    EXPECT_EQ(server_sign_in_count(sent({0, 1, 2, 3, 4}), t0 + 45s), 0);
+
+    EXPECT_EQ(next_server_sign_in_at(sent({0, 1, 2, 3}), t0 + 5s), t0 + 5s);
+    // Two mistyped passwords and three sign-ins: the next waits until the five weigh less than 4.5,
+    // past the 20 s a count of good sign-ins alone would wait.
+    const SteadyTime sixth = next_server_sign_in_at(sent({0, 1, 2, 3, 4}), t0 + 5s);
+    EXPECT_GT(sixth - t0, 22s);
+    EXPECT_LT(sixth - t0, 23s);
+    EXPECT_LT(server_sign_in_count(sent({0, 1, 2, 3, 4}), sixth), 4.5);
+}
+
+TEST(SessionCookie, FindsEveryOneOfTheExactName) {
+    using Values = std::vector<std::string>;
+    const std::pair<std::vector<std::pair<std::string, std::string>>, Values> cases[] = {
+        {{{"Cookie", "other=1; vantor_session=abc"}}, {"abc"}},
+        {{{"Cookie", "other=1"}, {"Cookie", "vantor_session=def"}}, {"def"}},
+        {{{"Cookie", "vantor_session=x; other=1; vantor_session=abc"}}, {"x", "abc"}},
+        {{{"Cookie", "vantor_session =abc"}}, {}},
+        {{{"Cookie", "vantor_session="}}, {""}},
+        {{{"Cookie", "Vantor_session=abc"}}, {}},
+    };
+    for (const auto& [headers, values] : cases) EXPECT_EQ(session_cookies(request_with(headers)), values);
 }
 
 TEST(SameOrigin, DecidesBySecFetchSiteElseByOriginAndHost) {
@@ -68,6 +93,8 @@ TEST(SameOrigin, DecidesBySecFetchSiteElseByOriginAndHost) {
         request_with({{"Sec-Fetch-Site", "cross-site"}, {"Origin", "http://h"}, {"Host", "h"}})));
     EXPECT_TRUE(is_same_origin(request_with({{"Origin", "http://h:1"}, {"Host", "h:1"}})));
     EXPECT_FALSE(is_same_origin(request_with({{"Origin", "http://H:1"}, {"Host", "h:1"}})));
+    EXPECT_TRUE(is_same_origin(request_with({{"Origin", "https://h:1"}, {"Host", "h:1"}})));
+    EXPECT_FALSE(is_same_origin(request_with({{"Origin", "evil://h:1"}, {"Host", "h:1"}})));
     EXPECT_FALSE(is_same_origin(request_with({{"Host", "h:1"}})));
     EXPECT_TRUE(is_same_origin(request_with({}, "/login")));
     EXPECT_FALSE(is_same_origin(request_with({{"Sec-Fetch-Site", "same-site"}}, "/login")));

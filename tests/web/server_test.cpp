@@ -2,11 +2,15 @@
 
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -104,63 +108,123 @@ bool eventually(const std::function<bool()>& done) {
     return true;
 }
 
-// Connections that never send a byte must neither make others wait nor keep their descriptors:
-// past a cap they are refused at once, and the admitted ones are closed soon after.
-TEST(HttpServer, RefusesSilentConnectionsPastItsCapsAndGivesTheRestsDescriptorsBack) {
-    // The head's time-out is long enough for all of them to be open before the first one ends, also
-    // on a loaded machine.
-    const auto served =
-        serve_ok({.head_timeout = std::chrono::seconds(2), .connections = 30, .connections_per_peer = 20}, 4);
+/// A server that answers "/hold" after 3 s, keeping its connection at work, and everything else
+/// at once; `held` counts the requests it holds.
+std::unique_ptr<HttpServer> serve_holding(ServerLimits limits, std::atomic<int>& held,
+                                          ClientsOf clients = {}) {
+    asio::io_context binding;
+    auto server = std::make_unique<HttpServer>(
+        bind_listener(binding, "127.0.0.1:0").value(),
+        [&held](Request& request) -> asio::awaitable<Response> {
+            if (request.path == "/hold") {
+                ++held;
+                asio::steady_timer wait(co_await asio::this_coro::executor, std::chrono::seconds(3));
+                co_await wait.async_wait(boost::asio::use_awaitable);
+            }
+            co_return text_response(200, "ok");
+        },
+        limits, std::move(clients));
+    server->start(4);
+    return server;
+}
+
+std::string answer_of(tcp::socket& socket) {
+    std::string answer;
+    boost::system::error_code error;
+    asio::read(socket, asio::dynamic_buffer(answer), error);
+    return answer;
+}
+
+// Connections that wait for their next request, or never send one, must neither shut out a new one
+// nor keep their descriptors: past a cap, the one that has waited longest is closed to make room,
+// and only connections at work keep a new one out.
+TEST(HttpServer, MakesRoomPastItsCapsByClosingTheConnectionThatWaitedLongest) {
+    std::atomic<int> held = 0;
+    const auto served = serve_holding(
+        {.head_timeout = std::chrono::seconds(4), .connections = 30, .connections_per_peer = 20}, held);
     HttpServer& server = *served;
     // The client's own descriptors, its poller's included, are open before the count starts.
     asio::io_context context;
-    tcp::socket late(context);
-    late.open(tcp::v4());
+    tcp::socket first(context);
+    first.open(tcp::v4());
     const std::size_t before = open_descriptors();
-
-    std::vector<tcp::socket> silent;
-    const auto open_from = [&](std::string_view address, int count) {
+    const auto open_from = [&](std::vector<tcp::socket>& into, std::string_view address, int count,
+                               std::string_view request = "") {
         for (int i = 0; i < count; ++i) {
-            tcp::socket& socket = silent.emplace_back(context);
+            tcp::socket& socket = into.emplace_back(context);
             socket.open(tcp::v4());
             socket.bind({asio::ip::make_address(address), 0});
             socket.connect({asio::ip::make_address("127.0.0.1"), server.port()});
+            if (!request.empty()) asio::write(socket, asio::buffer(request));
         }
     };
-    // One peer gets 20 of its 40; a second gets the 10 left in all.
-    open_from("127.0.0.2", 40);
-    open_from("127.0.0.3", 15);
-    ASSERT_TRUE(eventually([&] { return server.connections() == 30; }));
-    EXPECT_TRUE(eventually([&] { return open_descriptors() == before + silent.size() + 30; }))
-        << open_descriptors() - before;
+    const std::string_view hold = "GET /hold HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const std::string_view ask = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
 
-    // A full server answers at once that it is busy, with the headers of every answer.
-    late.connect({asio::ip::make_address("127.0.0.1"), server.port()});
-    std::string refusal;
-    boost::system::error_code error;
-    asio::read(late, asio::dynamic_buffer(refusal), error);
+    // One peer's 20 at work: its next connection is refused at once, with the headers of every answer.
+    std::vector<tcp::socket> working;
+    open_from(working, "127.0.0.2", 20, hold);
+    ASSERT_TRUE(eventually([&] { return held == 20; }));
+    std::vector<tcp::socket> refused;
+    open_from(refused, "127.0.0.2", 1);
+    const std::string refusal = answer_of(refused.back());
     EXPECT_THAT(refusal, testing::StartsWith("HTTP/1.1 503"));
     EXPECT_THAT(refusal, testing::HasSubstr("x-frame-options: DENY"));
 
-    // The silent ones end after the head's time-out, and their descriptors go back.
-    ASSERT_TRUE(eventually([&] { return server.connections() == 0; }));
-    EXPECT_TRUE(eventually([&] { return open_descriptors() == before + silent.size(); }))
-        << open_descriptors() - before;
-    std::size_t refused = 0;
-    for (auto& socket : silent) {
-        std::string answer;
-        asio::read(socket, asio::dynamic_buffer(answer), error);
-        refused += answer.starts_with("HTTP/1.1 503");
-    }
-    EXPECT_EQ(refused, 25U);
+    // Another fills the server with silent connections; a third gets in all the same, and so does the
+    // second once past its own cap, each time by closing the one that waited longest.
+    std::vector<tcp::socket> silent;
+    open_from(silent, "127.0.0.3", 10);
+    ASSERT_TRUE(eventually([&] { return server.connections() == 30; }));
+    std::vector<tcp::socket> asking;
+    open_from(asking, "127.0.0.4", 1, ask);
+    EXPECT_THAT(answer_of(asking.back()), testing::StartsWith("HTTP/1.1 200"));
+    EXPECT_EQ(answer_of(silent.front()), "") << "closed without an answer, as a kept connection may be";
+    EXPECT_LE(server.connections(), 30U);
 
-    tcp::socket fresh(context);
-    fresh.connect({asio::ip::make_address("127.0.0.1"), server.port()});
-    asio::write(fresh, asio::buffer(std::string_view("GET / HTTP/1.1\r\nHost: x\r\n\r\n")));
-    asio::streambuf reply;
-    asio::read_until(fresh, reply, "ok");
-    EXPECT_THAT(std::string(asio::buffers_begin(reply.data()), asio::buffers_end(reply.data())),
-                testing::StartsWith("HTTP/1.1 200"));
+    // All of them end after the hold and the head's time-out, and give their descriptors back.
+    EXPECT_TRUE(eventually([&] { return server.connections() == 0; }));
+    const std::size_t ours = working.size() + refused.size() + silent.size() + asking.size();
+    EXPECT_TRUE(eventually([&] { return open_descriptors() == before + ours; }))
+        << open_descriptors() - before;
+    for (auto& socket : working) EXPECT_THAT(answer_of(socket), testing::StartsWith("HTTP/1.1 200"));
+}
+
+// Behind a proxy every user shares its address: each request counts for the client it forwards.
+TEST(HttpServer, CountsAForwardingProxysConnectionsByTheClientOfEachRequest) {
+    std::atomic<int> held = 0;
+    const auto proxy = asio::ip::make_address("127.0.0.9");
+    ClientsOf clients{.forwards = [proxy](const asio::ip::address& peer) { return peer == proxy; },
+                      .request =
+                          [](const Request& request) {
+                              return std::string(request.header("x-forwarded-for").value_or("?"));
+                          }};
+    const auto served = serve_holding(
+        {.head_timeout = std::chrono::seconds(4), .connections = 100, .connections_per_peer = 5}, held,
+        clients);
+    HttpServer& server = *served;
+    asio::io_context context;
+    std::vector<tcp::socket> sockets;
+    const auto from_proxy = [&](std::string_view target, std::string_view client) {
+        tcp::socket& socket = sockets.emplace_back(context);
+        socket.open(tcp::v4());
+        socket.bind({proxy, 0});
+        socket.connect({asio::ip::make_address("127.0.0.1"), server.port()});
+        asio::write(socket,
+                    asio::buffer(fmt::format(
+                        "GET {} HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: {}\r\nConnection: close\r\n\r\n",
+                        target, client)));
+        return &socket;
+    };
+    // Twelve users at work through one proxy, past its address's cap of five.
+    for (int i = 0; i < 12; ++i) from_proxy("/hold", fmt::format("192.0.2.{}", i));
+    ASSERT_TRUE(eventually([&] { return held == 12; }));
+    // One user at work on five connections has used its own share.
+    for (int i = 0; i < 4; ++i) from_proxy("/hold", "192.0.2.0");
+    ASSERT_TRUE(eventually([&] { return held == 16; }));
+    EXPECT_THAT(answer_of(*from_proxy("/", "192.0.2.0")), testing::StartsWith("HTTP/1.1 503"));
+    EXPECT_THAT(answer_of(*from_proxy("/", "192.0.2.1")), testing::StartsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(eventually([&] { return server.connections() == 0; }));
 }
 
 TEST(HttpServer, LeavesRoomForUpstreamTransfersAndFilesInItsCaps) {

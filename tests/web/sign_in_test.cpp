@@ -13,7 +13,11 @@ using testing::Not;
 
 class SignIn : public WebServerTest {
   protected:
-    SignIn() : WebServerTest({"--reference", "30:200:7", "--login-limit", "100"}) { start(); }
+    // A server that takes many sign-ins, for tests of the web's own limits.
+    SignIn() : WebServerTest({"--reference", "30:200:7", "--login-limit", "100"}) {
+        server_login_limit = 100;
+        start();
+    }
 
     std::size_t logins() const { return server.requests_to("/auth/login").size(); }
     Reply attempt(std::string_view password, std::vector<http::Header> extra = {}) const {
@@ -76,11 +80,14 @@ TEST_F(SignIn, CountsNoAttemptThatCouldNotReachTheServer) {
     EXPECT_EQ(attempt("demo").header("location"), "/");
 }
 
-TEST_F(SignIn, LetsOnlyTheConfiguredAccountIn) {
+TEST_F(SignIn, LetsOnlyTheConfiguredAccountInWithoutAskingTheServerAboutAnother) {
     EXPECT_EQ(post("/login", "username=guest&password=guest",
                    {{"Content-Type", "application/x-www-form-urlencoded"}})
                   .header("location"),
               "/login?e=1");
+    // The server would count the attempt against this address, and its answer would tell that
+    // guest's password was right.
+    EXPECT_EQ(logins(), 0U);
     EXPECT_EQ(post("/login", "username=demo", {{"Content-Type", "application/x-www-form-urlencoded"}}).status,
               422);
     EXPECT_THAT(
@@ -130,22 +137,31 @@ class SignInAtTheServersLimit : public WebServerTest {
     SignInAtTheServersLimit() { start(); }
 };
 
-TEST_F(SignInAtTheServersLimit, WaitsForTheServersTurnRatherThanMeetItsRefusal) {
+TEST_F(SignInAtTheServersLimit, SaysHowLongToWaitRatherThanMeetTheServersRefusal) {
     const auto attempt = [&](std::string_view password) {
         return post("/login", fmt::format("username=demo&password={}", password),
                     {{"Content-Type", "application/x-www-form-urlencoded"}})
             .header("location");
     };
-    // Wrong passwords, which the server counts as nothing, hold nobody up.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(attempt("wrong"), "/login?e=1");
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(sign_in().size(), 64U) << "sign-in " << i;
+    // The server counts the mistyped passwords as well.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(attempt("wrong"), "/login?e=1");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sign_in().size(), 64U) << "sign-in " << i;
+    const std::string waiting = attempt("demo");
+    EXPECT_THAT(waiting, MatchesRegex("/login\\?e=5&wait=(1[0-9]|2[0-3])")) << "the turn comes in about 20 s";
+    EXPECT_EQ(server.requests_to("/auth/login").size(), 5U);
     for (const auto& entry : server.requests_to("/auth/login")) EXPECT_NE(entry.status, 429);
-    EXPECT_EQ(server.requests_to("/auth/login").size(), 9U);
     EXPECT_THAT(post_json("/api/sync", "").body, HasSubstr(R"("running":true)"));
+}
 
-    // Another program of this address signed in too: the server's word is that it is busy, not away.
-    server.fault(R"({"path": "/auth/login", "action": "status", "status": 429})");
-    EXPECT_EQ(attempt("demo"), "/login?e=4");
+TEST_F(SignInAtTheServersLimit, WaitsAsTheServerSaysWhenAnotherProgramSpentItsTurns) {
+    server.fault(
+        R"({"path": "/auth/login", "action": "status", "status": 429, "headers": {"Retry-After": "20"}})");
+    const auto form = http::Header{"Content-Type", "application/x-www-form-urlencoded"};
+    EXPECT_EQ(post("/login", "username=demo&password=demo", {form}).header("location"), "/login?e=5&wait=20");
+    // The next waits its turn without asking the server again.
+    EXPECT_THAT(post("/login", "username=demo&password=demo", {form}).header("location"),
+                MatchesRegex("/login\\?e=5&wait=(19|20)"));
+    EXPECT_EQ(server.requests_to("/auth/login").size(), 1U);
 }
 
 TEST(StateFile, ReadsOnlyAWholeValidFile) {

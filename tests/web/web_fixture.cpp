@@ -35,6 +35,7 @@ void WebServerTest::start(ClientTrust trust) {
         .tracks_file = home / "Library/Caches/vantor/tracks.json",
         .login = login,
         .trust = trust,
+        .server_sign_ins_allowed = server_login_limit,
     });
     asio::io_context binding;
     http_server =

@@ -53,6 +53,8 @@ class WebServerTest : public testing::Test {
     LoginFunction login = [](std::string_view url, std::string_view user, std::string_view password) {
         return navidrome_login(url, user, password);
     };
+    /// The stand-in's "--login-limit", when a test asks for a kinder server.
+    std::size_t server_login_limit = sign_ins_allowed;
     std::shared_ptr<AppState> state;
     std::unique_ptr<HttpServer> http_server;
     std::string session;

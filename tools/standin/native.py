@@ -1,6 +1,7 @@
 """The server's native interface: sign-in, the paged listings and the playlist reorder."""
 
 import json
+import math
 import secrets
 import time
 import urllib.parse
@@ -15,13 +16,18 @@ reply = Reply.json
 
 
 def login(hub, address, body):
-    # Five sign-ins per 20 s from one address; an attempt that is refused is not counted.
+    # The server's limiter (httprate's LimitByIP): every request counts, refused ones too, in 20 s
+    # windows of the clock, the previous window weighing by its share still inside the last 20 s.
     now = time.time()
+    window = now // 20 * 20
     with hub.lock:
-        recent = [t for t in hub.logins.get(address, []) if now - t < 20]
-        hub.logins[address] = recent
-    if len(recent) >= hub.login_limit:
-        return reply({"error": "Too many requests"}, 429)
+        counts = {start: n for start, n in hub.logins.get(address, {}).items() if start >= window - 20}
+        rate = counts.get(window - 20, 0) * (20 - (now - window)) / 20 + counts.get(window, 0)
+        if math.floor(rate + 0.5) >= hub.login_limit:
+            hub.logins[address] = counts
+            return reply({"error": "Too many requests"}, 429, [("Retry-After", "20")])
+        counts[window] = counts.get(window, 0) + 1
+        hub.logins[address] = counts
     try:
         data = json.loads(body)
         name, password = data["username"], data["password"]
@@ -33,8 +39,6 @@ def login(hub, address, body):
         user = hub.users.get(name)
     if not user or user["password"] != password:
         return reply({"error": "Invalid username or password"}, 401)
-    with hub.lock:
-        hub.logins.setdefault(address, []).append(now)
     salt = secrets.token_hex(3)
     return reply({
         "id": "u-" + name,

@@ -47,7 +47,7 @@ class Server:
         with self.lock:
             self.users = {name: dict(user) for name, user in self.default_users.items()}
             self.tokens = {}  # native token -> (user, expiry)
-            self.logins = {}  # address -> recent attempt times
+            self.logins = {}  # address -> {start of a 20 s window: sign-in requests in it}
             self.log = []
             self.faults = []
         self.state.reset()

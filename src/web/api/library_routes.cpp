@@ -288,6 +288,7 @@ void write_album_detail(json::Writer& out, const LibrarySnapshot& snapshot, cons
 
 Response api_browse(AppState& state, const Request& request) {
     const FormPairs pairs = query_pairs(request.query);
+    if (auto refusal = refuse_repeated(pairs, {"sort", "desc", "group"})) return std::move(*refusal);
     std::vector<BrowseFilter> filters;
     for (const auto& [key, value] : pairs) {
         if (key != "f") continue;
@@ -462,6 +463,7 @@ Response api_shelves(AppState& state, std::string_view kind) {
 
 Response api_search(AppState& state, const Request& request) {
     const FormPairs pairs = query_pairs(request.query);
+    if (auto refusal = refuse_repeated(pairs, {"q"})) return std::move(*refusal);
     const std::string text(first_value(pairs, "q").value_or(""));
     const auto snapshot = state.library();
     const SearchSources sources{*snapshot->library, *snapshot->album_keys, *snapshot->shelves,
@@ -497,6 +499,8 @@ Response api_search(AppState& state, const Request& request) {
 
 asio::awaitable<Response> api_tracks(AppState& state, const Request& request) {
     FormPairs pairs = query_pairs(request.query);
+    if (auto refusal = refuse_repeated(pairs, {"view", "sort", "desc", "offset", "limit"}))
+        co_return std::move(*refusal);
     bool favourites = false;
     if (const auto view = first_value(pairs, "view")) {
         if (*view == "favourites") {
@@ -573,6 +577,7 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
 
 Response api_mix(AppState& state, const Request& request) {
     const FormPairs pairs = query_pairs(request.query);
+    if (auto refusal = refuse_repeated(pairs, {"track", "album"})) return std::move(*refusal);
     const auto snapshot = state.library();
     json::Writer out;
     out.begin_array();

@@ -12,6 +12,16 @@ FormPairs query_pairs(const std::optional<std::string>& query) {
     return query ? form_decode_pairs(*query) : FormPairs{};
 }
 
+std::optional<Response> refuse_repeated(const FormPairs& pairs,
+                                        std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+        if (std::ranges::count(pairs, name, [](const auto& pair) { return std::string_view(pair.first); }) >
+            1)
+            return error_response(400, fmt::format("bad {}: given twice", name));
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string_view> first_value(const FormPairs& pairs, std::string_view name) {
     for (const auto& [key, value] : pairs) {
         if (key == name) return value;

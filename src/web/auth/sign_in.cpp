@@ -10,15 +10,16 @@
 
 namespace vantor::web {
 
-std::optional<std::string> session_cookie(const Request& request) {
+std::vector<std::string> session_cookies(const Request& request) {
+    std::vector<std::string> values;
     for (const std::string_view value : request.headers("cookie")) {
         if (!is_header_text(value)) continue;
         for (const auto piece : split(value, ';')) {
             const auto pair = split_once(trim(piece), '=');
-            if (pair && pair->first == session_cookie_name) return std::string(pair->second);
+            if (pair && pair->first == session_cookie_name) values.emplace_back(pair->second);
         }
     }
-    return std::nullopt;
+    return values;
 }
 
 std::optional<std::string> new_session_id() {
@@ -93,24 +94,28 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
 
     const std::uint64_t generation = state.config_generation();
     const Config config = state.config();
+    // Only the account that the desktop program is set up for may sign in. Decided before the
+    // server is asked: another account's password spends none of the server's turns for this
+    // address, and its answer can't tell whether that password was right.
+    if (login.username != config.username) co_return redirect("/login?e=1");
     auto check = [&state, config, login] {
         return state.server_sign_ins.run(
             [&] { return state.login(config.server_url, login.username, login.password); });
     };
-    auto checked = co_await on_pool(state.blocking(), std::move(check));
+    auto turn = co_await on_pool(state.blocking(), std::move(check));
+    if (turn && turn->wait.count() > 0) {
+        // The server takes no more sign-ins from here for now: the page says for how long.
+        state.throttle.uncount_attempt(key);
+        co_return redirect(fmt::format("/login?e=5&wait={}", turn->wait.count()));
+    }
+    auto checked = turn ? std::move(turn->result) : std::nullopt;
     if (!checked || (!*checked && checked->error().kind != ServerError::SignInRejected)) {
         state.throttle.uncount_attempt(key);
         const std::optional<ServerError> error = checked ? std::optional(checked->error()) : std::nullopt;
         log_line("vantor-web", fmt::format("login couldn't reach Navidrome ({})", outage_text(error)));
-        // The server's own limit, met when another program here signed in as well: it answered.
-        const bool limited = error && error->kind == ServerError::Http && error->status == 429;
-        co_return redirect(limited ? "/login?e=4" : "/login?e=3");
+        co_return redirect("/login?e=3");
     }
-    // Only the account that the desktop program is set up for may sign in.
-    if (!*checked || login.username != config.username) {
-        if (*checked) state.release_session(std::move(**checked));
-        co_return redirect("/login?e=1");
-    }
+    if (!*checked) co_return redirect("/login?e=1");
     NdSession session = std::move(**checked);
     const auto id = new_session_id();
     if (!id) {
@@ -149,9 +154,12 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
 }
 
 Response post_logout(AppState& state, const Request& request) {
-    if (const auto id = session_cookie(request)) {
-        state.sessions.update(
-            [&](PersistedState& persisted) { return Saved{persisted.sessions.erase(*id) > 0}; });
+    if (const auto ids = session_cookies(request); !ids.empty()) {
+        state.sessions.update([&](PersistedState& persisted) {
+            std::size_t erased = 0;
+            for (const auto& id : ids) erased += persisted.sessions.erase(id);
+            return Saved{erased > 0};
+        });
     }
     Response response = redirect("/login");
     response.set("set-cookie", fmt::format("{}=; HttpOnly{}; SameSite=Strict; Path=/; Max-Age=0",

@@ -8,8 +8,10 @@ namespace vantor::web {
 inline constexpr std::string_view session_cookie_name = "vantor_session";
 inline constexpr std::int64_t session_lifetime_secs = 2'592'000;
 
-/// The value of the first `vantor_session` cookie of the request, as it stands.
-std::optional<std::string> session_cookie(const Request& request);
+/// The value of every `vantor_session` cookie of the request, as it stands, in the order sent. A
+/// page on another port of this host may plant one of its own, which the browser sends beside ours
+/// (and first, when its path is longer): each is a candidate.
+std::vector<std::string> session_cookies(const Request& request);
 
 /// 64 lower-case hexadecimal digits of 32 random bytes; none when the system has no randomness.
 std::optional<std::string> new_session_id();

@@ -49,6 +49,10 @@ bool is_private_or_loopback(const asio::ip::address& address) {
 
 }  // namespace
 
+bool forwards_for_clients(const asio::ip::address& peer, ClientTrust trust) {
+    return trust.trust_cf_ip ? is_private_or_loopback(peer) : trust.trust_proxy && is_loopback(peer);
+}
+
 std::string client_address(const Request& request, ClientTrust trust) {
     if (!request.peer) return "unknown";
     // A tunnel that sets CF-Connecting-IP runs beside us, so the header counts only from a loopback
@@ -131,15 +135,65 @@ void LoginThrottle::succeeded(const std::string& key, std::int64_t now) {
     known_[key] = now;
 }
 
-ServerResult<NdSession> ServerSignIns::run(Attempt attempt) {
-    const std::scoped_lock lock(lock_);
-    std::this_thread::sleep_until(next_sign_in_at(accepted_, std::chrono::steady_clock::now()));
-    auto outcome = attempt();
-    if (outcome) {
-        accepted_.push_back(std::chrono::steady_clock::now());
-        while (accepted_.size() > sign_ins_allowed) accepted_.pop_front();
+double server_sign_in_count(const std::deque<SteadyTime>& sent, SteadyTime at) {
+    using Duration = SteadyTime::duration;
+    const Duration window = sign_in_window;
+    // The current window began `into` before `at`. Between the moments where a request crosses a
+    // window's edge the count only falls as `into` grows, so the largest is at one of those edges.
+    std::vector<Duration> starts{Duration::zero()};
+    for (const SteadyTime request : sent) {
+        for (const Duration into : {at - request, at - request - window}) {
+            if (into >= Duration::zero() && into < window) starts.push_back(into);
+        }
     }
-    return outcome;
+    double most = 0;
+    for (const Duration into : starts) {
+        const SteadyTime current = at - into;
+        const SteadyTime previous = current - window;
+        double in_current = 0;
+        double in_previous = 0;
+        for (const SteadyTime request : sent) {
+            if (request > at) continue;
+            if (request >= current) {
+                ++in_current;
+            } else if (request >= previous) {
+                ++in_previous;
+            }
+        }
+        const double share = 1 - std::chrono::duration<double>(into) / std::chrono::duration<double>(window);
+        most = std::max(most, in_previous * share + in_current);
+    }
+    return most;
+}
+
+SteadyTime next_server_sign_in_at(const std::deque<SteadyTime>& sent, SteadyTime now, std::size_t allowed) {
+    // A count that rounds below five lets one more in; the count never rises while nobody asks.
+    const auto takes_one_more = [&](SteadyTime at) {
+        return server_sign_in_count(sent, at) + 0.5 < double(allowed);
+    };
+    SteadyTime at = now;
+    const SteadyTime latest = now + 2 * sign_in_window;
+    while (at < latest && !takes_one_more(at)) at += std::chrono::milliseconds(100);
+    return at;
+}
+
+ServerSignIns::Outcome ServerSignIns::run(Attempt attempt) {
+    const std::scoped_lock lock(lock_);
+    auto now = std::chrono::steady_clock::now();
+    while (!sent_.empty() && sent_.front() < now - 2 * sign_in_window) sent_.pop_front();
+    const SteadyTime turn = std::max(next_server_sign_in_at(sent_, now, allowed_), refused_until_);
+    if (turn - now > longest_quiet_wait) {
+        return {.wait = std::chrono::ceil<std::chrono::seconds>(turn - now)};
+    }
+    std::this_thread::sleep_until(turn);
+    auto outcome = attempt();
+    now = std::chrono::steady_clock::now();
+    sent_.push_back(now);
+    if (!outcome && outcome.error().kind == ServerError::Http && outcome.error().status == 429) {
+        refused_until_ = now + refused_wait;
+        return {.result = std::move(outcome), .wait = refused_wait};
+    }
+    return {.result = std::move(outcome)};
 }
 
 }  // namespace vantor::web

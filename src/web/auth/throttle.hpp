@@ -5,6 +5,7 @@
 #include "server/native_sessions.hpp"
 #include "web/http/message.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,9 @@ struct ClientTrust {
 /// The address that identifies the other end: the peer's, or a forwarding header's where it is
 /// trusted. "unknown" without a peer.
 std::string client_address(const Request& request, ClientTrust trust);
+
+/// Whether a peer is a proxy or tunnel whose forwarding header `client_address` takes.
+bool forwards_for_clients(const asio::ip::address& peer, ClientTrust trust);
 
 /// An IPv4 address as it is; an IPv6 address by its /64 ("2001:db8:0:1::/64"), a mapped IPv4 address
 /// as that address; any other text as it is.
@@ -57,19 +61,49 @@ class LoginThrottle {
     StringMap<std::int64_t> known_;
 };
 
-/// The music server's own limit on sign-ins from this address: it answers a sixth accepted one
-/// within 20 s with 429, and counts no refused one. The web's sign-ins go out one at a time and
-/// wait for their turn, as long as 20 s, rather than meet that refusal. Safe from any thread.
+/// The music server's own limit on sign-in requests from one address, as its limiter counts them:
+/// every request, refused ones too, in windows of 20 s; the previous window weighs by the share of
+/// it still inside the last 20 s, and a request is turned away with 429 once that count rounds to
+/// five. The windows start on the server's clock, unknown here, so the count is the one of the
+/// least favourable start. `sent`: when earlier requests came back, oldest first (the server
+/// counted each before it answered).
+double server_sign_in_count(const std::deque<SteadyTime>& sent, SteadyTime at);
+
+/// The first moment from `now` at which a server that takes `allowed` sign-in requests in 20 s
+/// takes one more.
+SteadyTime next_server_sign_in_at(const std::deque<SteadyTime>& sent, SteadyTime now,
+                                  std::size_t allowed = sign_ins_allowed);
+
+/// The web's sign-ins to the music server, one at a time and paced by its rule, so that none
+/// meets its refusal. Safe from any thread.
 class ServerSignIns {
   public:
     using Attempt = FunctionRef<ServerResult<NdSession>()>;
-    /// Runs `attempt` once the server would take it. Blocks.
-    ServerResult<NdSession> run(Attempt attempt);
+    /// For a server that takes `allowed` sign-in requests in 20 s; its own setting, five unless
+    /// its owner changed it.
+    explicit ServerSignIns(std::size_t allowed = sign_ins_allowed) : allowed_(allowed) {}
+    /// A turn that comes this soon is waited for; a later one is left to the person signing in,
+    /// who is told how long it is.
+    static constexpr std::chrono::seconds longest_quiet_wait{2};
+    /// How long the server asks to be left alone when it refused a sign-in all the same: another
+    /// program of this address spent its turns.
+    static constexpr std::chrono::seconds refused_wait{20};
+
+    struct Outcome {
+        /// None when no turn comes within `longest_quiet_wait`.
+        std::optional<ServerResult<NdSession>> result;
+        /// Then, or after the server refused: how long until the next turn, whole seconds.
+        std::chrono::seconds wait{0};
+    };
+    /// Runs `attempt` once the server would take it, when that is soon. Blocks.
+    Outcome run(Attempt attempt);
 
   private:
+    const std::size_t allowed_;
     std::mutex lock_;
-    /// When the accepted sign-ins came back, oldest first: the server counted each before that.
-    std::deque<SteadyTime> accepted_;
+    std::deque<SteadyTime> sent_;
+    /// Until when the server asked for no more.
+    SteadyTime refused_until_{};
 };
 
 }  // namespace vantor::web

@@ -123,16 +123,31 @@ asio::awaitable<ReadOutcome> read_request(beast::tcp_stream& stream, beast::flat
         .refusal = text_response(status, status == 413 ? "request body too large" : "bad request")};
 }
 
-/// Counts a connection in its tally for as long as it lives.
-struct Admitted {
-    std::shared_ptr<ConnectionTally> tally;
-    asio::ip::address peer;
-    Admitted(std::shared_ptr<ConnectionTally> counted_in, asio::ip::address from)
-        : tally(std::move(counted_in)), peer(std::move(from)) {}
-    Admitted(const Admitted&) = delete;
-    Admitted& operator=(const Admitted&) = delete;
-    ~Admitted() { tally->release(peer); }
+Response busy_response() {
+    Response busy = text_response(503, "too many connections");
+    busy.set("retry-after", "1");
+    return busy;
+}
+
+/// One connection, shared with the tally's request to close it while it waits.
+struct Connection {
+    explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
+    beast::tcp_stream stream;
+    /// For its next request; read and written on the connection's strand only.
+    bool waiting = true;
 };
+
+/// Closes the connection on its own strand, if it still waits by then.
+ConnectionTally::Close closer(const std::shared_ptr<Connection>& connection) {
+    return [weak = std::weak_ptr(connection), strand = connection->stream.get_executor()] {
+        asio::post(strand, [weak] {
+            const auto open = weak.lock();
+            if (!open || !open->waiting) return;
+            boost::system::error_code ignored;
+            open->stream.socket().close(ignored);
+        });
+    };
+}
 
 /// The app's answer. A handler that fails with an exception fails its own request with a 500, and
 /// the server goes on serving everyone else; the log names the route, never its query.
@@ -149,15 +164,20 @@ asio::awaitable<Response> answer(const App& app, Request& request) {
 }
 
 /// Serves one admitted connection; it stays counted until this frame ends.
-asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, ServerLimits limits,
-                                       std::unique_ptr<Admitted> admitted) {
-    beast::tcp_stream stream(std::move(socket));
+asio::awaitable<void> serve_connection(std::shared_ptr<Connection> connection, const App& app,
+                                       ServerLimits limits, const ClientsOf& clients, asio::ip::address peer,
+                                       std::shared_ptr<ConnectionTally> tally,
+                                       std::unique_ptr<ConnectionTally::Slot> slot) {
+    beast::tcp_stream& stream = connection->stream;
     beast::flat_buffer buffer;
-    const std::optional<asio::ip::address> peer = admitted->peer;
+    const bool forwards = clients.forwards(peer);
+    const std::string client = peer.to_string();
     try {
         for (;;) {
             bhttp::request_parser<bhttp::string_body> parser;
+            connection->waiting = true;
             ReadOutcome read = co_await read_request(stream, buffer, limits, parser);
+            connection->waiting = false;
             if (read.kind == ReadOutcome::Ended) break;
             Response response;
             Request request;
@@ -168,13 +188,23 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
                 request.http = parser.release();
                 request.peer = peer;
                 keep_alive = request.http.keep_alive();
+                const bool admitted = tally->working(*slot, forwards ? clients.request(request) : client);
                 const std::string_view target = request.http.target();
                 const auto question = target.find('?');
                 request.path = std::string(target.substr(0, question));
                 if (question != std::string_view::npos)
                     request.query = std::string(target.substr(question + 1));
-                if (!request.path.starts_with('/')) {
+                // One Host names the page's address, which the origin check compares; a request of
+                // HTTP/1.1 must carry it.
+                const std::size_t hosts = request.http.count(bhttp::field::host);
+                if (!admitted) {
+                    response = busy_response();
+                    keep_alive = false;
+                } else if (!request.path.starts_with('/')) {
                     response = bad_request("bad request target");
+                } else if (hosts > 1 || (hosts == 0 && request.http.version() >= 11)) {
+                    response = bad_request("bad request: one Host header is needed");
+                    keep_alive = false;
                 } else {
                     response = co_await answer(app, request);
                 }
@@ -206,6 +236,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
                 }
             }
             if (!keep_alive) break;
+            tally->waiting(*slot);
         }
     } catch (const boost::system::system_error&) {
         // The client went away mid-answer; a stream in flight was told so by its owner's destructor.
@@ -217,8 +248,7 @@ asio::awaitable<void> serve_connection(tcp::socket socket, const App& app, Serve
 /// The answer to a connection past a cap, written without waiting: whatever the socket takes at
 /// once, then the close.
 void refuse_connection(tcp::socket& socket) {
-    Response busy = text_response(503, "too many connections");
-    busy.set("retry-after", "1");
+    Response busy = busy_response();
     add_security_headers(busy);
     bhttp::response<bhttp::string_body> reply{bhttp::status::service_unavailable, 11};
     for (const auto& [name, value] : busy.headers) reply.insert(name, value);
@@ -238,7 +268,7 @@ void refuse_connection(tcp::socket& socket) {
 /// Each connection runs on a strand of its own: the server has several threads, and a connection's
 /// time-out closes its socket from a timer, which must not run beside the connection's own work.
 asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, ServerLimits limits,
-                                  std::shared_ptr<ConnectionTally> tally) {
+                                  const ClientsOf& clients, std::shared_ptr<ConnectionTally> tally) {
     for (;;) {
         boost::system::error_code error;
         tcp::socket socket = co_await listener.async_accept(asio::make_strand(listener.get_executor()),
@@ -254,13 +284,17 @@ asio::awaitable<void> accept_loop(tcp::acceptor& listener, const App& app, Serve
         }
         const auto peer = socket.remote_endpoint(error);
         if (error) continue;
-        if (!tally->admit(peer.address())) {
-            refuse_connection(socket);
+        auto connection = std::make_shared<Connection>(std::move(socket));
+        auto slot = ConnectionTally::admit(tally, peer.address().to_string(),
+                                           clients.forwards(peer.address()), closer(connection));
+        if (!slot) {
+            refuse_connection(connection->stream.socket());
             continue;
         }
-        auto admitted = std::make_unique<Admitted>(tally, peer.address());
-        const auto strand = socket.get_executor();
-        asio::co_spawn(strand, serve_connection(std::move(socket), app, limits, std::move(admitted)),
+        const auto strand = connection->stream.get_executor();
+        asio::co_spawn(strand,
+                       serve_connection(std::move(connection), app, limits, clients, peer.address(), tally,
+                                        std::move(slot)),
                        asio::detached);
     }
 }
@@ -292,7 +326,8 @@ Result<tcp::acceptor> bind_listener(asio::io_context& context, const std::string
         if (listener.open(endpoint.protocol(), error); error) continue;
         listener.set_option(tcp::acceptor::reuse_address(true), error);
         if (listener.bind(endpoint, error); error) continue;
-        if (listener.listen(128, error); error) continue;
+        // A burst of connections waits in the system's queue rather than retrying after a second.
+        if (listener.listen(asio::socket_base::max_listen_connections, error); error) continue;
         return listener;
     }
     return fail("{}", error.message());
@@ -320,16 +355,17 @@ std::uint64_t raise_open_file_limit() {
     return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-HttpServer::HttpServer(tcp::acceptor listener, App app, ServerLimits limits)
+HttpServer::HttpServer(tcp::acceptor listener, App app, ServerLimits limits, ClientsOf clients)
     : app_(std::move(app)),
       limits_(limits),
+      clients_(std::move(clients)),
       tally_(std::make_shared<ConnectionTally>(limits.connections, limits.connections_per_peer)) {
     context_ = std::make_unique<asio::io_context>();
     // The listener moves onto our own context, keeping its socket.
     const auto protocol = listener.local_endpoint().protocol();
     port_ = listener.local_endpoint().port();
     listener_ = std::make_unique<tcp::acceptor>(*context_, protocol, listener.release());
-    asio::co_spawn(*context_, accept_loop(*listener_, app_, limits_, tally_), asio::detached);
+    asio::co_spawn(*context_, accept_loop(*listener_, app_, limits_, clients_, tally_), asio::detached);
 }
 
 HttpServer::~HttpServer() {

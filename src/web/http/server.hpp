@@ -17,6 +17,16 @@ namespace vantor::web {
 
 using App = std::function<asio::awaitable<Response>(Request&)>;
 
+/// Whom the caps per client count a connection for: its peer, unless the peer is a proxy trusted to
+/// forward for many, whose requests each count for the client they name.
+struct ClientsOf {
+    std::function<bool(const asio::ip::address& peer)> forwards = [](const asio::ip::address&) {
+        return false;
+    };
+    /// The client of a request that came through such a proxy.
+    std::function<std::string(const Request&)> request;
+};
+
 /// The limits that keep a hostile client from holding memory or connections.
 struct ServerLimits {
     /// Cookies for localhost pile up; 8 KiB is too tight for them.
@@ -28,8 +38,9 @@ struct ServerLimits {
     /// For a request's body once its head is in. Answers have no time-out: a browser may pause an
     /// audio stream for minutes.
     std::chrono::milliseconds body_timeout = std::chrono::seconds(30);
-    /// Connections served at once, in all and from one peer address. A connection past either is
-    /// answered 503 and closed at once, so that nobody waits behind silent ones.
+    /// Connections served at once, in all and for one client. Past either, the connection that has
+    /// waited longest for its next request is closed to make room; a new one is answered 503 and
+    /// closed at once only when all in the way are at work, so that nobody waits behind silent ones.
     std::size_t connections = 4096;
     std::size_t connections_per_peer = 1024;
 };
@@ -48,7 +59,7 @@ Result<asio::ip::tcp::acceptor> bind_listener(asio::io_context& context, const s
 /// Serves HTTP/1.1 on the listener, one coroutine per connection, on `threads` threads.
 class HttpServer {
   public:
-    HttpServer(asio::ip::tcp::acceptor listener, App app, ServerLimits limits = {});
+    HttpServer(asio::ip::tcp::acceptor listener, App app, ServerLimits limits = {}, ClientsOf clients = {});
     ~HttpServer();
 
     /// Starts the threads; returns at once.
@@ -66,6 +77,7 @@ class HttpServer {
     std::unique_ptr<asio::ip::tcp::acceptor> listener_;
     App app_;
     ServerLimits limits_;
+    ClientsOf clients_;
     /// Shared with the connections, whose frames the context destroys after the members here.
     std::shared_ptr<ConnectionTally> tally_;
     std::uint16_t port_ = 0;

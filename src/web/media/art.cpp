@@ -46,18 +46,25 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
     if (const auto* refusal = std::get_if<Response>(&read)) co_return *refusal;
     const std::uint32_t size = snap_cover_size(std::get<ArtQuery>(read).size.value_or(300));
     const auto auth = state.subsonic_auth();
-    if (!auth && !state.art.cached_file(id, size)) co_return sign_in_again();
-    auto fetch_cover_art = [&state, auth, id, size]() -> std::optional<std::string> {
-        if (!auth) {
-            const auto path = state.art.cached_file(id, size);
-            if (!path) return std::nullopt;
-            auto read = read_file(*path);
-            return read ? std::optional(std::move(*read)) : std::nullopt;
-        }
-        return state.art.fetch(SubsonicClient{auth->base_url, auth->username, auth->salt, auth->token}, id,
-                               size);
+    // A cover on disk is read at once, beside the library's replies; only a download waits for a
+    // turn among the other downloads.
+    auto read_cached = [&state, id, size]() -> std::optional<std::string> {
+        const auto path = state.art.cached_file(id, size);
+        if (!path) return std::nullopt;
+        auto read = read_file(*path);
+        return read ? std::optional(std::move(*read)) : std::nullopt;
     };
-    auto bytes = co_await on_pool(state.blocking(), std::move(fetch_cover_art));
+    auto bytes = co_await on_pool(state.work(), std::move(read_cached));
+    if (bytes && !*bytes) {
+        if (!auth) co_return sign_in_again();
+        auto fetch_cover_art =
+            [&state, client = SubsonicClient{auth->base_url, auth->username, auth->salt, auth->token}, id,
+             size]() -> std::optional<std::string> {
+            if (state.finishing()) return std::nullopt;
+            return state.art.fetch(client, id, size);
+        };
+        bytes = co_await on_pool(state.covers(), std::move(fetch_cover_art));
+    }
     if (!bytes || !*bytes) co_return error_response(404, "no cover art");
     const auto type = image_type(**bytes);
     if (!type) co_return error_response(404, "no cover art");

@@ -90,13 +90,19 @@ export class Rig {
     this.port = await freePort();
     this.url = `http://127.0.0.1:${this.port}`;
     await this.startWeb();
-    this.browser = await chromium.launch({
+    this.browser = await this.launch();
+  }
+
+  // `backForwardCache`: keep pages for Back as a browser does by default, which the test tool turns off.
+  async launch({ backForwardCache = false } = {}) {
+    return chromium.launch({
       executablePath: chromiumPath(),
       args: [
         "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
         "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required",
         ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
       ],
+      ignoreDefaultArgs: backForwardCache ? ["--disable-back-forward-cache"] : [],
     });
   }
 

@@ -277,6 +277,20 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await context.close();
   });
 
+  test("after sign-out, Back brings no page of the library back", async () => {
+    const browser = await rig.launch({ backForwardCache: true });
+    const page = await rig.page({ context: await browser.newContext() });
+    await rig.signIn(page);
+    await page.goto(`${rig.url}/#/playlists`);
+    await page.waitForSelector(".page-playlists h2");
+    await Promise.all([page.waitForURL(/\/login$/), page.click("#sidebar button:text-is('sign out')")]);
+    await page.goBack({ waitUntil: "commit" });
+    // The redirect keeps the address's fragment.
+    await page.waitForURL(/\/login(#.*)?$/);
+    assert.equal(await page.$(".page-playlists"), null);
+    await browser.close();
+  });
+
   test("a small window keeps the whole sidebar above the bar, and the album readable beside the queue", async () => {
     const page = await rig.page({ width: 960, height: 600 });
     await rig.signIn(page);

@@ -201,3 +201,9 @@ document.addEventListener("vantor:starred", (e) => {
 });
 
 checkSync();
+
+// A page brought back by Back or Forward is the library as it was: it is asked for again, which
+// leads to the sign-in page once the session has ended.
+window.addEventListener("pageshow", (e) => {
+  if (e.persisted) location.reload();
+});

@@ -12,6 +12,18 @@ const COLUMNS = ["catno", "artist", "title", "label", "year", "type", "genre"];
 // without fetching it again.
 let kept = null;
 
+// A library never synced here is fetched once by itself; an empty one after that offers the sync.
+let firstSyncAsked = false;
+
+function emptyLibrary() {
+  if (!firstSyncAsked) {
+    firstSyncAsked = true;
+    document.dispatchEvent(new CustomEvent("vantor:sync"));
+    return h("div", { class: "empty" }, h("p", { class: "muted" }, "fetching the library from Navidrome…"));
+  }
+  return h("div", { class: "empty" }, h("p", { class: "muted" }, "the library is empty."), h("button", { class: "btn-box", type: "button", onclick: () => document.dispatchEvent(new CustomEvent("vantor:sync")) }, "sync now"));
+}
+
 export function invalidate() {
   kept = null;
 }
@@ -139,7 +151,7 @@ export async function render(el, params, { scrollTop = 0 } = {}) {
   if (answer.total === 0) {
     list = params.f.length
       ? h("p", { class: "muted" }, "nothing matches these filters.")
-      : h("div", { class: "empty" }, h("p", { class: "muted" }, "the library is empty."), h("button", { class: "btn-box", type: "button", onclick: () => document.dispatchEvent(new CustomEvent("vantor:sync")) }, "sync now"));
+      : emptyLibrary();
   } else if (params.view === "table") {
     const body = h("tbody");
     list = h("table", { class: "albums" }, h("thead", {}, h("tr", {}, COLUMNS.map((c) => h("th", {}, sortLink(params, c))))), body);

@@ -173,7 +173,7 @@ export function install(player, { footer, drawer, app }) {
       "li",
       { class: i === current ? "current" : "", draggable: "true" },
       h("span", { class: "muted" }, i + 1),
-      h("span", { class: "q-title" }, h("button", { type: "button", class: "play", onclick: () => player.jumpTo(i) }, t.title), h("span", { class: "muted" }, " — "), t.artist),
+      h("span", { class: "q-title" }, h("button", { type: "button", class: "play", onclick: () => player.jumpTo(i) }, t.title), h("span", { class: "muted q-dash" }, "—"), h("span", { class: "q-artist" }, t.artist)),
       h("span", { class: "muted time" }, fmtDuration(t.duration)),
       h("span", { class: "q-acts" }, up, down, remove),
     );

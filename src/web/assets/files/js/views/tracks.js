@@ -107,6 +107,12 @@ export async function render(el, params) {
     const top = keepScroll ? container.scrollTop : 0;
     list?.destroy();
     countEl.textContent = `${Number(first.total).toLocaleString()} tracks`;
+    if (first.total === 0) {
+      list = null;
+      const why = state.q ? "no track matches this filter." : state.view === "favourites" ? "no favourites yet — star a track and it shows here." : "the library has no tracks yet.";
+      fill(container, h("p", { class: "muted empty-list" }, why));
+      return;
+    }
     list = createVList(container, {
       rowH: ROW_H,
       total: first.total,
