@@ -139,13 +139,14 @@ TEST_F(Media, RelaysManyStreamsWithoutAThreadEachAndEndsEachWhenItsListenerLeave
 }
 
 TEST_F(Media, ServesCoversFromTheSharedCache) {
-    server.answer("/rest/getCoverArt", "GIF89a-rest", "image/gif", 200);
+    // A GIF of 296 × 296 pixels, as far as its header goes.
+    server.answer("/rest/getCoverArt", "GIF89a(\x01(\x01-rest", "image/gif", 200);
     const auto fetched = get("/art/al-1?size=450", {cookie()});
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.header("content-type"), "image/gif");
     EXPECT_EQ(fetched.header("cache-control"), "private, max-age=604800");
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").at(0).param("size"), "300");
-    EXPECT_EQ(vantor::test::file_bytes(home / "Library/Caches/vantor/art/al-1-300"), "GIF89a-rest");
+    EXPECT_EQ(vantor::test::file_bytes(home / "Library/Caches/vantor/art/al-1-300"), "GIF89a(\x01(\x01-rest");
 
     vantor::test::put_file(home / "Library/Caches/vantor/art/bmp-300", "BM....");
     EXPECT_EQ(get("/art/bmp", {cookie()}).body, R"({"error":"no cover art"})");
