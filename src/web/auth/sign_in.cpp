@@ -94,10 +94,23 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
     const std::uint64_t generation = state.config_generation();
     const Config config = state.config();
     auto check = [&state, config, login] {
-        return state.server_sign_ins.run(
-            [&] { return state.login(config.server_url, login.username, login.password); });
+        return state.server_sign_ins.run([&] {
+            return state.login(config.server_url, login.username, login.password)
+                .and_then([](NdSession session) -> ServerResult<NdSession> {
+                    // A release older than the player reads is refused before anything is stored.
+                    const auto identity = session.subsonic_client().server_release();
+                    if (!identity) return fail_with(identity.error());
+                    if (auto supported = check_supported(*identity); !supported)
+                        return fail_with(supported.error());
+                    return session;
+                });
+        });
     };
     auto checked = co_await on_pool(state.blocking(), std::move(check));
+    if (checked && !*checked && checked->error().kind == ServerError::Unsupported) {
+        state.throttle.uncount_attempt(key);
+        co_return redirect(fmt::format("/login?e=5&v={}", form_encode(checked->error().detail)));
+    }
     if (!checked || (!*checked && checked->error().kind != ServerError::SignInRejected)) {
         state.throttle.uncount_attempt(key);
         const std::optional<ServerError> error = checked ? std::optional(checked->error()) : std::nullopt;
