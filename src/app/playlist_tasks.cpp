@@ -159,7 +159,33 @@ ServerResult<std::optional<std::vector<std::size_t>>> read_positions(const Shown
     return stored_positions(shown.entries, shown.song_count, &*rows);
 }
 
+/// Removes the stored row at 0-based `stored`. With no entry hidden, the Subsonic index is the
+/// same on every release. With some hidden, releases before 0.61 count "songIndexToRemove" over the
+/// rows shown and then store the playlist without the hidden rows, and a release that can't be told
+/// might be either: there the native interface removes the one stored row and keeps the hidden ones.
+ServerResult<void> remove_at(const SubsonicClient& client, const NativeAccess& native,
+                             const std::string& playlist_id, const ShownPlaylist& shown, std::size_t stored) {
+    const bool hidden = shown.song_count && *shown.song_count != shown.entries.size();
+    if (hidden) {
+        const auto identity = client.server_release();
+        if (!identity) return fail_with(identity.error());
+        if (removal_by_index(identity->version) == RemovalBy::NativeRow) {
+            if (native.connection.cancelled())
+                return fail_with(ServerError::network("the server connection changed"));
+            return with_native_session<void>(
+                *native.sessions, native.server_url, native.username, password_of(native),
+                [&](NdSession& session) { return session.remove_playlist_row(playlist_id, stored + 1); });
+        }
+    }
+    return client.call("updatePlaylist",
+                       {{"playlistId", playlist_id}, {"songIndexToRemove", std::to_string(stored)}});
+}
+
 }  // namespace
+
+RemovalBy removal_by_index(std::optional<ServerVersion> version) {
+    return version && *version >= removes_by_stored_row ? RemovalBy::StoredIndex : RemovalBy::NativeRow;
+}
 
 ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& client,
                                                       const NativeAccess& native,
@@ -178,9 +204,7 @@ ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& clie
             return TrackRemoved{
                 .summaries = client.read_playlists(), .refused = true, .entries = std::move(shown->entries)};
         }
-        auto removed = client.call(
-            "updatePlaylist",
-            {{"playlistId", playlist_id}, {"songIndexToRemove", std::to_string((*positions)[*found])}});
+        auto removed = remove_at(client, native, playlist_id, *shown, (*positions)[*found]);
         if (!removed) return fail_with(removed.error());
     }
     TrackRemoved outcome{.summaries = client.read_playlists(), .removed = found.has_value(), .entries = {}};

@@ -100,6 +100,11 @@ std::optional<std::vector<std::size_t>> stored_positions(const std::vector<Track
 inline constexpr std::string_view places_unknown =
     "the playlist has hidden entries, and the server didn't say where";
 
+/// How a playlist with hidden entries has one removed: by "songIndexToRemove" over the stored rows
+/// on a release known to count them, by the native interface's own row elsewhere.
+enum class RemovalBy { StoredIndex, NativeRow };
+RemovalBy removal_by_index(std::optional<ServerVersion> version);
+
 struct TrackRemoved {
     SummariesRead summaries;
     /// The request went out and the server took it.

@@ -34,6 +34,10 @@ SaveOutcome save_server_connection(const ConnectRequest& request, PasswordStore&
         }
         return failed(fmt::format("Couldn't reach Navidrome: {}", session.error().text()));
     }
+    // A release older than the player reads is refused before anything is stored.
+    const auto identity = session->subsonic_client().server_release();
+    if (!identity) return failed(fmt::format("Couldn't reach Navidrome: {}", identity.error().text()));
+    if (auto supported = check_supported(*identity); !supported) return failed(supported.error().text());
     if (request.cancel.cancelled()) return {SaveOutcome::Cancelled{}};
 
     // The password that signed in before, so that an attempt given up from here leaves it.

@@ -20,9 +20,26 @@ Sync::Sync(Session& session, Saver& saver, LibraryStore& library, Edits& edits, 
       playback_(playback),
       notices_(notices),
       files_(std::move(files)),
-      config_file_(std::move(config_file)) {}
+      config_file_(std::move(config_file)) {
+    // Another program here may have used up the sign-ins the server allows: say how long we wait.
+    session_.native_sessions()->set_wait_notice([this](std::chrono::seconds wait) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, wait] {
+                if (wait.count() > 0) notices_.set_server_status(sign_in_wait_text(wait));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::string sign_in_wait_text(std::chrono::seconds wait) {
+    return fmt::format("Navidrome limits sign-ins: trying again in {} s", wait.count());
+}
 
 Sync::~Sync() {
+    session_.native_sessions()->set_wait_notice({});
+    // A sign-in waiting for the server's limit ends now, so that quitting doesn't wait for it.
+    session_.native_sessions()->stop_waiting();
     connect_cancel_.cancel();
     album_cancel_.cancel();
     track_cancel_.cancel();

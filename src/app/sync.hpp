@@ -23,6 +23,9 @@ namespace vantor {
 /// tracks, each a background task whose result is dropped when the server changed meanwhile.
 /// After the first album stage the restored queue is loaded, paused at its saved place.
 /// Main thread only.
+/// What the status line says while a sign-in waits for the server's limit.
+std::string sign_in_wait_text(std::chrono::seconds wait);
+
 class Sync : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool tracks_syncing READ tracks_syncing NOTIFY tracks_syncing_changed)

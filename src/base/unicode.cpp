@@ -5,6 +5,7 @@
 #include <simdjson.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -79,6 +80,29 @@ bool is_white_space(char32_t code_point) {
 bool is_alphanumeric(char32_t code_point) {
     const auto character = static_cast<UChar32>(code_point);
     return u_isUAlphabetic(character) != 0 || (U_GET_GC_MASK(character) & U_GC_N_MASK) != 0;
+}
+
+bool is_composed(std::string_view text) {
+    if (is_ascii(text)) return true;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return true;
+    const bool composed =
+        nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), status);
+    return U_FAILURE(status) || composed;
+}
+
+std::string compose(std::string_view text) {
+    if (is_composed(text)) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+    const icu::StringPiece piece(text.data(), static_cast<std::int32_t>(text.size()));
+    std::string composed;
+    composed.reserve(text.size());
+    icu::StringByteSink<std::string> sink(&composed, static_cast<std::int32_t>(text.size()));
+    nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+    return U_SUCCESS(status) ? composed : std::string(text);
 }
 
 std::string to_lower(std::string_view text) {

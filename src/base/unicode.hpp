@@ -33,6 +33,12 @@ bool is_white_space(char32_t code_point);
 /// Unicode's Alphabetic property, or any kind of number.
 bool is_alphanumeric(char32_t code_point);
 
+/// Canonically composed (NFC): "e" followed by a combining acute becomes "é", as most tag writers
+/// store it; files tagged on a Mac often hold the decomposed form.
+std::string compose(std::string_view text);
+/// Whether `compose` would change nothing; cheap for text that is composed already.
+bool is_composed(std::string_view text);
+
 /// The full mappings: the length may change, so an offset into the result means nothing in `text`.
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);

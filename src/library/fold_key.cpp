@@ -26,7 +26,12 @@ std::string fold_ascii(std::string_view text) {
     return key;
 }
 
-std::string fold_general(std::string_view text) {
+std::string fold_general(std::string_view written) {
+    // Composed and decomposed letters are one text to the listener: "Café" matches "Café" however
+    // its tag holds the accent. Most text is composed already and is read as it stands.
+    std::string composed;
+    if (!is_composed(written)) composed = compose(written);
+    const std::string_view text = composed.empty() ? written : std::string_view(composed);
     std::string straight;
     straight.reserve(text.size());
     for (std::size_t offset = 0; offset < text.size();) {
@@ -40,7 +45,9 @@ std::string fold_general(std::string_view text) {
         // Each word alone, so that a sigma at its end takes the final form.
         key += to_lower(word);
     }
-    return key;
+    // Case mapping keeps composed text composed, but not always; keys of both forms must be
+    // equal byte for byte.
+    return is_composed(key) ? key : compose(key);
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ struct PlaylistSummary {
     std::optional<std::string> coverArt;
     std::optional<std::string> comment;
     bool readonly = false;
+    /// The owner's user name, as the server gives it.
+    std::optional<std::string> owner;
 
     friend bool operator==(const PlaylistSummary&, const PlaylistSummary&) = default;
 };
@@ -148,7 +150,8 @@ constexpr auto json_fields(json::Tag<PlaylistSummary>) {
                         json::defaulted("duration", &PlaylistSummary::duration),
                         json::defaulted("coverArt", &PlaylistSummary::coverArt),
                         json::defaulted("comment", &PlaylistSummary::comment),
-                        json::defaulted("readonly", &PlaylistSummary::readonly));
+                        json::defaulted("readonly", &PlaylistSummary::readonly),
+                        json::defaulted("owner", &PlaylistSummary::owner));
 }
 
 }  // namespace vantor

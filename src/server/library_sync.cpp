@@ -136,12 +136,17 @@ void remove_library_caches(const SyncFiles& files) {
 
 std::string album_pass_failure_text(const ServerError& error) {
     if (error.kind == ServerError::SignInRejected) return sign_in_failed;
+    if (error.kind == ServerError::Unsupported) return error.text();
     return fmt::format("Couldn't reach Navidrome: {}", error.text());
 }
 
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
                                                                      const CancelFlag& cancel,
                                                                      ArtStamps* art) {
+    // Older releases lack what the records are read for: nothing of theirs is written.
+    const auto release = session.subsonic_client().server_release();
+    if (!release) return fail_with(release.error());
+    if (auto supported = check_supported(*release); !supported) return fail_with(supported.error());
     return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel,
                                            [&](const NdAlbum& album) {
                                                if (art != nullptr) art->emplace(album.id, art_stamp(album));

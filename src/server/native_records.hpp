@@ -110,11 +110,15 @@ struct NdAlbum {
     std::optional<std::map<std::string, std::string>> discs;
     std::optional<std::uint32_t> libraryId;
     std::optional<std::string> libraryName;
-    /// What tells that the album's art may have changed: a scan that finds a change to the album
-    /// moves its update time, and names its images here.
+    /// What tells that the album's art may have changed. Before 0.55 a scan that found a change
+    /// moved the update time and named the images here; from 0.55 the images are named nowhere, and
+    /// a folder image put in or replaced changes nothing of the record. Servers after 0.63.2 send
+    /// the hash of the image itself, or say there is none.
     std::string updatedAt;
     std::string embedArtPath;
     std::string imageFiles;
+    std::string imageHash;
+    bool imageAbsent = false;
 
     friend bool operator==(const NdAlbum&, const NdAlbum&) = default;
 };
@@ -137,7 +141,9 @@ constexpr auto json_fields(json::Tag<NdAlbum>) {
         defaulted("libraryId", &A::libraryId), defaulted("libraryName", &A::libraryName),
         defaulted("updatedAt", &A::updatedAt).object_only(),
         defaulted("embedArtPath", &A::embedArtPath).object_only(),
-        defaulted("imageFiles", &A::imageFiles).object_only());
+        defaulted("imageFiles", &A::imageFiles).object_only(),
+        defaulted("imageHash", &A::imageHash).object_only(),
+        defaulted("imageAbsent", &A::imageAbsent).object_only());
 }
 
 }  // namespace vantor

@@ -4,6 +4,7 @@
 #include "server/nd_session.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -20,6 +21,14 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 inline constexpr std::size_t sign_ins_allowed = 5;
 inline constexpr std::chrono::seconds sign_in_window{20};
+/// The longest a sign-in waits in all when the server says to wait; a longer ask fails at once.
+inline constexpr std::chrono::seconds longest_sign_in_wait{60};
+
+/// How to wait out the server's sign-in limit after a 429: the waits, in order, each as long as
+/// the reply asked, while they fit in `longest_sign_in_wait` together; none when the reply named no
+/// wait or asked too much. `waited` is what the tries before this one waited already.
+std::optional<std::chrono::seconds> sign_in_retry_wait(const ServerError& refusal,
+                                                       std::chrono::seconds waited);
 
 /// When the next sign-in may go out, given when the recent ones did, oldest first: `now`, unless
 /// as many as the server allows lie within its window.
@@ -56,8 +65,20 @@ class NativeSessions {
     /// Forgets everything kept, for another account.
     void forget();
 
+    /// Told, on the signing-in thread, each time a sign-in waits for the server's limit, and with
+    /// zero once it goes on. Set it before the first use.
+    void set_wait_notice(std::function<void(std::chrono::seconds)> notice);
+    /// Ends every wait at once, for the quit: the sign-in then fails with its 429.
+    void stop_waiting();
+
   private:
+    ServerResult<NdSession> sign_in(const std::string& server_url, const std::string& username,
+                                    const std::string& password);
+
     Login login_;
+    std::function<void(std::chrono::seconds)> wait_notice_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
     std::mutex sign_in_lock_;
     std::mutex lock_;
     std::optional<NdSession::Credentials> kept_;

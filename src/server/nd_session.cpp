@@ -26,7 +26,10 @@ std::string json_object(std::initializer_list<std::pair<std::string_view, std::s
 }  // namespace
 
 ServerError native_status_error(std::uint16_t status) {
-    return status == 401 || status == 403 ? ServerError::sign_in_rejected() : ServerError::http(status);
+    if (status == 401) return ServerError::sign_in_rejected();
+    // A signed-in call that is refused: the token is good, the account may not do this.
+    if (status == 403) return ServerError::not_allowed();
+    return ServerError::http(status);
 }
 
 void set_nd_authorization(http::Request& request, std::string value) {
@@ -46,6 +49,14 @@ ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string
         .cancel = std::move(cancel),
     });
     if (!response) return fail_with(native_transfer_error(response.error()));
+    if (response->status == 401 || response->status == 403) return fail_with(ServerError::sign_in_rejected());
+    if (response->status == 429) {
+        // Another program here used up the sign-ins the server allows; it says how long to wait.
+        ServerError limited = ServerError::http(429);
+        if (const auto after = response->headers.find("Retry-After"))
+            limited.retry_after_s = parse_integer<std::uint32_t>(trim(*after));
+        return fail_with(std::move(limited));
+    }
     if (!response->succeeded()) return fail_with(native_status_error(response->status));
 
     constexpr std::array<std::string_view, 3> keys = {"token", "subsonicSalt", "subsonicToken"};
@@ -132,6 +143,23 @@ ServerResult<std::vector<PlaylistRow>> NdSession::playlist_rows(std::string_view
     return rows;
 }
 
+ServerResult<void> NdSession::send_edit(http::Request& request) {
+    set_nd_authorization(request, "Bearer " + token);
+    const auto response = client.send(request);
+    if (!response) return fail_with(network_error(response.error()));
+    if (!response->succeeded()) return fail_with(native_status_error(response->status));
+    refresh_token(*response);
+    return {};
+}
+
+ServerResult<void> NdSession::remove_playlist_row(std::string_view playlist_id, std::uint64_t position) {
+    if (!usable_playlist_id(playlist_id)) return fail_with(ServerError::network("invalid playlist id"));
+    http::Request request{.method = http::Method::Delete,
+                          .url = fmt::format("{}/api/playlist/{}/tracks?id={}", trim_end(base_url, '/'),
+                                             encode_path_segment(playlist_id), position)};
+    return send_edit(request);
+}
+
 ServerResult<void> NdSession::move_playlist_track(std::string_view playlist_id, std::uint64_t from,
                                                   std::uint64_t to) {
     if (!usable_playlist_id(playlist_id)) return fail_with(ServerError::network("invalid playlist id"));
@@ -142,12 +170,7 @@ ServerResult<void> NdSession::move_playlist_track(std::string_view playlist_id, 
         .headers = {{"Content-Type", "application/json"}},
         .body = json_object({{"insert_before", std::to_string(to)}}),
     };
-    set_nd_authorization(request, "Bearer " + token);
-    const auto response = client.send(request);
-    if (!response) return fail_with(network_error(response.error()));
-    if (!response->succeeded()) return fail_with(native_status_error(response->status));
-    refresh_token(*response);
-    return {};
+    return send_edit(request);
 }
 
 }  // namespace vantor

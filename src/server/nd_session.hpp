@@ -51,12 +51,21 @@ struct NdSession {
     [[nodiscard]] ServerResult<void> move_playlist_track(std::string_view playlist_id, std::uint64_t from,
                                                          std::uint64_t to);
 
+    /// Deletes the stored row at 1-based `position`, by the native interface, which counts every
+    /// stored row on every release and leaves the others as they are.
+    [[nodiscard]] ServerResult<void> remove_playlist_row(std::string_view playlist_id,
+                                                         std::uint64_t position);
+
     /// Every stored row of a playlist in the order of its positions, rows whose files are missing
     /// included, which the Subsonic interface hides but still counts and edits by position.
     [[nodiscard]] ServerResult<std::vector<PlaylistRow>> playlist_rows(std::string_view playlist_id);
 
     /// Takes the refreshed token of a signed-in reply.
     void refresh_token(const http::Response& response);
+
+  private:
+    /// Sends a signed-in edit whose answer has no body we read.
+    [[nodiscard]] ServerResult<void> send_edit(http::Request& request);
 };
 
 /// Signs in at "/auth/login". The password goes into the request body only: it is kept nowhere and
@@ -68,7 +77,7 @@ struct NdSession {
 /// Adds the native interface's authorisation header to a request.
 void set_nd_authorization(http::Request& request, std::string value);
 
-/// The error of a native reply's status: 401 and 403 are SignInRejected.
+/// The error of a signed-in native reply's status: 401 is SignInRejected, 403 NotAllowed.
 ServerError native_status_error(std::uint16_t status);
 
 }  // namespace vantor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantor {
@@ -13,8 +14,13 @@ struct ServerError {
         Network,
         /// An answer with a status outside 200 to 299.
         Http,
-        /// The server refused the credentials or the right to do this.
+        /// The server refused the credentials.
         SignInRejected,
+        /// Signed in, but this account may not do this: an administrator's call, another user's
+        /// playlist. The session stays good.
+        NotAllowed,
+        /// A server release older than the player supports. Carries the version it named.
+        Unsupported,
         /// An answer that can't be used. Carries what was wrong with it.
         Unexpected,
     };
@@ -22,10 +28,14 @@ struct ServerError {
     Kind kind = Network;
     std::string detail;
     std::uint16_t status = 0;
+    /// For an HTTP 429: the seconds its "Retry-After" asked to wait, when it said.
+    std::optional<std::uint32_t> retry_after_s = std::nullopt;
 
     static ServerError network(std::string detail) { return {Network, std::move(detail)}; }
     static ServerError http(std::uint16_t status) { return {Http, {}, status}; }
     static ServerError sign_in_rejected() { return {SignInRejected}; }
+    static ServerError not_allowed() { return {NotAllowed}; }
+    static ServerError unsupported(std::string version) { return {Unsupported, std::move(version)}; }
     static ServerError unexpected(std::string detail) { return {Unexpected, std::move(detail)}; }
 
     std::string text() const;

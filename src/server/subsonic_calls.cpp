@@ -1,5 +1,6 @@
 // The Subsonic calls on albums, playlists, ratings and scans.
 
+#include "base/text.hpp"
 #include "server/reply_fields.hpp"
 #include "server/subsonic_client.hpp"
 
@@ -64,6 +65,12 @@ FormPairs with_ids(FormPairs pairs, std::string_view name, std::span<const std::
 
 }  // namespace
 
+ServerResult<ServerRelease> SubsonicClient::server_release() const {
+    const auto body = get_response_body(method_url("ping"));
+    if (!body) return fail_with(body.error());
+    return read_server_release(*body);
+}
+
 ServerResult<void> SubsonicClient::set_rating(std::string_view id, std::uint8_t rating) const {
     return call("setRating", {{"id", std::string(id)}, {"rating", std::to_string(rating)}});
 }
@@ -89,7 +96,12 @@ ServerResult<std::vector<Track>> SubsonicClient::get_album(std::string_view albu
 ServerResult<std::vector<PlaylistSummary>> SubsonicClient::get_playlists() const {
     auto wrap = fetch<PlaylistsWrap>(*this, "getPlaylists", {}, "playlists");
     if (!wrap) return fail_with(wrap.error());
-    return *wrap ? std::move((*wrap)->playlist) : std::vector<PlaylistSummary>{};
+    if (!*wrap) return std::vector<PlaylistSummary>{};
+    // Servers before 0.60.2 send no "readonly": another user's playlist is only told by its owner.
+    for (PlaylistSummary& summary : (*wrap)->playlist) {
+        if (summary.owner && !equals_ignoring_ascii_case(*summary.owner, username)) summary.readonly = true;
+    }
+    return std::move((*wrap)->playlist);
 }
 
 PlaylistsRead SubsonicClient::read_playlists() const {

@@ -3,6 +3,7 @@
 #include "base/url.hpp"
 #include "library/track.hpp"
 #include "server/http/client.hpp"
+#include "server/server_version.hpp"
 #include "server/subsonic_reply.hpp"
 
 #include <string>
@@ -43,6 +44,9 @@ struct SubsonicClient {
 
     /// One call without payload: success, or why not.
     [[nodiscard]] ServerResult<void> call(std::string_view method, const FormPairs& pairs = {}) const;
+
+    /// Which server release this is, from a "ping".
+    [[nodiscard]] ServerResult<ServerRelease> server_release() const;
 
     // Ratings, stars and library scans.
     [[nodiscard]] ServerResult<void> set_rating(std::string_view id, std::uint8_t rating) const;

@@ -35,8 +35,15 @@ Result<Envelope> read_envelope(std::string_view body, std::string_view payload_k
 
 ServerError envelope_error(std::string_view status, const std::optional<ApiErr>& error) {
     if (!error) return ServerError::unexpected(fmt::format("status {}", status));
-    if (const auto code = error->code; code && ((*code >= 40 && *code <= 44) || *code == 50)) {
-        return ServerError::sign_in_rejected();
+    const auto code = error->code;
+    if (code && *code >= 40 && *code <= 44) return ServerError::sign_in_rejected();
+    if (code && *code == 50) return ServerError::not_allowed();
+    // Before 0.61 an edit of another user's playlist fails deep inside the server, which reports it
+    // as an internal error (code 0) carrying the refusal's own text.
+    if (code && *code == 0 &&
+        (error->message.find("permission denied") != std::string::npos ||
+         error->message.find("not authorized") != std::string::npos)) {
+        return ServerError::not_allowed();
     }
     if (!error->message.empty()) return ServerError::unexpected(error->message);
     return ServerError::unexpected(fmt::format("status {}", status));

@@ -45,7 +45,8 @@ Track entry(std::string id, std::optional<std::string> album_id = std::nullopt) 
 
 class PlaylistsTest : public testing::Test {
   protected:
-    PlaylistsTest() {
+    explicit PlaylistsTest(std::vector<std::string> server_arguments = {"--reference", "20:300:7"})
+        : server(std::move(server_arguments)) {
         const auto signed_in = navidrome_login(server.url(), "demo", "demo");
         EXPECT_TRUE(signed_in);
         client = signed_in->subsonic_client();
@@ -54,7 +55,7 @@ class PlaylistsTest : public testing::Test {
         session.set_subsonic_client(client);
     }
 
-    test::StandIn server{{"--reference", "20:300:7"}};
+    test::StandIn server;
     test::BackgroundThreadsWait background_wait;
     test::TempHome home;
     QCoreApplication application{argc, argv};
@@ -465,7 +466,23 @@ TEST_F(PlaylistsTest, TwentyQuickMovesSignInOnceAndAllGoThrough) {
     EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[1], songs[2], songs[3], songs[4]));
 }
 
-TEST_F(PlaylistsTest, EditsNextToAnEntryWhoseFileIsMissingChangeTheEntryChosen) {
+/// Each release the server's source differs in for playlists: the oldest supported, the last that
+/// counts removals over the rows shown, the first that sends "readonly", the first that counts the
+/// stored rows, the newest release and the code after it.
+class PlaylistsOnEachRelease : public PlaylistsTest, public testing::WithParamInterface<const char*> {
+  protected:
+    PlaylistsOnEachRelease() : PlaylistsTest({"--reference", "20:300:7", "--server-version", GetParam()}) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Releases, PlaylistsOnEachRelease,
+                         testing::Values("0.55", "0.58", "0.60", "0.60.2", "0.61", "0.63.2", "next"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::ranges::replace(name, '.', '_');
+                             return name;
+                         });
+
+TEST_P(PlaylistsOnEachRelease, EditsNextToAnEntryWhoseFileIsMissingChangeTheEntryChosen) {
     const std::string id = make_playlist("Mix", {songs[0], songs[1], songs[2], songs[3], songs[4]});
     // The server hides the entry whose file went missing, but keeps it at its place.
     server.steer_ids("missing", {songs[1]});
@@ -476,6 +493,8 @@ TEST_F(PlaylistsTest, EditsNextToAnEntryWhoseFileIsMissingChangeTheEntryChosen) 
     ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
     EXPECT_THAT(on_server(id), ElementsAre(songs[0], songs[3], songs[4]));
     EXPECT_THAT(on_screen(id), ElementsAre(songs[0], songs[3], songs[4]));
+    // The hidden entry is still stored, where it was: it shows again once its file is back.
+    EXPECT_EQ(client.get_playlist_shown(id).value().song_count, 4U);
 
     playlists.move_playlist_track_onto(list, QString::fromStdString(songs[4]), 2,
                                        QString::fromStdString(songs[3]), 1);

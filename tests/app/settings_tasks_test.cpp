@@ -117,12 +117,14 @@ class SettingsTasksTest : public testing::Test {
 
 TEST_F(SettingsTasksTest, TestConnectionAndScanSendOneRequestEachAndTellTheirFailure) {
     start();
+    // The sync at the start asks which release the server is.
+    const std::size_t pings = server->requests_to("/rest/ping").size();
     test_connection();
     test_connection();
     EXPECT_EQ(tasks().conn_test_status(), "Testing…");
     ASSERT_TRUE(wait_for([&] { return !tasks().ping_busy(); }));
     EXPECT_THAT(tasks().conn_test_status().toStdString(), testing::StartsWith("OK · "));
-    EXPECT_EQ(server->requests_to("/rest/ping").size(), 1U);
+    EXPECT_EQ(server->requests_to("/rest/ping").size(), pings + 1);
 
     tasks().start_scan();
     tasks().start_scan();

@@ -40,10 +40,11 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
 }
 
 # serve_demo ALBUMS [PORT]: the stand-in server with a demo library of that many albums, made the
-# first time; sets `standin_pid` and `url`. The journey names `standin_folder` and `demo`.
+# first time; sets `standin_pid` and `url`. The journey names `standin_folder` and `demo`. It is
+# a release before 0.61, which sends a WavPack file asked for as FLAC as it is, as the journeys keep it.
 # shellcheck disable=SC2154,SC2034
 serve_demo() {
-    python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums "$1" --port "${2:-0}" \
+    python3 "$standin_folder/standin.py" --demo "$demo" --demo-albums "$1" --port "${2:-0}" --server-version 0.60 \
         >"$work/standin.log" 2>&1 &
     standin_pid=$!
     pids+=("$standin_pid")

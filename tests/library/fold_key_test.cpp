@@ -23,6 +23,11 @@ TEST(FoldKey, IgnoresCaseSpacingAndApostrophes) {
         {"\u00c9\vB", "\u00e9 b"},
         {"\u3000Foo\u3000", "foo"},
         {"\u0130", "i\u0307"},
+        // Written decomposed, as files tagged on a Mac often are: the key of the composed form.
+        {"Cafe\u0301", "caf\u00e9"},
+        {"CAFE\u0301 SE\u0301RE\u0301NADE", "caf\u00e9 s\u00e9r\u00e9nade"},
+        {"Cafe\u0301", fold_key("Caf\u00e9")},
+        {"\u1e0c\u0307", "\u1e0d\u0307"},
     };
     for (const auto& [text, key] : cases) EXPECT_EQ(fold_key(text), key) << text;
 }

@@ -27,8 +27,9 @@ class Keeping : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         demo = new test::TempDir;
-        // The fourth album is WavPack.
-        server = new test::StandIn({"--demo", *demo / "demo", "--demo-albums", "4"});
+        // The fourth album is WavPack, which releases before 0.61 send as it is when asked for FLAC.
+        server =
+            new test::StandIn({"--demo", *demo / "demo", "--demo-albums", "4", "--server-version", "0.60"});
         auto session = navidrome_login(server->url(), "demo", "demo");
         ASSERT_TRUE(session);
         client = new SubsonicClient(session->subsonic_client());

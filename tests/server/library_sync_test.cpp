@@ -179,6 +179,12 @@ TEST(ArtStamps, DoubtOnlyACoverWhoseAlbumSaysSomethingNew) {
         json::parse<NdAlbum>(R"({"id":"a","name":"n","updatedAt":"t","embedArtPath":"p","imageFiles":"f"})");
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(art_stamp(*read), "t\np\nf");
+    // Where the record carries its image's hash, that alone tells a change.
+    const auto hashed = json::parse<NdAlbum>(R"({"id":"a","name":"n","updatedAt":"t","imageHash":"9f"})");
+    ASSERT_TRUE(hashed) << hashed.error();
+    EXPECT_EQ(art_stamp(*hashed), "#9f");
+    EXPECT_NE(art_stamp(*json::parse<NdAlbum>(R"({"id":"a","name":"n","imageAbsent":true})")),
+              art_stamp(*hashed));
     EXPECT_THAT(json::parse<NdAlbum>("[]").error(), HasSubstr("expected struct NdAlbum with 24 elements"));
 }
 

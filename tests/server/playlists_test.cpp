@@ -104,9 +104,12 @@ TEST_F(Playlists, KeepsAPlaylistIdInsideItsPathSegment) {
     for (const char* dots : {".", ".."}) {
         EXPECT_EQ(session.move_playlist_track(dots, 1, 2).error().kind, ServerError::Network);
     }
+    // Another user's playlist: the session is good, the account may not do this.
     server->fault(R"({"path": "/api/playlist", "action": "status", "status": 403})");
+    EXPECT_EQ(session.move_playlist_track("p", 1, 2).error(), ServerError::not_allowed());
+    server->fault(R"({"path": "/api/playlist", "action": "status", "status": 401})");
     EXPECT_EQ(session.move_playlist_track("p", 1, 2).error(), ServerError::sign_in_rejected());
-    EXPECT_EQ(server->requests_to("/api/playlist").size(), 2U);
+    EXPECT_EQ(server->requests_to("/api/playlist").size(), 3U);
 }
 
 TEST(PlaylistReplies, ReadTheEnvelopeAsTheServerSendsIt) {

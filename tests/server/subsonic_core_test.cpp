@@ -56,7 +56,13 @@ TEST(SubsonicReply, ReadsTheStatusAndTheErrorObject) {
         {reply(R"({"status":"OK"})"), "unexpected response: status OK"},
         {reply(R"({"status":"failed","error":{"code":40,"message":"Wrong username or password"}})"),
          "sign-in rejected"},
-        {reply(R"({"status":"failed","error":{"code":50}})"), "sign-in rejected"},
+        // Signed in, but not allowed: code 50, and before 0.61 an edit of another user's playlist.
+        {reply(R"({"status":"failed","error":{"code":50}})"), "this account isn't allowed to do that"},
+        {reply(
+             R"({"status":"failed","error":{"code":0,"message":"Internal Server Error: permission denied"}})"),
+         "this account isn't allowed to do that"},
+        {reply(R"({"status":"failed","error":{"code":0,"message":"Internal Server Error: disk full"}})"),
+         "unexpected response: Internal Server Error: disk full"},
         {reply(R"({"status":"failed","error":{"code":70,"message":"Album not found"}})"),
          "unexpected response: Album not found"},
         {reply(R"({"status":"failed","error":{"code":70,"message":""}})"),

@@ -84,7 +84,7 @@ TEST_F(WriteBacks, StartsAScanAndFollowsIt) {
 
     auto guest = navidrome_login(server.url(), "guest", "guest");
     ASSERT_TRUE(guest);
-    EXPECT_EQ(guest->subsonic_client().start_scan().error(), ServerError::sign_in_rejected());
+    EXPECT_EQ(guest->subsonic_client().start_scan().error(), ServerError::not_allowed());
 
     server.answer_subsonic("/rest/getScanStatus", R"({"status":"ok","scanStatus":{"count":3}})");
     EXPECT_EQ(client.get_scan_status(), false);

@@ -131,10 +131,14 @@ TEST_F(SignIn, DropsStoredCredentialsAndSessionsOfAnotherAccountAtStart) {
     EXPECT_EQ(load_persisted_state(state_file()), PersistedState{});
 }
 
-/// In front of a stand-in that limits sign-ins as the server does: five per 20 s from one address.
+/// In front of a stand-in that limits sign-ins to five per 20 s from one address. It counts only
+/// the accepted ones, more kindly than the server, which counts every attempt: this checks the
+/// spacing of our own sign-ins alone.
 class SignInAtTheServersLimit : public WebServerTest {
   protected:
-    SignInAtTheServersLimit() { start(); }
+    SignInAtTheServersLimit() : WebServerTest({"--reference", "30:200:7", "--lenient-login-limit"}) {
+        start();
+    }
 };
 
 TEST_F(SignInAtTheServersLimit, SaysHowLongToWaitRatherThanMeetTheServersRefusal) {

@@ -48,6 +48,7 @@ class State:
             self.missing = set()  # song ids whose files went missing since the catalogue was made
             self.unscanned = set()  # ids that the listings leave out until a scan finds them
             self.touched = {}  # album id -> unix seconds of a change that a scan found
+            self.covers = {}  # album id -> (image file, unix seconds) put in its folder since
             self.plays = {}  # (user, id) -> [count, last unix seconds]
             self.playlists = {}  # id -> dict
             self.playlist_order = []

@@ -15,6 +15,7 @@ import os
 import random
 import subprocess
 import sys
+import unicodedata
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -228,12 +229,29 @@ def plan(rng, count, long_names=False):
                     song["lyrics_text"] = "\n".join(text for _, text in lyrics[0]["lines"])
                 songs.append(song)
                 jobs.append((song, codec, rate, waveform(rng, seconds), seconds, album, disc, discs, per_disc))
+    decompose_some(albums, songs)
     if len(songs) > 7:
         # A mistagged file: its tag value passes through the server unchecked.
         songs[7]["bpm"] = 70_000
         # A file that went missing from disk: listed by the server only without missing=false.
         songs[-1]["missing"] = True
     return albums, songs, jobs
+
+
+def decompose_some(albums, songs):
+    """Names with accents, some written decomposed, as files tagged on a Mac often hold them, and one
+    composed, so that a search for either finds both. Draws nothing from the seed."""
+    names = {2: ("NFD", "Café Lumière"), 9: ("NFD", "Déjà Vu"), 14: ("NFC", "Café Society")}
+    for index, (form, name) in names.items():
+        if index >= len(albums):
+            continue
+        album = albums[index]
+        album["name"] = unicodedata.normalize(form, name)
+        for song in songs:
+            if song["album_id"] == album["id"]:
+                song["album"] = album["name"]
+    if len(songs) > 12:
+        songs[12]["title"] = unicodedata.normalize("NFD", "Señorita Élan")
 
 
 def lyrics_for(rng, seconds):
@@ -298,6 +316,9 @@ def playlists(rng, songs, long_names=False):
         {"id": make_id(rng), "name": "Guest mix", "owner": "guest", "public": True,
          "entries": pick(6)},
     ]
+    # An entry whose file went missing, in the middle, where removing its neighbours shows how the
+    # server counts.
+    made[0]["entries"].insert(5, songs[-1]["id"])
     if long_names:
         for playlist in made:
             playlist["name"] = lengthen(rng, playlist["name"])

@@ -8,6 +8,7 @@ import urllib.parse
 
 from catalog import subsonic_token
 from records import native_album, native_song
+import versions
 
 
 from reply import Reply
@@ -15,19 +16,43 @@ from reply import Reply
 reply = Reply.json
 
 
+WINDOW = 20
+
+
 def login(hub, address, body):
-    # The server's limiter (httprate's LimitByIP): every request counts, refused ones too, in 20 s
-    # windows of the clock, the previous window weighing by its share still inside the last 20 s.
+    # The server's limiter: five requests per 20 s window from one address, every request counted,
+    # refused ones too, and the previous window weighing in by the share of it still inside the
+    # last 20 s. A refusal says to wait the window's length.
     now = time.time()
-    window = now // 20 * 20
+    if hub.lenient_logins:
+        with hub.lock:
+            recent = [t for t in hub.logins.get(address, []) if now - t < WINDOW]
+            hub.logins[address] = recent
+        if len(recent) >= hub.login_limit:
+            return reply({"error": "Too many requests"}, 429)
+        refused = refusal(body, hub)
+        if refused:
+            return refused
+        with hub.lock:
+            hub.logins[address].append(now)
+        return signed_in(hub, json.loads(body)["username"])
+    window = int(now // WINDOW) * WINDOW
     with hub.lock:
-        counts = {start: n for start, n in hub.logins.get(address, {}).items() if start >= window - 20}
-        rate = counts.get(window - 20, 0) * (20 - (now - window)) / 20 + counts.get(window, 0)
-        if math.floor(rate + 0.5) >= hub.login_limit:
-            hub.logins[address] = counts
-            return reply({"error": "Too many requests"}, 429, [("Retry-After", "20")])
-        counts[window] = counts.get(window, 0) + 1
-        hub.logins[address] = counts
+        counts = hub.logins.setdefault(address, {})
+        for start in [start for start in counts if start < window - WINDOW]:
+            del counts[start]
+        rate = counts.get(window - WINDOW, 0) * (WINDOW - (now - window)) / WINDOW + counts.get(window, 0)
+        # Go rounds halves away from zero; a request it turns away is not counted.
+        limited = math.floor(rate + 0.5) >= hub.login_limit
+        if not limited:
+            counts[window] = counts.get(window, 0) + 1
+    if limited:
+        return Reply(429, b"Too Many Requests\n", "text/plain; charset=utf-8", [("Retry-After", str(WINDOW))])
+    return refusal(body, hub) or signed_in(hub, json.loads(body)["username"])
+
+
+def refusal(body, hub):
+    """The answer to a sign-in that is not accepted, None for one that is."""
     try:
         data = json.loads(body)
         name, password = data["username"], data["password"]
@@ -39,6 +64,13 @@ def login(hub, address, body):
         user = hub.users.get(name)
     if not user or user["password"] != password:
         return reply({"error": "Invalid username or password"}, 401)
+    return None
+
+
+def signed_in(hub, name):
+    with hub.lock:
+        user = hub.users[name]
+    password = user["password"]
     salt = secrets.token_hex(3)
     return reply({
         "id": "u-" + name,
@@ -74,6 +106,9 @@ def handle(hub, method, path, query, body, headers):
         return playlist_tracks(hub, user, urllib.parse.unquote(parts[2]), refreshed)
     if method == "PUT" and len(parts) == 5 and parts[:2] == ["api", "playlist"] and parts[3] == "tracks":
         return move_track(hub, user, urllib.parse.unquote(parts[2]), parts[4], body, refreshed)
+    if method == "DELETE" and len(parts) == 4 and parts[:2] == ["api", "playlist"] and parts[3] == "tracks":
+        ids = [value for key, value in urllib.parse.parse_qsl(query) if key == "id"]
+        return remove_tracks(hub, user, urllib.parse.unquote(parts[2]), ids, refreshed)
     return reply({"error": "Not found"}, 404, refreshed)
 
 
@@ -83,6 +118,8 @@ def listing(hub, user, resource, params, headers):
     fetch = catalog.album if resource == "album" else catalog.song
     shape = native_album if resource == "album" else native_song
     hide_missing = params.get("missing") == "false"
+    if "missing" in params and hub.server_version < versions.MISSING_COLUMN:
+        return Reply(500, b"Internal Server Error\n", "text/plain; charset=utf-8", headers)
     with state.lock:
         if state.unscanned:
             ids = [i for i in ids if i not in state.unscanned]
@@ -100,13 +137,13 @@ def listing(hub, user, resource, params, headers):
         if cached is not None:
             page = cached
         elif sort != "id":
-            records = [shape(catalog, state, user, fetch(i)) for i in ids]
+            records = [shape(catalog, state, user, fetch(i), hub) for i in ids]
             records.sort(key=lambda r: (str(r.get(sort, "")).lower(), r["id"]),
                          reverse=params.get("_order", "ASC").upper() == "DESC")
             page = records[start:end]
         else:
             chosen = ids[start:end] if params.get("_order", "ASC").upper() == "ASC" else ids[::-1][start:end]
-            page = [shape(catalog, state, user, fetch(i)) for i in chosen]
+            page = [shape(catalog, state, user, fetch(i), hub) for i in chosen]
         if cached is None:
             page = reply(page).body
             state.pages = {k: v for k, v in state.pages.items() if k[-1] == state.version}
@@ -131,6 +168,27 @@ def playlist_tracks(hub, user, playlist_id, headers):
                            "missing": state.is_missing(catalog, song_id)})
             rows.append(record)
     return reply(rows, 200, headers + [("X-Total-Count", str(len(rows)))])
+
+
+def remove_tracks(hub, user, playlist_id, positions, headers):
+    """Deletes stored rows by their positions, hidden ones counted, and numbers the rest again."""
+    state = hub.state
+    with state.lock:
+        playlist = state.playlists.get(playlist_id)
+        if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
+            return reply({"error": "not found"}, 404, headers)
+        if playlist["owner"] != user or playlist.get("readonly"):
+            # Before 0.61 the refusal is an error the handler doesn't know.
+            if hub.server_version < versions.STORED_ROW_EDITS:
+                return Reply(500, b"permission denied\n", "text/plain; charset=utf-8", headers)
+            return reply({"error": "not authorized"}, 403, headers)
+        entries = playlist["entries"]
+        chosen = {int(p) for p in positions if p.isdigit()}
+        if len(positions) == 1 and not any(1 <= p <= len(entries) for p in chosen):
+            return Reply(404, b"not found\n", "text/plain; charset=utf-8", headers)
+        playlist["entries"] = [song for index, song in enumerate(entries, 1) if index not in chosen]
+        playlist["changed"] = int(time.time())
+    return reply({"ids": positions}, 200, headers)
 
 
 def move_track(hub, user, playlist_id, position, body, headers):

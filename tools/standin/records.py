@@ -3,6 +3,7 @@
 import os
 
 from catalog import timestamp
+import versions
 
 def content_type(suffix):
     return {"flac": "audio/flac", "mp3": "audio/mpeg", "m4a": "audio/mp4", "opus": "audio/ogg",
@@ -17,7 +18,7 @@ def participants(refs, role_extra=None):
     return [dict({"id": ref[0], "name": ref[1]}, **(role_extra or {})) for ref in refs]
 
 
-def native_song(catalog, state, user, song):
+def native_song(catalog, state, user, song, hub=None):
     starred = state.starred_at(user, song["id"])
     count, last = state.play(user, song["id"])
     rating = state.rating(user, song["id"])
@@ -89,10 +90,26 @@ def native_song(catalog, state, user, song):
         record["playDate"] = timestamp(last, -300, 1)
     if rating:
         record["rating"] = rating
+    if version_of(hub) < versions.REWORKED_RECORDS:
+        older_record(record, "rgAlbumGain", "rgAlbumPeak", "rgTrackGain", "rgTrackPeak")
     return record
 
 
-def native_album(catalog, state, user, album):
+def version_of(hub):
+    return hub.server_version if hub is not None else versions.parse(versions.DEFAULT)
+
+
+def older_record(record, *loudness):
+    """A record as releases before 0.55 wrote it: no tags, participants or missing column, and an
+    untagged loudness value as 0 dB."""
+    for key in ("tags", "participants", "missing", "libraryPath", "libraryName"):
+        record.pop(key, None)
+    for key in loudness:
+        if record.get(key) is None:
+            record[key] = 0
+
+
+def native_album(catalog, state, user, album, hub=None):
     starred = state.starred_at(user, album["id"])
     count, last = state.play(user, album["id"])
     rating = state.rating(user, album["id"])
@@ -167,6 +184,18 @@ def native_album(catalog, state, user, album):
         record["playDate"] = timestamp(last, 0, 2)
     if rating:
         record["rating"] = rating
+    version = version_of(hub)
+    if version < versions.REWORKED_RECORDS:
+        # The genres sit only in "genre".
+        del record["genres"]
+        older_record(record, "rgAlbumGain", "rgAlbumPeak")
+    else:
+        # From 0.55 the record tells nothing of the album's images.
+        del record["embedArtPath"], record["imageFiles"]
+    if version >= versions.IMAGE_HASHES:
+        from subsonic import image_hash
+        found = image_hash(hub, album["id"])
+        record.update({"imageHash": found} if found else {"imageAbsent": True})
     return record
 
 
@@ -235,7 +264,7 @@ def subsonic_song(catalog, state, user, song):
     return record
 
 
-def subsonic_playlist(catalog, state, user, playlist, with_entries):
+def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     # Entries whose files are missing are hidden, but still counted.
     stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]
     entries = [s for s in stored if not state.is_missing(catalog, s["id"])]
@@ -251,7 +280,8 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries):
         "changed": timestamp(playlist["changed"], 0, 12),
         "coverArt": "pl-%s_0" % playlist["id"],
     }
-    if playlist.get("readonly"):
+    # From 0.60.2 smart playlists and other users' are marked; before, only the owner tells.
+    if version >= versions.SENDS_READONLY and (playlist.get("readonly") or playlist["owner"] != user):
         record["readonly"] = True
     if with_entries and entries:
         record["entry"] = [subsonic_song(catalog, state, user, s) for s in entries]

@@ -7,7 +7,7 @@
 It prints "standin listening on http://127.0.0.1:PORT" once it accepts connections.
 
 Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
-faults to apply to the next matching requests), POST users, POST expire-tokens, POST missing (song ids whose
+faults to apply to the next matching requests), POST users, POST expire-tokens, POST covers ({album id: colour}: folder images put in or replaced), POST missing (song ids whose
 files went missing), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
 touch-albums (album ids whose records a scan changed). A fault that
 throttles, cuts or stalls a body may give its "size" in place of the "body", for a long generated one.
@@ -19,6 +19,8 @@ import os
 import secrets
 import socket
 import ssl
+import subprocess
+import tempfile
 import sys
 import threading
 import time
@@ -29,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from catalog import DemoCatalog, ReferenceCatalog, State  # noqa: E402
 import native  # noqa: E402
 import subsonic  # noqa: E402
+import versions  # noqa: E402
 from reply import Reply  # noqa: E402
 
 class Server:
@@ -37,10 +40,14 @@ class Server:
     def __init__(self, catalog, users, login_limit, server_version):
         self.catalog = catalog
         self.server_version = server_version
+        self.started = int(time.time())
+        subsonic.SERVER_TEXT = versions.text(server_version)
         self.state = State()
         self.lock = threading.Lock()
         self.default_users = dict(users)
+        self.scratch = None  # a folder for images put in while serving, made when first needed
         self.login_limit = login_limit
+        self.lenient_logins = False
         self.reset()
 
     def reset(self):
@@ -192,6 +199,17 @@ class Handler(BaseHTTPRequestHandler):
                     hub.state.touched[album_id] = int(time.time()) + 86_400
                 hub.state.version += 1
             return Reply.json({"ok": True})
+        if name == "covers" and method == "POST":
+            # {album id: colour}: a folder image put in, or put in place of the one there.
+            if hub.scratch is None:
+                hub.scratch = tempfile.mkdtemp(prefix="standin-")
+            for album_id, colour in json.loads(body).items():
+                path = os.path.join(hub.scratch, "%s-%s.png" % (album_id, colour))
+                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                "color=c=%s:s=600x600" % colour, "-frames:v", "1", path], check=True)
+                with hub.state.lock:
+                    hub.state.covers[album_id] = (path, int(time.time()))
+            return Reply.json({"ok": True})
         if name == "expire-tokens" and method == "POST":
             with hub.lock:
                 hub.tokens.clear()
@@ -288,11 +306,6 @@ def parse_users(texts):
     return users
 
 
-def parse_version(text):
-    """"0.60" as (0, 60); "next" as a version after every release."""
-    return (99,) if text == "next" else tuple(int(part) for part in text.split("."))
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     source = parser.add_mutually_exclusive_group(required=True)
@@ -305,10 +318,14 @@ def main():
     parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
                         help="an account (default demo:demo:admin and guest:guest)")
     parser.add_argument("--login-limit", type=int, default=5, help="sign-ins per address in 20 s")
-    parser.add_argument("--server-version", default="0.60", metavar="VERSION",
-                        help="the server release to behave as: before 0.61 a format without a transcoder gets "
-                             "the raw file, from 0.61 flac is transcoded and other formats fall back to opus; "
-                             "\"next\" marks the cover placeholder no-store, as servers after 0.63.2 do")
+    parser.add_argument("--lenient-login-limit", action="store_true",
+                        help="count only accepted sign-ins, in a plain 20 s window, and send no Retry-After: "
+                             "kinder than any release, for a test of a client's own spacing")
+    parser.add_argument("--server-version", default=versions.DEFAULT, metavar="VERSION",
+                        help="the server release to behave as (default %(default)s), as its source at that tag "
+                             "does: 0.52 (before the missing column), 0.54 (before the records' rework), 0.55, "
+                             "0.58, 0.60, 0.60.2 (readonly), 0.61 (stored rows, transcoding), 0.62 (image "
+                             "times), 0.63.2, or \"next\" (image hashes, the placeholder not cached)")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="serve https with this certificate")
     options = parser.parse_args()
 
@@ -325,7 +342,8 @@ def main():
     users = parse_users(options.user or ["demo:demo:admin", "guest:guest"])
 
     httpd = LoopbackServer(("127.0.0.1", options.port), Handler)
-    httpd.hub = Server(catalog, users, options.login_limit, parse_version(options.server_version))
+    httpd.hub = Server(catalog, users, options.login_limit, versions.parse(options.server_version))
+    httpd.hub.lenient_logins = options.lenient_login_limit
     scheme = "http"
     if options.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

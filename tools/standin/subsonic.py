@@ -13,8 +13,11 @@ from xml.sax.saxutils import quoteattr
 from catalog import make_id, subsonic_token
 from records import content_type, subsonic_playlist, subsonic_song
 from reply import Reply
+import versions
 
 VERSION = "1.16.1"
+# What the server names itself: set once from --server-version.
+SERVER_TEXT = versions.text(versions.parse(versions.DEFAULT))
 MISSING, CREDENTIALS, RIGHTS, NOT_FOUND, OTHER = 10, 40, 50, 70, 0
 
 
@@ -28,7 +31,7 @@ class ApiError(Exception):
 
 
 def envelope(status, payload):
-    inner = {"status": status, "version": VERSION, "type": "navidrome", "serverVersion": "0.63.0",
+    inner = {"status": status, "version": VERSION, "type": "navidrome", "serverVersion": SERVER_TEXT,
              "openSubsonic": True}
     inner.update(payload)
     return {"subsonic-response": inner}
@@ -144,12 +147,8 @@ def visible_playlists(hub, user):
 
 def get_playlists(hub, handler, user, params, pairs):
     with hub.state.lock:
-        lists = [dict(subsonic_playlist(hub.catalog, hub.state, user, p, False),
-                      readonly=p.get("readonly", False) or p["owner"] != user)
+        lists = [subsonic_playlist(hub.catalog, hub.state, user, p, False, hub.server_version)
                  for p in visible_playlists(hub, user)]
-    for item in lists:
-        if not item["readonly"]:
-            del item["readonly"]
     return answer(params, "ok", {"playlists": {"playlist": lists} if lists else {}})
 
 
@@ -158,14 +157,18 @@ def playlist_of(hub, user, playlist_id, editing):
     if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
         raise ApiError(NOT_FOUND, "playlist not found")
     if editing and (playlist["owner"] != user or playlist.get("readonly")):
-        raise ApiError(RIGHTS, "User not authorized")
+        if hub.server_version >= versions.STORED_ROW_EDITS:
+            raise ApiError(RIGHTS, "User not authorized")
+        # Before, the refusal came from deep inside and was sent as an internal error.
+        raise ApiError(OTHER, "Internal Server Error: permission denied")
     return playlist
 
 
 def get_playlist(hub, handler, user, params, pairs):
     with hub.state.lock:
         playlist = playlist_of(hub, user, required(params, "id"), False)
-        return answer(params, "ok", {"playlist": subsonic_playlist(hub.catalog, hub.state, user, playlist, True)})
+        return answer(params, "ok", {"playlist": subsonic_playlist(hub.catalog, hub.state, user, playlist, True,
+                                                                   hub.server_version)})
 
 
 def song_ids(hub, pairs, name):
@@ -190,7 +193,8 @@ def create_playlist(hub, handler, user, params, pairs):
                         "entries": ids, "public": False, "created": now, "changed": now}
             state.playlists[playlist["id"]] = playlist
             state.playlist_order.append(playlist["id"])
-        return answer(params, "ok", {"playlist": subsonic_playlist(hub.catalog, state, user, playlist, True)})
+        return answer(params, "ok", {"playlist": subsonic_playlist(hub.catalog, state, user, playlist, True,
+                                                                   hub.server_version)})
 
 
 def update_playlist(hub, handler, user, params, pairs):
@@ -204,6 +208,10 @@ def update_playlist(hub, handler, user, params, pairs):
                 playlist[key] = params[key]
         if "public" in params:
             playlist["public"] = params["public"] == "true"
+        if removed and hub.server_version < versions.STORED_ROW_EDITS:
+            # The playlist is reloaded without the entries whose files are missing, the indexes are
+            # counted over what is left, and that list is stored: the hidden entries are gone too.
+            playlist["entries"] = [i for i in playlist["entries"] if not state.is_missing(hub.catalog, i)]
         for index in removed:
             if 0 <= index < len(playlist["entries"]):
                 del playlist["entries"][index]
@@ -361,22 +369,61 @@ def get_cover_art(hub, handler, user, params, pairs):
         album_id = catalog.song(entries[0])["album_id"] if entries else None
     elif not art_id.startswith("ar-"):
         raise ApiError(NOT_FOUND, "Artwork not found")
-    path = catalog.cover_file(album_id) if album_id else None
-    newer = hub.server_version > (0, 63, 2)
+    path = cover_path(hub, album_id)
+    newer = hub.server_version >= versions.IMAGE_HASHES
     if path is None or not os.path.exists(path):
-        # Released servers send the placeholder as they send real art, to be kept for ten years.
-        control = "no-store" if newer else RELEASED_ART_CACHE
-        return Reply(200, PLACEHOLDER_WEBP, "image/webp", [("Cache-Control", control)])
+        # Released servers send the placeholder as they send real art, to be kept for ten years,
+        # dated when the server started.
+        if newer:
+            return Reply(200, PLACEHOLDER_WEBP, "image/webp", [("Cache-Control", "no-store")])
+        return Reply(200, PLACEHOLDER_WEBP, "image/webp",
+                     [("Cache-Control", RELEASED_ART_CACHE), ("Last-Modified", http_date(hub.started))])
     try:
         size = int(params.get("size", "0"))
     except ValueError:
         size = 0
     data = scaled_cover(path, size)
     kind = "image/jpeg" if size > 0 or path.endswith(".jpg") else "image/png"
+    modified = ("Last-Modified", http_date(art_updated(hub, album_id)))
     if not newer:
-        return Reply(200, chunks_of(data), kind, [("Cache-Control", RELEASED_ART_CACHE)])
+        return Reply(200, chunks_of(data), kind, [("Cache-Control", RELEASED_ART_CACHE), modified])
     tag = '"%s"' % hashlib.sha1(data).hexdigest()[:16]
-    return Reply(200, chunks_of(data), kind, [("Cache-Control", "public, no-cache"), ("ETag", tag)])
+    if tag in handler.headers.get("If-None-Match", ""):
+        return Reply(304, b"", None, [("ETag", tag)])
+    return Reply(200, chunks_of(data), kind, [("Cache-Control", "public, no-cache"), ("ETag", tag), modified])
+
+
+def cover_path(hub, album_id):
+    """The album's cover file: one put in its folder since, or the catalogue's."""
+    if not album_id:
+        return None
+    with hub.state.lock:
+        replaced = hub.state.covers.get(album_id)
+    return replaced[0] if replaced else hub.catalog.cover_file(album_id)
+
+
+def art_updated(hub, album_id):
+    """What a cover's Last-Modified says: the album record's time, and from 0.62 also its images'."""
+    album = hub.catalog.album(album_id) or {"created_at": 0}
+    with hub.state.lock:
+        updated = hub.state.touched.get(album_id, album["created_at"] + 3_600)
+        replaced = hub.state.covers.get(album_id)
+    if hub.server_version >= versions.IMAGE_TIMES:
+        updated = max(updated, album["created_at"] + 60, replaced[1] if replaced else 0)
+    return updated
+
+
+def image_hash(hub, album_id):
+    """The hash of the album's image as the newest server sends it, None without art."""
+    path = cover_path(hub, album_id)
+    if path is None or not os.path.exists(path):
+        return None
+    with open(path, "rb") as image:
+        return hashlib.sha1(image.read()).hexdigest()[:16]
+
+
+def http_date(unix_secs):
+    return time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(unix_secs))
 
 
 TRANSCODED = {}

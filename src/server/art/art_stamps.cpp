@@ -5,6 +5,8 @@
 namespace vantor {
 
 std::string art_stamp(const NdAlbum& album) {
+    // The image's own hash, where the server sends one, tells every change and only those.
+    if (!album.imageHash.empty() || album.imageAbsent) return fmt::format("#{}", album.imageHash);
     return fmt::format("{}\n{}\n{}", album.updatedAt, album.embedArtPath, album.imageFiles);
 }
 

@@ -17,7 +17,8 @@ namespace vantor {
 /// Album id to what its record says of its art.
 using ArtStamps = std::map<std::string, std::string>;
 
-/// The album's update time and image fields, in one text.
+/// The hash of the album's image where the record carries one; else its update time and image
+/// fields, in one text.
 std::string art_stamp(const NdAlbum& album);
 
 /// "Library/Caches/vantor/art-stamps.json" under the home folder.

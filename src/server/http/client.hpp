@@ -43,7 +43,7 @@ class Headers {
     std::vector<Header> items_;
 };
 
-enum class Method { Get, Post, Put };
+enum class Method { Get, Post, Put, Delete };
 
 struct Request {
     Method method = Method::Get;

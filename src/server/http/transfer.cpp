@@ -172,6 +172,7 @@ void configure_hop(CURL* easy, const Hop& hop, const Settings& settings, const c
         case Method::Get: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
         case Method::Post: curl_easy_setopt(easy, CURLOPT_POST, 1L); break;
         case Method::Put: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT"); break;
+        case Method::Delete: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
     }
     if (hop.method != Method::Get) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body->data());

@@ -99,8 +99,17 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
     // address, and its answer can't tell whether that password was right.
     if (login.username != config.username) co_return redirect("/login?e=1");
     auto check = [&state, config, login] {
-        return state.server_sign_ins.run(
-            [&] { return state.login(config.server_url, login.username, login.password); });
+        return state.server_sign_ins.run([&] {
+            return state.login(config.server_url, login.username, login.password)
+                .and_then([](NdSession session) -> ServerResult<NdSession> {
+                    // A release older than the player reads is refused before anything is stored.
+                    const auto identity = session.subsonic_client().server_release();
+                    if (!identity) return fail_with(identity.error());
+                    if (auto supported = check_supported(*identity); !supported)
+                        return fail_with(supported.error());
+                    return session;
+                });
+        });
     };
     auto turn = co_await on_pool(state.blocking(), std::move(check));
     if (turn && turn->wait.count() > 0) {
@@ -109,6 +118,10 @@ asio::awaitable<Response> post_login(AppState& state, Request& request) {
         co_return redirect(fmt::format("/login?e=5&wait={}", turn->wait.count()));
     }
     auto checked = turn ? std::move(turn->result) : std::nullopt;
+    if (checked && !*checked && checked->error().kind == ServerError::Unsupported) {
+        state.throttle.uncount_attempt(key);
+        co_return redirect(fmt::format("/login?e=6&v={}", form_encode(checked->error().detail)));
+    }
     if (!checked || (!*checked && checked->error().kind != ServerError::SignInRejected)) {
         state.throttle.uncount_attempt(key);
         const std::optional<ServerError> error = checked ? std::optional(checked->error()) : std::nullopt;

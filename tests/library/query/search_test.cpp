@@ -133,6 +133,40 @@ TEST_F(Search, PlainWordsAlsoFindLabelsAndArtists) {
     EXPECT_THAT(search("no label").labels, IsEmpty());
 }
 
+TEST(SearchForms, FindsAndGroupsComposedAndDecomposedLettersAlikeAndShowsThemAsWritten) {
+    // One tagged on a Mac, decomposed; one composed.
+    const std::vector<Album> albums = {
+        {.id = "nfd", .name = "Cafe\u0301 Noir", .artist = "Se\u0301verine", .labels = {"Be\u0301ton"}},
+        {.id = "nfc", .name = "Caf\u00e9 Society", .artist = "S\u00e9verine", .labels = {"B\u00e9ton"}},
+    };
+    const Library library = Library::from_albums(albums);
+    const AlbumKeyTable keys{library};
+    const auto shelves = build_shelves(library);
+    TrackIndex index{std::vector<Track>{}};
+    tracks_by_artist(index, library);
+    const TrackKeys track_keys{library, index};
+    const StringSet starred;
+    for (const std::string_view text :
+         {"caf\u00e9", "cafe\u0301", "label:b\u00e9ton", "artist:se\u0301verine"}) {
+        const SearchResult found =
+            search_library(text, {library, keys, *shelves, index, track_keys, starred}, search_page_limits);
+        std::vector<std::string> ids;
+        for (const Album& album : found.albums) ids.push_back(album.id);
+        EXPECT_THAT(ids, testing::UnorderedElementsAre("nfd", "nfc")) << text;
+    }
+    // One label and one artist, shown as the first album wrote them.
+    const SearchResult label =
+        search_library("beton", {library, keys, *shelves, index, track_keys, starred}, search_page_limits);
+    const SearchResult both = search_library(
+        "b\u00e9ton", {library, keys, *shelves, index, track_keys, starred}, search_page_limits);
+    EXPECT_TRUE(label.labels.empty()) << "an accent is no other letter";
+    ASSERT_EQ(both.labels.size(), 1U);
+    const SearchResult artist = search_library(
+        "s\u00e9verine", {library, keys, *shelves, index, track_keys, starred}, search_page_limits);
+    ASSERT_EQ(artist.artists.size(), 1U);
+    EXPECT_THAT(artist.artists[0].name, testing::AnyOf("Se\u0301verine", "S\u00e9verine"));
+}
+
 TEST_F(Search, StopsAtTheLimits) {
     const SearchResult empty = search("  ");
     EXPECT_TRUE(empty.query.empty());

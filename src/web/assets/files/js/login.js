@@ -29,6 +29,11 @@ function waitForTurn(seconds) {
 if (code === "5") {
   const seconds = Number.parseInt(params.get("wait") ?? "", 10);
   waitForTurn(Number.isFinite(seconds) ? Math.min(Math.max(seconds, 1), 60) : 20);
+} else if (code === "6") {
+  const version = params.get("v");
+  line.textContent = version
+    ? `Navidrome ${version} is too old: vantor needs 0.55.0 or newer`
+    : "this server doesn't say which Navidrome it is: vantor needs 0.55.0 or newer";
 } else if (code) {
   line.textContent = messages[code] ?? "sign-in failed";
 }

@@ -1,0 +1,155 @@
+// What differs between the server releases a listener may run, each against the stand-in behaving
+// as that release's source does.
+
+#include "server/library_sync.hpp"
+#include "server/native_sessions.hpp"
+#include "server/server_version.hpp"
+#include "support/server/printers.hpp"
+#include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+namespace vantor {
+namespace {
+
+using namespace std::chrono_literals;
+
+const auto demo_password = [](const std::string&) -> Result<std::string> { return std::string("demo"); };
+
+/// The oldest and newest supported, every release between where a behaviour changed, and two
+/// before the oldest, whose records and listings the player can't read.
+const char* const every_version[] = {"0.52",   "0.54", "0.55",   "0.58", "0.60",
+                                     "0.60.2", "0.61", "0.63.2", "next"};
+
+bool supported(std::string_view version) {
+    return version != "0.52" && version != "0.54";
+}
+
+TEST(ServerVersions, ReadsTheReleaseEachBuildNamesAndRefusesOnlyAnOlderOne) {
+    struct Case {
+        std::string text;
+        std::optional<ServerVersion> version;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0.63.2 (3a9d1b7)", ServerVersion{0, 63, 2}, true},
+        {"0.55.0", ServerVersion{0, 55, 0}, true},
+        {"v0.60.2", ServerVersion{0, 60, 2}, true},
+        {"0.63.3-SNAPSHOT (5f0c2e1)", ServerVersion{0, 63, 3}, true},
+        {"0.54.5 (e1f2a3b)", ServerVersion{0, 54, 5}, false},
+        {"0.9.10", ServerVersion{0, 9, 10}, false},
+        // Builds that name no release are let through; a server that names nothing is refused.
+        {"dev", std::nullopt, true},
+        {"master (9ed35cb)", std::nullopt, true},
+        {"0.60", std::nullopt, true},
+        {"", std::nullopt, false},
+    };
+    for (const Case& item : cases) {
+        const ServerRelease release{item.text, parse_server_version(item.text)};
+        EXPECT_EQ(release.version, item.version) << item.text;
+        EXPECT_EQ(check_supported(release).has_value(), item.accepted) << item.text;
+    }
+    EXPECT_EQ(check_supported({"0.54.5 (e1f2a3b)", ServerVersion{0, 54, 5}}).error().text(),
+              "Navidrome 0.54.5 is too old: vantor needs 0.55.0 or newer");
+}
+
+TEST(ServerVersions, SyncsEverySupportedReleaseAndWritesNothingOfAnOlderOne) {
+    for (const char* version : every_version) {
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "30:120:3", "--server-version", version});
+        const test::TempDir dir;
+        const SyncFiles files{dir / "library.json", dir / "tracks.json"};
+        NativeSessions sessions;
+        const CancelFlag cancel;
+        auto outcome = library_sync_task(sessions, server.url(), "demo", demo_password, cancel, files);
+        if (!supported(version)) {
+            const auto* failed = std::get_if<LibrarySyncOutcome::Failed>(&outcome.value);
+            ASSERT_NE(failed, nullptr);
+            EXPECT_EQ(failed->text,
+                      fmt::format("Navidrome {}.0 is too old: vantor needs 0.55.0 or newer", version));
+            EXPECT_FALSE(std::filesystem::exists(files.library));
+            EXPECT_TRUE(server.requests_to("/api/album").empty()) << "nothing listed";
+            continue;
+        }
+        auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
+        ASSERT_NE(synced, nullptr);
+        EXPECT_EQ(synced->albums.size(), 30U);
+        auto tracks = sync_library_tracks(synced->session, cancel, files);
+        ASSERT_TRUE(tracks);
+        ASSERT_TRUE(*tracks);
+        EXPECT_EQ((*tracks)->size(), 120U);
+    }
+}
+
+TEST(ServerVersions, NotAllowedIsNoFailedSignInOnAnyRelease) {
+    for (const char* version : every_version) {
+        if (!supported(version)) continue;
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "4:8:1", "--server-version", version});
+        auto guest = navidrome_login(server.url(), "guest", "guest");
+        ASSERT_TRUE(guest) << guest.error().text();
+        const auto scan = guest->subsonic_client().start_scan();
+        ASSERT_FALSE(scan);
+        EXPECT_EQ(scan.error(), ServerError::not_allowed());
+        EXPECT_EQ(scan.error().text(), "this account isn't allowed to do that");
+
+        // Another user's playlist: the owner says so on every release, "readonly" only from 0.60.2.
+        auto demo = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(demo);
+        const auto created = demo->subsonic_client().create_playlist("Theirs", {});
+        ASSERT_TRUE(created && *created);
+        ASSERT_TRUE(demo->subsonic_client().call("updatePlaylist",
+                                                 {{"playlistId", (*created)->id}, {"public", "true"}}));
+        const auto listed = guest->subsonic_client().get_playlists();
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1U);
+        EXPECT_TRUE(listed->front().readonly);
+        EXPECT_EQ(listed->front().owner, "demo");
+        const auto added = guest->subsonic_client().call(
+            "updatePlaylist", {{"playlistId", (*created)->id}, {"songIdToAdd", "x"}});
+        ASSERT_FALSE(added);
+        const auto moved = guest->move_playlist_track((*created)->id, 1, 1);
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().kind, ServerError::NotAllowed);
+    }
+}
+
+TEST(ServerVersions, ASignInWaitsAsLongAsTheServerAsksThenGoesOn) {
+    struct Case {
+        ServerError refusal;
+        std::chrono::seconds waited;
+        std::optional<std::chrono::seconds> wait;
+    };
+    ServerError limited = ServerError::http(429);
+    limited.retry_after_s = 20;
+    ServerError soon = limited;
+    soon.retry_after_s = 0;
+    const Case cases[] = {
+        {limited, 0s, 20s},
+        {limited, 40s, 20s},
+        {limited, 41s, std::nullopt},
+        {soon, 0s, 1s},
+        {ServerError::http(429), 0s, std::nullopt},
+        {ServerError::http(500), 0s, std::nullopt},
+    };
+    for (const Case& item : cases) EXPECT_EQ(sign_in_retry_wait(item.refusal, item.waited), item.wait);
+
+    // Another program here used up the sign-ins: the server says to wait a second.
+    const test::StandIn server({"--reference", "4:8:1"});
+    server.fault(R"({"path": "/auth/login", "action": "status", "status": 429,
+                     "body": "Too Many Requests", "headers": {"Retry-After": "1"}})");
+    NativeSessions sessions;
+    std::vector<std::chrono::seconds> notices;
+    sessions.set_wait_notice([&](std::chrono::seconds wait) { notices.push_back(wait); });
+    const auto password = []() -> ServerResult<std::string> { return std::string("demo"); };
+    const auto opened = sessions.open(server.url(), "demo", password);
+    ASSERT_TRUE(opened) << opened.error().text();
+    EXPECT_THAT(notices, testing::ElementsAre(1s, 0s));
+    EXPECT_EQ(server.requests_to("/auth/login").size(), 2U);
+}
+
+}  // namespace
+}  // namespace vantor

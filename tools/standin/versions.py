@@ -1,0 +1,39 @@
+"""The server releases the stand-in can behave as, and where their behaviour changed.
+
+Each release is read from the server's own source at its tag; docs/server-versions.md says what and
+where. A version is a tuple; "next" is the unreleased code after the newest release.
+"""
+
+NEWEST_RELEASE = (0, 63, 2)
+NEXT = (0, 63, 3)
+DEFAULT = "0.63.2"
+
+# The albums' records were reworked: tags, participants, a missing column, null loudness values.
+REWORKED_RECORDS = (0, 55, 0)
+# The listings' missing filter names a column that exists only from here.
+MISSING_COLUMN = (0, 53, 0)
+# Smart playlists and other users' carry "readonly" in the Subsonic replies.
+SENDS_READONLY = (0, 60, 2)
+# "songIndexToRemove" counts the stored rows, and a refused edit is Subsonic code 50.
+STORED_ROW_EDITS = (0, 61, 0)
+# A format without a transcoding of its own is transcoded, flac among them.
+TRANSCODES_EVERY_FORMAT = (0, 61, 0)
+# A cover's Last-Modified follows its folder's images, not only the album record.
+IMAGE_TIMES = (0, 62, 0)
+# Records carry the hash of their image; art is sent with validators, the placeholder never cached.
+IMAGE_HASHES = NEXT
+
+
+def parse(text):
+    """"0.60.2" as (0, 60, 2), "0.60" as (0, 60, 0), "next" as the code after the newest release."""
+    if text == "next":
+        return NEXT
+    parts = [int(part) for part in text.split(".")]
+    return tuple((parts + [0, 0, 0])[:3])
+
+
+def text(version):
+    """What the server names itself in "serverVersion": a release, or a snapshot after the newest."""
+    if version == NEXT:
+        return "%d.%d.%d-SNAPSHOT (5f0c2e1)" % version
+    return "%d.%d.%d (3a9d1b7)" % version
