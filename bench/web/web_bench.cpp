@@ -414,6 +414,8 @@ void report(benchmark::State& state, const ApiLoad::Figures& figures, const char
     beside(state, "MB before", figures.before_mb);
     beside(state, "MB at peak", figures.peak_mb);
     beside(state, "MB 30 s after", figures.after_mb);
+    // What a burst used goes back once it is over: within a tenth of the memory before it.
+    beside(state, "% of before, 30 s after", 100 * figures.after_mb / figures.before_mb);
 }
 
 const char* const load_targets[] = {"/api/browse", "/api/search?q=night", "album"};

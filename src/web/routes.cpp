@@ -1,5 +1,6 @@
 #include "web/routes.hpp"
 
+#include "base/memory.hpp"
 #include "web/api/records.hpp"
 #include "web/api/routes.hpp"
 #include "web/assets/web_assets.hpp"
@@ -8,7 +9,15 @@
 #include "web/http/router.hpp"
 #include "web/media/media.hpp"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace vantor::web {
@@ -166,9 +175,47 @@ bool is_same_origin(const Request& request) {
     return (scheme == "http" || scheme == "https") && origin->substr(scheme_end + 3) == *host;
 }
 
+namespace {
+
+/// Gives the memory a burst of requests used back to the system once the server has been quiet
+/// for a moment: the threads' arenas keep what their replies freed, some 45 MB after a few
+/// thousand requests, for as long as the process runs otherwise.
+class QuietTrim : public std::enable_shared_from_this<QuietTrim> {
+  public:
+    static constexpr auto quiet = std::chrono::seconds(2);
+
+    void began() { ++in_flight_; }
+    /// After each answer: once none is in flight, a check waits for the quiet, at most one at a time.
+    void ended(AppState& state, const asio::any_io_executor& executor) {
+        ++answered_;
+        if (--in_flight_ != 0 || waiting_.exchange(true)) return;
+        asio::co_spawn(executor, wait_for_quiet(shared_from_this(), state), asio::detached);
+    }
+
+  private:
+    static asio::awaitable<void> wait_for_quiet(std::shared_ptr<QuietTrim> self, AppState& state) {
+        for (;;) {
+            const std::uint64_t seen = self->answered_;
+            asio::steady_timer timer(co_await asio::this_coro::executor, quiet);
+            co_await timer.async_wait(asio::use_awaitable);
+            if (self->in_flight_ == 0 && self->answered_ == seen) break;
+        }
+        self->waiting_ = false;
+        asio::post(state.blocking(), [] { return_free_memory(); });
+    }
+
+    std::atomic<std::int64_t> in_flight_ = 0;
+    std::atomic<std::uint64_t> answered_ = 0;
+    std::atomic<bool> waiting_ = false;
+};
+
+}  // namespace
+
 App build_router(std::shared_ptr<AppState> state) {
     auto router = std::make_shared<const Router>(route_table(state));
-    return [state, router](Request& request) -> asio::awaitable<Response> {
+    auto trim = std::make_shared<QuietTrim>();
+    return [state, router, trim](Request& request) -> asio::awaitable<Response> {
+        trim->began();
         std::optional<Response> refusal = require_session(*state, request);
         if (!refusal) refusal = require_same_origin(request);
         Response response;
@@ -177,6 +224,7 @@ App build_router(std::shared_ptr<AppState> state) {
         } else {
             response = co_await route(*router, request);
         }
+        trim->ended(*state, co_await asio::this_coro::executor);
         co_return response;
     };
 }
