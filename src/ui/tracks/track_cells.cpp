@@ -39,7 +39,7 @@ RowCells row_cells(const QueueItem& item, const Track& track, const Album* album
     if (album) {
         if (const auto date = album->display_date()) {
             cells.year = text(*date);
-            cells.year_link = album->year.has_value();
+            cells.year_link = shown_year(*album).has_value();
         }
     }
     if (item.bpm && *item.bpm != 0) cells.bpm = QString::number(*item.bpm);
