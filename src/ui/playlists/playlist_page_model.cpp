@@ -150,8 +150,11 @@ QString PlaylistPageModel::name() const {
 }
 
 QString PlaylistPageModel::meta() const {
-    if (!source_.empty())
-        return qt(playlist_meta_text(static_cast<std::uint32_t>(source_.size()), total_secs_));
+    if (!source_.empty()) {
+        const auto shown = static_cast<std::uint32_t>(source_.size());
+        const std::uint32_t listed = summary_ ? summary_->songCount : shown;
+        return qt(playlist_meta_text(shown, total_secs_, listed > shown ? listed - shown : 0));
+    }
     return summary_ ? qt(playlist_meta_text(summary_->songCount, summary_->duration))
                     : qt(playlist_meta_text(0, 0));
 }
