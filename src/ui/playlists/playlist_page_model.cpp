@@ -5,6 +5,7 @@
 #include "ui/offline/offline_texts.hpp"
 #include "ui/playlists/playlist_order.hpp"
 #include "ui/tracks/column_fit.hpp"
+#include "ui/tracks/track_cells.hpp"
 
 #include <fmt/format.h>
 
@@ -112,16 +113,21 @@ void PlaylistPageModel::fit_columns() {
     std::vector<CountedText> artists;
     std::vector<CountedText> albums;
     std::vector<CountedText> labels;
+    // What the label cells say, held while they are measured.
+    std::vector<std::string> label_texts;
     artists.reserve(shown_->size());
     albums.reserve(shown_->size());
     labels.reserve(shown_->size());
+    label_texts.reserve(shown_->size());
+    const bool show_catno = view_->preferences().prefs().show_catno;
     for (const Track& track : *shown_) {
         const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
         artists.emplace_back(track.artist);
         albums.emplace_back(track.album ? std::string_view(*track.album) : std::string_view());
-        labels.emplace_back(album != nullptr && !album->labels.empty()
-                                ? std::string_view(album->labels.front())
-                                : std::string_view());
+        label_texts.push_back(
+            album != nullptr ? label_cell_text(album->labels, show_catno ? album->catalog_num : std::nullopt)
+                             : std::string());
+        labels.emplace_back(label_texts.back());
     }
     // An unchanged playlist keeps its widths, so a reply that brings the same entries again, or a
     // sync that leaves their texts alone, measures nothing.
