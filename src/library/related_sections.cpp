@@ -30,8 +30,8 @@ void sort_albums_newest_first(const AlbumList& albums, AlbumIndices& indices) {
     std::ranges::stable_sort(indices, [&](AlbumIndex a, AlbumIndex b) {
         const Album& first = albums[a];
         const Album& second = albums[b];
-        const int year_a = first.year.value_or(0);
-        const int year_b = second.year.value_or(0);
+        const int year_a = shown_year(first).value_or(0);
+        const int year_b = shown_year(second).value_or(0);
         return year_a != year_b ? year_a > year_b : first.added > second.added;
     });
 }

@@ -173,7 +173,7 @@ AlbumKeyTable::AlbumKeyTable(const Library& library) {
 
         for (const std::string& genre : key.genres) file(by_genre_[genre], position);
         if (key.release_type) file(by_release_type_[*key.release_type], position);
-        if (album.year) file(by_decade_[static_cast<std::uint16_t>(*album.year / 10 * 10)], position);
+        if (key.date) file(by_decade_[static_cast<std::uint16_t>(key.date->year / 10 * 10)], position);
     }
 
     std::vector<AlbumIndex> by_artist(keys_.size());

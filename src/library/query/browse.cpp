@@ -177,7 +177,7 @@ std::vector<BrowseSection> by_year(const Library& library, const AlbumIndices& o
     std::map<std::uint16_t, AlbumIndices> years;
     AlbumIndices unknown;
     for (const AlbumIndex position : order) {
-        const auto& year = library.albums[position].year;
+        const auto year = shown_year(library.albums[position]);
         (year ? years[*year] : unknown).push_back(position);
     }
     std::vector<BrowseSection> grouped;

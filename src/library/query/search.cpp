@@ -49,7 +49,7 @@ bool shared_album_condition(const QueryTerm& term, const Album& album, const Alb
         case Kind::CatNo: return keys.catalog && contains(*keys.catalog, term.text);
         case Kind::Genre: return any_contains(keys.genres, term.text);
         case Kind::ReleaseType: return keys.release_type && contains(*keys.release_type, term.text);
-        case Kind::Year: return album.year && in_range(term.range, *album.year);
+        case Kind::Year: return keys.date && in_range(term.range, keys.date->year);
         case Kind::Flag:
             if (term.flag == QueryFlag::HasCatNo) return album.catalog_num.has_value();
             if (term.flag == QueryFlag::Labelled) return !album.labels.empty();

@@ -121,7 +121,7 @@ std::string decade_key(std::uint16_t year) {
 std::vector<Grouping::Group> by_decade(const AlbumList& albums) {
     Grouping grouping(64);
     for (AlbumIndex album = 0; album < albums.size(); ++album) {
-        if (const auto year = albums[album].year) {
+        if (const auto year = shown_year(albums[album])) {
             const std::string key = decade_key(*year);
             grouping.add(album, key, key + "s");
         }
@@ -283,8 +283,9 @@ std::vector<ShelfGroup> group_albums_by_decade(const AlbumList& albums) {
 }
 
 AlbumIndices shelf_preview(const AlbumList& albums, std::span<const AlbumIndex> positions) {
-    return newest_of(positions,
-                     [&](AlbumIndex at) { return std::pair(albums[at].added, albums[at].year.value_or(0)); });
+    return newest_of(positions, [&](AlbumIndex at) {
+        return std::pair(albums[at].added, shown_year(albums[at]).value_or(0));
+    });
 }
 
 std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {

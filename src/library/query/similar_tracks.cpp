@@ -62,7 +62,7 @@ class Seeds {
             for (const std::string& genre : keys[*album_].genres) genres_.insert(genre);
             add_names(artists_, library.album_artist_refs(album));
             add_names(artists_, album.collaborators);
-            year_ = album.year;
+            year_ = keys[*album_].date ? std::optional(keys[*album_].date->year) : std::nullopt;
         }
         if (track) {
             add_names(artists_, library.expand_artist_refs(track->artists, track->artist));
@@ -82,8 +82,8 @@ class Seeds {
         std::int32_t score = 0;
         if (any_in(keys_[position].labels, labels_)) score += 36;
         if (any_in(keys_[position].genres, genres_)) score += 22;
-        if (year_ && album.year) {
-            const int apart = std::abs(int{*year_} - int{*album.year});
+        if (const auto& date = keys_[position].date; year_ && date) {
+            const int apart = std::abs(int{*year_} - int{date->year});
             if (apart <= 4)
                 score += 12;
             else if (apart <= 9)

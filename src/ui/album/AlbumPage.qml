@@ -215,6 +215,7 @@ Flickable {
                                  && (facts.has_date || facts.has_type || shown_release.genres.length > 0)
                     }
                     Kit.Label {
+                        id: count_label
                         objectName: "album-count"
                         visible: shown_release.count_text.length > 0
                         text: shown_release.count_text
@@ -226,6 +227,8 @@ Flickable {
                     Kit.Label {
                         objectName: "album-quality"
                         visible: shown_release.quality.length > 0
+                        // On the line of the larger facts beside it.
+                        height: count_label.implicitHeight
                         text: shown_release.quality
                         mono: true
                         size: 10
@@ -261,6 +264,12 @@ Flickable {
                         icon_color: shown_release.kept ? Theme.background : Theme.muted
                         icon_last: true
                         onClicked: shown_release.toggle_kept()
+                    }
+                    FavouriteToggle {
+                        objectName: "album-star"
+                        height: 28
+                        starred: shown_release.starred
+                        onToggled: shown_release.toggle_favourite()
                     }
                     Row {
                         objectName: "album-rating"

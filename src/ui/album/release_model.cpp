@@ -228,7 +228,7 @@ QString ReleaseModel::duration() const {
 }
 
 QString ReleaseModel::release_type() const {
-    return album_ && album_->release_type ? qt(*album_->release_type) : QString();
+    return album_ && album_->release_type ? qt(release_type_name(*album_->release_type)) : QString();
 }
 
 QStringList ReleaseModel::genres() const {
@@ -471,10 +471,11 @@ void ReleaseModel::open_release_type() {
 }
 
 void ReleaseModel::open_decade() {
-    if (!album_ || !album_->year) return;
+    const auto year = album_ ? shown_year(*album_) : std::nullopt;
+    if (!year) return;
     BrowseState state;
     state.sort = {BrowseSortKey::Kind::Year};
-    state.scope = BrowseScope::decade_of(static_cast<std::uint16_t>(*album_->year - *album_->year % 10));
+    state.scope = BrowseScope::decade_of(static_cast<std::uint16_t>(*year - *year % 10));
     view_->navigator().navigate(std::move(state));
 }
 

@@ -128,7 +128,7 @@ class ReleaseModel : public QAbstractListModel {
     QString label() const;
     QString catalog_number() const;
     QString date() const;
-    bool has_year() const { return album_ && album_->year.has_value(); }
+    bool has_year() const { return album_ && shown_year(*album_).has_value(); }
     QString duration() const;
     QString release_type() const;
     QStringList genres() const;

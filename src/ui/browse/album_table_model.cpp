@@ -5,6 +5,7 @@
 #include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
 #include "ui/kit/table_columns.hpp"
 #include "ui/theme/theme.hpp"
@@ -315,8 +316,8 @@ QVariant AlbumTableModel::data(const QModelIndex& index, int role) const {
             const auto date = album->display_date();
             return date ? qt(*date) : QString();
         }
-        case DateLink: return album->year.has_value();
-        case TypeText: return album->release_type ? qt(*album->release_type) : QString();
+        case DateLink: return shown_year(*album).has_value();
+        case TypeText: return album->release_type ? qt(release_type_name(*album->release_type)) : QString();
         case GenreText: return album->genres.empty() ? QString() : qt(album->genres.front());
         case TrackRows::Plays: return album->play_count > 0 ? QString::number(album->play_count) : QString();
         case TrackRows::LastPlayed:
@@ -381,8 +382,9 @@ void AlbumTableModel::open_label(int row) {
 }
 
 void AlbumTableModel::open_year(int row) {
-    if (const Album* album = album_at(row); album && album->year)
-        view_->navigator().navigate(decade_target(*album->year));
+    if (const Album* album = album_at(row)) {
+        if (const auto year = shown_year(*album)) view_->navigator().navigate(decade_target(*year));
+    }
 }
 
 void AlbumTableModel::open_type(int row) {

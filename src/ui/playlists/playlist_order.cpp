@@ -46,8 +46,9 @@ std::vector<PlaylistSummary> playlist_index_rows(std::vector<PlaylistSummary> so
     return ordered;
 }
 
-std::string playlist_meta_text(std::uint32_t tracks, std::uint32_t seconds) {
-    return fmt::format("{} tracks · {}", tracks, format_duration(seconds));
+std::string playlist_meta_text(std::uint32_t tracks, std::uint32_t seconds, std::uint32_t missing) {
+    if (missing == 0) return fmt::format("{} tracks · {}", tracks, format_duration(seconds));
+    return fmt::format("{} tracks · {} missing · {}", tracks, missing, format_duration(seconds));
 }
 
 }  // namespace vantor::ui

@@ -18,7 +18,8 @@ enum class PlaylistOrder : std::uint8_t { Name, Tracks, Runtime, Shuffle };
 std::vector<PlaylistSummary> playlist_index_rows(std::vector<PlaylistSummary> source, std::string_view filter,
                                                  PlaylistOrder order, std::uint64_t seed);
 
-/// "12 tracks · 48:02", without a singular.
-std::string playlist_meta_text(std::uint32_t tracks, std::uint32_t seconds);
+/// "12 tracks · 48:02", without a singular; "11 tracks · 1 missing · 45:10" for a playlist that
+/// counts entries whose files the server no longer has, so that the count it lists elsewhere adds up.
+std::string playlist_meta_text(std::uint32_t tracks, std::uint32_t seconds, std::uint32_t missing = 0);
 
 }  // namespace vantor::ui

@@ -5,6 +5,7 @@
 #include "ui/offline/offline_texts.hpp"
 #include "ui/playlists/playlist_order.hpp"
 #include "ui/tracks/column_fit.hpp"
+#include "ui/tracks/track_cells.hpp"
 
 #include <fmt/format.h>
 
@@ -112,16 +113,21 @@ void PlaylistPageModel::fit_columns() {
     std::vector<CountedText> artists;
     std::vector<CountedText> albums;
     std::vector<CountedText> labels;
+    // What the label cells say, held while they are measured.
+    std::vector<std::string> label_texts;
     artists.reserve(shown_->size());
     albums.reserve(shown_->size());
     labels.reserve(shown_->size());
+    label_texts.reserve(shown_->size());
+    const bool show_catno = view_->preferences().prefs().show_catno;
     for (const Track& track : *shown_) {
         const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
         artists.emplace_back(track.artist);
         albums.emplace_back(track.album ? std::string_view(*track.album) : std::string_view());
-        labels.emplace_back(album != nullptr && !album->labels.empty()
-                                ? std::string_view(album->labels.front())
-                                : std::string_view());
+        label_texts.push_back(
+            album != nullptr ? label_cell_text(album->labels, show_catno ? album->catalog_num : std::nullopt)
+                             : std::string());
+        labels.emplace_back(label_texts.back());
     }
     // An unchanged playlist keeps its widths, so a reply that brings the same entries again, or a
     // sync that leaves their texts alone, measures nothing.
@@ -150,8 +156,11 @@ QString PlaylistPageModel::name() const {
 }
 
 QString PlaylistPageModel::meta() const {
-    if (!source_.empty())
-        return qt(playlist_meta_text(static_cast<std::uint32_t>(source_.size()), total_secs_));
+    if (!source_.empty()) {
+        const auto shown = static_cast<std::uint32_t>(source_.size());
+        const std::uint32_t listed = summary_ ? summary_->songCount : shown;
+        return qt(playlist_meta_text(shown, total_secs_, listed > shown ? listed - shown : 0));
+    }
     return summary_ ? qt(playlist_meta_text(summary_->songCount, summary_->duration))
                     : qt(playlist_meta_text(0, 0));
 }

@@ -157,7 +157,8 @@ void ShellState::refresh_bar() {
             },
             [&](const AlbumPage& page) {
                 const Album* album = loaded.library.album_by_id(page.album_id);
-                title_visible_ = album == nullptr;
+                // "Artist / Album": the crumb alone would read as the artist's own page.
+                if (album != nullptr) title_ = text_of(album->name);
                 std::vector<ArtistLink> links;
                 if (album != nullptr) links = album_artist_links(loaded.library, *album);
                 if (links.empty()) crumb("Albums", browse_all_grid());
@@ -226,7 +227,9 @@ void ShellState::refresh_sidebar() {
     if (view_->sync().tracks_syncing()) {
         footer_text_ = QStringLiteral("syncing tracks…");
         footer_accent_ = true;
-    } else if (const auto& status = view_->notices().server_status_text()) {
+    } else if (const auto& status = view_->notices().server_status_text();
+               status && view_->notices().status_names_server()) {
+        // A playback error is the status bar's alone, which has the room to say it whole.
         footer_text_ = QString::fromStdString(*status);
     } else if (!view_->session().subsonic_client() && !view_->session().config()) {
         // A first start: nothing is tried until a server is named.

@@ -94,7 +94,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, cell.width)
                 horizontalAlignment: header.right_aligned.indexOf(cell.column) >= 0 ? Text.AlignRight : Text.AlignLeft
-                anchors.right: horizontalAlignment === Text.AlignRight ? parent.right : undefined
+                // Placed by x, not by an anchor: a cell that showed a right-aligned column before
+                // would keep the x that a released anchor left behind.
+                x: horizontalAlignment === Text.AlignRight ? cell.width - width : 0
                 mono: true
                 size: 10.5
                 font.letterSpacing: 0.4

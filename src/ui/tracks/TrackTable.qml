@@ -46,6 +46,7 @@ Item {
         sorted_column: table.sorted_column
         descending: table.descending
         sortable: table.sortable
+        lead_text: table.rows.numbered ? "#" : ""
         onSort_requested: column => table.sort_requested(column)
     }
 

@@ -17,6 +17,11 @@ QString text(std::string_view utf8) {
 
 }  // namespace
 
+std::string label_cell_text(std::span<const std::string> labels, const std::optional<std::string>& catno) {
+    if (labels.empty()) return catno.value_or("");
+    return catno ? fmt::format("{} · {}", labels.front(), *catno) : labels.front();
+}
+
 RowCells row_cells(const QueueItem& item, const Track& track, const Album* album,
                    std::span<const std::string> artist_names, const CellOptions& options) {
     RowCells cells;
@@ -29,17 +34,13 @@ RowCells row_cells(const QueueItem& item, const Track& track, const Album* album
     cells.album_link = !item.album_id.empty();
 
     const std::optional<std::string>& catno = options.show_catno ? item.catalog_num : std::nullopt;
-    if (!item.labels.empty()) {
-        cells.label = text(catno ? fmt::format("{} · {}", item.labels.front(), *catno) : item.labels.front());
-        cells.label_link = true;
-    } else if (catno) {
-        cells.label = text(*catno);
-    }
+    cells.label = text(label_cell_text(item.labels, catno));
+    cells.label_link = !item.labels.empty();
 
     if (album) {
         if (const auto date = album->display_date()) {
             cells.year = text(*date);
-            cells.year_link = album->year.has_value();
+            cells.year_link = shown_year(*album).has_value();
         }
     }
     if (item.bpm && *item.bpm != 0) cells.bpm = QString::number(*item.bpm);

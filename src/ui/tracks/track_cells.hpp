@@ -34,6 +34,10 @@ struct RowCells {
     QString time;
 };
 
+/// What the label cell says: the first label, with " · " and the catalogue number when one is
+/// given; the number alone without a label. The columns are fitted to this text.
+std::string label_cell_text(std::span<const std::string> labels, const std::optional<std::string>& catno);
+
 struct CellOptions {
     bool show_catno = true;
     /// The list carries play counts, play times and ratings (the Tracks and playlist pages).

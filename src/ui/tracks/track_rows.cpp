@@ -275,7 +275,8 @@ void TrackRows::open_year(int row) {
     if (!track_at(row)) return;
     const QueueItem item = item_at(row);
     const Album* album = item.album_id.empty() ? nullptr : library_->library.album_by_id(item.album_id);
-    if (album && album->year) emit navigate_requested(decade_target(*album->year));
+    if (const auto year = album ? shown_year(*album) : std::nullopt)
+        emit navigate_requested(decade_target(*year));
 }
 
 void TrackRows::open_artist(int row, int index) {

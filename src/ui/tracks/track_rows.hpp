@@ -28,6 +28,8 @@ class TrackRows : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY count_changed)
     /// Rows that carry play counts, play times and ratings.
     Q_PROPERTY(bool history READ history CONSTANT)
+    /// Rows numbered "01", "02", …; the header heads that lead with "#" only then.
+    Q_PROPERTY(bool numbered READ numbered CONSTANT)
     /// Rows of a playlist the user may edit, which can be removed and moved.
     Q_PROPERTY(bool playlist READ playlist NOTIFY playlist_changed)
     /// A preview plays: its track's row is the current one, in place of the queue's.
@@ -93,6 +95,7 @@ class TrackRows : public QAbstractListModel {
 
     int count() const { return static_cast<int>(rows_.size()); }
     bool history() const { return host_.history; }
+    bool numbered() const { return host_.numbered; }
     bool playlist() const { return host_.remove_entry && editable_; }
     /// Whether the playlist shown may be edited now: a read-only one's rows neither move nor go.
     void set_editable(bool editable);

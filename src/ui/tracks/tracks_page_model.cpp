@@ -2,6 +2,7 @@
 
 #include "player/queue/play_queue.hpp"
 #include "ui/kit/icons.hpp"
+#include "ui/tracks/track_cells.hpp"
 #include "ui/tracks/track_order.hpp"
 
 namespace vantor::ui {
@@ -106,18 +107,24 @@ void TracksPageModel::rebuild() {
 
 void TracksPageModel::refit() {
     const auto& library = *rows_->library();
-    if (fit_texts_for_ != &library) {
+    const bool show_catno = view_ != nullptr && view_->preferences().prefs().show_catno;
+    if (fit_texts_for_ != &library || fit_catno_ != show_catno) {
         fit_texts_.clear();
         fit_texts_.reserve(library.tracks.tracks.size());
+        fit_labels_.clear();
+        fit_labels_.reserve(library.tracks.tracks.size());
         for (const Track& track : library.tracks.tracks) {
             const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
+            fit_labels_.push_back(
+                album ? label_cell_text(album->labels, show_catno ? album->catalog_num : std::nullopt)
+                      : std::string());
             fit_texts_.push_back(
                 {CountedText(track.artist),
                  CountedText(track.album ? std::string_view(*track.album) : std::string_view()),
-                 CountedText(album && !album->labels.empty() ? std::string_view(album->labels.front())
-                                                             : std::string_view())});
+                 CountedText(fit_labels_.back())});
         }
         fit_texts_for_ = &library;
+        fit_catno_ = show_catno;
     }
     const auto rows = rows_->rows();
     std::vector<CountedText> artists;

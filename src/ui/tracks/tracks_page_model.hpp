@@ -122,7 +122,10 @@ class TracksPageModel : public QObject {
         CountedText label;
     };
     const LoadedLibrary* fit_texts_for_ = nullptr;
+    bool fit_catno_ = true;
     std::vector<FitTexts> fit_texts_;
+    /// The label cells' texts that `fit_texts_` measure.
+    std::vector<std::string> fit_labels_;
     /// Raised by an edit that the order depends on.
     std::uint64_t revision_ = 0;
     std::uint64_t total_secs_ = 0;

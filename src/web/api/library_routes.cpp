@@ -93,9 +93,9 @@ Members summarise(const Library& library, std::span<const AlbumIndex> members) {
     for (const AlbumIndex index : members) {
         const Album& album = library.albums[index];
         summary.added = std::max(summary.added, album.added);
-        if (album.year) {
-            summary.first_year = std::min(summary.first_year.value_or(*album.year), *album.year);
-            summary.last_year = std::max(summary.last_year.value_or(*album.year), *album.year);
+        if (const auto year = shown_year(album)) {
+            summary.first_year = std::min(summary.first_year.value_or(*year), *year);
+            summary.last_year = std::max(summary.last_year.value_or(*year), *year);
         }
     }
     summary.covers = shelf_preview(library.albums, members);
@@ -435,8 +435,8 @@ std::string shelves_text(const LibrarySnapshot& snapshot, std::string_view kind)
             const Album& album = library.albums[i];
             if (kind == "genres") {
                 for (const auto& genre : album.genres) file_under(members, fold_key(genre), i);
-            } else if (album.year) {
-                file_under(members, std::to_string(*album.year / 10 * 10), i);
+            } else if (const auto year = shown_year(album)) {
+                file_under(members, std::to_string(*year / 10 * 10), i);
             }
         }
         for (const auto& group : kind == "genres" ? shelves.genre_groups : shelves.decade_groups) {

@@ -54,7 +54,8 @@ TEST_F(Browse, KeepsTheAlbumsThatPassEveryFilter) {
          .starred = true,
          .play_count = 1,
          .last_played = 5},
-        {.id = "3", .name = "c", .artist = "X", .genres = {"techno"}, .year = 2001},
+        // Shown as 1999, its original date: the decade filter takes the shown year.
+        {.id = "3", .name = "c", .artist = "X", .genres = {"techno"}, .year = 2001, .date = "1999-10-04"},
         {.id = "4", .name = "d", .artist = "Z", .labels = {"Nova"}, .release_type = "ep"},
     });
     const std::pair<std::vector<BrowseFilter>, std::vector<std::string>> cases[] = {
@@ -65,7 +66,7 @@ TEST_F(Browse, KeepsTheAlbumsThatPassEveryFilter) {
         {{BrowseFilter::artist("x")}, {"a", "c"}},
         {{BrowseFilter::artist("x"), BrowseFilter::label("warp")}, {"a"}},
         {{BrowseFilter::genre("techno")}, {"a", "c"}},
-        {{BrowseFilter::decade_of(1990)}, {"a", "b"}},
+        {{BrowseFilter::decade_of(1990)}, {"a", "b", "c"}},
         {{BrowseFilter::release_type("ep")}, {"b", "d"}},
         {{BrowseFilter::of(Filter::Starred)}, {"b"}},
         {{BrowseFilter::of(Filter::Unplayed)}, {"c", "d"}},

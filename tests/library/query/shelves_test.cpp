@@ -102,7 +102,7 @@ TEST(Shelves, ArtistRowsShowTheirTopLabels) {
 }
 
 // A shelf row tells what the page it opens shows: the artist's collaborations count as they are
-// listed there, and a span takes each release's shown date.
+// listed there, and a span and a decade take each release's shown date.
 TEST(Shelves, RowsCountAndSpanWhatTheirPagesList) {
     const Library library = Library::from_albums({
         {.id = "1", .artist = "Ivy", .artists = {{"ivy", "Ivy"}}, .labels = {"Tide"}, .year = 1990},
@@ -128,6 +128,10 @@ TEST(Shelves, RowsCountAndSpanWhatTheirPagesList) {
     const ShelfEntry& tide = shelves->labels.at(0);
     EXPECT_EQ(tide.first_year, 1963);
     EXPECT_EQ(tide.last_year, 2001);
+    EXPECT_THAT(shelves->decade_groups,
+                ElementsAre(group("1960", "1960s", 1), group("1990", "1990s", 1), group("2000", "2000s", 1)));
+    EXPECT_EQ(shelves->decades.at(0).first_year, 1963);
+    EXPECT_EQ(shelves->decades.at(0).last_year, 1963);
 }
 
 TEST(Shelves, PreviewsShowTheFiveNewest) {

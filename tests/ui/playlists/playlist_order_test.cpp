@@ -48,6 +48,7 @@ TEST(PlaylistOrder, AShuffleKeepsItsOrderForItsSeedAndDealsAnewForAnother) {
 TEST(PlaylistOrder, TheMetaLineHasNoSingularAndAnHourForm) {
     EXPECT_EQ(playlist_meta_text(1, 0), "1 tracks · 0:00");
     EXPECT_EQ(playlist_meta_text(12, 3723), "12 tracks · 1:02:03");
+    EXPECT_EQ(playlist_meta_text(22, 170, 1), "22 tracks · 1 missing · 2:50");
 }
 
 }  // namespace

@@ -236,6 +236,25 @@ TEST_F(PlaylistsWindow, AClickOnTheSecondCopyOfATrackPlaysFromThatPosition) {
                 ElementsAre(songs[0], songs[1], songs[0], songs[2]));
 }
 
+// The index and the menus list the server's count, which holds an entry whose file went missing;
+// the page lists what it can play and says what the difference is.
+TEST_F(PlaylistsWindow, APageWithAMissingFileSaysWhyItListsOneTrackFewer) {
+    const std::string id = make_playlist("Road trip", {songs[0], songs[1], songs[2]});
+    server.steer_ids("missing", {songs[1]});
+    view->playlists().install_summaries(client.get_playlists().value());
+    show();
+    view->navigator().navigate(PlaylistPage{id});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window->settle();
+            return shown("pl-track-1");
+        },
+        10000));
+    EXPECT_FALSE(shown("pl-track-2"));
+    EXPECT_TRUE(text_of("playlist-counts").startsWith("2 tracks · 1 missing · "))
+        << text_of("playlist-counts").toStdString();
+}
+
 TEST_F(PlaylistsWindow, APlaylistScrolledDownIsThereAgainAfterBack) {
     std::vector<std::string> long_list;
     for (int i = 0; i < 8; ++i) long_list.insert(long_list.end(), songs.begin(), songs.end());

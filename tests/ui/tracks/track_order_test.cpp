@@ -132,11 +132,13 @@ TEST(TrackCells, ShowWhatTheTrackHasAndNothingElse) {
     EXPECT_EQ(cells.remixer, "rmx · Foo");
     EXPECT_EQ(cells.label, "WARP 1");
     EXPECT_FALSE(cells.label_link);
-    EXPECT_FALSE(cells.year_link);
+    EXPECT_TRUE(cells.year_link) << "the shown date's year leads to its decade";
     EXPECT_EQ(cells.time, "0:00");
     EXPECT_EQ(cells.plays, "3");
     EXPECT_EQ(row_cells(item, t, nullptr, {}, {.show_catno = false}).label, "");
     EXPECT_EQ(row_cells(item, t, nullptr, {}, {}).year, "");
+    album.date.reset();
+    EXPECT_FALSE(row_cells(item, t, &album, {}, {}).year_link);
 
     EXPECT_EQ(std::get<BrowseState>(decade_target(1994)).scope.decade, 1990);
     EXPECT_EQ(track_info_text(QueueItem{.title = "T", .artist = "A"}), "A — T ()");

@@ -357,6 +357,35 @@ TEST_F(DemoTracksPage, LooksRightInADarkAndALightScheme) {
     }
 }
 
+// Each caption stands over its own cells, also in a header cell that showed a right-aligned column
+// while the page was first laid out; and the label column holds the label with its catalogue number.
+TEST_F(DemoTracksPage, CaptionsStandOverTheirCellsAndTheLabelsFitWhole) {
+    page->settle();
+    const auto scene_x = [](const QQuickItem* item) { return item->mapToScene({0, 0}).x(); };
+    int checked = 0;
+    for (int i = 0; i < 12; ++i) {
+        const QQuickItem* cell = page->find(QString("colc-%1").arg(i));
+        const QQuickItem* caption = page->find(QString("colh-%1").arg(i));
+        if (!cell->isVisible() || !caption->isVisible() || caption->width() == 0) continue;
+        const bool right = caption->property("horizontalAlignment").toInt() == Qt::AlignRight;
+        const double expected = right ? scene_x(cell) + cell->width() - caption->width() : scene_x(cell);
+        EXPECT_NEAR(scene_x(caption), expected, 0.5) << caption->property("text").toString().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
+    EXPECT_NEAR(scene_x(page->find("colh-2")), scene_x(page->find("track-row-0-album")), 0.5);
+    int labels = 0;
+    for (int row = 0; row < 12; ++row) {
+        const QQuickItem* link = page->find(QString("track-row-%1-label-link").arg(row));
+        if (link == nullptr || !link->isVisible()) continue;
+        const QString text = link->property("text").toString();
+        labels += text.contains(" · ") ? 1 : 0;
+        EXPECT_LE(link->implicitWidth(), page->find(QString("track-row-%1-label").arg(row))->width())
+            << text.toStdString();
+    }
+    EXPECT_GT(labels, 0) << "the demo's labels come with catalogue numbers";
+}
+
 // A keyboard alone: Tab reaches the list, the arrows move its framed row, Enter plays it.
 TEST_F(TracksPage, TabReachesTheListWhoseArrowsAndEnterPlayARow) {
     QQuickItem* list = page->find("tracks");
