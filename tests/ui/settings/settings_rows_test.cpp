@@ -108,9 +108,11 @@ TEST(SettingsRows, SaveAndConnectTakesNewValuesAndAWrongOneKeepsTheConnectionInU
     EXPECT_EQ(load_config(config_path())->server_url, first.url());
     EXPECT_EQ(app.view().session().config()->server_url, first.url());
     EXPECT_EQ(app.keychain.password("ana").value(), "demo") << "nothing is stored before a sign-in";
+    // The test takes the form as it is typed, not the connection in use.
     app.click("set-srv-ping");
-    EXPECT_TRUE(app.wait_for([&] { return app.text_of("set-srv-test-status").startsWith("OK · "); }))
-        << "the first server still answers: " << app.text_of("set-srv-test-status").toStdString();
+    EXPECT_TRUE(app.wait_for([&] {
+        return app.text_of("set-srv-test-status") == "Failed: sign-in rejected";
+    })) << app.text_of("set-srv-test-status").toStdString();
 
     save("s3cret");
     EXPECT_EQ(app.view().notices().toast(), "Switched server — syncing library…");

@@ -19,9 +19,10 @@ TEST_F(Window, AnEmptyHomeOpensTheServerDialog) {
     EXPECT_TRUE(shown("server-modal-backdrop"));
     EXPECT_EQ(text_of("server-url-input"), "http://127.0.0.1:4533");
     EXPECT_EQ(text_of("server-user-input"), "");
-    // Why the player is signed out, until a connection goes through.
-    EXPECT_THAT(text_of("status-text").toStdString(), testing::StartsWith("can't read "));
-    EXPECT_EQ(text_of("sidebar-status"), text_of("status-text"));
+    // A first start is no error: nothing is wrong, there is only no server yet.
+    EXPECT_EQ(text_of("status-text"), "");
+    EXPECT_EQ(text_of("sidebar-status"), "no server yet");
+    EXPECT_EQ(qml().find("server-password-input")->property("placeholder").toString(), "Password");
     qml().save_screenshot("shell-first-start");
 }
 
