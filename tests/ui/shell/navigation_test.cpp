@@ -345,7 +345,11 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     EXPECT_EQ(view().navigator().page(), 2);
     EXPECT_THAT(view().navigator().page_id().toStdString(), testing::StartsWith("al-"));
     EXPECT_EQ(text_of("top-crumb-parent-0"), "Artist");
-    EXPECT_FALSE(shown("page-title"));
+    EXPECT_TRUE(shown("top-crumb-separator"));
+    const Album* album =
+        view().library().library()->library.album_by_id(view().navigator().page_id().toStdString());
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(text_of("page-title").toStdString(), album->name);
 }
 
 TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
