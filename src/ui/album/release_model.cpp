@@ -228,7 +228,7 @@ QString ReleaseModel::duration() const {
 }
 
 QString ReleaseModel::release_type() const {
-    return album_ && album_->release_type ? qt(*album_->release_type) : QString();
+    return album_ && album_->release_type ? qt(release_type_name(*album_->release_type)) : QString();
 }
 
 QStringList ReleaseModel::genres() const {

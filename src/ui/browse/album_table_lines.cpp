@@ -73,6 +73,7 @@ AlbumFitTexts::AlbumFitTexts(const Library& library, const std::vector<BrowseSec
     // Reserved whole, so that the views into the cells stay where they point.
     label_cells.reserve(count);
     artist_cells.reserve(count);
+    type_cells.reserve(count);
     for (const BrowseSection& section : sections) {
         for (const AlbumIndex position : section.albums) {
             const Album& album = library.albums[position];
@@ -94,7 +95,8 @@ AlbumFitTexts::AlbumFitTexts(const Library& library, const std::vector<BrowseSec
             } else if (album.labels.size() > 1) {
                 labels.emplace_back(label_cells.emplace_back(album_label_cell(album)));
             }
-            if (album.release_type) types.emplace_back(*album.release_type);
+            if (album.release_type)
+                types.emplace_back(type_cells.emplace_back(release_type_name(*album.release_type)));
             if (!album.genres.empty()) genres.emplace_back(album.genres.front());
         }
     }

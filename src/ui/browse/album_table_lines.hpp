@@ -55,6 +55,8 @@ struct AlbumFitTexts {
     std::vector<std::string> label_cells;
     /// The names of the credits whose cell reads otherwise than their text.
     std::vector<std::string> artist_cells;
+    /// The release types as the cells name them.
+    std::vector<std::string> type_cells;
     std::vector<CountedText> catalogue_numbers;
     std::vector<CountedText> artists;
     std::vector<CountedText> labels;

@@ -5,6 +5,7 @@
 #include "library/artist_route.hpp"
 #include "library/fold_key.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
 #include "ui/kit/table_columns.hpp"
 #include "ui/theme/theme.hpp"
@@ -316,7 +317,7 @@ QVariant AlbumTableModel::data(const QModelIndex& index, int role) const {
             return date ? qt(*date) : QString();
         }
         case DateLink: return shown_year(*album).has_value();
-        case TypeText: return album->release_type ? qt(*album->release_type) : QString();
+        case TypeText: return album->release_type ? qt(release_type_name(*album->release_type)) : QString();
         case GenreText: return album->genres.empty() ? QString() : qt(album->genres.front());
         case TrackRows::Plays: return album->play_count > 0 ? QString::number(album->play_count) : QString();
         case TrackRows::LastPlayed:

@@ -5,6 +5,7 @@
 #include "library/fold_key.hpp"
 #include "library/query/browse.hpp"
 #include "ui/kit/artist_links.hpp"
+#include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
 
 #include <fmt/format.h>
@@ -315,8 +316,9 @@ std::string browse_chip_text(const BrowseFilter& filter, const Library* library,
                                shelves ? name_in(shelves->genre_groups, filter.key) : filter.key);
         case Kind::Decade: return fmt::format("decade: {}s", filter.decade);
         case Kind::ReleaseType:
-            return fmt::format("type: {}",
-                               shelves ? name_in(shelves->release_type_groups, filter.key) : filter.key);
+            return fmt::format(
+                "type: {}",
+                release_type_name(shelves ? name_in(shelves->release_type_groups, filter.key) : filter.key));
         case Kind::Starred: return "favourites";
         case Kind::Unplayed: return "unplayed";
         case Kind::Played: return "played";
@@ -476,7 +478,7 @@ QVariantMap BrowseModel::filter_options() const {
     if (library_ && library_->shelves) {
         const ShelfSet& shelves = *library_->shelves;
         for (const ShelfGroup& group : shelves.release_type_groups)
-            types << row(group.name, BrowseFilter::Kind::ReleaseType, group.key, 0);
+            types << row(release_type_name(group.name), BrowseFilter::Kind::ReleaseType, group.key, 0);
         for (const ShelfGroup& group : shelves.decade_groups) {
             if (const auto year = parse_year_facet(group.key))
                 decades << row(group.name, BrowseFilter::Kind::Decade, {}, *year);

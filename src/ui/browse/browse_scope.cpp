@@ -1,6 +1,7 @@
 #include "browse_scope.hpp"
 
 #include "library/fold_key.hpp"
+#include "ui/kit/format.hpp"
 
 #include <fmt/format.h>
 
@@ -26,7 +27,8 @@ std::uint64_t group_count(const ShelfGroup& group) {
 std::string facet_display_name(const Library& library, bool release_type, std::string_view key) {
     for (const Album& album : library.albums) {
         if (release_type) {
-            if (album.release_type && fold_key(*album.release_type) == key) return *album.release_type;
+            if (album.release_type && fold_key(*album.release_type) == key)
+                return release_type_name(*album.release_type);
             continue;
         }
         for (const std::string& genre : album.genres)

@@ -1,10 +1,13 @@
 #include "ui/kit/format.hpp"
 
 #include "base/text.hpp"
+#include "library/fold_key.hpp"
 #include "offline/format_class.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -80,6 +83,33 @@ std::string format_album_info(const Album& album) {
     if (auto date = album.display_date()) parts.push_back(std::move(*date));
     if (parts.empty()) return fmt::format("{} \u2014 {}", album.artist, album.name);
     return fmt::format("{} \u2014 {} ({})", album.artist, album.name, join(parts, " \u00b7 "));
+}
+
+std::string release_type_name(std::string_view written) {
+    // The types that tagging tools write in lower case, by their folded form.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> spelled{{
+        {"album", "Album"},
+        {"single", "Single"},
+        {"ep", "EP"},
+        {"broadcast", "Broadcast"},
+        {"other", "Other"},
+        {"compilation", "Compilation"},
+        {"soundtrack", "Soundtrack"},
+        {"spokenword", "Spoken Word"},
+        {"interview", "Interview"},
+        {"audiobook", "Audiobook"},
+        {"audio drama", "Audio Drama"},
+        {"live", "Live"},
+        {"remix", "Remix"},
+        {"dj-mix", "DJ-mix"},
+        {"mixtape/street", "Mixtape/Street"},
+        {"demo", "Demo"},
+        {"field recording", "Field Recording"},
+    }};
+    const std::string key = fold_key(written);
+    const auto found = std::ranges::find(spelled, std::string_view(key),
+                                         &std::pair<std::string_view, std::string_view>::first);
+    return found != spelled.end() ? std::string(found->second) : std::string(trim(written));
 }
 
 }  // namespace vantor::ui

@@ -40,4 +40,8 @@ std::optional<std::string> format_stream_quality(std::optional<std::string_view>
 /// "Artist — Title (Label · CAT 001 · 1999-04-12)", the brackets only when there is something in them.
 std::string format_album_info(const Album& album);
 
+/// A release type as the pages name it: the usual types in their own spelling ("EP", "Album",
+/// "DJ-mix", "Spoken Word"), however the tags wrote them; any other as written.
+std::string release_type_name(std::string_view written);
+
 }  // namespace vantor::ui

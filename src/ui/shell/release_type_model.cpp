@@ -1,5 +1,6 @@
 #include "ui/shell/release_type_model.hpp"
 
+#include "ui/kit/format.hpp"
 #include "ui/kit/pending_rows.hpp"
 
 namespace vantor::ui {
@@ -34,7 +35,7 @@ QVariant ReleaseTypeModel::data(const QModelIndex& index, int role) const {
     if (!shelves_ || !index.isValid() || index.row() >= rowCount()) return {};
     const ShelfGroup& group = shelves_->release_type_groups[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case Name: return QString::fromStdString(group.name);
+        case Name: return QString::fromStdString(release_type_name(group.name));
         case Key: return QString::fromStdString(group.key);
         // Digits only, without grouping.
         case Count: return QString::number(group.count);

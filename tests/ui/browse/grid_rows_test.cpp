@@ -184,7 +184,7 @@ TEST(BrowseChips, NameTheFilterAndFallBackToItsKey) {
     EXPECT_EQ(browse_chip_text(chip(K::Genre, "idm"), nullptr, &shelves), "genre: IDM");
     EXPECT_EQ(browse_chip_text(chip(K::ArtistScope, "ar-1"), nullptr, nullptr), "artist: ar-1");
     EXPECT_EQ(browse_chip_text(chip(K::Decade, {}, 1990), nullptr, &shelves), "decade: 1990s");
-    EXPECT_EQ(browse_chip_text(chip(K::ReleaseType, "ep"), nullptr, &shelves), "type: ep");
+    EXPECT_EQ(browse_chip_text(chip(K::ReleaseType, "ep"), nullptr, &shelves), "type: EP");
     EXPECT_EQ(browse_chip_text(chip(K::Starred), nullptr, &shelves), "favourites");
     EXPECT_EQ(browse_chip_text(chip(K::NoLabel), nullptr, &shelves), "no label");
 }

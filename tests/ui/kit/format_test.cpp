@@ -74,5 +74,20 @@ TEST(Format, AlbumInfo) {
     EXPECT_EQ(format_album_info(album), "Artist \u2014 Title (1984)");
 }
 
+// The pages name a release type as the album pages do, whatever case the tags wrote it in.
+TEST(ReleaseTypeName, SpellsTheUsualTypesTheirOwnWay) {
+    for (const auto& [written, shown] :
+         std::vector<std::pair<std::string, std::string>>{{"ep", "EP"},
+                                                          {"EP", "EP"},
+                                                          {"album", "Album"},
+                                                          {" Compilation ", "Compilation"},
+                                                          {"dj-mix", "DJ-mix"},
+                                                          {"spokenword", "Spoken Word"},
+                                                          {"Bootleg", "Bootleg"},
+                                                          {"", ""}}) {
+        EXPECT_EQ(release_type_name(written), shown) << written;
+    }
+}
+
 }  // namespace
 }  // namespace vantor::ui
