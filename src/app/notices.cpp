@@ -32,8 +32,17 @@ void Notices::set_server_status(std::optional<std::string> text,
                                 std::optional<std::chrono::milliseconds> lifetime) {
     server_status_expiry_.reset();
     if (lifetime && text) server_status_expiry_ = clock_.now() + *lifetime;
-    if (text == server_status_) return;
+    if (text == server_status_ && names_server_) return;
     server_status_ = std::move(text);
+    names_server_ = true;
+    emit server_status_changed();
+}
+
+void Notices::set_playback_error(std::string text) {
+    server_status_expiry_.reset();
+    if (text == server_status_ && !names_server_) return;
+    server_status_ = std::move(text);
+    names_server_ = false;
     emit server_status_changed();
 }
 

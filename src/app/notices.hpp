@@ -18,6 +18,9 @@ class Notices : public QObject {
     /// Whether a toast is up: an empty text still shows the pill with its dot.
     Q_PROPERTY(bool toast_shown READ toast_shown NOTIFY toast_changed)
     Q_PROPERTY(QString server_status READ server_status NOTIFY server_status_changed)
+    /// Whether the line is about the connection, which the server dialog mends; a track that
+    /// couldn't play is not.
+    Q_PROPERTY(bool status_names_server READ status_names_server NOTIFY server_status_changed)
 
   public:
     static constexpr std::chrono::milliseconds toast_lifetime{2400};
@@ -36,6 +39,9 @@ class Notices : public QObject {
     /// A lasting line, or one that goes `lifetime` from now.
     void set_server_status(std::optional<std::string> text,
                            std::optional<std::chrono::milliseconds> lifetime = std::nullopt);
+    /// A lasting line that says why a track couldn't play; the connection itself is fine.
+    void set_playback_error(std::string text);
+    bool status_names_server() const { return server_status_ && names_server_; }
     /// The tick's step: drops a passing line whose time is up.
     void expire_server_status();
     /// Clears the line unless it is a passing one, which goes in its own time.
@@ -55,6 +61,7 @@ class Notices : public QObject {
     Instant toast_expiry_{};
     std::optional<std::string> server_status_;
     std::optional<Instant> server_status_expiry_;
+    bool names_server_ = true;
 };
 
 }  // namespace vantor

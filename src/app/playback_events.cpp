@@ -65,7 +65,7 @@ void Playback::on_ended() {
 }
 
 void Playback::show_playback_error(const std::string& message) {
-    notices_.set_server_status(fmt::format("Playback error: {}", message));
+    notices_.set_playback_error(fmt::format("Playback error: {}", message));
 }
 
 void Playback::on_track_failed(const std::string& message) {

@@ -29,9 +29,15 @@ TEST(Notices, TheStatusLineIsClearedOnlyByItsOwnKindOfMessage) {
     notices.set_server_status("Sync failed: server returned HTTP 500");
     notices.clear_server_status_starting("Playback error:");
     EXPECT_EQ(notices.server_status_text(), "Sync failed: server returned HTTP 500");
-    notices.set_server_status("Playback error: device lost");
+    EXPECT_TRUE(notices.status_names_server());
+    notices.set_playback_error("Playback error: device lost");
+    EXPECT_FALSE(notices.status_names_server()) << "the server's settings can't mend one track";
     notices.clear_server_status_starting("Playback error:");
     EXPECT_EQ(notices.server_status_text(), std::nullopt);
+    EXPECT_FALSE(notices.status_names_server());
+    notices.set_playback_error("Playback error: device lost");
+    notices.set_server_status("Playback error: device lost");
+    EXPECT_TRUE(notices.status_names_server());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ Rectangle {
         objectName: "status-text"
         anchors {
             left: parent.left
-            right: button.left
+            right: button.visible ? button.left : parent.right
             leftMargin: Theme.rem(1)
             rightMargin: Theme.rem(0.75)
             verticalCenter: parent.verticalCenter
@@ -40,6 +40,8 @@ Rectangle {
     Rectangle {
         id: button
         objectName: "status-server-btn"
+        // A track that couldn't play is no matter for the server's settings.
+        visible: bar.view.notices.status_names_server
         anchors { right: parent.right; rightMargin: Theme.rem(1); verticalCenter: parent.verticalCenter }
         width: caption.implicitWidth + 2 * Theme.rem(0.625)
         height: caption.implicitHeight + 2 * Theme.rem(0.125)

@@ -227,7 +227,9 @@ void ShellState::refresh_sidebar() {
     if (view_->sync().tracks_syncing()) {
         footer_text_ = QStringLiteral("syncing tracks…");
         footer_accent_ = true;
-    } else if (const auto& status = view_->notices().server_status_text()) {
+    } else if (const auto& status = view_->notices().server_status_text();
+               status && view_->notices().status_names_server()) {
+        // A playback error is the status bar's alone, which has the room to say it whole.
         footer_text_ = QString::fromStdString(*status);
     } else if (!view_->session().subsonic_client()) {
         footer_text_ = QStringLiteral("connecting…");
