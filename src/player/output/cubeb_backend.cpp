@@ -1,6 +1,7 @@
 // The sound system through cubeb: CoreAudio on macOS, PulseAudio (and PipeWire through it) on Linux.
 
 #include "player/output/audio_backend.hpp"
+#include "player/output/device_names.hpp"
 
 #include <cubeb/cubeb.h>
 
@@ -85,11 +86,20 @@ class CubebBackend final : public AudioBackend {
         if (context_ == nullptr) return devices;
         cubeb_device_collection collection{};
         if (cubeb_enumerate_devices(context_, CUBEB_DEVICE_TYPE_OUTPUT, &collection) == CUBEB_OK) {
+            std::vector<const cubeb_device_info*> usable;
+            std::vector<ListedDevice> listed;
             for (std::size_t i = 0; i < collection.count; ++i) {
                 const cubeb_device_info& info = collection.device[i];
                 if (info.state != CUBEB_DEVICE_STATE_ENABLED || info.max_channels == 0) continue;
+                usable.push_back(&info);
+                listed.push_back({info.friendly_name != nullptr ? info.friendly_name : "",
+                                  info.device_id != nullptr ? info.device_id : ""});
+            }
+            const std::vector<std::string> names = distinct_device_names(listed);
+            for (const cubeb_device_info* found : usable) {
+                const cubeb_device_info& info = *found;
                 OutputDevice device{
-                    .name = info.friendly_name != nullptr ? info.friendly_name : "",
+                    .name = names[devices.size()],
                     .default_format = DeviceFormat{info.default_rate, info.max_channels},
                     .is_default = (info.preferred & CUBEB_DEVICE_PREF_MULTIMEDIA) != 0,
                     .id = reinterpret_cast<std::uintptr_t>(info.devid),
