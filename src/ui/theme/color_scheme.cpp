@@ -31,6 +31,8 @@ constexpr std::array<SchemeColors, scheme_count> palettes = {{
 }};
 
 constexpr float two_pi = 6.2831855F;
+/// The contrast a light scheme's own second accent keeps on its background, as small text.
+constexpr float light_second_accent_contrast = 60.0F;
 
 bool is_grey(Rgb colour) {
     const Rgb r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
@@ -91,6 +93,12 @@ ThemeColors theme_colors(ColorScheme scheme, std::optional<Rgb> custom_accent,
             turned.h = std::fmod(turned.h + 2.6179938F, two_pi);
             second = derive_accent(turned, base.background, dark, 45.0F).accent;
         }
+    } else if (!dark && std::abs(apca_contrast(second, base.background)) < light_second_accent_contrast) {
+        // The second accent sets small captions, the format of a release among them: a light
+        // scheme's own colour that reads too faintly there (Solarized's yellow on cream) is
+        // darkened until it reads, keeping its hue.
+        second =
+            derive_accent(srgb_to_oklch(second), base.background, dark, light_second_accent_contrast).accent;
     }
 
     ThemeColors theme;

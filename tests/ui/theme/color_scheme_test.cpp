@@ -47,6 +47,19 @@ TEST(ThemeColors, DeriveTheSecondAccentOfThePlainSchemes) {
     EXPECT_EQ(theme_colors(ColorScheme::Dracula, std::nullopt, std::nullopt).second_accent, 0xFF79C6u);
 }
 
+// A light scheme's own second accent reads as small text on its background; one that would not
+// (Solarized Light's yellow on cream) keeps its hue and takes the contrast it lacks.
+TEST(ThemeColors, ALightSchemesSecondAccentReadsOnItsBackground) {
+    for (const ColorScheme scheme : {ColorScheme::GruvboxLight, ColorScheme::SolarizedLight}) {
+        const ThemeColors colors = theme_colors(scheme, std::nullopt, std::nullopt);
+        EXPECT_GE(apca_contrast(colors.second_accent, colors.background), 59.5F) << scheme_info(scheme).name;
+    }
+    EXPECT_EQ(theme_colors(ColorScheme::GruvboxLight, std::nullopt, std::nullopt).second_accent, 0x427B58u);
+    const ThemeColors solarized = theme_colors(ColorScheme::SolarizedLight, std::nullopt, std::nullopt);
+    EXPECT_NE(solarized.second_accent, 0xB58900u);
+    EXPECT_NEAR(srgb_to_oklch(solarized.second_accent).h, srgb_to_oklch(0xB58900).h, 0.15);
+}
+
 TEST(ThemeColors, PreferTheCustomAccentToTheCoverAccentInPlainSchemesOnly) {
     const AccentPair cover{0x3366FF, 0xFFFFFF};
     EXPECT_EQ(theme_colors(ColorScheme::PlainDark, std::nullopt, cover).accent, 0x3366FFu);
