@@ -14,10 +14,16 @@ constexpr float volume_step = 0.05F;
 
 }  // namespace
 
-std::pair<int, int> mini_window_origin(const ScreenArea& area, std::optional<std::pair<int, int>> wanted) {
+std::pair<int, int> mini_window_origin(const ScreenArea& area, std::optional<std::pair<int, int>> wanted,
+                                       std::optional<ScreenArea> keep_clear) {
     const int max_x = std::max(area.x + area.width - mini_window_width, area.x);
     const int max_y = std::max(area.y + area.height - mini_window_height, area.y);
-    const auto [x, y] = wanted.value_or(std::pair(max_x - corner_margin, max_y - corner_margin));
+    auto [x, y] = wanted.value_or(std::pair(max_x - corner_margin, max_y - corner_margin));
+    const auto covers = [&](const ScreenArea& other) {
+        return x < other.x + other.width && other.x < x + mini_window_width && y < other.y + other.height &&
+               other.y < y + mini_window_height;
+    };
+    if (!wanted && keep_clear && covers(*keep_clear)) y = keep_clear->y - corner_margin - mini_window_height;
     return {std::clamp(x, area.x, max_x), std::clamp(y, area.y, max_y)};
 }
 

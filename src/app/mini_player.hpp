@@ -27,9 +27,11 @@ struct ScreenArea {
 };
 
 /// Where the mini window's top-left corner goes in a display's visible `area`: `wanted` held
-/// inside it, or with none 24 points in from its right and bottom edges. An area too small for the
-/// window puts the window at its left or top edge.
-std::pair<int, int> mini_window_origin(const ScreenArea& area, std::optional<std::pair<int, int>> wanted);
+/// inside it, or with none 24 points in from its right and bottom edges, raised above `keep_clear`
+/// (the main window's transport bar, its volume and queue count) where that corner would cover it.
+/// An area too small for the window puts the window at its left or top edge.
+std::pair<int, int> mini_window_origin(const ScreenArea& area, std::optional<std::pair<int, int>> wanted,
+                                       std::optional<ScreenArea> keep_clear = std::nullopt);
 
 /// The id a display is remembered by: a name-based UUID of its name, maker, model and serial
 /// number, lower case and hyphenated. The same display gives the same id in every run; none when

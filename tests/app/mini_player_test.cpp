@@ -42,6 +42,19 @@ TEST(MiniWindowOrigin, StaysInsideTheVisibleArea) {
     }
 }
 
+// A main window that fills the display has its volume and queue count in that corner: the mini
+// window opens above its transport bar, and a place the user chose stays where it was.
+TEST(MiniWindowOrigin, TheDefaultCornerLeavesTheMainWindowsTransportBarClear) {
+    const ScreenArea screen{0, 24, 1920, 1056};
+    const ScreenArea transport{0, 24 + 1056 - 88, 1920, 88};
+    EXPECT_EQ(mini_window_origin(screen, std::nullopt, transport),
+              std::pair(1920 - 380 - 24, 24 + 1056 - 88 - 24 - 112));
+    EXPECT_EQ(mini_window_origin(screen, std::pair(1500, 950), transport), std::pair(1500, 950));
+    // A main window on the left half leaves the corner free.
+    EXPECT_EQ(mini_window_origin(screen, std::nullopt, ScreenArea{0, 24 + 1056 - 88, 900, 88}),
+              std::pair(1920 - 380 - 24, 24 + 1056 - 112 - 24));
+}
+
 TEST(DisplayKey, IsOneStableUuidPerDisplay) {
     const auto key = display_key("HDMI-1", "Dell Inc.", "U2720Q", "ABC123");
     ASSERT_TRUE(key);

@@ -15,6 +15,9 @@
 namespace vantor::ui {
 namespace {
 
+/// The height of the main window's transport bar (`NowPlayingBar`).
+constexpr int transport_bar_height = 88;
+
 ScreenArea area_of(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
@@ -60,7 +63,11 @@ void MiniWindow::open() {
     }
     if (screen == nullptr)
         screen = main_window_.screen() != nullptr ? main_window_.screen() : screens.front();
-    const auto [x, y] = mini_window_origin(area_of(screen->availableGeometry()), wanted);
+    // The main window's transport bar, which holds its volume and queue count.
+    const QRect main = main_window_.geometry();
+    const ScreenArea transport{main.x(), main.y() + main.height() - transport_bar_height, main.width(),
+                               transport_bar_height};
+    const auto [x, y] = mini_window_origin(area_of(screen->availableGeometry()), wanted, transport);
 
     covers_ = std::make_unique<ArtLru>();
     window_ = std::make_unique<QQuickView>();
