@@ -7,13 +7,13 @@ namespace vantor {
 
 const std::array<EqPreset, 8> eq_presets{{
     {"Flat", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {"Warm", {3, 2, 1, 0, 0, 0, -1, -2, -3, -4}},
-    {"Club", {6, 5, 4, 2, 0, 0, 0, 1, 2, 3}},
-    {"Bass Boost", {7, 6, 5, 3, 1, 0, 0, 0, 0, 0}},
-    {"Vocal", {-2, -1, 0, 2, 4, 4, 3, 1, 0, 0}},
-    {"Treble", {0, 0, 0, 0, 0, 1, 3, 5, 7, 8}},
+    {"Warm", {3, 2, 1, 0, 0, 0, -1, -2, -3, -4}, -3.5F},
+    {"Club", {6, 5, 4, 2, 0, 0, 0, 1, 2, 3}, -7.5F},
+    {"Bass Boost", {7, 6, 5, 3, 1, 0, 0, 0, 0, 0}, -8.5F},
+    {"Vocal", {-2, -1, 0, 2, 4, 4, 3, 1, 0, 0}, -5.5F},
+    {"Treble", {0, 0, 0, 0, 0, 1, 3, 5, 7, 8}, -9.5F},
     {"Late Night", {-5, -4, -3, -1, 0, 0, 0, 0, -1, -2}},
-    {"Vinyl", {4, 3, 2, 1, 0, -1, -2, -2, -3, -5}},
+    {"Vinyl", {4, 3, 2, 1, 0, -1, -2, -2, -3, -5}, -5},
 }};
 
 namespace {
@@ -26,10 +26,10 @@ bool within(float value, float target, float tolerance) {
 
 std::optional<std::size_t> match_eq_preset(const EqSettings& eq) {
     constexpr float tolerance = 0.05F;
-    if (!within(eq.preamp_db, 0, tolerance)) return std::nullopt;
     for (std::size_t i = 0; i < eq_presets.size(); ++i) {
         const auto& bands = eq_presets[i].bands_db;
-        if (std::ranges::equal(eq.bands_db, bands,
+        if (within(eq.preamp_db, eq_presets[i].preamp_db, tolerance) &&
+            std::ranges::equal(eq.bands_db, bands,
                                [&](float band, float preset) { return within(band, preset, tolerance); })) {
             return i;
         }

@@ -10,9 +10,12 @@ namespace vantor {
 struct EqPreset {
     std::string_view name;
     std::array<float, eq_band_count> bands_db;
+    /// Lowered by as much as the curve lifts at its peak (the bands overlap, so the peak is above
+    /// the highest band), so that a loud master keeps its headroom and never reaches the clipper.
+    float preamp_db = 0;
 };
 
-/// Flat first; every preset leaves the pre-amplification at 0 dB.
+/// Flat first.
 extern const std::array<EqPreset, 8> eq_presets;
 
 /// The first preset that every band matches within 0.05 dB, with the pre-amplification at 0.

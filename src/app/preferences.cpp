@@ -120,7 +120,7 @@ void Preferences::apply_eq_preset(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= eq_presets.size()) return;
     const EqPreset& preset = eq_presets[static_cast<std::size_t>(index)];
     update_prefs([&](Prefs& prefs) {
-        prefs.eq.preamp_db = 0;
+        prefs.eq.preamp_db = preset.preamp_db;
         prefs.eq.bands_db = preset.bands_db;
         prefs.eq.enabled = true;
     });
