@@ -31,65 +31,73 @@ Rectangle {
         }
         spacing: Theme.rem(0.5)
 
-        TextButton {
-            id: sort_button
-            objectName: "sort"
-            label: "Sort: " + bar.browse.sort_label + " ▾"
-            onClicked: sort_menu.popup(sort_button, 0, sort_button.height)
-        }
-        Rectangle {
-            objectName: "direction"
-            visible: !bar.browse.shuffled
-            width: 26
-            height: 26
-            color: "transparent"
-            IconImage {
-                anchors.centerIn: parent
-                icon: bar.browse.descending ? Icon.ArrowDown : Icon.ArrowUp
-                size: 13
-                color: direction_area.containsMouse ? Theme.text : Theme.muted
+        // Each group of controls wraps as one, so that a narrow window never parts a choice from
+        // its neighbours.
+        Row {
+            objectName: "sort-group"
+            spacing: Theme.rem(0.5)
+            rightPadding: Theme.rem(0.5)
+            TextButton {
+                id: sort_button
+                objectName: "sort"
+                label: "Sort: " + bar.browse.sort_label + " ▾"
+                onClicked: sort_menu.popup(sort_button, 0, sort_button.height)
             }
-            MouseArea {
-                id: direction_area
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: bar.navigator.toggle_browse_sort_direction()
-            }
-            Accessible.role: Accessible.Button
-            Accessible.name: bar.browse.descending ? "Descending" : "Ascending"
-        }
-
-        Item { width: Theme.rem(0.5); height: 1 }
-
-        Repeater {
-            model: ["None", "Artist", "Year"]
-            OptionButton {
-                required property int index
-                required property string modelData
-                objectName: "group-" + index
-                label: modelData
-                selected: bar.browse.group === index
-                onClicked: bar.navigator.set_browse_group(index)
+            Rectangle {
+                objectName: "direction"
+                visible: !bar.browse.shuffled
+                width: 26
+                height: 26
+                color: "transparent"
+                IconImage {
+                    anchors.centerIn: parent
+                    icon: bar.browse.descending ? Icon.ArrowDown : Icon.ArrowUp
+                    size: 13
+                    color: direction_area.containsMouse ? Theme.text : Theme.muted
+                }
+                MouseArea {
+                    id: direction_area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: bar.navigator.toggle_browse_sort_direction()
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: bar.browse.descending ? "Descending" : "Ascending"
             }
         }
-
-        Item { width: Theme.rem(0.5); height: 1 }
-
-        Repeater {
-            model: ["Grid", "Contact", "Table", "Split"]
-            OptionButton {
-                required property int index
-                required property string modelData
-                objectName: "layout-" + index
-                label: modelData
-                selected: bar.browse.view_mode === index
-                onClicked: bar.navigator.set_browse_view_mode(index)
+        Row {
+            objectName: "group-group"
+            spacing: Theme.rem(0.5)
+            rightPadding: Theme.rem(0.5)
+            Repeater {
+                model: ["None", "Artist", "Year"]
+                OptionButton {
+                    required property int index
+                    required property string modelData
+                    objectName: "group-" + index
+                    label: modelData
+                    selected: bar.browse.group === index
+                    onClicked: bar.navigator.set_browse_group(index)
+                }
             }
         }
-
-        Item { width: Theme.rem(0.5); height: 1 }
-
+        Row {
+            objectName: "layout-group"
+            spacing: Theme.rem(0.5)
+            rightPadding: Theme.rem(0.5)
+            Repeater {
+                model: ["Grid", "Contact", "Table", "Split"]
+                OptionButton {
+                    required property int index
+                    required property string modelData
+                    objectName: "layout-" + index
+                    label: modelData
+                    selected: bar.browse.view_mode === index
+                    onClicked: bar.navigator.set_browse_view_mode(index)
+                }
+            }
+        }
         Repeater {
             model: bar.browse.chips
             Rectangle {
