@@ -144,7 +144,7 @@ Flickable {
                         Row {
                             required property string modelData
                             required property int index
-                            DotSeparator { visible: parent.index > 0 }
+                            DotSeparator { mono: true; size: 11.5; visible: parent.index > 0 }
                             LinkText {
                                 objectName: "label-" + parent.index
                                 width: Math.min(implicitWidth, info.width)
@@ -156,7 +156,7 @@ Flickable {
                             }
                         }
                     }
-                    DotSeparator { visible: shown_release.labels.length > 0 && shown_release.catalog_number.length > 0 }
+                    DotSeparator { mono: true; size: 11.5; visible: shown_release.labels.length > 0 && shown_release.catalog_number.length > 0 }
                     Kit.Label {
                         objectName: "album-catno"
                         visible: shown_release.catalog_number.length > 0
@@ -184,7 +184,7 @@ Flickable {
                         enabled: shown_release.has_year
                         onActivated: shown_release.open_decade()
                     }
-                    DotSeparator { visible: facts.has_date && facts.has_type }
+                    DotSeparator { mono: true; size: 11.5; visible: facts.has_date && facts.has_type }
                     LinkText {
                         objectName: "type"
                         visible: facts.has_type
@@ -199,7 +199,7 @@ Flickable {
                         Row {
                             required property string modelData
                             required property int index
-                            DotSeparator { visible: parent.index > 0 || facts.has_date || facts.has_type }
+                            DotSeparator { mono: true; size: 11.5; visible: parent.index > 0 || facts.has_date || facts.has_type }
                             LinkText {
                                 objectName: "genre-" + parent.index
                                 text: parent.modelData
@@ -211,6 +211,8 @@ Flickable {
                         }
                     }
                     DotSeparator {
+                        mono: true
+                        size: 11.5
                         visible: shown_release.count_text.length > 0
                                  && (facts.has_date || facts.has_type || shown_release.genres.length > 0)
                     }
@@ -223,7 +225,7 @@ Flickable {
                         size: 11.5
                         color: Theme.muted
                     }
-                    DotSeparator { visible: shown_release.quality.length > 0 }
+                    DotSeparator { mono: true; size: 11.5; visible: shown_release.quality.length > 0 }
                     Kit.Label {
                         objectName: "album-quality"
                         visible: shown_release.quality.length > 0

@@ -203,7 +203,7 @@ TEST_F(Equalizer, PresetsAndTheDoubleClick) {
     EXPECT_EQ(eq().bands_db[0], 7);
     EXPECT_EQ(view->notices().toast(), "EQ: Bass Boost");
     EXPECT_TRUE(window->find("eq-modal-preset-3")->property("current").toBool());
-    EXPECT_EQ(window->find("eq-modal-status")->property("text").toString(), "BASS BOOST · PRE 0.0 dB");
+    EXPECT_EQ(window->find("eq-modal-status")->property("text").toString(), "BASS BOOST · PRE -8.5 dB");
 
     // A double click zeroes its slider and leaves the switch as it was: on here...
     QTest::mouseDClick(&window->window(), Qt::LeftButton, Qt::NoModifier,
@@ -221,7 +221,8 @@ TEST_F(Equalizer, PresetsAndTheDoubleClick) {
     window->settle();
     EXPECT_EQ(eq().bands_db[2], 0);
     EXPECT_FALSE(eq().enabled);
-    EXPECT_EQ(window->find("eq-modal-status")->property("text").toString(), "OFF · PRE 0.0 dB");
+    // The preset's pre-amp stays with the bands it was lowered for.
+    EXPECT_EQ(window->find("eq-modal-status")->property("text").toString(), "OFF · PRE -8.5 dB");
 
     window->click("eq-modal-flat");
     window->settle();
