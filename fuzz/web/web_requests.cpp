@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.path.find('/', 11) != std::string::npos) {
         std::abort();
     }
-    (void)session_cookie(request);
+    (void)session_cookies(request);
     (void)is_same_origin(request);
     const FormPairs pairs = query_pairs(request.query);
     for (const auto& [name, value] : pairs) {
