@@ -157,8 +157,7 @@ void ShellState::refresh_bar() {
             },
             [&](const AlbumPage& page) {
                 const Album* album = loaded.library.album_by_id(page.album_id);
-                // "Artist / Album": the crumb alone would read as the artist's own page.
-                if (album != nullptr) title_ = text_of(album->name);
+                title_visible_ = album == nullptr;
                 std::vector<ArtistLink> links;
                 if (album != nullptr) links = album_artist_links(loaded.library, *album);
                 if (links.empty()) crumb("Albums", browse_all_grid());

@@ -345,11 +345,7 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     EXPECT_EQ(view().navigator().page(), 2);
     EXPECT_THAT(view().navigator().page_id().toStdString(), testing::StartsWith("al-"));
     EXPECT_EQ(text_of("top-crumb-parent-0"), "Artist");
-    EXPECT_TRUE(shown("top-crumb-separator"));
-    const Album* album =
-        view().library().library()->library.album_by_id(view().navigator().page_id().toStdString());
-    ASSERT_NE(album, nullptr);
-    EXPECT_EQ(text_of("page-title").toStdString(), album->name);
+    EXPECT_FALSE(shown("page-title"));
 }
 
 TEST_F(Navigation, TheLibraryPickerShowsOneLibraryAndMarksItsChoice) {
