@@ -276,7 +276,7 @@ Flickable {
                                 size: 14
                                 color: Theme.accent
                                 opacity: index < shown_release.rating ? 1 : 0.35
-                                MouseArea {
+                                ClickArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
                                     onClicked: shown_release.rate(parent.index + 1)

@@ -123,8 +123,10 @@ FocusScope {
                     onClicked: dialog.editor.close_metadata_editor()
                 }
                 activeFocusOnTab: true
-                Keys.onReturnPressed: dialog.editor.close_metadata_editor()
-                Keys.onEnterPressed: dialog.editor.close_metadata_editor()
+                Keys.onPressed: event => {
+                    event.accepted = KeyboardUse.presses(event.key, event.modifiers)
+                    if (event.accepted) dialog.editor.close_metadata_editor()
+                }
                 FocusFrame {}
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"

@@ -81,7 +81,7 @@ Item {
                                 text: parent.caption
                                 color: lens_area.containsMouse ? Theme.text : parent.active ? Theme.accent : Theme.muted
                             }
-                            MouseArea {
+                            ClickArea {
                                 id: lens_area
                                 anchors.fill: parent
                                 hoverEnabled: true
@@ -144,7 +144,7 @@ Item {
                         color: search.saved ? Theme.alpha(Theme.muted, 0.6)
                                             : save_area.containsMouse ? Theme.text : Theme.muted
                     }
-                    MouseArea {
+                    ClickArea {
                         id: save_area
                         anchors.fill: parent
                         enabled: !search.saved

@@ -124,7 +124,7 @@ Rectangle {
                                        ? Math.max(Math.min(trail.least, crumb.natural),
                                                   crumb.natural - trail.overflow * crumb.natural / trail.labels_natural)
                                        : crumb.natural
-                                MouseArea {
+                                ClickArea {
                                     id: crumb_area
                                     anchors.fill: parent
                                     hoverEnabled: true
