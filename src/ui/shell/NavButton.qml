@@ -30,7 +30,7 @@ Rectangle {
     }
 
     // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
-    activeFocusOnTab: true
+    activeFocusOnTab: enabled_look
     Keys.onPressed: event => {
         event.accepted = KeyboardUse.presses(event.key, event.modifiers)
         if (event.accepted) clicked()
