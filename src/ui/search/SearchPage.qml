@@ -40,6 +40,13 @@ Item {
         }
         onHeightChanged: tracks_area.check_in_view()
 
+        // The control with the keys stays in view, and Page Up, Page Down, Home and End scroll the page.
+        ScrollKeys {
+            id: scroll_keys
+            page: scroller
+        }
+        Keys.onPressed: event => scroll_keys.press(event)
+
         Column {
             id: content
             x: Theme.rem(1.5)

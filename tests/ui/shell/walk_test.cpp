@@ -163,5 +163,183 @@ TEST_F(Walk, TabReachesEveryControlOfEveryPageAndOverlay) {
     EXPECT_TRUE(all.isEmpty()) << all.join("\n").toStdString();
 }
 
+/// The list or grid that holds the keys, through the row that has them; none where no list does.
+QQuickItem* list_holding(QQuickItem* item) {
+    for (; item != nullptr; item = item->parentItem()) {
+        if (item->inherits("QQuickItemView") || item->property("takes_side_arrows").toBool()) return item;
+    }
+    return nullptr;
+}
+
+/// Where the list's keys are: its current row, or the grid's framed tile.
+QVariant place_of(QQuickItem* list) {
+    const QVariant place = list->property("key_place");
+    return place.isValid() ? place : list->property("currentIndex");
+}
+
+// After each way of going to a page or of leaving a dialog, the keys are in the page's list, and
+// the arrows move it at once.
+TEST_F(Walk, TheKeysLandInThePagesListAfterEveryWayOfGettingThere) {
+    struct Arrival {
+        const char* what;
+        std::function<void()> go;
+    };
+    const auto tab_to = [&](const QString& name) {
+        for (int i = 0; i < 300; ++i) {
+            window->key(Qt::Key_Tab);
+            if (focused() != nullptr && name_of(focused()) == name) return true;
+        }
+        return false;
+    };
+    const std::vector<Arrival> arrivals = {
+        {"Enter on a sidebar entry",
+         [&] {
+             ASSERT_TRUE(tab_to("Labels"));
+             window->key(Qt::Key_Return);
+         }},
+        {"Enter on a row", [&] { window->key(Qt::Key_Return); }},
+        {"Back from a label's page", [&] { window->key(Qt::Key_BracketLeft, Qt::ControlModifier); }},
+        {"Enter on a sidebar entry again",
+         [&] {
+             ASSERT_TRUE(tab_to("Albums"));
+             window->key(Qt::Key_Return);
+         }},
+        {"a view switch with 3", [&] { window->key(Qt::Key_3); }},
+        {"Escape from the connect dialog",
+         [&] {
+             view->navigator().open_server_setup();
+             window->settle();
+             window->key(Qt::Key_Escape);
+         }},
+        {"closing the tag editor",
+         [&] {
+             view->navigator().open_sidebar_entry(1);
+             window->settle();
+             view->tag_editor().open_for_track(QString::fromStdString(library().tracks.tracks.at(0).id), "x",
+                                               {});
+             window->settle();
+             window->key(Qt::Key_Escape);
+         }},
+    };
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        go(arrival.go);
+        QQuickItem* list = list_holding(focused());
+        ASSERT_NE(list, nullptr) << "the keys are on " << name_of(focused()).toStdString();
+        const QVariant before = place_of(list);
+        window->key(Qt::Key_Down);
+        EXPECT_NE(place_of(list), before) << name_of(list).toStdString();
+    }
+}
+
+// The arrows step through the entries of a menu that show, and the highlight is never out of sight.
+TEST_F(Walk, TheArrowsOfAMenuPassOverItsHiddenEntries) {
+    go([&] { view->navigator().open_sidebar_entry(1); });
+    for (int i = 0; i < 300 && list_holding(focused()) == nullptr; ++i) window->key(Qt::Key_Tab);
+    ASSERT_NE(list_holding(focused()), nullptr);
+    window->key(Qt::Key_Menu);
+    window->settle();
+    QStringList lost;
+    for (int i = 0; i < 20; ++i) {
+        window->key(Qt::Key_Down);
+        window->settle();
+        QQuickItem* item = focused();
+        if (item == nullptr || !item->isVisible() || item->height() <= 0) lost << QString::number(i);
+    }
+    EXPECT_TRUE(lost.isEmpty()) << "no entry shows after Down " << lost.join(", ").toStdString();
+    window->key(Qt::Key_Escape);
+}
+
+// In the grid, the menu key and Shift+F10 open the menu of the framed album, as in the tables.
+TEST_F(Walk, TheMenuKeyOpensTheFramedAlbumsMenuInTheGrid) {
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    const auto in_popup = [](QQuickItem* item) {
+        for (; item != nullptr; item = item->parentItem()) {
+            if (item->inherits("QQuickPopupItem")) return true;
+        }
+        return false;
+    };
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+        for (int i = 0; i < 300 && name_of(focused()) != "browse-grid"; ++i) window->key(Qt::Key_Tab);
+        ASSERT_EQ(name_of(focused()), "browse-grid");
+        window->key(key, modifiers);
+        window->settle();
+        EXPECT_TRUE(in_popup(focused())) << name_of(focused()).toStdString();
+        window->key(Qt::Key_Escape);
+        window->settle();
+        EXPECT_EQ(name_of(focused()), "browse-grid");
+    }
+}
+
+// Settings, longer than the window, keeps the control with the keys in view all the way down, and
+// Page Down, Page Up, End and Home scroll it.
+TEST_F(Walk, SettingsFollowsTheKeysAndScrollsByThePage) {
+    go([&] { view->navigator().toggle_settings(); });
+    QQuickItem* page = window->find("settings-scroll");
+    const auto offset = [&] { return page->property("contentY").toDouble(); };
+    QStringList hidden;
+    double lowest = 0;
+    bool was_in = false;
+    for (int i = 0; i < 300; ++i) {
+        window->key(Qt::Key_Tab);
+        window->settle();
+        QQuickItem* item = focused();
+        const bool in = item != nullptr && page->isAncestorOf(item);
+        if (was_in && !in) break;
+        was_in = in;
+        if (!in) continue;
+        const QRectF in_page = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+        if (in_page.top() < 0 || in_page.bottom() > page->height()) hidden << name_of(item);
+        lowest = std::max(lowest, offset());
+    }
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
+    EXPECT_GT(lowest, page->height()) << "Tab never went below the fold";
+
+    window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(page->isAncestorOf(focused()));
+
+    window->key(Qt::Key_Home);
+    window->settle();
+    EXPECT_EQ(offset(), 0);
+    window->key(Qt::Key_PageDown);
+    window->settle();
+    EXPECT_GT(offset(), page->height() / 2);
+    window->key(Qt::Key_End);
+    window->settle();
+    const double end = offset();
+    EXPECT_GT(end, page->height());
+    window->key(Qt::Key_PageUp);
+    window->settle();
+    EXPECT_LT(offset(), end);
+}
+
+// With an album open in the grid, its panel's controls have the keys on their own: the grid's
+// tile loses its frame, the side arrows leave the grid where it is, and Shift+Tab from the panel
+// goes back to the grid.
+TEST_F(Walk, AnOpenAlbumsPanelKeepsItsKeysApartFromTheGrid) {
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    for (int i = 0; i < 300 && name_of(focused()) != "browse-grid"; ++i) window->key(Qt::Key_Tab);
+    ASSERT_EQ(name_of(focused()), "browse-grid");
+    QQuickItem* grid = list_holding(focused());
+    window->key(Qt::Key_Return);
+    window->settle();
+    QQuickItem* panel = window->find("expanded-album");
+    window->key(Qt::Key_Tab);
+    window->settle();
+    ASSERT_TRUE(panel->isAncestorOf(focused())) << name_of(focused()).toStdString();
+    QQuickItem* first = focused();
+    const QVariant place = place_of(grid);
+    window->key(Qt::Key_Right);
+    EXPECT_EQ(place_of(grid), place);
+    EXPECT_EQ(focused(), first);
+    EXPECT_FALSE(window->find("tile-focus")->isVisible()) << "two marks of the keys at once";
+    window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+    window->settle();
+    EXPECT_EQ(list_holding(focused()), grid) << name_of(focused()).toStdString();
+    EXPECT_TRUE(window->find("tile-focus")->isVisible());
+}
+
 }  // namespace
 }  // namespace vantor::test
