@@ -4,6 +4,7 @@
 
 #include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QQuickItem>
 #include <QTest>
@@ -158,6 +159,15 @@ TEST_F(Walk, TabReachesEveryControlOfEveryPageAndOverlay) {
         window->root().forceActiveFocus();
         go(scene.open);
         const QStringList missed = unreached(scene.name);
+        // The mark of the keys on the stop the round began at, in a dark and a light scheme.
+        window->key(Qt::Key_Tab);
+        for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+            ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+            window->settle();
+            window->save_screenshot(
+                fmt::format("walk-{}-{}", scene.name, scheme == ColorScheme::PlainDark ? "dark" : "light"));
+        }
+        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
         for (const QString& one : missed) all << QString("%1: %2").arg(scene.name, one);
     }
     EXPECT_TRUE(all.isEmpty()) << all.join("\n").toStdString();
