@@ -18,6 +18,13 @@ Flickable {
     contentHeight: body.height + 2 * Theme.rem(1.5)
     ScrollBar.vertical: ScrollBar {}
 
+    // The control with the keys stays in view, and Page Up, Page Down, Home and End scroll the page.
+    ScrollKeys {
+        id: scroll_keys
+        page: page
+    }
+    Keys.onPressed: event => scroll_keys.press(event)
+
     AlbumMenu {
         id: page_menu
         view: page.view
@@ -287,7 +294,7 @@ Flickable {
                                 size: 14
                                 color: Theme.accent
                                 opacity: index < shown_release.rating ? 1 : 0.35
-                                MouseArea {
+                                ClickArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
                                     onClicked: shown_release.rate(parent.index + 1)

@@ -31,7 +31,7 @@ Item {
             color: "transparent"
             border.color: art_area.containsMouse ? Theme.accent : Theme.border
         }
-        MouseArea {
+        ClickArea {
             id: art_area
             objectName: card_item.objectName + "-art"
             anchors.fill: parent
@@ -54,9 +54,9 @@ Item {
             size: 12
             font.weight: Font.DemiBold
             elide: Text.ElideRight
-            MouseArea {
+            ClickArea {
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                hoverEnabled: false
                 onClicked: card_item.opened()
             }
         }

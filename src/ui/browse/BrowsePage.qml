@@ -82,6 +82,13 @@ Item {
                 // Enter opens it as a click does.
                 activeFocusOnTab: true
                 readonly property bool takes_side_arrows: true
+                // A control of the open panel has the keys, and the framed tile steps back.
+                readonly property bool panel_keys: {
+                    for (let item = Window.activeFocusItem; item; item = item.parent) {
+                        if (item.keeps_tab_stops === true) return true
+                    }
+                    return false
+                }
                 property point key_place: Qt.point(0, -1)
                 function key_step(rows, columns) {
                     key_place = grid_model.key_step(key_place.y, key_place.x, rows, columns)
@@ -95,6 +102,16 @@ Item {
                 Keys.onDownPressed: key_step(1, 0)
                 Keys.onReturnPressed: grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
                 Keys.onEnterPressed: grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
+                // The menu key and Shift+F10 open the framed album's menu, as a right click on it does.
+                Keys.onPressed: event => {
+                    if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) return
+                    const row = key_place.y >= 0 ? itemAtIndex(key_place.y) : null
+                    const album = row ? grid_model.album_at(key_place.y, key_place.x) : ""
+                    if (album === "") return
+                    const x = Theme.rem(1.25) + key_place.x * (grid_model.card_width + grid_model.gap) + Theme.rem(2)
+                    grid_model.menu_requested(album, row, x, row.height / 2)
+                    event.accepted = true
+                }
 
                 ListScrollKeeper {
                     list: list
@@ -184,7 +201,7 @@ Item {
                                 card_width: grid_model.card_width
                                 contact: grid_model.contact
                                 drag_ghost: tile_ghost
-                                key_focus: list.activeFocus && list.key_place.y === row.index && list.key_place.x === index
+                                key_focus: list.activeFocus && !list.panel_keys && list.key_place.y === row.index && list.key_place.x === index
                             }
                         }
                     }

@@ -55,7 +55,7 @@ Rectangle {
                     size: 13
                     color: direction_area.containsMouse ? Theme.text : Theme.muted
                 }
-                MouseArea {
+                ClickArea {
                     id: direction_area
                     anchors.fill: parent
                     hoverEnabled: true
@@ -132,7 +132,7 @@ Rectangle {
                             size: 10.5
                             color: Theme.muted
                         }
-                        MouseArea {
+                        ClickArea {
                             id: close_area
                             anchors.fill: parent
                             hoverEnabled: true

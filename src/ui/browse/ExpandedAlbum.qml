@@ -15,6 +15,8 @@ Item {
 
     readonly property real side_padding: Theme.rem(1.25)
     objectName: "expanded-album"
+    // Its controls are Tab stops of their own, though the grid shows it among its rows.
+    readonly property bool keeps_tab_stops: true
     implicitHeight: Theme.rem(1) + box.height
 
     ReleaseModel {
@@ -208,7 +210,7 @@ Item {
                         size: 13
                         color: shown_release.starred ? Theme.background : Theme.accent
                     }
-                    MouseArea {
+                    ClickArea {
                         id: star_area
                         anchors.fill: parent
                         hoverEnabled: true
@@ -232,7 +234,7 @@ Item {
                         size: 13.5
                         color: Theme.muted
                     }
-                    MouseArea {
+                    ClickArea {
                         id: close_area
                         anchors.fill: parent
                         hoverEnabled: true

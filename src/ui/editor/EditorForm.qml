@@ -93,7 +93,7 @@ Column {
                         size: 11.5
                         color: Theme.muted
                     }
-                    MouseArea {
+                    ClickArea {
                         id: remove_area
                         anchors.fill: parent
                         hoverEnabled: true

@@ -39,6 +39,8 @@ FocusScope {
         currentFolder: view_model.chooser_folder
         title: "Choose cover art image (JPEG, PNG, WebP)"
         fileMode: FileDialog.OpenFile
+        // The images the editor takes first, as the title says; any file stays a choice away.
+        nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.gif *.JPG *.JPEG *.PNG *.WEBP *.GIF)", "All files (*)"]
         onAccepted: dialog.editor.load_editor_cover(view_model.local_path(selectedFile))
         onRejected: dialog.editor.load_editor_cover("")
         // The keys go back to the field that had them.
@@ -123,8 +125,10 @@ FocusScope {
                     onClicked: dialog.editor.close_metadata_editor()
                 }
                 activeFocusOnTab: true
-                Keys.onReturnPressed: dialog.editor.close_metadata_editor()
-                Keys.onEnterPressed: dialog.editor.close_metadata_editor()
+                Keys.onPressed: event => {
+                    event.accepted = KeyboardUse.presses(event.key, event.modifiers)
+                    if (event.accepted) dialog.editor.close_metadata_editor()
+                }
                 FocusFrame {}
                 Accessible.role: Accessible.Button
                 Accessible.name: "Close"

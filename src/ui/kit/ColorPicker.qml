@@ -52,7 +52,7 @@ Item {
             }
         }
 
-        MouseArea {
+        ClickArea {
             id: swatch_area
             anchors.fill: parent
             hoverEnabled: true

@@ -62,7 +62,7 @@ T.TextField {
                 text: field.revealed ? "HIDE" : "SHOW"
                 color: reveal_area.containsMouse ? Theme.text : Theme.muted
             }
-            MouseArea {
+            ClickArea {
                 id: reveal_area
                 anchors.fill: parent
                 hoverEnabled: true
@@ -84,7 +84,7 @@ T.TextField {
                 size: 12
                 color: clear_area.containsMouse ? Theme.text : Theme.muted
             }
-            MouseArea {
+            ClickArea {
                 id: clear_area
                 anchors.fill: parent
                 hoverEnabled: true

@@ -13,13 +13,11 @@ Label {
     color: area.containsMouse ? Theme.accent : rest_color
     font.underline: area.containsMouse
 
-    MouseArea {
+    ClickArea {
         id: area
         anchors.fill: parent
-        hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        cursorShape: Qt.PointingHandCursor
-        onClicked: mouse => mouse.button === Qt.RightButton ? Clipboard.copy(link.copied_text) : link.activated()
+        onClicked: mouse => mouse && mouse.button === Qt.RightButton ? Clipboard.copy(link.copied_text) : link.activated()
     }
 
     Accessible.role: Accessible.Link

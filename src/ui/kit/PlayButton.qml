@@ -41,6 +41,14 @@ Rectangle {
         onClicked: button.clicked()
     }
 
+    // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
+    activeFocusOnTab: true
+    Keys.onPressed: event => {
+        event.accepted = KeyboardUse.presses(event.key, event.modifiers)
+        if (event.accepted) clicked()
+    }
+    FocusFrame {}
+
     Accessible.role: Accessible.Button
     Accessible.name: label.length > 0 ? label : "Play"
     Accessible.onPressAction: clicked()

@@ -14,6 +14,9 @@ T.MenuItem {
     leftPadding: Theme.rem(0.625)
     rightPadding: Theme.rem(0.625)
     hoverEnabled: true
+    // The arrows step only through the entries that show: the menu passes over those that take no
+    // focus, and a hidden one would hold the highlight out of sight.
+    focusPolicy: visible ? Qt.StrongFocus : Qt.NoFocus
 
     contentItem: Item {
         implicitWidth: children[0].implicitWidth

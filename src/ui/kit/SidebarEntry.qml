@@ -55,8 +55,10 @@ Rectangle {
     }
     Keys.onUpPressed: step(false)
     Keys.onDownPressed: step(true)
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Keys.onPressed: event => {
+        event.accepted = KeyboardUse.presses(event.key, event.modifiers)
+        if (event.accepted) clicked()
+    }
     FocusFrame {}
 
     Accessible.role: Accessible.ListItem

@@ -15,6 +15,11 @@ void KeyboardUse::set_active(bool active) {
     emit active_changed();
 }
 
+bool KeyboardUse::presses(int key, int modifiers) {
+    const bool pressing = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    return pressing && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool KeyboardUse::eventFilter(QObject* /*watched*/, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:

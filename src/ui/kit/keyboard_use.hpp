@@ -19,6 +19,10 @@ class KeyboardUse : public QObject {
 
     bool active() const { return active_; }
 
+    /// Whether a key presses the control that has it: Return, Enter or Space, with no modifier but
+    /// the keypad's, so that Ctrl+Return goes on to the dialog's own key.
+    Q_INVOKABLE static bool presses(int key, int modifiers);
+
   signals:
     void active_changed();
 

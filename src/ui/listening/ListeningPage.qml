@@ -22,6 +22,13 @@ Flickable {
     contentHeight: listening.has_item ? body.height : height
     ScrollBar.vertical: ScrollBar {}
 
+    // The control with the keys stays in view, and Page Up, Page Down, Home and End scroll the page.
+    ScrollKeys {
+        id: scroll_keys
+        page: page
+    }
+    Keys.onPressed: event => scroll_keys.press(event)
+
     ListeningModel {
         id: listening
         view: page.view

@@ -93,7 +93,7 @@ Loader {
                     size: 13
                     color: Theme.muted
                 }
-                MouseArea {
+                ClickArea {
                     id: close_area
                     anchors.fill: parent
                     hoverEnabled: true
@@ -149,7 +149,7 @@ Loader {
                             color: confirm.ink
                         }
                     }
-                    MouseArea {
+                    ClickArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: frame.offline.confirm_offline()

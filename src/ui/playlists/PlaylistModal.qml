@@ -94,7 +94,7 @@ FocusScope {
                         size: 13
                         color: Theme.muted
                     }
-                    MouseArea {
+                    ClickArea {
                         id: close_area
                         anchors.fill: parent
                         hoverEnabled: true
@@ -178,7 +178,7 @@ FocusScope {
                             color: frame.dialog.deletes ? Theme.on_accent : Theme.background
                         }
                     }
-                    MouseArea {
+                    ClickArea {
                         id: submit_area
                         anchors.fill: parent
                         hoverEnabled: true

@@ -115,7 +115,7 @@ Rectangle {
                         size: 13
                         color: close_area.containsMouse ? Theme.text : Theme.muted
                     }
-                    MouseArea {
+                    ClickArea {
                         id: close_area
                         anchors.fill: parent
                         hoverEnabled: true

@@ -40,6 +40,13 @@ Item {
         }
         onHeightChanged: tracks_area.check_in_view()
 
+        // The control with the keys stays in view, and Page Up, Page Down, Home and End scroll the page.
+        ScrollKeys {
+            id: scroll_keys
+            page: scroller
+        }
+        Keys.onPressed: event => scroll_keys.press(event)
+
         Column {
             id: content
             x: Theme.rem(1.5)
@@ -81,7 +88,7 @@ Item {
                                 text: parent.caption
                                 color: lens_area.containsMouse ? Theme.text : parent.active ? Theme.accent : Theme.muted
                             }
-                            MouseArea {
+                            ClickArea {
                                 id: lens_area
                                 anchors.fill: parent
                                 hoverEnabled: true
@@ -144,7 +151,7 @@ Item {
                         color: search.saved ? Theme.alpha(Theme.muted, 0.6)
                                             : save_area.containsMouse ? Theme.text : Theme.muted
                     }
-                    MouseArea {
+                    ClickArea {
                         id: save_area
                         anchors.fill: parent
                         enabled: !search.saved

@@ -35,7 +35,7 @@ Rectangle {
             color: cell.text_color
             text: cell.text
         }
-        MouseArea {
+        ClickArea {
             id: cell_area
             anchors.fill: parent
             hoverEnabled: true

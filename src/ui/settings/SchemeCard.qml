@@ -79,7 +79,7 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    ClickArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

@@ -16,6 +16,13 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
+    // The control with the keys stays in view, and Page Up, Page Down, Home and End scroll the page.
+    ScrollKeys {
+        id: scroll_keys
+        page: page
+    }
+    Keys.onPressed: event => scroll_keys.press(event)
+
     SettingsModel {
         id: settings
         view: page.view

@@ -61,8 +61,10 @@ Rectangle {
 
     // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
     activeFocusOnTab: true
-    Keys.onReturnPressed: toggled()
-    Keys.onEnterPressed: toggled()
+    Keys.onPressed: event => {
+        event.accepted = KeyboardUse.presses(event.key, event.modifiers)
+        if (event.accepted) toggled()
+    }
     FocusFrame {}
 
     Accessible.role: Accessible.CheckBox

@@ -124,7 +124,7 @@ Rectangle {
                                        ? Math.max(Math.min(trail.least, crumb.natural),
                                                   crumb.natural - trail.overflow * crumb.natural / trail.labels_natural)
                                        : crumb.natural
-                                MouseArea {
+                                ClickArea {
                                     id: crumb_area
                                     anchors.fill: parent
                                     hoverEnabled: true
@@ -170,7 +170,8 @@ Rectangle {
         height: 28
         color: Theme.muted_background
         border.width: 1
-        border.color: Theme.border
+        // The field draws no frame of its own here: the box takes the accent while it has the keys.
+        border.color: field.activeFocus ? Theme.accent : Theme.border
 
         IconImage {
             id: magnifier

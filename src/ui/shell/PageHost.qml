@@ -25,6 +25,76 @@ Item {
 
     clip: true
 
+    // On arrival a page gives the keys to its main list, and takes them back whenever they have
+    // dropped to nowhere (their control went with a page or a dialog), so that the arrows move the
+    // list at once and Tab goes on from there. A field being typed in, or an open overlay, keeps them.
+    property string arrived_at: ""
+    readonly property Item keys_at: Window.activeFocusItem
+    onKeys_atChanged: settle_keys.restart()
+    Connections {
+        target: host.navigator
+        function onPage_changed() { settle_keys.restart() }
+    }
+    Timer {
+        id: settle_keys
+        interval: 0
+        onTriggered: {
+            const page_key = [host.navigator.route, host.navigator.page_id, host.navigator.section_kind,
+                              host.navigator.sidebar_entry, host.navigator.browse_view_mode].join("/")
+            const arrived = page_key !== host.arrived_at
+            host.arrived_at = page_key
+            const focused = host.keys_at
+            // A pointer user's page keeps its place: a list given the keys would bring its row into view.
+            if (!KeyboardUse.active || host.held_elsewhere(focused) || (!arrived && !host.lost(focused))) return
+            // A page without a list takes them itself, for its scrolling keys.
+            const list = host.main_list() ?? (!search_page.shown && page.item instanceof Flickable ? page.item : null)
+            if (list) list.forceActiveFocus(Qt.OtherFocusReason)
+        }
+    }
+    function held_elsewhere(item) {
+        if (item instanceof TextInput || item instanceof TextEdit) return true
+        for (let above = item; above; above = above.parent) {
+            if (above.keeps_tab === true || String(above).startsWith("QQuickPopupItem")) return true
+        }
+        return false
+    }
+    // No control has the keys: the window's own item has them, or one that is gone from sight,
+    // or one that neither Tab reaches nor stands in a control that Tab reaches, as a list's row does.
+    function lost(item) {
+        if (!item || !item.visible || item === host.Window.contentItem) return true
+        for (let above = item; above; above = above.parent) {
+            if (above.activeFocusOnTab) return false
+        }
+        return true
+    }
+    function holds(outer, item) {
+        for (let above = item ? item.parent : null; above; above = above.parent) {
+            if (above === outer) return true
+        }
+        return false
+    }
+    /// The first list or grid that Tab reaches on the page shown, scrolled where it was left.
+    function main_list() {
+        // The search page's keys stay with its field, and its lists keep the places it kept.
+        const shown = search_page.shown ? null : page.item
+        if (!shown || !shown.visible) return null
+        let stop = shown.nextItemInFocusChain(true)
+        for (let i = 0; stop && i < 200 && host.holds(shown, stop); ++i) {
+            if (stop instanceof ListView || stop instanceof GridView || stop.takes_side_arrows === true) {
+                // A list shown again, with its place kept, goes on from the first row in view.
+                if (stop instanceof ListView && stop.count > 0 && stop.currentIndex >= 0) {
+                    const top = stop.indexAt(stop.width / 2, stop.contentY + 1)
+                    const bottom = stop.indexAt(stop.width / 2, stop.contentY + stop.height - 1)
+                    if (top >= 0 && (stop.currentIndex < top || (bottom >= 0 && stop.currentIndex > bottom)))
+                        stop.currentIndex = top
+                }
+                return stop
+            }
+            stop = stop.nextItemInFocusChain(true)
+        }
+        return null
+    }
+
     /// Makes the search page while the window has nothing else to do, a little at a time, so that
     /// the life's first search finds it made.
     function prepare_search() { search_page.wanted = true }

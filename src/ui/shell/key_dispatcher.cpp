@@ -50,6 +50,8 @@ bool KeyDispatcher::focus_takes_side_arrows() const {
     // The grid, or the row of it that holds the keys.
     for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
          item = item->parentItem()) {
+        // A panel that the grid shows among its rows has controls of its own, which leave them.
+        if (item->property("keeps_tab_stops").toBool()) return false;
         if (item->property("takes_side_arrows").toBool()) return true;
     }
     return false;
@@ -78,6 +80,21 @@ bool KeyDispatcher::tab_within_overlay(bool forward) {
     return true;
 }
 
+bool KeyDispatcher::back_to_holder() {
+    QQuickItem* focused = window_ != nullptr ? window_->activeFocusItem() : nullptr;
+    if (focused == nullptr || !focused->activeFocusOnTab()) return false;
+    const QQuickItem* previous = focused->nextItemInFocusChain(false);
+    for (QQuickItem* above = focused->parentItem(); above != nullptr; above = above->parentItem()) {
+        if (!above->activeFocusOnTab() || !above->isVisible()) continue;
+        if (previous != nullptr && above->isAncestorOf(previous)) return false;
+        // Let go first, or the list would hand the keys straight back to the control inside it.
+        focused->setFocus(false);
+        above->forceActiveFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 bool KeyDispatcher::popup_has_focus() const {
     for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
          item = item->parentItem()) {
@@ -98,7 +115,7 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     const auto* press = static_cast<QKeyEvent*>(event);
     if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
         const bool forward = press->key() == Qt::Key_Tab && !press->modifiers().testFlag(Qt::ShiftModifier);
-        return tab_within_overlay(forward);
+        return tab_within_overlay(forward) || (!forward && back_to_holder());
     }
     // An open menu keeps its other keys: the arrows, Enter and Escape are its own.
     if (popup_has_focus()) return false;

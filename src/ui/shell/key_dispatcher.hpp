@@ -50,6 +50,9 @@ class KeyDispatcher : public QObject {
     /// Moves the keys to the next control of the open overlay that holds them, going round: a
     /// dialog's, a panel's or a menu's; false when none holds them, and the window's order applies.
     bool tab_within_overlay(bool forward);
+    /// Shift+Tab from a control inside another Tab stop, as a panel the grid shows among its rows,
+    /// goes to that stop, which the window's order would pass over; false when there is none.
+    bool back_to_holder();
     /// The item with the keys moves through its items with the bare side arrows too.
     bool focus_takes_side_arrows() const;
     void step_volume(float delta);

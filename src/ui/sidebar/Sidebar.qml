@@ -86,10 +86,12 @@ Rectangle {
                 text: "▾"
             }
         }
-        MouseArea {
+        ClickArea {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            hoverEnabled: false
             onPressed: library_menu.popup(picker, 0, picker.height)
+            // The keys press it with no mouse event, and no press came before.
+            onClicked: mouse => { if (!mouse) library_menu.popup(picker, 0, picker.height) }
         }
         Accessible.role: Accessible.ComboBox
         Accessible.name: "Music library: " + sidebar.shell.library_label
@@ -296,7 +298,7 @@ Rectangle {
                     size: 10
                     color: Theme.muted
                 }
-                MouseArea {
+                ClickArea {
                     id: offline_cancel_area
                     anchors.fill: parent
                     hoverEnabled: true

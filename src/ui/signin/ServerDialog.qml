@@ -66,7 +66,7 @@ Item {
                     size: 13
                     color: Theme.muted
                 }
-                MouseArea {
+                ClickArea {
                     id: close_area
                     anchors.fill: parent
                     hoverEnabled: true

@@ -18,7 +18,7 @@ Item {
         size: 13
         color: area.containsMouse ? Theme.text : Theme.muted
     }
-    MouseArea {
+    ClickArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

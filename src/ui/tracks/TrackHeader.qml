@@ -104,8 +104,9 @@ Item {
                       + (header.sorted_column === cell.column ? (header.descending ? " \u2193" : " \u2191") : "")
                 color: header.sorted_column === cell.column || label_area.containsMouse ? Theme.text : Theme.muted
 
-                MouseArea {
+                ClickArea {
                     id: label_area
+                    tab_stop: header.sortable
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: header.sortable ? Qt.PointingHandCursor : Qt.ArrowCursor

@@ -163,7 +163,7 @@ Item {
                     color: queue_toggle.tint
                 }
             }
-            MouseArea {
+            ClickArea {
                 id: queue_area
                 anchors.fill: parent
                 hoverEnabled: true

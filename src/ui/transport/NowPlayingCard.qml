@@ -102,7 +102,7 @@ Item {
                 }
             }
 
-            MouseArea {
+            ClickArea {
                 id: art_area
                 anchors.fill: parent
                 hoverEnabled: true
@@ -130,7 +130,7 @@ Item {
                     color: title_area.containsMouse && card.model.has_album ? Theme.accent : Theme.text
                     font.underline: title_area.containsMouse && card.model.has_album
 
-                    MouseArea {
+                    ClickArea {
                         id: title_area
                         anchors.fill: parent
                         hoverEnabled: true
@@ -138,7 +138,7 @@ Item {
                         cursorShape: card.model.has_album ? Qt.PointingHandCursor : Qt.ArrowCursor
                         onPressed: mouse => { if (mouse.button === Qt.RightButton) card.model.copy_text(title.text) }
                         onClicked: mouse => {
-                            if (mouse.button === Qt.LeftButton && card.model.has_album)
+                            if ((!mouse || mouse.button === Qt.LeftButton) && card.model.has_album)
                                 card.navigate(card.model.album_target())
                         }
                     }
@@ -191,7 +191,7 @@ Item {
                         mono: true
                         size: 10
                     }
-                    MouseArea {
+                    ClickArea {
                         id: back_area
                         anchors.fill: parent
                         hoverEnabled: true
@@ -215,7 +215,7 @@ Item {
                         font.weight: Font.DemiBold
                         color: Theme.on_accent
                     }
-                    MouseArea {
+                    ClickArea {
                         id: keep_area
                         anchors.fill: parent
                         hoverEnabled: true
@@ -272,7 +272,7 @@ Item {
                     color: label_area.containsMouse ? Theme.accent : Theme.muted
                     font.underline: label_area.containsMouse
 
-                    MouseArea {
+                    ClickArea {
                         id: label_area
                         anchors.fill: parent
                         hoverEnabled: true
@@ -280,7 +280,7 @@ Item {
                         cursorShape: Qt.PointingHandCursor
                         onPressed: mouse => { if (mouse.button === Qt.RightButton) card.model.copy_text(label.text) }
                         onClicked: mouse => {
-                            if (mouse.button === Qt.LeftButton) card.navigate(card.model.label_target())
+                            if (!mouse || mouse.button === Qt.LeftButton) card.navigate(card.model.label_target())
                         }
                     }
                 }

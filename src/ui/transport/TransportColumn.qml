@@ -109,7 +109,7 @@ Column {
                 size: 11
                 color: total_area.containsMouse ? Theme.text : Theme.muted
                 Accessible.name: column.model.total_text
-                MouseArea {
+                ClickArea {
                     id: total_area
                     anchors.fill: parent
                     hoverEnabled: true

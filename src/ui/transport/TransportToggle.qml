@@ -37,8 +37,10 @@ Rectangle {
 
     // Tab reaches it, Enter presses it, and the accent frame marks it while it has the keys.
     activeFocusOnTab: true
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Keys.onPressed: event => {
+        event.accepted = KeyboardUse.presses(event.key, event.modifiers)
+        if (event.accepted) clicked()
+    }
     FocusFrame {}
 
     Accessible.role: Accessible.CheckBox

@@ -48,6 +48,22 @@ Item {
         onCanceled: fader.model.end_drag()
     }
 
+    // The keys move it in steps of 5 %, and to either end with Home and End.
+    property bool takes_side_arrows: true
+    activeFocusOnTab: true
+    function step_to(value) {
+        fader.model.begin_volume(Math.min(Math.max(value, 0), 1))
+        fader.model.end_drag()
+    }
+    Keys.onPressed: event => {
+        const steps = { [Qt.Key_Left]: -0.05, [Qt.Key_Down]: -0.05, [Qt.Key_Right]: 0.05, [Qt.Key_Up]: 0.05 }
+        event.accepted = event.modifiers === Qt.NoModifier
+            && (event.key in steps || event.key === Qt.Key_Home || event.key === Qt.Key_End)
+        if (!event.accepted) return
+        step_to(event.key === Qt.Key_Home ? 0 : event.key === Qt.Key_End ? 1 : fader.level + steps[event.key])
+    }
+    FocusFrame {}
+
     Accessible.role: Accessible.Slider
     Accessible.name: "Volume"
 }

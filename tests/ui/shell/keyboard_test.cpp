@@ -76,11 +76,13 @@ class Keyboard : public RootViewTest {
 
 TEST_F(Keyboard, TabWalksTheWindowInReadingOrderAndShiftTabWalksBack) {
     go([&] { view->navigator().open_sidebar_entry(0); });
-    std::vector<QQuickItem*> order;
+    // The page gave its grid the keys: the walk starts from the sidebar's first entry.
+    ASSERT_TRUE(tab_to("Albums"));
+    std::vector<QQuickItem*> order{focused()};
     QStringList unmarked;
     for (int i = 0; i < 300; ++i) {
         window->key(Qt::Key_Tab);
-        if (!order.empty() && focused() == order.front()) break;
+        if (focused() == order.front()) break;
         order.push_back(focused());
         if (!marked(focused())) unmarked << focused()->objectName();
     }

@@ -389,7 +389,7 @@ TEST_F(DemoTracksPage, CaptionsStandOverTheirCellsAndTheLabelsFitWhole) {
 // A keyboard alone: Tab reaches the list, the arrows move its framed row, Enter plays it.
 TEST_F(TracksPage, TabReachesTheListWhoseArrowsAndEnterPlayARow) {
     QQuickItem* list = page->find("tracks");
-    for (int i = 0; i < 12 && !list->hasActiveFocus(); ++i) page->key(Qt::Key_Tab);
+    for (int i = 0; i < 40 && !list->hasActiveFocus(); ++i) page->key(Qt::Key_Tab);
     ASSERT_TRUE(list->hasActiveFocus());
     page->settle();
     EXPECT_TRUE(page->find("tracks-focus")->isVisible());

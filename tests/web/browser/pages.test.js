@@ -61,6 +61,24 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("Space after a click on a play button pauses the track and resumes it", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const album = await firstAlbum(page);
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    await page.keyboard.press(" ");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "play");
+    await page.keyboard.press(" ");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    assert.equal(await page.textContent(".np-title"), album.tracks[0].title);
+    await page.click(".np-play");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("a reload restores queue, position, volume and scheme, paused", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/#/settings`);

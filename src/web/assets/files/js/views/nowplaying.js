@@ -6,10 +6,18 @@ import { cover, fill, fmtDuration, h, label, link, refLinks } from "../ui.js";
 
 const REPEAT_TEXT = { off: "repeat off", all: "repeat all", one: "repeat one" };
 
+// Whether the element with the focus got it by a key. Chromium calls a clicked button
+// `:focus-visible` once any key is pressed, so the page notes how the focus came itself.
+let keyInput = false;
+let focusByKey = false;
+document.addEventListener("pointerdown", () => (keyInput = false), { capture: true });
+document.addEventListener("keydown", () => (keyInput = true), { capture: true });
+document.addEventListener("focusin", () => (focusByKey = keyInput), { capture: true });
+
 /// Whether Space belongs to the focused element: a button or link reached by keyboard.
 export function ownsSpace(target) {
   if (!target?.matches) return false;
-  return target.matches("button, a[href], summary") && target.matches(":focus-visible");
+  return target.matches("button, a[href], summary") && focusByKey;
 }
 
 function isTextField(el) {
