@@ -11,8 +11,6 @@
 namespace vantor::web::test {
 namespace {
 
-using testing::HasSubstr;
-
 class Media : public WebServerTest {
   protected:
     Media() {
