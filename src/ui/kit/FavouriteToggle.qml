@@ -20,7 +20,7 @@ Rectangle {
         size: 13
         color: toggle.starred ? Theme.background : Theme.accent
     }
-    MouseArea {
+    ClickArea {
         id: area
         anchors.fill: parent
         hoverEnabled: true

@@ -56,7 +56,7 @@ Rectangle {
             font.weight: Font.DemiBold
             text: "Configure Server…"
         }
-        MouseArea {
+        ClickArea {
             id: area
             anchors.fill: parent
             hoverEnabled: true
