@@ -180,7 +180,8 @@ TEST(HttpServer, MakesRoomPastItsCapsByClosingTheConnectionThatWaitedLongest) {
     open_from(asking, "127.0.0.4", 1, ask);
     EXPECT_THAT(answer_of(asking.back()), testing::StartsWith("HTTP/1.1 200"));
     EXPECT_EQ(answer_of(silent.front()), "") << "closed without an answer, as a kept connection may be";
-    EXPECT_LE(server.connections(), 30U);
+    // The one closed to make room ends on its own strand, a moment after the newcomer is in.
+    EXPECT_TRUE(eventually([&] { return server.connections() <= 30; }));
 
     // All of them end after the hold and the head's time-out, and give their descriptors back.
     EXPECT_TRUE(eventually([&] { return server.connections() == 0; }));
