@@ -136,9 +136,7 @@ TEST_F(SignIn, DropsStoredCredentialsAndSessionsOfAnotherAccountAtStart) {
 /// spacing of our own sign-ins alone.
 class SignInAtTheServersLimit : public WebServerTest {
   protected:
-    SignInAtTheServersLimit() : WebServerTest({"--reference", "30:200:7", "--lenient-login-limit"}) {
-        start();
-    }
+    SignInAtTheServersLimit() : WebServerTest({"--reference", "30:200:7"}) { start(); }
 };
 
 TEST_F(SignInAtTheServersLimit, SaysHowLongToWaitRatherThanMeetTheServersRefusal) {
@@ -166,6 +164,21 @@ TEST_F(SignInAtTheServersLimit, WaitsAsTheServerSaysWhenAnotherProgramSpentItsTu
     EXPECT_THAT(post("/login", "username=demo&password=demo", {form}).header("location"),
                 MatchesRegex("/login\\?e=5&wait=(19|20)"));
     EXPECT_EQ(server.requests_to("/auth/login").size(), 1U);
+}
+
+// A release older than the records the library is read from: refused before a session is made.
+class SignInToAnOldServer : public WebServerTest {
+  protected:
+    SignInToAnOldServer() : WebServerTest({"--reference", "30:200:7", "--server-version", "0.54"}) { start(); }
+};
+
+TEST_F(SignInToAnOldServer, IsRefusedWithItsReleaseNamedAndNothingKept) {
+    const auto reply = post("/login", "username=demo&password=demo",
+                            {{"Content-Type", "application/x-www-form-urlencoded"}});
+    EXPECT_THAT(reply.header("location"), MatchesRegex("/login\\?e=6&v=0\\.54(\\.[0-9]+)?"));
+    EXPECT_EQ(reply.header("set-cookie"), "");
+    EXPECT_THAT(vantor::test::file_bytes(state_file()), Not(testing::ContainsRegex("[0-9a-f]{64}")))
+        << "no session kept";
 }
 
 TEST(StateFile, ReadsOnlyAWholeValidFile) {
