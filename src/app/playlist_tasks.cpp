@@ -18,8 +18,10 @@ std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
 }
 
 ServerResult<TracksAdded> add_and_read(const SubsonicClient& client, const std::string& playlist_id,
-                                       const std::vector<std::string>& track_ids) {
-    if (auto added = client.add_to_playlist(playlist_id, track_ids); !added) return fail_with(added.error());
+                                       const std::vector<std::string>& track_ids, const NotedAs& noted) {
+    const PlaylistWrite write{
+        .account = noted.account, .name = noted.name, .song_ids = track_ids, .playlist_id = playlist_id};
+    if (auto added = add_noted(client, noted.writes, write); !added) return fail_with(added.error());
     TracksAdded outcome{.summaries = client.read_playlists(), .added = track_ids.size()};
     if (auto entries = client.get_playlist(playlist_id)) outcome.entries = *std::move(entries);
     return outcome;
@@ -68,16 +70,17 @@ std::optional<std::size_t> find_entry_again(const std::vector<std::string>& ids,
 
 ServerResult<TracksAdded> add_tracks_to_playlist_task(const SubsonicClient& client,
                                                       const std::string& playlist_id,
-                                                      const std::vector<std::string>& track_ids) {
-    return add_and_read(client, playlist_id, track_ids);
+                                                      const std::vector<std::string>& track_ids,
+                                                      const NotedAs& noted) {
+    return add_and_read(client, playlist_id, track_ids, noted);
 }
 
 ServerResult<TracksAdded> add_album_to_playlist_task(const SubsonicClient& client,
                                                      const std::string& album_id,
-                                                     const std::string& playlist_id) {
+                                                     const std::string& playlist_id, const NotedAs& noted) {
     auto tracks = client.get_album(album_id);
     if (!tracks) return fail_with(tracks.error());
-    return add_and_read(client, playlist_id, ids_of(*tracks));
+    return add_and_read(client, playlist_id, ids_of(*tracks), noted);
 }
 
 ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client, const std::string& name,
@@ -101,13 +104,19 @@ ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client,
 
 ServerResult<PlaylistCreated> create_playlist_from_album_task(
     const SubsonicClient& client, const std::string& album_id, const std::string& name,
-    std::optional<std::vector<std::string>> track_ids) {
+    std::optional<std::vector<std::string>> track_ids, const NotedAs& noted) {
     if (!track_ids) {
         auto tracks = client.get_album(album_id);
         if (!tracks) return fail_with(tracks.error());
         track_ids = ids_of(*tracks);
     }
-    return create_playlist_task(client, name, *track_ids);
+    if (noted.writes == nullptr || track_ids->size() <= playlist_ids_per_request)
+        return create_playlist_task(client, name, *track_ids);
+    const std::uint64_t note = noted.writes->note(noted.account, name, *track_ids);
+    auto created = create_playlist_task(client, name, *track_ids, noted.writes, note);
+    // One cut short by a quit is left for the next sign-in.
+    if (created || !http::all_transfers_ended()) noted.writes->forget(note);
+    return created;
 }
 
 ServerResult<SummariesRead> rename_playlist_task(const SubsonicClient& client, const std::string& playlist_id,

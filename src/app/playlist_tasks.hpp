@@ -43,13 +43,24 @@ struct TracksAdded {
     std::size_t added = 0;
 };
 
+/// Where a write that takes several requests is noted: for the account, under the playlist's name.
+/// Without `writes` nothing is noted.
+struct NotedAs {
+    PlaylistWrites* writes = nullptr;
+    std::string account;
+    std::string name;
+};
+
 /// Appends the tracks in batches, then reads the playlists and the playlist.
-[[nodiscard]] ServerResult<TracksAdded> add_tracks_to_playlist_task(
-    const SubsonicClient& client, const std::string& playlist_id, const std::vector<std::string>& track_ids);
+[[nodiscard]] ServerResult<TracksAdded> add_tracks_to_playlist_task(const SubsonicClient& client,
+                                                                    const std::string& playlist_id,
+                                                                    const std::vector<std::string>& track_ids,
+                                                                    const NotedAs& noted = {});
 /// Reads the album's tracks first, then adds them as above.
 [[nodiscard]] ServerResult<TracksAdded> add_album_to_playlist_task(const SubsonicClient& client,
                                                                    const std::string& album_id,
-                                                                   const std::string& playlist_id);
+                                                                   const std::string& playlist_id,
+                                                                   const NotedAs& noted = {});
 
 struct PlaylistCreated {
     /// The new playlist, when the server's reply carried it.
@@ -65,10 +76,11 @@ struct PlaylistCreated {
                                                                  const std::vector<std::string>& track_ids,
                                                                  PlaylistWrites* writes = nullptr,
                                                                  std::uint64_t note = 0);
-/// Without `track_ids` the album's tracks are read from the server first.
+/// Without `track_ids` the album's tracks are read from the server first. An album of more tracks
+/// than a request carries is noted in `noted` once they are known, and forgotten once it ended.
 [[nodiscard]] ServerResult<PlaylistCreated> create_playlist_from_album_task(
     const SubsonicClient& client, const std::string& album_id, const std::string& name,
-    std::optional<std::vector<std::string>> track_ids);
+    std::optional<std::vector<std::string>> track_ids, const NotedAs& noted = {});
 
 /// "updatePlaylist" with the new name, then the playlists.
 [[nodiscard]] ServerResult<SummariesRead> rename_playlist_task(const SubsonicClient& client,

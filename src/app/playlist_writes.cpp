@@ -32,11 +32,17 @@ void PlaylistWrites::write_locked(const std::vector<PlaylistWrite>& writes) cons
 }
 
 std::uint64_t PlaylistWrites::note(std::string account, std::string name, std::vector<std::string> song_ids) {
+    return note(PlaylistWrite{
+        .account = std::move(account), .name = std::move(name), .song_ids = std::move(song_ids)});
+}
+
+std::uint64_t PlaylistWrites::note(PlaylistWrite write) {
     const std::scoped_lock locked(lock_);
     auto writes = read_locked();
-    std::uint64_t id = 1;
-    for (const PlaylistWrite& write : writes) id = std::max(id, write.id + 1);
-    writes.push_back({id, std::move(account), std::move(name), std::move(song_ids), {}, 0});
+    write.id = 1;
+    for (const PlaylistWrite& other : writes) write.id = std::max(write.id, other.id + 1);
+    const std::uint64_t id = write.id;
+    writes.push_back(std::move(write));
     write_locked(writes);
     return id;
 }
@@ -71,12 +77,26 @@ WriteResume plan_write_resume(const PlaylistWrite& write,
     if (!held) {
         // Never made, as far as anyone can tell: made now.
         if (write.playlist_id.empty()) return {0, {}};
+        if (write.adds)
+            return {std::nullopt, fmt::format("\"{}\" is no longer on the server: adding {} tracks to it "
+                                              "didn't finish",
+                                              write.name, wanted)};
         return {std::nullopt,
                 fmt::format("\"{}\" is no longer on the server: its save of {} tracks didn't finish",
                             write.name, wanted)};
     }
+    const std::vector<std::string>& before = write.before;
     const std::size_t count = held->size();
-    if (count <= wanted && std::equal(held->begin(), held->end(), write.song_ids.begin())) return {count, {}};
+    if (count >= before.size() && count - before.size() <= wanted &&
+        std::equal(before.begin(), before.end(), held->begin()) &&
+        std::equal(held->begin() + static_cast<std::ptrdiff_t>(before.size()), held->end(),
+                   write.song_ids.begin()))
+        return {count - before.size(), {}};
+    if (write.adds)
+        return {std::nullopt,
+                fmt::format("Adding {} tracks to \"{}\" didn't finish: the playlist holds {} tracks, "
+                            "{} before",
+                            wanted, write.name, count, before.size())};
     return {std::nullopt, fmt::format("Saving \"{}\" didn't finish: the server holds {} of its {} tracks",
                                       write.name, count, wanted)};
 }
@@ -137,12 +157,42 @@ ServerResult<Held> held_by_server(const SubsonicClient& client, PlaylistWrite& w
     }
     std::vector<std::string> ids;
     for (const Track& track : entries->entries) ids.push_back(track.id);
-    // Entries hidden for their missing files count too: a list with such is no plain prefix.
-    if (entries->song_count && *entries->song_count != ids.size()) ids.emplace_back();
+    // Entries hidden for their missing files count too: hidden ones that weren't before make the
+    // list no longer what the write left.
+    if (entries->song_count && *entries->song_count != ids.size() + write.hidden) ids.emplace_back();
     return Held{std::move(ids)};
 }
 
 }  // namespace
+
+namespace {
+
+std::string could_not_finish(const PlaylistWrite& write, const ServerError& error) {
+    if (write.adds)
+        return fmt::format("Couldn't finish adding tracks to \"{}\": {}", write.name, error.text());
+    return fmt::format("Couldn't finish saving \"{}\": {}", write.name, error.text());
+}
+
+}  // namespace
+
+ServerResult<void> add_noted(const SubsonicClient& client, PlaylistWrites* writes, PlaylistWrite write) {
+    if (writes == nullptr || write.song_ids.size() <= playlist_ids_per_request)
+        return client.add_to_playlist(write.playlist_id, write.song_ids);
+    // What the playlist held before, for the next sign-in to know what this write left.
+    auto shown = client.get_playlist_shown(write.playlist_id);
+    if (!shown) return fail_with(shown.error());
+    write.adds = true;
+    write.sent = 0;
+    write.before.clear();
+    for (const Track& track : shown->entries) write.before.push_back(track.id);
+    const std::size_t count = shown->song_count.value_or(write.before.size());
+    write.hidden = count > write.before.size() ? count - write.before.size() : 0;
+    write.id = writes->note(write);
+    auto sent = send_playlist_write(client, write, *writes);
+    if (sent || !http::all_transfers_ended()) writes->forget(write.id);
+    if (!sent) return fail_with(sent.error());
+    return {};
+}
 
 std::vector<std::string> resume_playlist_writes(const SubsonicClient& client, PlaylistWrites& writes,
                                                 std::string_view account) {
@@ -151,7 +201,7 @@ std::vector<std::string> resume_playlist_writes(const SubsonicClient& client, Pl
         if (http::all_transfers_ended()) break;
         auto held = held_by_server(client, write);
         if (!held) {
-            told.push_back(fmt::format("Couldn't finish saving \"{}\": {}", write.name, held.error().text()));
+            told.push_back(could_not_finish(write, held.error()));
             continue;
         }
         if (held->ambiguous) {
@@ -169,11 +219,13 @@ std::vector<std::string> resume_playlist_writes(const SubsonicClient& client, Pl
         write.sent = *resume.send_from;
         if (!held->entries) write.playlist_id.clear();
         if (auto sent = send_playlist_write(client, write, writes); !sent) {
-            told.push_back(fmt::format("Couldn't finish saving \"{}\": {}", write.name, sent.error().text()));
+            told.push_back(could_not_finish(write, sent.error()));
             continue;
         }
-        told.push_back(fmt::format("Finished saving \"{}\": the server holds its {} tracks", write.name,
-                                   write.song_ids.size()));
+        told.push_back(
+            write.adds ? fmt::format("Finished adding {} tracks to \"{}\"", write.song_ids.size(), write.name)
+                       : fmt::format("Finished saving \"{}\": the server holds its {} tracks", write.name,
+                                     write.song_ids.size()));
         writes.forget(write.id);
     }
     return told;

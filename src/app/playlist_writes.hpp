@@ -10,25 +10,30 @@
 #include <string>
 #include <vector>
 
-// A playlist saved with more tracks than one request carries takes several requests. Before the
-// first goes out, the write is noted in `playlist-writes.json`, and each request the server took
-// is noted after it; the note goes once the user was told how the write ended. A note that a
+// A playlist saved, or added to, with more tracks than one request carries takes several
+// requests. Before the first goes out, the write is noted in `playlist-writes.json`, and each
+// request the server took is noted after it; the note goes once the write ended. A note that a
 // kill, a crash or a quit left is taken up at the account's next sign-in: the write is finished,
 // or the user is told what the server holds.
 
 namespace vantor {
 
-/// One write of a new playlist that takes several requests.
+/// One write of a playlist that takes several requests: a new one, or an add to one that exists.
 struct PlaylistWrite {
     std::uint64_t id = 0;
     /// `Config::account_key` of the account it was made for.
     std::string account;
     std::string name;
     std::vector<std::string> song_ids;
-    /// The server's id of the new playlist, once its first request came back.
+    /// The server's id of the playlist: for a new one, once its first request came back.
     std::string playlist_id;
     /// How many of `song_ids`, from the first, the server is known to hold.
     std::size_t sent = 0;
+    /// It adds to the playlist that `playlist_id` names, which held `before` and as many entries
+    /// hidden for their missing files as `hidden`, read before the first request.
+    bool adds = false;
+    std::vector<std::string> before;
+    std::size_t hidden = 0;
 
     friend bool operator==(const PlaylistWrite&, const PlaylistWrite&) = default;
 };
@@ -38,7 +43,9 @@ constexpr auto json_fields(json::Tag<PlaylistWrite>) {
     return json::fields(
         "PlaylistWrite", defaulted("id", &PlaylistWrite::id), defaulted("account", &PlaylistWrite::account),
         defaulted("name", &PlaylistWrite::name), defaulted("song_ids", &PlaylistWrite::song_ids),
-        defaulted("playlist_id", &PlaylistWrite::playlist_id), defaulted("sent", &PlaylistWrite::sent));
+        defaulted("playlist_id", &PlaylistWrite::playlist_id), defaulted("sent", &PlaylistWrite::sent),
+        defaulted("adds", &PlaylistWrite::adds), defaulted("before", &PlaylistWrite::before),
+        defaulted("hidden", &PlaylistWrite::hidden));
 }
 
 Path playlist_writes_path();
@@ -49,8 +56,10 @@ class PlaylistWrites {
   public:
     explicit PlaylistWrites(Path path) : path_(std::move(path)) {}
 
-    /// Notes a write before its first request; its id for the calls below.
+    /// Notes a new playlist's write before its first request; its id for the calls below.
     std::uint64_t note(std::string account, std::string name, std::vector<std::string> song_ids);
+    /// Notes any write: its `id` is given here.
+    std::uint64_t note(PlaylistWrite write);
     /// The server took the requests up to `sent` ids; `playlist_id` names the playlist.
     void advance(std::uint64_t id, const std::string& playlist_id, std::size_t sent);
     /// The user was told how the write ended.
@@ -75,8 +84,8 @@ struct WriteResume {
 };
 
 /// `held` is the playlist's entries on the server, none when it is not there. The write goes on
-/// only while the server holds the first of its tracks in order and nothing else, which is what
-/// it left.
+/// only while the server holds what the playlist held before, then the first of its tracks in
+/// order, and nothing else, which is what it left.
 WriteResume plan_write_resume(const PlaylistWrite& write,
                               const std::optional<std::vector<std::string>>& held);
 
@@ -86,6 +95,12 @@ WriteResume plan_write_resume(const PlaylistWrite& write,
 [[nodiscard]] ServerResult<std::optional<PlaylistSummary>> send_playlist_write(const SubsonicClient& client,
                                                                                PlaylistWrite& write,
                                                                                PlaylistWrites& writes);
+
+/// Appends `song_ids` to the playlist. With `writes`, an add that takes several requests reads the
+/// playlist first, is noted before its first request, and its note goes once it ended, unless a
+/// quit cut it short: that one is left for the next sign-in.
+[[nodiscard]] ServerResult<void> add_noted(const SubsonicClient& client, PlaylistWrites* writes,
+                                           PlaylistWrite write);
 
 /// Finishes the account's notes on the server: each gives a text for the user. Forgets those it
 /// finished or told of.

@@ -188,6 +188,9 @@ class Playlists : public QObject {
   private:
     /// Finishes the account's playlist writes that an earlier run left half done.
     void resume_playlist_writes();
+    /// Where a write of the playlist `name` that takes several requests is noted; the tasks that
+    /// get it hold `writes_` too, for it may outlive this controller.
+    NotedAs noted_as(const std::string& name) const;
     /// What an add names in its toasts: the tracks picked, or an album.
     enum class AddedAs { Tracks, Album };
     static std::string added_toast(AddedAs as, std::size_t count, std::string_view name);

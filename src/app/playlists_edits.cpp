@@ -37,6 +37,12 @@ std::string Playlists::add_failed_toast(AddedAs as, std::string_view error) {
                                 : fmt::format("Couldn't add to playlist: {}", error);
 }
 
+NotedAs Playlists::noted_as(const std::string& name) const {
+    const auto& config = session_.config();
+    if (!config) return {};
+    return {writes_.get(), config->account_key(), name};
+}
+
 bool Playlists::refuse_while_pending(std::string_view playlist_id) {
     if (!pending_.contains(playlist_id)) return false;
     notices_.show_toast(std::string(still_saving));
@@ -67,9 +73,8 @@ void Playlists::send_tracks(const std::string& playlist_id, const std::string& n
     const std::size_t count = track_ids.size();
     const Edits::Stamps stamps = edits_.stamps();
     session_.run<ServerResult<TracksAdded>>(
-        [client = *session_.subsonic_client(), playlist_id, ids = std::move(track_ids)] {
-            return add_tracks_to_playlist_task(client, playlist_id, ids);
-        },
+        [client = *session_.subsonic_client(), playlist_id, ids = std::move(track_ids), journal = writes_,
+         noted = noted_as(name)] { return add_tracks_to_playlist_task(client, playlist_id, ids, noted); },
         [this, playlist_id, name, count, stamps, as](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 // Batches before the failing one stayed on the server.
@@ -95,9 +100,8 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
         return send_tracks(playlist_id, name, ids_of(*tracks), AddedAs::Album);
     if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     session_.run<ServerResult<TracksAdded>>(
-        [client = *session_.subsonic_client(), album_id, playlist_id] {
-            return add_album_to_playlist_task(client, album_id, playlist_id);
-        },
+        [client = *session_.subsonic_client(), album_id, playlist_id, journal = writes_,
+         noted = noted_as(name)] { return add_album_to_playlist_task(client, album_id, playlist_id, noted); },
         [this, playlist_id, name](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 drop_load(playlist_id);
@@ -152,8 +156,9 @@ void Playlists::create_playlist_from_album(const std::string& name, const std::s
     const AlbumTracks known = library_.album_tracks(album_id);
     if (const auto* tracks = known.loaded(); tracks != nullptr && !tracks->empty()) ids = ids_of(*tracks);
     session_.run<ServerResult<PlaylistCreated>>(
-        [client = *session_.subsonic_client(), album_id, name, ids = std::move(ids)] {
-            return create_playlist_from_album_task(client, album_id, name, ids);
+        [client = *session_.subsonic_client(), album_id, name, ids = std::move(ids), journal = writes_,
+         noted = noted_as(name)] {
+            return create_playlist_from_album_task(client, album_id, name, ids, noted);
         },
         [this, name](ServerResult<PlaylistCreated> outcome) {
             if (!outcome)
