@@ -43,6 +43,9 @@ WORDS = ("after amber arc blue borrowed bright calm cinder city coast cold dawn 
          "forty glass gold harbour hollow hour island kite lantern late light long low meadow midnight "
          "mirror morning night north ocean paper quiet rain river salt second signal silver slow small "
          "snow static still summer tide velvet violet water weather west wild winter").split()
+# A compilation without an album artist of its own is credited as the server's scanner credits it,
+# also in its participants, under the id the server gives that name.
+VARIOUS_ARTISTS = ("63sqASlAfjbGMuLP4JhnZU", "Various Artists")
 TYPES = ["album"] * 6 + ["ep", "ep", "single", "compilation", "live"]
 # Suffix, codec arguments, bit rate (kbit/s), bit depth, sample rate.
 FORMATS = [
@@ -166,9 +169,9 @@ def plan(rng, count, long_names=False):
         album = {
             "id": make_id(rng),
             "name": title(rng, *name_words) + (" (Live)" if release_type == "live" else ""),
-            "artist": "Various Artists" if release_type == "compilation" else artist[1],
-            "artist_id": "" if release_type == "compilation" else artist[0],
-            "artists": [] if release_type == "compilation" else [artist],
+            "artist": VARIOUS_ARTISTS[1] if release_type == "compilation" else artist[1],
+            "artist_id": VARIOUS_ARTISTS[0] if release_type == "compilation" else artist[0],
+            "artists": [list(VARIOUS_ARTISTS)] if release_type == "compilation" else [artist],
             "labels": [label] if rng.random() < 0.9 else [],
             "catalog": "%s-%03d" % (prefix, rng.randint(1, 240)) if rng.random() < 0.85 else "",
             "genres": rng.sample(GENRES, rng.randint(1, 2)),

@@ -1,9 +1,10 @@
 import QtQuick
 import Vantor
 
-// The names of a credit, each its own link: "A, B, C". On one line the names read from the start:
-// each is whole while the line holds it, and the line is cut from its end, where every name after
-// the first keeps at least 32 px and ends in "…". Wrapped, names move to the next line whole.
+// The names of a credit, each its own link: "A, B, C". On one line that can't hold them all, the
+// names that fit whole are shown and then how many more there are, as a label cell counts its
+// further labels: "A, B +3"; a first name too long for even that ends in "…". Wrapped, names move
+// to the next line whole.
 Item {
     id: credits
     required property var names
@@ -21,23 +22,25 @@ Item {
     readonly property int count: names ? names.length : 0
     readonly property real separator_width: comma.implicitWidth + 3.5
     property var natural_widths: []
-    // The room each name may take: whole names first, then the one the line ends in, then the
-    // least of each name after it.
-    readonly property var shares: line_shares(natural_widths, count, width)
-    function line_shares(naturals, n, room) {
-        const least = []
-        for (let i = 0; i < n; ++i) least.push(n > 1 ? Math.min(32, naturals[i] || 0) : 0)
-        const shares = []
-        let used = 0
-        for (let i = 0; i < n; ++i) {
-            if (i > 0) used += separator_width
-            let after = 0
-            for (let j = i + 1; j < n; ++j) after += separator_width + least[j]
-            const share = Math.max(least[i], room - used - after)
-            shares.push(share)
-            used += Math.min(naturals[i] || 0, share)
+    // How many names the line shows, and the room of the first when even it can't be whole.
+    readonly property var line: line_fit(natural_widths, count, width)
+    readonly property int shown: wrap ? count : line.shown
+    function more_width(more) {
+        return more > 0 ? metrics.advanceWidth(more_text(more)) : 0
+    }
+    function more_text(more) {
+        return " +" + more
+    }
+    function line_fit(naturals, n, room) {
+        let whole = 0
+        for (let i = 0; i < n; ++i) whole += (i > 0 ? separator_width : 0) + (naturals[i] || 0)
+        if (n <= 1 || whole <= room) return {shown: n, first_room: room}
+        for (let k = n - 1; k >= 1; --k) {
+            let used = 0
+            for (let i = 0; i < k; ++i) used += (i > 0 ? separator_width : 0) + (naturals[i] || 0)
+            if (used + more_width(n - k) <= room) return {shown: k, first_room: room}
         }
-        return shares
+        return {shown: 1, first_room: Math.max(0, room - more_width(n - 1))}
     }
     function note_natural(index, natural) {
         const widths = natural_widths.slice(0, count)
@@ -58,6 +61,10 @@ Item {
         size: credits.size
         font.family: credits.family
     }
+    FontMetrics {
+        id: metrics
+        font: comma.font
+    }
 
     // A cut name ends where its "…" does, so the comma after it follows at once.
     function cut_width(name, room) {
@@ -77,7 +84,7 @@ Item {
             Row {
                 id: cell
                 required property int index
-                visible: cell.index < credits.count
+                visible: cell.index < credits.shown
                 readonly property string modelData: cell.index < credits.count ? credits.names[cell.index] ?? "" : ""
 
                 LinkText {
@@ -86,17 +93,17 @@ Item {
                     size: credits.size
                     font.family: credits.family
                     rest_color: credits.rest_color
-                    readonly property real share: credits.shares[cell.index] ?? 0
+                    readonly property real room: cell.index === 0 ? credits.line.first_room : implicitWidth
                     width: credits.wrap ? Math.min(implicitWidth, credits.width)
-                           : implicitWidth <= share ? implicitWidth
-                           : credits.count > 1 ? Math.max(32, credits.cut_width(text, share)) : share
+                           : implicitWidth <= room ? implicitWidth
+                           : credits.count > 1 ? credits.cut_width(text, room) : room
                     onImplicitWidthChanged: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
                     Component.onCompleted: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
                     onActivated: credits.activated(cell.index)
                 }
                 // The comma stays with the name before it, also where the names wrap.
                 Label {
-                    visible: cell.index < credits.count - 1
+                    visible: cell.index < credits.shown - 1
                     text: ","
                     size: credits.size
                     font.family: credits.family
@@ -104,6 +111,15 @@ Item {
                     rightPadding: 3.5
                 }
             }
+        }
+        Label {
+            objectName: credits.objectName + "-more"
+            visible: credits.shown < credits.count
+            // Hidden, it is empty, and takes no room in the credit's width.
+            text: visible ? credits.more_text(credits.count - credits.shown) : ""
+            size: credits.size
+            font.family: credits.family
+            color: credits.separator_color
         }
     }
 }

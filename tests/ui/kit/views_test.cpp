@@ -264,7 +264,7 @@ TEST(KitViews, HighlightOnlyTheDropTargetsOfTheDraggedKind) {
 namespace vantor::test {
 namespace {
 
-TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
+TEST(KitViews, OneLineCreditShowsTheNamesThatFitWholeAndCountsTheRest) {
     QmlView view(R"(
         import QtQuick
         import Vantor
@@ -276,8 +276,9 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
                 onActivated: index => parent.picked = index
             }
             ArtistCredits {
-                objectName: "wide-art"; width: 220
-                names: ["MMMMMMMMMMMMMM", "WWWWWWWWWWWWWW", "MMMMMMMMMMMMMM"]
+                objectName: "tile-art"; width: 170
+                names: ["Kit Ramsey", "Sally Moon", "Astra Vale", "Orin Gray"]
+                onActivated: index => parent.picked = index
             }
             ArtistCredits {
                 objectName: "sp-hero-art"; width: 110; wrap: true
@@ -293,39 +294,49 @@ TEST(KitViews, CutCreditsOnOneLineButKeepEveryNameAndComma) {
             }
         }
     )");
-    double right_edge = -1;
-    for (const char* name : {"tr-art-0", "tr-art-1", "tr-art-2"}) {
-        QQuickItem* link = view.find(name);
-        EXPECT_GE(link->width(), 32) << name;
-        EXPECT_TRUE(link->property("truncated").toBool()) << name;
-        const QRectF box = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
-        EXPECT_EQ(box.top(), 0) << name;            // all on the first line
-        EXPECT_GT(box.left(), right_edge) << name;  // with room for the comma before it
-        right_edge = box.right();
-    }
-    EXPECT_LE(right_edge, 110 + 1);
-    // With more room than the least, the line is cut from its end: the first name takes what the
-    // others' least leaves, ends where its "…" does, and the comma follows.
-    QQuickItem* first = view.find("wide-art-0");
+    const auto right_of = [&](const char* name) {
+        QQuickItem* item = view.find(name);
+        return item->mapToScene(QPointF(item->width(), 0)).x();
+    };
+    const auto shown = [&](const char* name) { return view.find(name)->isVisible(); };
+
+    // Names that fit whole, then how many more, all inside the line.
+    EXPECT_TRUE(shown("tile-art-0") && shown("tile-art-1"));
+    EXPECT_FALSE(view.find("tile-art-0")->property("truncated").toBool());
+    EXPECT_FALSE(view.find("tile-art-1")->property("truncated").toBool());
+    EXPECT_FALSE(shown("tile-art-2") || shown("tile-art-3"));
+    ASSERT_TRUE(shown("tile-art-more"));
+    EXPECT_EQ(view.find("tile-art-more")->property("text").toString(), " +2");
+    EXPECT_LE(right_of("tile-art-more"), 170 + 0.5);
+    EXPECT_GE(view.find("tile-art-more")->mapToScene({0, 0}).x(), right_of("tile-art-1") - 0.5);
+    view.click("tile-art-1");
+    EXPECT_EQ(view.root().property("picked").toInt(), 1);
+
+    // A first name too long for the line with the count after it ends in "…"; no name is cut to
+    // a stub beside it.
+    QQuickItem* first = view.find("tr-art-0");
     EXPECT_TRUE(first->property("truncated").toBool());
-    EXPECT_GT(first->width(), 100);
-    EXPECT_LE(first->width(), first->property("contentWidth").toReal() + 2);
-    for (const char* name : {"wide-art-1", "wide-art-2"}) EXPECT_GE(view.find(name)->width(), 32) << name;
-    view.click("tr-art-2");
-    EXPECT_EQ(view.root().property("picked").toInt(), 2);
+    EXPECT_GT(first->width(), 60);
+    EXPECT_FALSE(shown("tr-art-1") || shown("tr-art-2"));
+    EXPECT_EQ(view.find("tr-art-more")->property("text").toString(), " +2");
+    EXPECT_LE(right_of("tr-art-more"), 110 + 1);
+    view.click("tr-art-0");
+    EXPECT_EQ(view.root().property("picked").toInt(), 0);
 
-    // A line that holds every name cuts none.
-    for (const char* name : {"fits-0", "fits-1", "fits-2", "fits-3"})
+    // A line that holds every name cuts none and counts none.
+    for (const char* name : {"fits-0", "fits-1", "fits-2", "fits-3"}) {
+        EXPECT_TRUE(shown(name)) << name;
         EXPECT_FALSE(view.find(name)->property("truncated").toBool()) << name;
-
-    // A short name leaves what it doesn't need to the long one beside it.
-    EXPECT_FALSE(view.find("np-artist-0")->property("truncated").toBool());
+    }
+    EXPECT_FALSE(shown("fits-more"));
+    EXPECT_FALSE(shown("np-artist-more"));
     EXPECT_FALSE(view.find("np-artist-1")->property("truncated").toBool());
 
     // Wrapped, each name takes a line of its own, and one wider than the line is cut to it.
     QQuickItem* second = view.find("sp-hero-art-1");
     EXPECT_LE(second->width(), 110);
     EXPECT_GT(second->mapToScene({0, 0}).y(), view.find("sp-hero-art-0")->mapToScene({0, 0}).y());
+    EXPECT_FALSE(shown("sp-hero-art-more"));
 }
 
 TEST(KitViews, ACreditWithKeptCellsShowsOnlyItsNamesInTheCellsItKeeps) {
