@@ -156,6 +156,8 @@ class Offline : public QObject {
     /// A library sync failed, and says why on the status line itself. Without an answer from
     /// the server, the probe tries the sign-in again now and then.
     void sign_in_failed(bool unreached);
+    /// A stream found nothing answering for the signed-in server: it is gone until a probe reaches it.
+    void stream_unreached() { note_reach(false); }
     /// The tick's step: while the server is gone, asks it now and then whether it is back; while
     /// not signed in, by signing in again.
     void probe_server(Instant now);

@@ -187,19 +187,34 @@ void Playback::stop_playback() {
     emit now_playing_changed();
 }
 
+PlaybackState Playback::asked_state() const {
+    return playback_clock_.awaits(status_) ? static_cast<PlaybackState>(playback_clock_.state())
+                                           : status_.state;
+}
+
 void Playback::toggle_play_pause() {
-    if (status_.state != PlaybackState::Playing) return resume_or_play();
+    if (asked_state() != PlaybackState::Playing) return resume_or_play();
     pause();
 }
 
 void Playback::pause() {
     engine_.send(command::Pause{});
     refresh_status();
+    // A slow stream keeps the engine on the track before: the window shows the pause meanwhile.
+    if (playback_clock_.awaits(status_)) playback_clock_.set_state(PlaybackState::Paused);
     if (!preview_) store_resume_position();
     emit now_playing_changed();
 }
 
 void Playback::resume_or_play() {
+    if (playback_clock_.awaits(status_)) {
+        if (asked_state() == PlaybackState::Playing) return;
+        engine_.send(command::Resume{});
+        refresh_status();
+        playback_clock_.set_state(PlaybackState::Playing);
+        emit now_playing_changed();
+        return;
+    }
     switch (status_.state) {
         case PlaybackState::Stopped:
             if (!queue_.items.empty() && (!queue_.current || *queue_.current >= queue_.items.size())) {

@@ -18,6 +18,7 @@
 #include "server/subsonic_client.hpp"
 #endif
 
+#include <functional>
 #include <unordered_map>
 
 namespace vantor {
@@ -58,6 +59,11 @@ class Playback : public QObject {
 
     /// Signed in: the stream URLs come from this. None while signed out.
     void set_subsonic_client(std::optional<SubsonicClient> client);
+    /// Whether the signed-in server is known to be away just now.
+    void set_server_gone_check(std::function<bool()> server_gone) { server_gone_ = std::move(server_gone); }
+    /// The server was found away: the similar tracks added while it answered that aren't kept make
+    /// way for a mix of kept ones.
+    void keep_mix_playable();
     /// The downloaded files of the current account, by track id. The prefetch follows a change of
     /// the next entry's file.
     void set_kept_files(std::unordered_map<std::string, Path> kept_files);
@@ -176,6 +182,8 @@ class Playback : public QObject {
     /// the window shows changed.
     void now_playing_position_due();
     void kept_files_changed();
+    /// A stream failed because nothing answered for the server.
+    void server_unreached();
     /// A command wants this album's page shown.
     void navigate_wanted(const vantor::NavTarget& target);
 
@@ -186,6 +194,9 @@ class Playback : public QObject {
     void persist_queue();
     void refresh_prefetch();
     void refresh_status();
+    /// What was asked of the engine last: its state, or while it is still on the track before the
+    /// one asked for, what the window shows.
+    PlaybackState asked_state() const;
     void store_resume_position();
     std::uint64_t next_seed() const;
     std::optional<std::size_t> find_entry(std::size_t index, const std::string& track_id);
@@ -215,6 +226,7 @@ class Playback : public QObject {
     PlaybackStatus status_;
     std::optional<SubsonicClient> client_;
     std::unordered_map<std::string, Path> kept_files_;
+    std::function<bool()> server_gone_;
     std::uint64_t request_counter_ = 1;
     std::uint64_t last_request_id_ = 0;
     std::optional<std::uint64_t> restore_request_id_;
@@ -237,6 +249,8 @@ class Playback : public QObject {
     /// What un-muting restores; not saved.
     float remembered_volume_ = 1.0F;
     std::optional<std::string> similar_seed_;
+    /// What the last similar-tracks mix added.
+    StringSet mixed_ids_;
     /// The timer paused playback during its fade; the volume comes back once the engine is paused.
     bool restore_volume_when_paused_ = false;
     Instant last_queue_save_{};

@@ -54,6 +54,15 @@ void PlaybackClock::set_position(double seconds) {
     emit changed();
 }
 
+void PlaybackClock::set_state(PlaybackState state) {
+    announce(std::exchange(state_, state), signal_open_);
+}
+
+bool PlaybackClock::awaits(const PlaybackStatus& status) const {
+    return track_id_ && status.track_id && *status.track_id != *track_id_ &&
+           status.state != PlaybackState::Stopped;
+}
+
 void PlaybackClock::set_speed(float speed) {
     speed_ = speed;
     emit changed();
@@ -158,10 +167,7 @@ void PlaybackClock::clear_peaks() {
 void PlaybackClock::refresh_from_status(const PlaybackStatus& status, SleepDisplay sleep) {
     speed_ = status.speed;
     sleep_ = std::move(sleep);
-    // Until the engine plays the track asked for, what it reports belongs to another one: the one
-    // a hand-over had already begun before a repeat-one restart, or the one before a new play.
-    if (track_id_ && status.track_id && *status.track_id != *track_id_ &&
-        status.state != PlaybackState::Stopped) {
+    if (awaits(status)) {
         emit changed();
         return;
     }

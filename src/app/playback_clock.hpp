@@ -52,6 +52,11 @@ class PlaybackClock : public QObject {
 
     void start_track(PlaybackState state, std::string track_id, double position_secs, double duration_secs);
     void set_position(double seconds);
+    /// A pause or a play asked for while the engine is still on another track.
+    void set_state(PlaybackState state);
+    /// Until the engine plays the track asked for, what it reports belongs to another one: the one
+    /// a hand-over had already begun before a repeat-one restart, or the one before a new play.
+    bool awaits(const PlaybackStatus& status) const;
     void set_speed(float speed);
     void set_sleep(SleepDisplay sleep);
 

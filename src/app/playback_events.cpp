@@ -68,8 +68,16 @@ void Playback::show_playback_error(const std::string& message) {
     notices_.set_playback_error(fmt::format("Playback error: {}", message));
 }
 
+namespace {
+
+/// How a transfer tells that nothing answered for the server.
+constexpr std::string_view unreached_words = "can't be reached";
+
+}  // namespace
+
 void Playback::on_track_failed(const std::string& message) {
     request_broke_ = true;
+    if (message.find(unreached_words) != std::string::npos) emit server_unreached();
     if (preview_) return show_playback_error(message);
     const auto restore = std::exchange(restore_request_id_, std::nullopt);
     if (restore == last_request_id_) return show_playback_error(message);
@@ -84,6 +92,7 @@ void Playback::on_track_failed(const std::string& message) {
 
 void Playback::on_handover_failed(const std::string& message) {
     request_broke_ = true;
+    if (message.find(unreached_words) != std::string::npos) emit server_unreached();
     tracker_ = {};
     refresh_status();
     if (sleep_.mode == SleepMode::EndOfTrack) {

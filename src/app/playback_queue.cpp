@@ -18,6 +18,7 @@ void Playback::play_items(std::vector<QueueItem> items, std::size_t start_index,
     queue_.current = start;
     queue_.reshuffle(seed);
     similar_seed_.reset();
+    mixed_ids_.clear();
     auto_skip_count_ = 0;
     persist_queue();
     end_preview_silently();
@@ -121,6 +122,7 @@ void Playback::clear_queue() {
     queue_.order.clear();
     queue_.position_secs.reset();
     similar_seed_.reset();
+    mixed_ids_.clear();
     end_preview_silently();
     stop_playback();
     persist_queue();
@@ -145,19 +147,42 @@ void Playback::extend_queue_with_similar() {
     StringSet excluded;
     for (const QueueItem& item : queue_.items) excluded.insert(item.track_id);
     for (const QueueItem& item : queue_.history) excluded.insert(item.track_id);
-    const TrackPositions found =
-        similar_tracks(library->tracks, library->library, *library->album_keys, library->track_keys->albums(),
-                       SimilarSeed{seed_id, std::nullopt, next_seed(), &excluded});
+    SimilarSeed seed{seed_id, std::nullopt, next_seed(), &excluded};
+    // Without the server, only what is kept can play.
+    if (!client_ || (server_gone_ && server_gone_())) {
+        seed.playable = [this](std::string_view id) { return kept_files_.contains(std::string(id)); };
+    }
+    const TrackPositions found = similar_tracks(library->tracks, library->library, *library->album_keys,
+                                                library->track_keys->albums(), seed);
     if (found.empty()) return;
     std::vector<QueueItem> added;
+    mixed_ids_.clear();
     for (const auto position : found) {
         added.push_back(queue_item_from_entry(library->library, library->tracks.tracks[position]));
+        mixed_ids_.insert(added.back().track_id);
     }
     const std::size_t count = added.size();
     queue_.append(std::move(added));
     persist_queue();
     refresh_prefetch();
     notices_.show_toast(fmt::format("Added {} similar tracks", count));
+}
+
+void Playback::keep_mix_playable() {
+    if (mixed_ids_.empty() || !queue_.current) return;
+    bool removed = false;
+    for (std::size_t i = queue_.items.size(); i-- > *queue_.current + 1;) {
+        const std::string& id = queue_.items[i].track_id;
+        if (!mixed_ids_.contains(id) || kept_files_.contains(id)) continue;
+        queue_.remove(i);
+        removed = true;
+    }
+    mixed_ids_.clear();
+    if (!removed) return;
+    similar_seed_.reset();
+    persist_queue();
+    refresh_prefetch();
+    extend_queue_with_similar();
 }
 
 void Playback::use_library(LibraryStore& library) {

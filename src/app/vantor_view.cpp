@@ -111,6 +111,8 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
         // The volume, shuffle and repeat that the system shows.
         connect(&playback_, &Playback::queue_changed, this, &VantorView::update_now_playing_info);
         connect(&covers_, &Covers::cover_ready, this, &VantorView::update_now_playing_info);
+        // Whatever changes what the window shows of it (its state, its length) is told at once.
+        connect(&playback_clock_, &PlaybackClock::changed, this, &VantorView::follow_now_playing);
     }
     connect_offline();
     if (!startup.config && !startup.first_start) notices_.set_server_status(startup.config.error());
@@ -218,19 +220,40 @@ std::optional<NowPlayingInfo> VantorView::now_playing_info() {
     if (!item->album_id.empty()) {
         if (auto path = covers_.cover_art(item->album_id, 300)) info.art_path = path->string();
     }
-    const PlaybackStatus& status = playback_.status();
-    info.duration_secs = status.duration_secs > 0 ? status.duration_secs
-                                                  : static_cast<double>(item->duration_secs.value_or(0));
-    info.elapsed_secs = status.position_secs;
+    // As the window shows it: until the engine plays the entry asked for (a slow stream may take a
+    // while), its status is still the previous track's, and the clock holds the entry's own.
+    std::optional<double> item_secs;
+    if (item->duration_secs) item_secs = *item->duration_secs;
+    info.duration_secs = effective_duration(playback_clock_.duration(), item_secs);
+    info.elapsed_secs = playback_clock_.position();
     info.rate = playback_clock_.speed();
-    info.playing = status.state == PlaybackState::Playing;
+    info.playing = playback_clock_.state() == static_cast<int>(PlaybackState::Playing);
     info.favourite = edits_.track_starred(item->track_id);
     return info;
 }
 
+namespace {
+
+/// The same but for the position, which the system moves on by itself while it plays.
+bool same_but_position(const std::optional<NowPlayingInfo>& a, const std::optional<NowPlayingInfo>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    NowPlayingInfo moved = *b;
+    moved.elapsed_secs = a->elapsed_secs;
+    return *a == moved;
+}
+
+}  // namespace
+
+void VantorView::follow_now_playing() {
+    if (!platform_.media_session) return;
+    if (published_now_playing_ && same_but_position(*published_now_playing_, now_playing_info())) return;
+    update_now_playing_info();
+}
+
 void VantorView::update_now_playing_info() {
     if (!platform_.media_session) return;
-    platform_.media_session->publish(now_playing_info());
+    published_now_playing_ = now_playing_info();
+    platform_.media_session->publish(*published_now_playing_);
     platform_.media_session->publish_modes({.volume = playback_.volume(),
                                             .shuffle = playback_.shuffle(),
                                             .repeat = static_cast<PlayerModes::Repeat>(playback_.repeat())});
@@ -359,6 +382,9 @@ void VantorView::connect_offline() {
     connect(&offline_, &Offline::sign_in_wanted, &sync_, &Sync::retry_sign_in);
     connect(&sync_, &Sync::albums_synced, &offline_, &Offline::resume_downloads_after_sign_in);
     // Kept music plays on while the server is gone; the status line says so, and when it is back.
+    playback_.set_server_gone_check([this] { return offline_.server_gone(); });
+    connect(&playback_, &Playback::server_unreached, &offline_, &Offline::stream_unreached);
+    connect(&offline_, &Offline::server_lost, &playback_, &Playback::keep_mix_playable);
     connect(&offline_, &Offline::server_lost, &notices_,
             [this] { notices_.set_server_status(std::string(Offline::server_gone_status)); });
     connect(&offline_, &Offline::server_back, &notices_, [this] {

@@ -155,6 +155,8 @@ class VantorView : public QObject {
     MiniPlayer* mini_player_object() { return &mini_player_; }
     Offline* offline_object() { return &offline_; }
     void update_now_playing_info();
+    /// Publishes what plays when more than its position changed since it was last told.
+    void follow_now_playing();
 
     void schedule_tick();
     void wire_playlists();
@@ -206,6 +208,8 @@ class VantorView : public QObject {
     QTimer memory_timer_;
     bool palette_was_open_ = false;
     std::uint64_t runs_ = 0;
+    /// What the system was told last; unset until the first time.
+    std::optional<std::optional<NowPlayingInfo>> published_now_playing_;
 };
 
 }  // namespace vantor

@@ -3,12 +3,17 @@
 #include "player/queue/saved_queue.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
+#include "support/player/audio_files.hpp"
 #include "support/player/fake_audio.hpp"
+#include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -78,6 +83,61 @@ TEST_F(NowPlayingInfoTest, TheSystemHearsWhatPlaysAndTheStatusItemFollowsItsPref
     // The preference takes the status item away.
     view.preferences().toggle_menubar();
     EXPECT_EQ(session->status_item, false);
+    view.flush_on_quit();
+}
+
+// A stream that is slow to come: the system is told what the window shows at every moment, and
+// a pause and a play while it waits show there as they do in the window.
+TEST_F(NowPlayingInfoTest, WhileAStreamIsSlowToComeTheSystemIsToldWhatTheWindowShows) {
+    const test::StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    test::Keychain demo{"demo"};
+    auto device = std::make_shared<test::FakeAudio>();
+    std::jthread card([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            device->render(256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    VantorView view(Platform{clock, device, demo, system_trash(), system_file_manager(), session});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.library().library()->tracks.tracks.size() > 1; }, 20000));
+    const auto& tracks = view.library().library()->tracks.tracks;
+    const Track kept = tracks[0];
+    const Track slow = tracks[1];
+    const Path file = home / "kept.flac";
+    test::encode(test::sine(440, 30), file);
+    view.playback().set_kept_files({{kept.id, file}});
+    view.playback().play_items({QueueItem{.track_id = kept.id, .title = kept.title, .duration_secs = 30},
+                                QueueItem{.track_id = slow.id, .title = slow.title, .duration_secs = 200}},
+                               0, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.playback().status().position_secs > 0.3; }, 10000));
+    server.fault(R"({"path": "/rest/stream", "action": "stall", "seconds": 4, "times": -1})");
+
+    const auto told_as_shown = [&](const char* when) {
+        view.tick();
+        ASSERT_FALSE(session->published.empty()) << when;
+        const auto& told = session->published.back();
+        ASSERT_TRUE(told) << when;
+        const PlaybackClock& shown = view.playback_clock();
+        EXPECT_EQ(told->track_id, slow.id) << when;
+        EXPECT_EQ(told->playing, shown.state() == static_cast<int>(PlaybackState::Playing)) << when;
+        EXPECT_EQ(told->duration_secs, effective_duration(shown.duration(), 200)) << when;
+        EXPECT_NEAR(told->elapsed_secs, shown.position(), 0.5) << when;
+    };
+    view.playback().next_track();
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(60);
+        told_as_shown("waiting for the stream");
+    }
+    const PlaybackClock& shown = view.playback_clock();
+    view.remote_commands().post({RemoteCommand::Kind::Pause});
+    QTest::qWait(60);
+    told_as_shown("paused while waiting");
+    EXPECT_EQ(shown.state(), static_cast<int>(PlaybackState::Paused)) << "the window shows the pause";
+    view.remote_commands().post({RemoteCommand::Kind::Play});
+    QTest::qWait(60);
+    told_as_shown("played again while waiting");
+    EXPECT_EQ(shown.state(), static_cast<int>(PlaybackState::Playing)) << "the window shows the play";
     view.flush_on_quit();
 }
 

@@ -231,6 +231,69 @@ TEST_F(OfflineKeeping, PlaysMadeWhileTheServerIsGoneReachItOnceItIsBackWithoutAR
     EXPECT_EQ(status(), "");
 }
 
+// The end of a kept album with the server gone: the similar tracks that follow are kept ones, even
+// when the mix was made before anything found the server away.
+TEST_F(OfflineKeeping, WithTheServerGoneTheMixAfterAKeptAlbumIsOfKeptTracks) {
+    start_signed_in();
+    const Album kept = album(0);
+    keep(kept);
+    keep(album(1));
+    server.reset();
+    const auto items = view->library().album_queue_items(kept.id);
+    ASSERT_TRUE(items);
+    view->playback().play_album(kept.id, items->size() - 1, false);
+    const auto upcoming_kept = [&] {
+        const PlayQueue& queue = view->playback().queue();
+        if (!queue.current || *queue.current + 1 >= queue.items.size()) return false;
+        for (std::size_t i = *queue.current + 1; i < queue.items.size(); ++i) {
+            if (!view->playback().kept_files().contains(queue.items[i].track_id)) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->tick();
+            return view->offline().server_gone() && upcoming_kept();
+        },
+        10000));
+    // The next entry plays from its file.
+    view->playback().next_track();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->tick();
+            return view->playback().status().state == PlaybackState::Playing &&
+                   view->playback().status().track_id == view->playback().playing_item()->track_id;
+        },
+        10000));
+}
+
+// A track that failed for a server that can't be reached: once it answers again, the error goes.
+TEST_F(OfflineKeeping, ACantBeReachedPlaybackErrorClearsWhenTheServerAnswersAgain) {
+    start_signed_in();
+    view->preferences().set_queue_end(static_cast<int>(QueueEnd::Stop));
+    const auto& shown = *view->library().full_library();
+    const auto status = [&] { return view->notices().server_status().toStdString(); };
+    server.reset();
+    view->playback().play_items({queue_item_from_entry(shown.library, shown.tracks.tracks[0])}, 0, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->tick();
+            return status().starts_with("Playback error:");
+        },
+        20000));
+    EXPECT_THAT(status(), HasSubstr("can't be reached"));
+    serve();
+    view->tick();
+    clock.advance(ServerReach::probe_interval);
+    view->tick();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->tick();
+            return status() == Offline::server_back_status;
+        },
+        10000));
+}
+
 TEST_F(OfflineKeeping, AStartWithTheServerGoneSignsInOnceItAnswersAndSendsThePlaysThatWaited) {
     start_signed_in();
     stop();

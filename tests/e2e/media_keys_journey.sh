@@ -89,6 +89,37 @@ remote previous
 wait_for 5 title_is "$title" || fail "previous did not come back"
 echo "playerctl read \"$title\" by $artist, ${length} µs, its cover, a moving position; play, pause, seek, next and previous acted"
 
+# A stream slow to come: while it waits, the remote reads the entry asked for, at its start and
+# playing, as the window shows it, and a pause and a play from it show at once.
+fault() { curl -sf -X POST --data "$1" "$url/__standin/faults" >/dev/null; }
+length_before=$(remote metadata mpris:length)
+title=$(remote metadata title)
+fault '{"path": "/rest/stream", "action": "stall", "seconds": 4, "times": 3}'
+remote next
+wait_for 5 title_is_not "$title" || fail "next did nothing while the stream stalls"
+title=$(remote metadata title)
+remote next
+wait_for 5 title_is_not "$title" || fail "a second next did nothing while the stream stalls"
+waiting_title=$(remote metadata title)
+for _ in 1 2 3 4 5; do
+    read_status=$(remote status) read_position=$(remote position) read_length=$(remote metadata mpris:length || true)
+    echo "while the stream stalls: $read_status at ${read_position} s of ${read_length} µs, \"$(remote metadata title)\""
+    [[ $read_status == Playing ]] || fail "the remote read $read_status while the window plays"
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 1.5 else 1)" "$read_position" ||
+        fail "the remote read $read_position s of a track that has not started"
+    title_is "$waiting_title" || fail "the title changed while the stream stalls"
+    sleep 0.2
+done
+[[ $read_length != "$length_before" ]] || echo "(the waiting entry has the length of the one before)"
+remote pause
+wait_for 1 status_is Paused || fail "a pause while the stream stalls showed nothing"
+remote play
+wait_for 1 status_is Playing || fail "a play while the stream stalls showed nothing"
+position_after_wait() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.5 else 1)" "$(remote position)"; }
+wait_for 20 position_after_wait || fail "the stalled stream never played"
+title_is "$waiting_title" || fail "another track plays after the stall"
+echo "while a stream stalled the remote read the entry asked for, playing from its start, and a pause and a play showed at once"
+
 # The volume, shuffle and repeat, read and set as the transport bar does.
 volume_is() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 0.01 else 1)" "$(remote volume)" "$1"; }
 remote volume 0.4

@@ -177,7 +177,8 @@ TrackPositions similar_tracks(const TrackIndex& index, const Library& library, c
     if (index.tracks.empty()) return {};
     const Seeds seeds(index, library, keys, seed);
     const auto excluded = [&](const Track& track) {
-        return seed.excluded && seed.excluded->contains(track.id);
+        return (seed.excluded && seed.excluded->contains(track.id)) ||
+               (seed.playable && !seed.playable(track.id));
     };
 
     std::vector<std::optional<std::int32_t>> album_scores(library.albums.size());

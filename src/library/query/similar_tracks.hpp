@@ -5,6 +5,7 @@
 #include "library/track_index.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,8 @@ struct SimilarSeed {
     std::uint64_t random_seed = 0;
     /// Ids that must not come back, such as the queue's and its history's.
     const StringSet* excluded = nullptr;
+    /// When set, only the ids it accepts may come: while the server is away, the kept ones.
+    std::function<bool(std::string_view track_id)> playable;
 };
 
 /// At most `similar_track_count` positions in `index`, in playing order: the seed track first unless
