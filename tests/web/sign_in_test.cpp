@@ -169,7 +169,9 @@ TEST_F(SignInAtTheServersLimit, WaitsAsTheServerSaysWhenAnotherProgramSpentItsTu
 // A release older than the records the library is read from: refused before a session is made.
 class SignInToAnOldServer : public WebServerTest {
   protected:
-    SignInToAnOldServer() : WebServerTest({"--reference", "30:200:7", "--server-version", "0.54"}) { start(); }
+    SignInToAnOldServer() : WebServerTest({"--reference", "30:200:7", "--server-version", "0.54"}) {
+        start();
+    }
 };
 
 TEST_F(SignInToAnOldServer, IsRefusedWithItsReleaseNamedAndNothingKept) {
