@@ -20,22 +20,10 @@ WINDOW = 20
 
 
 def login(hub, address, body):
-    # The server's limiter: five requests per 20 s window from one address, every request counted,
-    # refused ones too, and the previous window weighing in by the share of it still inside the
-    # last 20 s. A refusal says to wait the window's length.
+    # The server's limiter: five requests per 20 s window from one address, a wrong password counted
+    # too, and the previous window weighing in by the share of it still inside the last 20 s. A
+    # refusal says to wait the window's length.
     now = time.time()
-    if hub.lenient_logins:
-        with hub.lock:
-            recent = [t for t in hub.logins.get(address, []) if now - t < WINDOW]
-            hub.logins[address] = recent
-        if len(recent) >= hub.login_limit:
-            return reply({"error": "Too many requests"}, 429)
-        refused = refusal(body, hub)
-        if refused:
-            return refused
-        with hub.lock:
-            hub.logins[address].append(now)
-        return signed_in(hub, json.loads(body)["username"])
     window = int(now // WINDOW) * WINDOW
     with hub.lock:
         counts = hub.logins.setdefault(address, {})

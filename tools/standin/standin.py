@@ -47,7 +47,6 @@ class Server:
         self.default_users = dict(users)
         self.scratch = None  # a folder for images put in while serving, made when first needed
         self.login_limit = login_limit
-        self.lenient_logins = False
         self.reset()
 
     def reset(self):
@@ -318,9 +317,6 @@ def main():
     parser.add_argument("--user", action="append", metavar="NAME:PASSWORD[:admin]",
                         help="an account (default demo:demo:admin and guest:guest)")
     parser.add_argument("--login-limit", type=int, default=5, help="sign-ins per address in 20 s")
-    parser.add_argument("--lenient-login-limit", action="store_true",
-                        help="count only accepted sign-ins, in a plain 20 s window, and send no Retry-After: "
-                             "kinder than any release, for a test of a client's own spacing")
     parser.add_argument("--server-version", default=versions.DEFAULT, metavar="VERSION",
                         help="the server release to behave as (default %(default)s), as its source at that tag "
                              "does: 0.52 (before the missing column), 0.54 (before the records' rework), 0.55, "
@@ -343,7 +339,6 @@ def main():
 
     httpd = LoopbackServer(("127.0.0.1", options.port), Handler)
     httpd.hub = Server(catalog, users, options.login_limit, versions.parse(options.server_version))
-    httpd.hub.lenient_logins = options.lenient_login_limit
     scheme = "http"
     if options.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
