@@ -41,6 +41,7 @@ bool same_server(std::string_view a, std::string_view b) {
 AppState::AppState(AppStateInputs inputs)
     : blocking_(std::max(8U, 2 * std::thread::hardware_concurrency())),
       work_(std::max(2U, std::thread::hardware_concurrency())),
+      cover_places_(cover_downloads),
       covers_(cover_threads),
       server_sign_ins_allowed_(inputs.server_sign_ins_allowed),
       config_file(std::move(inputs.config_file)),

@@ -7,6 +7,7 @@
 #include "web/api/track_orders.hpp"
 #include "web/auth/session_store.hpp"
 #include "web/auth/throttle.hpp"
+#include "web/http/places.hpp"
 #include "web/library_snapshot.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -59,6 +60,8 @@ class AppState : public std::enable_shared_from_this<AppState> {
   private:
     asio::thread_pool blocking_;
     asio::thread_pool work_;
+    // Before the pool, whose waiting jobs hold places until they go.
+    Places cover_places_;
     asio::thread_pool covers_;
     std::atomic<bool> finishing_ = false;
     std::size_t server_sign_ins_allowed_;
@@ -84,6 +87,11 @@ class AppState : public std::enable_shared_from_this<AppState> {
     /// waits behind itself, and no sign-in, star or library read waits behind it.
     asio::thread_pool& covers() { return covers_; }
     static constexpr unsigned cover_threads = 6;
+    /// A place among the cover downloads running or waiting for a thread, held until the download
+    /// ends; none when `cover_downloads` already are, and the cover is then not had this time.
+    std::optional<Places::Taken> take_cover_place() { return cover_places_.take(); }
+    /// Pages of covers from several browsers at once, a few screens each.
+    static constexpr unsigned cover_downloads = 64;
     /// Whether `finish_work` has begun: a cover download still waiting for its turn is given up.
     bool finishing() const { return finishing_.load(); }
     /// Waits for every job of the pools to end, and takes no more. A job ends by handing its

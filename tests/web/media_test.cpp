@@ -153,7 +153,7 @@ TEST_F(Media, ServesCoversFromTheSharedCache) {
 }
 
 TEST_F(Media, AnswersSignInStarsAndTheLibraryWhileCoversStallUpstream) {
-    constexpr int stalled = 64;
+    constexpr int stalled = AppState::cover_downloads;
     server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "seconds": 6, "times": -1})");
     vantor::test::put_file(home / "Library/Caches/vantor/art/al-on-disk-300", "GIF89a-kept");
     asio::io_context context;
@@ -174,6 +174,11 @@ TEST_F(Media, AnswersSignInStarsAndTheLibraryWhileCoversStallUpstream) {
     EXPECT_EQ(get_signed_in("/api/playlists").status, 200);
     EXPECT_EQ(get_signed_in("/api/browse").status, 200);
     EXPECT_EQ(get_signed_in("/art/al-on-disk").body, "GIF89a-kept");
+    // A cover past the downloads that may wait is turned away at once, for no cache to keep.
+    const auto one_more = get_signed_in("/art/al-one-more");
+    EXPECT_EQ(one_more.status, 404);
+    EXPECT_EQ(one_more.body, R"({"error":"no cover art"})");
+    EXPECT_EQ(one_more.header("cache-control"), "no-store");
     // All of that was answered while every stalled cover still waited for the server.
     for (auto& socket : covers) {
         socket.non_blocking(true);

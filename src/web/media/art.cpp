@@ -57,9 +57,17 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
     auto bytes = co_await on_pool(state.work(), std::move(read_cached));
     if (bytes && !*bytes) {
         if (!auth) co_return sign_in_again();
+        // Past the downloads that may wait, the cover is missing for now: at once, not remembered
+        // as missing, and kept by no cache.
+        auto place = state.take_cover_place();
+        if (!place) {
+            auto busy = error_response(404, "no cover art");
+            busy.set("cache-control", "no-store");
+            co_return busy;
+        }
         auto fetch_cover_art =
             [&state, client = SubsonicClient{auth->base_url, auth->username, auth->salt, auth->token}, id,
-             size]() -> std::optional<std::string> {
+             size, place = std::move(*place)]() -> std::optional<std::string> {
             if (state.finishing()) return std::nullopt;
             return state.art.fetch(client, id, size);
         };
