@@ -6,6 +6,7 @@ namespace vantor::web::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 /// Over a library that a web sync has just written from the stand-in.
 class Api : public WebServerTest {
@@ -297,6 +298,22 @@ TEST_F(Api, AnswersABrowseAgainFromTheLibraryOfNowAfterAStarOrAReload) {
     EXPECT_THAT(head, testing::StartsWith("HTTP/1.1 200"));
     EXPECT_THAT(head, HasSubstr(fmt::format("content-length: {}\r\n", shorter.size())));
     EXPECT_THAT(head, testing::EndsWith("\r\n\r\n")) << "a HEAD answer has no body";
+}
+
+TEST_F(Api, ShowsEachAlbumWithTheOneYearItsFilterAndDecadeTake) {
+    auto albums = load_library_cache(home / "Library/Caches/vantor/library.json").value();
+    albums.at(0).year = 1963;
+    albums.at(0).date = "1996-03-01";
+    const std::string album = albums.at(0).id;
+    ASSERT_TRUE(write_library_cache(home / "Library/Caches/vantor/library.json", albums));
+    state->refresh_library_task();
+
+    const auto page = get_signed_in("/api/album/" + album).body;
+    EXPECT_THAT(page, HasSubstr(R"("year":1996,"date":"1996-03-01")"));
+    EXPECT_THAT(page, HasSubstr(R"("tracks":[{"id":)"));
+    EXPECT_THAT(page, Not(HasSubstr(R"("year":1963)"))) << "its tracks show the album's year too";
+    EXPECT_THAT(ids_of(get_signed_in("/api/browse?f=decade:1990").body), testing::Contains(album));
+    EXPECT_THAT(ids_of(get_signed_in("/api/browse?f=decade:1960").body), Not(testing::Contains(album)));
 }
 
 TEST_F(Api, AnswersAnAlbumWithItsTracksAndRails) {

@@ -85,7 +85,8 @@ void album_card(json::Writer& out, const Library& library, const Album& album) {
     out.begin_array();
     for (const auto& genre : album.genres) named_ref(out, genre);
     out.end_array();
-    write_optional(out, "year", album.year);
+    // The year its date shows, as the year filter, the decades and every span of years take it.
+    write_optional(out, "year", shown_year(album));
     write_optional(out, "date", album.date);
     json::write_member(out, "starred", album.starred);
     json::write_member(out, "plays", album.play_count);
@@ -128,7 +129,7 @@ void track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& 
     out.key("label");
     album && !album->labels.empty() ? named_ref(out, album->labels.front()) : out.null();
     write_optional(out, "catno", album ? album->catalog_num : std::nullopt);
-    write_optional(out, "year", album ? album->year : std::nullopt);
+    write_optional(out, "year", album ? shown_year(*album) : std::nullopt);
     out.key("rg");
     out.begin_object();
     write_number_or_null(out, "track_gain", track.replayGain.trackGain);

@@ -47,7 +47,9 @@ export async function render(el, params) {
   const img = cover(album.id, 600, album.name);
   img.loading = "eager";
   const none = tracks.length === 0;
-  const date = album.year !== null ? link("browse", filterParams("decades", String(Math.floor(album.year / 10) * 10)), album.date ?? String(album.year)) : null;
+  // The date as written where it gives the album's year; the year alone where it gives none.
+  const dateText = album.date?.trim().startsWith(String(album.year)) ? album.date.trim() : String(album.year);
+  const date = album.year !== null ? link("browse", filterParams("decades", String(Math.floor(album.year / 10) * 10)), dateText) : null;
   const head = h(
     "div",
     { class: "album-head" },
