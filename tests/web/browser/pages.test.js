@@ -328,6 +328,27 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("beside the queue at 1280 px the track list lets go of its least columns, not its titles, artists and albums", async () => {
+    // A context of its own, whose queue the later pages don't inherit.
+    const context = await rig.browser.newContext({ viewport: { width: 1280, height: 800 }, storageState: await rig.context.storageState() });
+    const page = await rig.page({ context });
+    await page.goto(`${rig.url}/#/tracks`);
+    await page.click(".vrow.track >> nth=0 >> button.play");
+    await page.click(".np-opts >> text=/^queue/");
+    await page.waitForSelector("#queue .queue-list li");
+    const widths = await page.evaluate(() =>
+      Object.fromEntries(["c-title", "c-artist", "c-album", "c-label", "c-bpm"].map((c) => [c, document.querySelector(`.vrow.track .${c}`).getBoundingClientRect().width])),
+    );
+    assert.ok(widths["c-title"] >= 120 && widths["c-artist"] >= 80 && widths["c-album"] >= 80, `columns of ${JSON.stringify(widths)}`);
+    assert.ok(widths["c-label"] > 0 && widths["c-bpm"] === 0, `columns of ${JSON.stringify(widths)}`);
+    const edges = await page.evaluate(() =>
+      [".vhead", ".vrow.track"].map((row) => [...document.querySelector(row).children].map((c) => Math.round(c.getBoundingClientRect().left))),
+    );
+    assert.deepEqual(edges[0], edges[1], "the heading and the rows keep one grid");
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
   test("every view from 400 to 1600 px wide, dark and light", async () => {
     const shots = join(outDir, "shots");
     mkdirSync(shots, { recursive: true });

@@ -13,9 +13,9 @@ const COLUMNS = [
   { key: "artist", text: "artist", cls: "c-artist" },
   { key: "album", text: "album", cls: "c-album" },
   { key: "label", text: "label", cls: "c-label" },
-  { key: "year", text: "year", cls: "c-num" },
-  { key: "bpm", text: "bpm", cls: "c-num" },
-  { key: "plays", text: "plays", cls: "c-num" },
+  { key: "year", text: "year", cls: "c-num c-year" },
+  { key: "bpm", text: "bpm", cls: "c-num c-bpm" },
+  { key: "plays", text: "plays", cls: "c-num c-plays" },
   { key: "duration", text: "time", cls: "c-num c-time" },
 ];
 
@@ -79,9 +79,9 @@ export async function render(el, params) {
       h("span", { class: "cell c-artist" }, refLinks(t.artists, "artists")),
       h("span", { class: "cell c-album" }, t.album_id ? link("album", { id: t.album_id }, t.album ?? "") : (t.album ?? "")),
       h("span", { class: "cell c-label" }, t.label ? refLinks([t.label], "labels") : ""),
-      h("span", { class: "cell c-num" }, number(t.year)),
-      h("span", { class: "cell c-num" }, number(t.bpm)),
-      h("span", { class: "cell c-num" }, number(t.plays)),
+      h("span", { class: "cell c-num c-year" }, number(t.year)),
+      h("span", { class: "cell c-num c-bpm" }, number(t.bpm)),
+      h("span", { class: "cell c-num c-plays" }, number(t.plays)),
       h("span", { class: "cell c-num c-time" }, fmtDuration(t.duration)),
       h("span", { class: "cell c-acts" }, trackActions(t)),
     );
