@@ -83,6 +83,8 @@ TEST(SessionCookie, FindsEveryOneOfTheExactName) {
         {{{"Cookie", "vantor_session =abc"}}, {}},
         {{{"Cookie", "vantor_session="}}, {""}},
         {{{"Cookie", "Vantor_session=abc"}}, {}},
+        {{{"Cookie", "planted=\xC3\xA9; vantor_session=abc"}}, {"abc"}},
+        {{{"Cookie", "vantor_session=\xC3\xA9"}}, {}},
     };
     for (const auto& [headers, values] : cases) EXPECT_EQ(session_cookies(request_with(headers)), values);
 }

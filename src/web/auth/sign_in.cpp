@@ -13,8 +13,10 @@ namespace vantor::web {
 std::vector<std::string> session_cookies(const Request& request) {
     std::vector<std::string> values;
     for (const std::string_view value : request.headers("cookie")) {
-        if (!is_header_text(value)) continue;
+        // Each cookie on its own: one that another page planted with bytes beyond plain text, which
+        // the browser sends in the same header, must not hide ours.
         for (const auto piece : split(value, ';')) {
+            if (!is_header_text(piece)) continue;
             const auto pair = split_once(trim(piece), '=');
             if (pair && pair->first == session_cookie_name) values.emplace_back(pair->second);
         }
