@@ -19,6 +19,12 @@ if(VANTOR_SANITIZE)
     add_compile_options(-fsanitize=${VANTOR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${VANTOR_SANITIZE})
 endif()
+if(VANTOR_SANITIZE MATCHES "thread")
+    # Asio fences its handler calls and its reference counts with std::atomic_thread_fence, which the
+    # thread sanitizer can't follow (g++ refuses it outright). Its queues hand handlers over under a
+    # mutex, and without std::atomic its counts are Boost's acquire-release ones: both it can follow.
+    add_compile_definitions(BOOST_ASIO_DISABLE_FENCED_BLOCK BOOST_ASIO_DISABLE_STD_ATOMIC)
+endif()
 if(VANTOR_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
