@@ -28,16 +28,21 @@ std::shared_ptr<const std::string> ReplyMemo::find_or_make(const std::string& ke
             bytes_ += entry->counted;
         }
     }
+    std::shared_ptr<const std::string> text;
     bool made_here = false;
-    std::call_once(entry->made, [&] {
-        entry->text = std::make_shared<const std::string>(make());
-        made_here = true;
-    });
+    {
+        const std::scoped_lock making(entry->making);
+        if (!entry->text) {
+            entry->text = std::make_shared<const std::string>(make());
+            made_here = true;
+        }
+        text = entry->text;
+    }
     if (made_here) {
         const std::scoped_lock lock(lock_);
         account(key, *entry);
     }
-    return entry->text;
+    return text;
 }
 
 void ReplyMemo::account(const std::string& key, Entry& entry) const {

@@ -35,7 +35,11 @@ class ReplyMemo {
 
   private:
     struct Entry {
-        std::once_flag made;
+        /// Held while the text is made, so that those who ask meanwhile wait for it. A mutex, not
+        /// a once flag: a making that throws must leave the entry to be made again, which a once
+        /// flag does only as far as its platform and the thread sanitizer let it.
+        std::mutex making;
+        /// Under `making`; none until made.
         std::shared_ptr<const std::string> text;
         /// What it counts in `bytes_`: its key, and its text once made. Under the lock.
         std::size_t counted = 0;
