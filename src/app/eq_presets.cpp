@@ -22,19 +22,30 @@ bool within(float value, float target, float tolerance) {
     return std::abs(value - target) < tolerance;
 }
 
+constexpr float match_tolerance_db = 0.05F;
+
+bool bands_match(const EqSettings& eq, const EqPreset& preset) {
+    return std::ranges::equal(eq.bands_db, preset.bands_db, [](float band, float preset_db) {
+        return within(band, preset_db, match_tolerance_db);
+    });
+}
+
 }  // namespace
 
 std::optional<std::size_t> match_eq_preset(const EqSettings& eq) {
-    constexpr float tolerance = 0.05F;
     for (std::size_t i = 0; i < eq_presets.size(); ++i) {
-        const auto& bands = eq_presets[i].bands_db;
-        if (within(eq.preamp_db, eq_presets[i].preamp_db, tolerance) &&
-            std::ranges::equal(eq.bands_db, bands,
-                               [&](float band, float preset) { return within(band, preset, tolerance); })) {
+        if (within(eq.preamp_db, eq_presets[i].preamp_db, match_tolerance_db) &&
+            bands_match(eq, eq_presets[i]))
             return i;
-        }
     }
     return std::nullopt;
+}
+
+void adopt_preset_preamp(EqSettings& eq) {
+    if (!within(eq.preamp_db, 0, match_tolerance_db)) return;
+    const auto preset =
+        std::ranges::find_if(eq_presets, [&](const EqPreset& p) { return bands_match(eq, p); });
+    if (preset != eq_presets.end()) eq.preamp_db = preset->preamp_db;
 }
 
 std::string_view eq_summary(const EqSettings& eq) {

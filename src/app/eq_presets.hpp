@@ -22,6 +22,11 @@ extern const std::array<EqPreset, 8> eq_presets;
 /// Whether the equaliser is on does not matter.
 std::optional<std::size_t> match_eq_preset(const EqSettings& eq);
 
+/// Settings stored before the presets lowered their pre-amp hold a preset's bands with the
+/// pre-amplification at 0 dB: those take the preset's pre-amp, so that they read as that preset
+/// again and keep its headroom. Any other settings are left as they are.
+void adopt_preset_preamp(EqSettings& eq);
+
 /// "Off", "Flat", a preset's name or "Custom".
 std::string_view eq_summary(const EqSettings& eq);
 

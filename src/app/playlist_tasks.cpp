@@ -21,8 +21,13 @@ ServerResult<TracksAdded> add_and_read(const SubsonicClient& client, const std::
                                        const std::vector<std::string>& track_ids, const NotedAs& noted) {
     const PlaylistWrite write{
         .account = noted.account, .name = noted.name, .song_ids = track_ids, .playlist_id = playlist_id};
-    if (auto added = add_noted(client, noted.writes, write); !added) return fail_with(added.error());
-    TracksAdded outcome{.summaries = client.read_playlists(), .added = track_ids.size()};
+    AddEnded ended = add_noted(client, noted.writes, write);
+    // Nothing went in; else the view is to show what did.
+    if (ended.failed && ended.sent == 0) return fail_with(*std::move(ended.failed));
+    TracksAdded outcome{.summaries = client.read_playlists(),
+                        .added = ended.sent,
+                        .cut_short = std::move(ended.failed),
+                        .asked = track_ids.size()};
     if (auto entries = client.get_playlist(playlist_id)) outcome.entries = *std::move(entries);
     return outcome;
 }

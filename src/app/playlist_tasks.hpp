@@ -41,6 +41,10 @@ struct TracksAdded {
     std::optional<std::vector<Track>> entries;
     /// How many ids were sent: the album's track count for an album.
     std::size_t added = 0;
+    /// Set when a request failed after others went through: the server holds the first `added`
+    /// of the `asked` ids.
+    std::optional<ServerError> cut_short;
+    std::size_t asked = 0;
 };
 
 /// Where a write that takes several requests is noted: for the account, under the playlist's name.

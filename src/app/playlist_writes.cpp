@@ -175,12 +175,15 @@ std::string could_not_finish(const PlaylistWrite& write, const ServerError& erro
 
 }  // namespace
 
-ServerResult<void> add_noted(const SubsonicClient& client, PlaylistWrites* writes, PlaylistWrite write) {
-    if (writes == nullptr || write.song_ids.size() <= playlist_ids_per_request)
-        return client.add_to_playlist(write.playlist_id, write.song_ids);
+AddEnded add_noted(const SubsonicClient& client, PlaylistWrites* writes, PlaylistWrite write) {
+    if (writes == nullptr || write.song_ids.size() <= playlist_ids_per_request) {
+        if (auto added = client.add_to_playlist(write.playlist_id, write.song_ids); !added)
+            return {added.error(), 0};
+        return {std::nullopt, write.song_ids.size()};
+    }
     // What the playlist held before, for the next sign-in to know what this write left.
     auto shown = client.get_playlist_shown(write.playlist_id);
-    if (!shown) return fail_with(shown.error());
+    if (!shown) return {shown.error(), 0};
     write.adds = true;
     write.sent = 0;
     write.before.clear();
@@ -190,8 +193,8 @@ ServerResult<void> add_noted(const SubsonicClient& client, PlaylistWrites* write
     write.id = writes->note(write);
     auto sent = send_playlist_write(client, write, *writes);
     if (sent || !http::all_transfers_ended()) writes->forget(write.id);
-    if (!sent) return fail_with(sent.error());
-    return {};
+    if (!sent) return {sent.error(), write.sent};
+    return {std::nullopt, write.sent};
 }
 
 std::vector<std::string> resume_playlist_writes(const SubsonicClient& client, PlaylistWrites& writes,

@@ -96,11 +96,17 @@ WriteResume plan_write_resume(const PlaylistWrite& write,
                                                                                PlaylistWrite& write,
                                                                                PlaylistWrites& writes);
 
+/// How an add ended: the server holds the first `sent` of its ids, all of them unless it `failed`.
+struct AddEnded {
+    std::optional<ServerError> failed;
+    std::size_t sent = 0;
+};
+
 /// Appends `song_ids` to the playlist. With `writes`, an add that takes several requests reads the
 /// playlist first, is noted before its first request, and its note goes once it ended, unless a
-/// quit cut it short: that one is left for the next sign-in.
-[[nodiscard]] ServerResult<void> add_noted(const SubsonicClient& client, PlaylistWrites* writes,
-                                           PlaylistWrite write);
+/// quit cut it short: that one is left for the next sign-in. A failure part way leaves the
+/// requests before it on the server, and says how many ids they carried.
+[[nodiscard]] AddEnded add_noted(const SubsonicClient& client, PlaylistWrites* writes, PlaylistWrite write);
 
 /// Finishes the account's notes on the server: each gives a text for the user. Forgets those it
 /// finished or told of.

@@ -195,6 +195,8 @@ class Playlists : public QObject {
     enum class AddedAs { Tracks, Album };
     static std::string added_toast(AddedAs as, std::size_t count, std::string_view name);
     static std::string add_failed_toast(AddedAs as, std::string_view error);
+    /// An add that failed after some of its requests went through: what the playlist holds.
+    static std::string cut_short_toast(AddedAs as, const TracksAdded& added, std::string_view name);
     /// Sends the ids in batches, then reads the playlist back.
     void send_tracks(const std::string& playlist_id, const std::string& name,
                      std::vector<std::string> track_ids, AddedAs as);

@@ -37,6 +37,12 @@ std::string Playlists::add_failed_toast(AddedAs as, std::string_view error) {
                                 : fmt::format("Couldn't add to playlist: {}", error);
 }
 
+std::string Playlists::cut_short_toast(AddedAs as, const TracksAdded& added, std::string_view name) {
+    const std::string error = added.cut_short ? added.cut_short->text() : std::string();
+    return fmt::format("Added only {} of {} {}tracks to \"{}\": {}", added.added, added.asked,
+                       as == AddedAs::Album ? "album " : "", name, error);
+}
+
 NotedAs Playlists::noted_as(const std::string& name) const {
     const auto& config = session_.config();
     if (!config) return {};
@@ -88,7 +94,8 @@ void Playlists::send_tracks(const std::string& playlist_id, const std::string& n
             } else {
                 drop_load(playlist_id);
             }
-            notices_.show_toast(added_toast(as, count, name));
+            notices_.show_toast(outcome->cut_short ? cut_short_toast(as, *outcome, name)
+                                                   : added_toast(as, count, name));
         });
 }
 
@@ -113,7 +120,8 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
             } else {
                 drop_load(playlist_id);
             }
-            notices_.show_toast(added_toast(AddedAs::Album, outcome->added, name));
+            notices_.show_toast(outcome->cut_short ? cut_short_toast(AddedAs::Album, *outcome, name)
+                                                   : added_toast(AddedAs::Album, outcome->added, name));
         });
 }
 

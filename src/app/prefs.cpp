@@ -1,5 +1,6 @@
 #include "app/prefs.hpp"
 
+#include "app/eq_presets.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 
@@ -62,7 +63,9 @@ Path prefs_path() {
 }
 
 Result<Prefs> prefs_from_text(std::string_view text) {
-    return json::parse<Prefs>(text);
+    auto prefs = json::parse<Prefs>(text);
+    if (prefs) adopt_preset_preamp(prefs->eq);
+    return prefs;
 }
 
 std::string prefs_text(const Prefs& prefs) {

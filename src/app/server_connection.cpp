@@ -2,6 +2,7 @@
 
 #include "base/files.hpp"
 #include "base/system_words.hpp"
+#include "server/library_sync.hpp"
 
 namespace vantor {
 
@@ -32,11 +33,11 @@ SaveOutcome save_server_connection(const ConnectRequest& request, PasswordStore&
         if (session.error().kind == ServerError::Kind::SignInRejected) {
             return failed("Sign-in failed. Check your username and password.");
         }
-        return failed(fmt::format("Couldn't reach Navidrome: {}", session.error().text()));
+        return failed(unreached_text(session.error()));
     }
     // A release older than the player reads is refused before anything is stored.
     const auto identity = session->subsonic_client().server_release();
-    if (!identity) return failed(fmt::format("Couldn't reach Navidrome: {}", identity.error().text()));
+    if (!identity) return failed(unreached_text(identity.error()));
     if (auto supported = check_supported(*identity); !supported) return failed(supported.error().text());
     if (request.cancel.cancelled()) return {SaveOutcome::Cancelled{}};
 

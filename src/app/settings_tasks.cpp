@@ -194,9 +194,9 @@ void SettingsTasks::test_connection(const QString& url, const QString& user, con
         work = [client = *client] {
             const auto started = std::chrono::steady_clock::now();
             const auto body = get_response_body(client.method_url("ping"));
-            if (!body) return Answer{{}, body.error().text()};
+            if (!body) return Answer{{}, body.error().told()};
             if (const auto checked = check_status_response(*body); !checked)
-                return Answer{{}, checked.error().text()};
+                return Answer{{}, checked.error().told()};
             return Answer{std::chrono::steady_clock::now() - started, std::nullopt};
         };
     } else {
@@ -211,7 +211,7 @@ void SettingsTasks::test_connection(const QString& url, const QString& user, con
             }
             const auto started = std::chrono::steady_clock::now();
             const auto session = navidrome_login(test.config.server_url, test.config.username, secret);
-            if (!session) return Answer{{}, session.error().text()};
+            if (!session) return Answer{{}, session.error().told()};
             return Answer{std::chrono::steady_clock::now() - started, std::nullopt};
         };
     }

@@ -51,10 +51,16 @@ void Sync::set_tracks_syncing(bool syncing) {
     emit tracks_syncing_changed();
 }
 
+void Sync::set_signing_in(bool signing_in) {
+    if (signing_in_ == signing_in) return;
+    signing_in_ = signing_in;
+    emit signing_in_changed();
+}
+
 void Sync::cancel_library_sync() {
     album_cancel_.cancel_and_renew();
     track_cancel_.cancel_and_renew();
-    signing_in_ = false;
+    set_signing_in(false);
     set_tracks_syncing(false);
 }
 
@@ -73,7 +79,7 @@ void Sync::retry_sign_in() {
 }
 
 void Sync::start_sign_in() {
-    signing_in_ = true;
+    set_signing_in(true);
     const Config config = *session_.config();
     const std::uint64_t library_generation = saver_.library_generation();
     const Edits::Stamps stamps = edits_.stamps();
@@ -113,7 +119,7 @@ void Sync::complete(std::function<void()> complete) {
 
 void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
                               LibrarySyncOutcome outcome) {
-    signing_in_ = false;
+    set_signing_in(false);
     std::visit(Overloaded{
                    [](LibrarySyncOutcome::Cancelled&) {},
                    [&](LibrarySyncOutcome::Failed& failed) {
@@ -272,7 +278,7 @@ void Sync::apply_server_connect(const CancelFlag& cancel, SaveOutcome outcome) {
 }
 
 void Sync::start_album_sync(NdSession session) {
-    signing_in_ = true;
+    set_signing_in(true);
     session_.native_sessions()->keep(session);
     const SubsonicClient client = session.subsonic_client();
     session_.set_subsonic_client(client);

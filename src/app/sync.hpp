@@ -75,6 +75,8 @@ class Sync : public QObject {
     /// A resync begins: what was fetched on demand is fetched again.
     void resync_started();
     void connecting_changed();
+    /// `signing_in` changed: a sign-in and its album stage began or ended.
+    void signing_in_changed();
     /// The text to show under the connection form.
     void connect_failed(const QString& text);
     /// Everything of the old server is gone; covers and the cover accent follow.
@@ -98,6 +100,7 @@ class Sync : public QObject {
     /// Signs in with the stored password and runs the album stage.
     void start_sign_in();
     void set_connecting(bool connecting);
+    void set_signing_in(bool signing_in);
     void set_tracks_syncing(bool syncing);
     /// Runs `complete` now, or once the completions are released.
     void complete(std::function<void()> complete);

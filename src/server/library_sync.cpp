@@ -137,7 +137,11 @@ void remove_library_caches(const SyncFiles& files) {
 std::string album_pass_failure_text(const ServerError& error) {
     if (error.kind == ServerError::SignInRejected) return sign_in_failed;
     if (error.kind == ServerError::Unsupported) return error.text();
-    return fmt::format("Couldn't reach Navidrome: {}", error.text());
+    return unreached_text(error);
+}
+
+std::string unreached_text(const ServerError& error) {
+    return fmt::format("Couldn't reach Navidrome: {}", error.told());
 }
 
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,

@@ -110,4 +110,7 @@ void remove_library_caches(const SyncFiles& files = SyncFiles::standard());
 /// The text of a failed album pass that the user sees.
 std::string album_pass_failure_text(const ServerError& error);
 
+/// "Couldn't reach Navidrome: …" for a call that got no usable answer (`ServerError::told`).
+std::string unreached_text(const ServerError& error);
+
 }  // namespace vantor

@@ -23,4 +23,8 @@ std::string ServerError::text() const {
     return {};
 }
 
+std::string ServerError::told() const {
+    return kind == Network && !detail.empty() ? detail : text();
+}
+
 }  // namespace vantor

@@ -39,6 +39,9 @@ struct ServerError {
     static ServerError unexpected(std::string detail) { return {Unexpected, std::move(detail)}; }
 
     std::string text() const;
+    /// `text()`, except that a failed transfer is told in its own words ("the server doesn't
+    /// answer: …") without "network error" before them, for a line that says what failed already.
+    std::string told() const;
 
     friend bool operator==(const ServerError&, const ServerError&) = default;
 };

@@ -174,9 +174,16 @@ TEST_F(PlaylistWritesTest, AKillDuringAnAddOf250TracksIsFinishedAtTheNextStart) 
     EXPECT_EQ(held(playlist_id), whole);
     EXPECT_FALSE(std::filesystem::exists(playlist_writes_path()));
 
-    // An add that ends, well or not, leaves no note; nor does one that fits in a request.
+    // An add that ends, well or not, leaves no note; nor does one that fits in a request. One that
+    // failed part way says how much of it the server holds.
     server->fault(R"({"path": "/rest/updatePlaylist", "skip": 1, "action": "status", "status": 500})");
-    EXPECT_FALSE(add_tracks_to_playlist_task(client, playlist_id, added, noted));
+    const auto cut = add_tracks_to_playlist_task(client, playlist_id, added, noted);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->cut_short, ServerError::http(500));
+    EXPECT_EQ(cut->added, 100U);
+    EXPECT_EQ(cut->asked, added.size());
+    ASSERT_TRUE(cut->entries);
+    EXPECT_EQ(cut->entries->size(), whole.size() + 100);
     EXPECT_TRUE(add_tracks_to_playlist_task(client, playlist_id, added, noted));
     EXPECT_TRUE(add_tracks_to_playlist_task(client, playlist_id, before, noted));
     EXPECT_FALSE(std::filesystem::exists(playlist_writes_path()));

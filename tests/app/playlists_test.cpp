@@ -260,17 +260,27 @@ TEST_F(PlaylistsTest, AnAlbumIsAddedWithTheAlbumToastWhetherItsTracksWereLoadedO
         << notices.toast_text().value_or("");
 }
 
-TEST_F(PlaylistsTest, AnAddThatFailedPartWayDropsTheListSoThePageShowsWhatTheServerHas) {
+// The batches before the one that failed stay on the server: the toast counts them, and the page
+// shows them.
+TEST_F(PlaylistsTest, AnAddThatFailedPartWaySaysAndShowsWhatTheServerHolds) {
     const std::string id = make_playlist("Mix", {songs[0]});
     load(id);
     server.fault(R"({"path": "/rest/updatePlaylist", "skip": 2, "action": "status", "status": 500})");
     std::vector<std::string> many(songs.begin(), songs.begin() + 250);
     playlists.add_tracks_to_playlist(id, "Mix", many);
-    ASSERT_TRUE(wait_for_toast("Couldn't add to playlist: server returned HTTP 500"));
+    ASSERT_TRUE(wait_for_toast("Added only 200 of 250 tracks to \"Mix\": server returned HTTP 500"))
+        << notices.toast_text().value_or("");
     EXPECT_EQ(requests("/rest/updatePlaylist"), 3U);
-    EXPECT_EQ(playlists.load(id), nullptr);
-    load(id);
+    ASSERT_NE(playlists.load(id), nullptr);
     EXPECT_EQ(on_screen(id).size(), 201U);
+    EXPECT_EQ(on_server(id).size(), 201U);
+
+    // A failure before anything went in says only that.
+    server.fault(R"({"path": "/rest/updatePlaylist", "action": "status", "status": 500})");
+    playlists.add_tracks_to_playlist(id, "Mix", many);
+    ASSERT_TRUE(wait_for_toast("Couldn't add to playlist: server returned HTTP 500"))
+        << notices.toast_text().value_or("");
+    EXPECT_EQ(on_server(id).size(), 201U);
 }
 
 TEST_F(PlaylistsTest, RenameAndDeleteShowAtOnceWithASlowServerAndARefusalPutsThemBack) {

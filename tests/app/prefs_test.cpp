@@ -1,7 +1,9 @@
 #include "app/prefs.hpp"
 
+#include "app/eq_presets.hpp"
 #include "support/temp_home.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace vantor {
@@ -81,6 +83,25 @@ TEST(Prefs, AFieldThatCantBeUsedCostsOnlyItself) {
          })},
     };
     for (const Case& each : cases) EXPECT_EQ(read(each.text), each.expected) << each.text;
+}
+
+// A preset applied before the presets lowered their pre-amp was stored at 0 dB: it reads as that
+// preset, with its headroom. Anything else the user set stays as it was.
+TEST(Prefs, APresetStoredBeforeItsPreampWasLoweredReadsAsThatPreset) {
+    const auto stored = [](std::string_view bands, std::string_view preamp) {
+        return read(fmt::format(R"({{"eq":{{"enabled":true,"preamp_db":{},"bands":[{}]}}}})", preamp, bands))
+            .eq;
+    };
+    constexpr std::string_view bass = "7.0,6.0,5.0,3.0,1.0,0.0,0.0,0.0,0.0,0.0";
+    const EqSettings old_bass = stored(bass, "0.0");
+    EXPECT_FLOAT_EQ(old_bass.preamp_db, eq_presets[3].preamp_db);
+    EXPECT_EQ(eq_summary(old_bass), "Bass Boost");
+    EXPECT_EQ(eq_summary(stored(bass, "-8.5")), "Bass Boost");
+    // The user's own pre-amp, bands off the preset, and the presets whose pre-amp is 0 stay.
+    EXPECT_FLOAT_EQ(stored(bass, "2.0").preamp_db, 2.0F);
+    EXPECT_FLOAT_EQ(stored("7.0,6.0,5.0,3.0,1.5,0.0,0.0,0.0,0.0,0.0", "0.0").preamp_db, 0.0F);
+    EXPECT_EQ(eq_summary(stored("-5.0,-4.0,-3.0,-1.0,0.0,0.0,0.0,0.0,-1.0,-2.0", "0.0")), "Late Night");
+    EXPECT_EQ(eq_summary(stored("0,0,0,0,0,0,0,0,0,0", "0.0")), "Flat");
 }
 
 TEST(Prefs, AWrongStrictValueOrBrokenTextSpoilsTheFile) {

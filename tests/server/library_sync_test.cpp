@@ -267,7 +267,7 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
               "Couldn't reach Navidrome: unexpected response: server returned 0 of 5 items");
 
     const auto refused = library_sync_task("http://127.0.0.1:9", "demo", demo_password, cancel, files);
-    EXPECT_THAT(text_of(refused), StartsWith("Couldn't reach Navidrome: network error: "));
+    EXPECT_THAT(text_of(refused), StartsWith("Couldn't reach Navidrome: the server "));
 
     // A stalled listing ends with the session's time-out.
     auto session = navidrome_login(server->url(), "demo", "demo");
@@ -275,7 +275,8 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
     session->client = http::Client({.total_timeout = 1s});
     server->fault(R"({"path": "/api/album", "action": "stall", "seconds": 3})");
     const auto stalled = sync_library_albums(std::move(*session), cancel, files);
-    EXPECT_THAT(text_of(stalled), StartsWith("Couldn't reach Navidrome: network error: "));
+    EXPECT_THAT(text_of(stalled),
+                StartsWith("Couldn't reach Navidrome: the server doesn't answer: 127.0.0.1:"));
 
     for (const auto& request : server->log()) {
         for (const std::string& text : {text_of(refused), text_of(stalled)}) {
@@ -305,8 +306,9 @@ TEST(SecureLibrarySync, RefusesAServerWhoseCertificateIsNotTrusted) {
     const auto outcome = library_sync_task(server.url(), "demo", demo_password, CancelFlag(),
                                            {dir / "library.json", dir / "tracks.json"});
     const auto& failed = std::get<LibrarySyncOutcome::Failed>(outcome.value);
-    EXPECT_THAT(failed.text, StartsWith("Couldn't reach Navidrome: network error: "));
+    EXPECT_THAT(failed.text, StartsWith("Couldn't reach Navidrome: "));
     EXPECT_THAT(failed.text, HasSubstr("certificate"));
+    EXPECT_THAT(failed.text, Not(HasSubstr("network error")));
 }
 
 TEST(NativeListing, ReadsTheHeadersAsTheServerWritesThem) {

@@ -104,6 +104,7 @@ void BrowseModel::set_view(VantorView* view) {
             connect(&navigator, &Navigator::overlays_changed, this, &BrowseModel::refresh),
             connect(&view_->library(), &LibraryStore::library_changed, this, &BrowseModel::refresh),
             connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &BrowseModel::state_changed),
+            connect(&view_->sync(), &Sync::signing_in_changed, this, &BrowseModel::state_changed),
             connect(&view_->preferences(), &Preferences::prefs_changed, this,
                     [this] {
                         set_available_width(available_px_);

@@ -8,16 +8,18 @@ LibraryStanding library_standing(VantorView& view) {
     return {.has_albums = !view.library().full_library()->library.albums.empty(),
             .configured = view.session().config().has_value(),
             .signed_in = view.session().subsonic_client().has_value(),
-            .tracks_syncing = view.sync().tracks_syncing()};
+            .syncing = view.sync().signing_in() || view.sync().tracks_syncing()};
 }
 
 std::optional<EmptyTexts> empty_library_texts(const LibraryStanding& standing) {
     if (standing.has_albums) return std::nullopt;
-    if (standing.tracks_syncing || (standing.configured && !standing.signed_in))
-        return EmptyTexts{"Syncing library", "Reading your releases from Navidrome…"};
+    if (standing.syncing) return EmptyTexts{"Syncing library", "Reading your releases from Navidrome…"};
     if (standing.signed_in)
         return EmptyTexts{"Your library is empty",
                           "Navidrome holds no releases yet. Add music and let it scan."};
+    if (standing.configured)
+        return EmptyTexts{"Not signed in",
+                          "Signing in to Navidrome failed, so nothing synced. The status line says why."};
     return EmptyTexts{"No releases yet", "Connect your Navidrome server to index your library."};
 }
 
@@ -31,6 +33,7 @@ void EmptyLibrary::set_view(VantorView* view) {
     if (view_) {
         connect(&view_->library(), &LibraryStore::library_changed, this, &EmptyLibrary::changed);
         connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &EmptyLibrary::changed);
+        connect(&view_->sync(), &Sync::signing_in_changed, this, &EmptyLibrary::changed);
     }
     emit changed();
 }

@@ -21,7 +21,8 @@ struct LibraryStanding {
     bool configured = false;
     /// The latest sign-in and album stage went through.
     bool signed_in = false;
-    bool tracks_syncing = false;
+    /// A sign-in with its album stage, or the track stage, is under way.
+    bool syncing = false;
 };
 
 LibraryStanding library_standing(VantorView& view);
@@ -31,7 +32,8 @@ struct EmptyTexts {
     std::string text;
 };
 
-/// None while the library has albums: the page's own reasons apply then.
+/// None while the library has albums: the page's own reasons apply then. A configured library that
+/// no sync is filling says why it is empty, so a failed sign-in never reads as a sync.
 std::optional<EmptyTexts> empty_library_texts(const LibraryStanding& standing);
 
 /// The same for a view: empty texts while the library has albums. Main thread only.

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace vantor::ui {
 
 namespace {
@@ -120,6 +122,7 @@ void PlaylistPageModel::fit_columns() {
     labels.reserve(shown_->size());
     label_texts.reserve(shown_->size());
     const bool show_catno = view_->preferences().prefs().show_catno;
+    FilledColumns filled = 0;
     for (const Track& track : *shown_) {
         const Album* album = track.albumId ? library.library.album_by_id(*track.albumId) : nullptr;
         artists.emplace_back(track.artist);
@@ -128,16 +131,19 @@ void PlaylistPageModel::fit_columns() {
             album != nullptr ? label_cell_text(album->labels, show_catno ? album->catalog_num : std::nullopt)
                              : std::string());
         labels.emplace_back(label_texts.back());
+        filled |= filled_columns(track, album, label_texts.back());
     }
     // An unchanged playlist keeps its widths, so a reply that brings the same entries again, or a
     // sync that leaves their texts alone, measures nothing.
-    if (fitted_.fit(id_, measure_text_px, theme_fit_fonts(), artists, albums, labels)) resize_columns();
+    const bool fitted = fitted_.fit(id_, measure_text_px, theme_fit_fonts(), artists, albums, labels);
+    const bool emptied = std::exchange(filled_, filled) != filled;
+    if (fitted || emptied) resize_columns();
 }
 
 void PlaylistPageModel::resize_columns() {
     if (view_ == nullptr) return;
     QVariantList sizes =
-        track_size_list(track_column_sizes(view_->columns().prefs().tracks, fitted_.widths()));
+        track_size_list(track_column_sizes(view_->columns().prefs().tracks, fitted_.widths()), filled_);
     if (sizes == sizes_) return;
     sizes_ = std::move(sizes);
     emit sizes_changed();

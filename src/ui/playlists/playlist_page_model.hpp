@@ -92,6 +92,8 @@ class PlaylistPageModel : public QObject {
     std::vector<Track> source_;
     std::uint32_t total_secs_ = 0;
     FittedColumns fitted_;
+    /// The columns that some entry shown has something in.
+    FilledColumns filled_ = every_column_filled;
     QVariantList sizes_;
 };
 

@@ -76,6 +76,9 @@ void ShelvesPageModel::set_view(VantorView* view) {
         rebuild();
     });
     connect(&view_->playback(), &Playback::queue_changed, this, &ShelvesPageModel::follow_current);
+    // What an empty library says follows its sync.
+    connect(&view_->sync(), &Sync::signing_in_changed, this, &ShelvesPageModel::rows_changed);
+    connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &ShelvesPageModel::rows_changed);
     emit view_changed();
     if (kind_ != 0) view_->navigator().showing_shelves(kind_);
     follow_current();

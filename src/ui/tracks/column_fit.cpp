@@ -21,13 +21,16 @@ FitFonts theme_fit_fonts() {
             theme.mono_family().toStdString()};
 }
 
-QVariantList track_size_list(std::span<const ColumnSize> sizes) {
+QVariantList track_size_list(std::span<const ColumnSize> sizes, FilledColumns filled) {
     QVariantList list;
     list.reserve(static_cast<qsizetype>(sizes.size()));
     for (const ColumnSize& size : sizes) {
-        list.push_back(QVariantMap{{QStringLiteral("column"), static_cast<int>(size.column)},
-                                   {QStringLiteral("fixed"), size.fixed},
-                                   {QStringLiteral("value"), size.value}});
+        QVariantMap entry{{QStringLiteral("column"), static_cast<int>(size.column)},
+                          {QStringLiteral("fixed"), size.fixed},
+                          {QStringLiteral("value"), size.value}};
+        if (size.fixed && (filled & (FilledColumns{1} << static_cast<unsigned>(size.column))) == 0)
+            entry.insert(QStringLiteral("empty"), true);
+        list.push_back(entry);
     }
     return list;
 }

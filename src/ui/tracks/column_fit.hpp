@@ -18,8 +18,9 @@ float measure_text_px(std::string_view family, std::string_view text, float size
 /// The theme's families, for fitting columns to their texts.
 FitFonts theme_fit_fonts();
 
-/// The sizes as `TrackTableLayout::sizes` takes them: `column`, `fixed` and `value` each.
-QVariantList track_size_list(std::span<const ColumnSize> sizes);
+/// The sizes as `TrackTableLayout::sizes` takes them: `column`, `fixed` and `value` each, and
+/// `empty` for a fixed column that is not `filled`.
+QVariantList track_size_list(std::span<const ColumnSize> sizes, FilledColumns filled = every_column_filled);
 
 /// The same for the columns of a release's track list.
 QVariantList track_size_list(std::span<const GridColumn> columns);

@@ -29,6 +29,24 @@ std::vector<ColumnSize> track_column_sizes(const ColumnSet<TrackColumn>& layout,
     return sizes;
 }
 
+FilledColumns filled_columns(const Track& track, const Album* album, std::string_view label) {
+    using enum TrackColumn;
+    const auto bit = [](TrackColumn column) { return FilledColumns{1} << static_cast<unsigned>(column); };
+    FilledColumns filled = bit(Title) | bit(Rating) | bit(Star) | bit(Actions);
+    const auto add = [&](TrackColumn column, bool shows) {
+        if (shows) filled |= bit(column);
+    };
+    add(Artist, !track.artist.empty());
+    add(Album, track.album && !track.album->empty());
+    add(Label, !label.empty());
+    add(Year, album != nullptr && album->display_date().has_value());
+    add(Bpm, track.bpm.value_or(0) != 0);
+    add(Plays, track.playCount != 0);
+    add(LastPlayed, track.lastPlayed > 0);
+    add(Time, track.duration.has_value());
+    return filled;
+}
+
 CountedText::CountedText(std::string_view text) : text(text), chars(char_count(text)) {}
 
 std::vector<std::string_view> texts_to_measure(std::span<const CountedText> texts) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/column_prefs.hpp"
+#include "library/album.hpp"
+#include "library/track.hpp"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +37,17 @@ inline constexpr float actions_width = 96;
 /// The visible columns in layout order, with the buttons placed just before a closing run of Star
 /// and Time columns.
 std::vector<ColumnSize> track_column_sizes(const ColumnSet<TrackColumn>& layout, const AutofitWidths& fitted);
+
+/// Which columns show something in some row of a table, one bit by column code.
+using FilledColumns = std::uint32_t;
+static_assert(track_column_count <= 32);
+
+inline constexpr FilledColumns every_column_filled = ~FilledColumns{0};
+
+/// The columns that a track's row shows something in, in a list that carries play history: `album`
+/// is the track's album when the library has it, `label` what its label cell says. The title, the
+/// rating stars, the favourite star and the buttons always show.
+FilledColumns filled_columns(const Track& track, const Album* album, std::string_view label);
 
 /// A text with its length in characters, counted once per library.
 struct CountedText {

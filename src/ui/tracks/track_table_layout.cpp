@@ -148,22 +148,46 @@ Kept kept_slots(std::span<const GridSlot> grid, std::span<const ColumnSizing> si
     return kept;
 }
 
+/// Whether the title has its floor among the slots not `dropped`.
+bool title_has_floor(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
+                     const std::vector<bool>& dropped, const Giving& giving, float width, float gap,
+                     int title) {
+    const Kept kept = kept_slots(grid, sizings, dropped, giving, width, gap, title);
+    return !kept.title || column_widths(kept.sizings, width, gap)[*kept.title] >= title_floor_px;
+}
+
+/// The rightmost slot not `dropped` that `may` go, or `grid.size()` when none may.
+template <typename May>
+std::size_t rightmost(std::span<const GridSlot> grid, const std::vector<bool>& dropped, const May& may) {
+    for (std::size_t i = grid.size(); i-- > 0;) {
+        if (!dropped[i] && may(i)) return i;
+    }
+    return grid.size();
+}
+
 }  // namespace
 
 std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
                                   float width, float gap, const Giving& giving, int title,
                                   const QList<int>& staying) {
     std::vector<bool> dropped(grid.size(), false);
-    for (;;) {
-        const Kept kept = kept_slots(grid, sizings, dropped, giving, width, gap, title);
-        if (!kept.title || column_widths(kept.sizings, width, gap)[*kept.title] >= title_floor_px) break;
-        std::size_t last = grid.size();
-        for (std::size_t i = grid.size(); i-- > 0;) {
-            if (!dropped[i] && optional_column(grid[i], title, staying)) {
-                last = i;
-                break;
-            }
+    const auto optional = [&](std::size_t i) { return optional_column(grid[i], title, staying); };
+    if (!giving.empty.empty()) {
+        // Whether the title has its floor with no name cut: only what columns hold beyond their
+        // content gives.
+        Giving uncut = giving;
+        uncut.yields.assign(grid.size(), false);
+        const auto blank = [&](std::size_t i) {
+            return i < giving.empty.size() && giving.empty[i] && optional(i);
+        };
+        while (!title_has_floor(grid, sizings, dropped, uncut, width, gap, title)) {
+            const std::size_t last = rightmost(grid, dropped, blank);
+            if (last == grid.size()) break;
+            dropped[last] = true;
         }
+    }
+    while (!title_has_floor(grid, sizings, dropped, giving, width, gap, title)) {
+        const std::size_t last = rightmost(grid, dropped, optional);
         if (last == grid.size()) break;
         dropped[last] = true;
     }
@@ -175,10 +199,12 @@ void TrackTableLayout::lay_out() {
     visible.reserve(static_cast<std::size_t>(sizes_.size()));
     // By slot, the lead first: what a column holds, where the sizes say; else all it has.
     std::vector<float> holds{static_cast<float>(lead_)};
+    std::vector<bool> empty{false};
     for (const QVariant& entry : sizes_) {
         const QVariantMap size = entry.toMap();
         const auto value = static_cast<float>(size.value(QStringLiteral("value")).toDouble());
         holds.push_back(static_cast<float>(size.value(QStringLiteral("holds"), value).toDouble()));
+        empty.push_back(size.value(QStringLiteral("empty")).toBool());
         visible.push_back({static_cast<TrackColumn>(size.value(QStringLiteral("column")).toInt()),
                            size.value(QStringLiteral("fixed")).toBool() ? ColumnSizing::pixels(value)
                                                                         : ColumnSizing::fraction(value)});
@@ -202,6 +228,7 @@ void TrackTableLayout::lay_out() {
                                     yielding_.contains(static_cast<int>(grid[i].column)));
         giving.holds.push_back(i < holds.size() ? holds[i] : sizings[i].value);
     }
+    if (std::ranges::find(empty, true) != empty.end()) giving.empty = empty;
     const auto room = static_cast<float>(width_);
     const std::vector<bool> dropped =
         keeps_title_ ? columns_to_drop(grid, sizings, room, gap, giving, title_column_, staying_)

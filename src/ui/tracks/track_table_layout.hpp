@@ -22,10 +22,12 @@ namespace vantor::ui {
 void make_room_for_flexible(std::vector<ColumnSizing>& sizings, float width, float gap,
                             const std::vector<bool>& yields = {}, const std::vector<float>& holds = {});
 
-/// By slot, which columns may give way to the title (all when empty), and what each holds.
+/// By slot, which columns may give way to the title (all when empty), what each holds, and which
+/// show nothing in any row (none when empty).
 struct Giving {
     std::vector<bool> yields;
     std::vector<float> holds;
+    std::vector<bool> empty;
 };
 
 /// The least a text column keeps when it gives way to the title.
@@ -44,11 +46,13 @@ void make_room_with_actions(std::span<const GridSlot> grid, std::vector<ColumnSi
 /// The narrowest the title is drawn before other columns give way to it.
 inline constexpr float title_floor_px = 160;
 
-/// Where the names giving way (`make_room_for_flexible` with `yields`) still leave the title less
-/// than `title_floor_px`, the optional columns go, the rightmost first, until it has them: the
-/// title (the column of code `title`) is the last column to go, and the `staying` ones stay (when
-/// none are named, the time, the star and the row's buttons); the columns that stay take back what
-/// they gave. Gives, for each slot of `grid`, whether it goes.
+/// Where the title would have less than `title_floor_px` unless the names are cut, the optional
+/// columns that show nothing in any row (`giving.empty`) go first, the rightmost first: a blank
+/// column is worth less than a name read whole. Where the names giving way (`make_room_for_flexible`
+/// with `yields`) still leave the title less than `title_floor_px`, the optional columns go, the
+/// rightmost first, until it has them: the title (the column of code `title`) is the last column to
+/// go, and the `staying` ones stay (when none are named, the time, the star and the row's buttons);
+/// the columns that stay take back what they gave. Gives, for each slot of `grid`, whether it goes.
 std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<const ColumnSizing> sizings,
                                   float width, float gap, const Giving& giving = {},
                                   int title = static_cast<int>(TrackColumn::Title),
@@ -60,7 +64,8 @@ std::vector<bool> columns_to_drop(std::span<const GridSlot> grid, std::span<cons
 class TrackTableLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    /// As `TracksPageModel::sizes` gives them; an entry may say what its column `holds`, in px.
+    /// As `TracksPageModel::sizes` gives them; an entry may say what its column `holds`, in px, and
+    /// that it is `empty`: no row shown has anything in it.
     Q_PROPERTY(QVariantList sizes READ sizes WRITE set_sizes NOTIFY sizes_changed)
     /// The first cell's width: the template's lead of a track row, the cover of an album row.
     Q_PROPERTY(double lead READ lead WRITE set_lead NOTIFY width_changed)

@@ -121,7 +121,7 @@ void TracksPageModel::refit() {
             fit_texts_.push_back(
                 {CountedText(track.artist),
                  CountedText(track.album ? std::string_view(*track.album) : std::string_view()),
-                 CountedText(fit_labels_.back())});
+                 CountedText(fit_labels_.back()), filled_columns(track, album, fit_labels_.back())});
         }
         fit_texts_for_ = &library;
         fit_catno_ = show_catno;
@@ -133,11 +133,13 @@ void TracksPageModel::refit() {
     artists.reserve(rows.size());
     albums.reserve(rows.size());
     labels.reserve(rows.size());
+    filled_ = 0;
     for (const TrackPos row : rows) {
         const FitTexts& texts = fit_texts_[row];
         artists.push_back(texts.artist);
         albums.push_back(texts.album);
         labels.push_back(texts.label);
+        filled_ |= texts.filled;
     }
     fitted_ = autofit_track_columns(measure_text_px, theme_fit_fonts(), artists, albums, labels);
     resize_columns();
@@ -145,7 +147,8 @@ void TracksPageModel::refit() {
 
 void TracksPageModel::resize_columns() {
     if (!view_) return;
-    QVariantList sizes = track_size_list(track_column_sizes(view_->columns().prefs().tracks, fitted_));
+    QVariantList sizes =
+        track_size_list(track_column_sizes(view_->columns().prefs().tracks, fitted_), filled_);
     if (sizes == sizes_) return;
     sizes_ = std::move(sizes);
     emit sizes_changed();

@@ -120,6 +120,7 @@ class TracksPageModel : public QObject {
         CountedText artist;
         CountedText album;
         CountedText label;
+        FilledColumns filled = every_column_filled;
     };
     const LoadedLibrary* fit_texts_for_ = nullptr;
     bool fit_catno_ = true;
@@ -131,6 +132,8 @@ class TracksPageModel : public QObject {
     std::uint64_t total_secs_ = 0;
     QString summary_;
     AutofitWidths fitted_{};
+    /// The columns that some row shown has something in.
+    FilledColumns filled_ = every_column_filled;
     QVariantList sizes_;
 };
 

@@ -110,7 +110,10 @@ TEST(BrowseEmpty, SaysWhyThePageIsEmpty) {
          "No releases match these filters"},
         {state(Kind::Label), stocked, "No releases match these filters"},
         {state(Kind::All), {.configured = true, .signed_in = true}, "Your library is empty"},
-        {state(Kind::All), {.configured = true}, "Syncing library"},
+        {state(Kind::All), {.configured = true, .syncing = true}, "Syncing library"},
+        {state(Kind::All), {.configured = true, .signed_in = true, .syncing = true}, "Syncing library"},
+        // A sign-in that failed, or a server that didn't answer: nothing syncs.
+        {state(Kind::All), {.configured = true}, "Not signed in"},
         {state(Kind::RecentlyPlayed), {}, "No releases yet"},
     };
     for (const auto& c : cases) EXPECT_EQ(browse_empty_texts(c.state, c.standing).title, c.title) << c.title;

@@ -80,6 +80,32 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
 
 // Save & Connect from the settings page: a failed attempt stays beside the fields in plain words
 // until the next one, and the status line no longer says connected.
+// A start whose sign-in is refused leaves an empty library that says so, not a sync that never ends;
+// the right password then fills it.
+TEST_F(SignIn, AnEmptyLibraryAfterAFailedSignInSaysItIsNotSignedIn) {
+    const StandIn server;
+    ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
+    keychain.passwords["demo"] = "wrong";
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view().sync().signing_in(); }, 10000));
+    EXPECT_TRUE(view().notices().server_status_text().has_value());
+    // The start page, a shelf, and the albums say the same.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("shelves-empty-title") == "Not signed in"; }, 2000))
+        << text_of("shelves-empty-title").toStdString();
+    view().navigator().open_sidebar_entry(0);
+    qml().settle();
+    EXPECT_EQ(text_of("browse-empty-title"), "Not signed in");
+    EXPECT_EQ(text_of("browse-empty-text"),
+              "Signing in to Navidrome failed, so nothing synced. The status line says why.");
+    qml().save_screenshot("shell-sign-in-refused");
+
+    keychain.passwords["demo"] = "demo";
+    view().sync().resync_library();
+    EXPECT_EQ(text_of("browse-empty-title"), "Syncing library");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 20000));
+    close();
+}
+
 TEST_F(SignIn, AFailedAttemptStaysBesideTheFieldsAndTheStatusSaysSo) {
     const StandIn server;
     open();
@@ -92,7 +118,7 @@ TEST_F(SignIn, AFailedAttemptStaysBesideTheFieldsAndTheStatusSaysSo) {
     view().navigator().submit_server_setup("http://127.0.0.1:9", "demo", "demo");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
     const QString refused =
-        "Couldn't reach Navidrome: network error: the server can't be reached: nothing answers at "
+        "Couldn't reach Navidrome: the server can't be reached: nothing answers at "
         "127.0.0.1:9";
     EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("set-srv-error") == refused; }));
     EXPECT_THAT(text_of("set-srv-status").toStdString(), testing::StartsWith("OFFLINE · "));

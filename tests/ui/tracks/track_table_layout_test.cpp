@@ -105,6 +105,45 @@ TEST(TrackTableLayout, TheTracksPageGivesItsTitleTheButtonsSlotAndTheNamesBefore
     }
 }
 
+TEST(TrackTableLayout, AColumnThatNoRowFillsGoesBeforeANameIsCut) {
+    using enum TrackColumn;
+    std::vector<ColumnSize> sizes{{Title, false, 1},   {Artist, true, 180}, {Album, true, 220},
+                                  {Label, true, 160},  {Year, true, 78},    {Bpm, true, 44},
+                                  {Actions, true, 96}, {Time, true, 46},    {Star, true, 24}};
+    const auto bit = [](TrackColumn column) { return FilledColumns{1} << static_cast<unsigned>(column); };
+    TrackTableLayout layout;
+    layout.set_keeps_title(true);
+    layout.set_yielding({static_cast<int>(Artist), static_cast<int>(Album), static_cast<int>(Label)});
+    const auto x = [&](TrackColumn column) { return layout.xs()[static_cast<int>(column)].toDouble(); };
+    const auto width = [&](TrackColumn column) {
+        return layout.widths()[static_cast<int>(column)].toDouble();
+    };
+    const double gap = 0.75 * Theme::rem_size_px;
+    const double asked = track_table_lead_px + 180 + 220 + 160 + 78 + 44 + 96 + 46 + 24 + 9 * gap;
+    // With the buttons at their least, the title lacks 24 px: the BPM column's 44 and its gap would
+    // spare the names.
+    const double narrow = asked - (96 - actions_least_px) + title_floor_px - 24;
+
+    // Every row has a tempo: the names give the 24 px, and the tempo keeps its column.
+    layout.set_sizes(track_size_list(sizes));
+    layout.set_width(narrow);
+    EXPECT_EQ(width(Bpm), 44);
+    EXPECT_LT(width(Label), 160);
+
+    // No row has one: the blank column goes, and every name reads whole.
+    layout.set_sizes(track_size_list(sizes, every_column_filled & ~bit(Bpm)));
+    EXPECT_EQ(x(Bpm), -1);
+    for (const auto& [column, asked_px] : {std::pair{Artist, 180}, {Album, 220}, {Label, 160}, {Year, 78}})
+        EXPECT_EQ(width(column), asked_px) << static_cast<int>(column);
+    EXPECT_GE(width(Title), title_floor_px);
+    EXPECT_NEAR(x(Star) + width(Star), narrow, 0.01);
+
+    // Where there is room, the blank column keeps its place and its header.
+    layout.set_width(1500);
+    EXPECT_EQ(width(Bpm), 44);
+    EXPECT_GE(x(Bpm), 0);
+}
+
 TEST(TrackTableLayout, LaysAReleaseListOutFromTheKitsColumnsAfterTheLead) {
     using enum TrackColumn;
     TrackTableLayout layout;

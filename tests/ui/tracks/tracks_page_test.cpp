@@ -35,6 +35,8 @@ const QByteArray page_qml = R"(
         required property VantorView view
         width: 1180
         height: 640
+        // The window's ground, as the page host lays it, for the screenshots.
+        Rectangle { anchors.fill: parent; color: Theme.background }
         TracksPage { objectName: "page"; anchors.fill: parent; view: parent.view }
     }
 )";
@@ -341,6 +343,51 @@ class DemoTracksPage : public TracksPage {
 
     TempDir demo;
 };
+
+// Where no row shown has a tempo, its blank column goes before a name is cut; where there is room
+// it stays, header and all.
+TEST_F(DemoTracksPage, AColumnNoRowFillsGoesBeforeANameIsCut) {
+    std::vector<Track> tracks = view->library().library()->tracks.tracks;
+    for (Track& track : tracks) track.bpm.reset();
+    QSignalSpy swapped(&view->library(), &LibraryStore::library_changed);
+    view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
+    ASSERT_TRUE(swapped.wait(10000));
+    page->settle();
+    auto* layout = page->find("page")->findChild<QObject*>("track-table-layout");
+    ASSERT_NE(layout, nullptr);
+    const auto cell = [&](TrackColumn column) {
+        for (const QVariant& each : layout->property("cells").toList()) {
+            const QVariantMap map = each.toMap();
+            if (map.value("column").toInt() == static_cast<int>(column)) return std::optional(map);
+        }
+        return std::optional<QVariantMap>();
+    };
+    EXPECT_TRUE(cell(TrackColumn::Bpm)) << "a wide page keeps the column";
+    int cut = 0;
+    for (int width = 1180; width >= 640; width -= 30) {
+        page->window().resize(width, 640);
+        page->root().setWidth(width);
+        page->settle();
+        bool name_cut = false;
+        for (const TrackColumn name : {TrackColumn::Artist, TrackColumn::Album, TrackColumn::Label}) {
+            const auto shown = cell(name);
+            name_cut =
+                name_cut || !shown || shown->value("width").toDouble() < shown->value("asked").toDouble();
+        }
+        if (!name_cut) continue;
+        ++cut;
+        EXPECT_FALSE(cell(TrackColumn::Bpm)) << "a blank tempo column beside a name cut at " << width;
+    }
+    EXPECT_GT(cut, 0) << "no width cut a name";
+    page->window().resize(780, 640);
+    page->root().setWidth(780);
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        page->settle();
+        page->save_screenshot(scheme == ColorScheme::PlainDark ? "tracks-page-blank-column-dark"
+                                                               : "tracks-page-blank-column-light");
+    }
+}
 
 TEST_F(DemoTracksPage, LooksRightInADarkAndALightScheme) {
     view->columns().toggle_column(0, static_cast<int>(TrackColumn::Rating));
