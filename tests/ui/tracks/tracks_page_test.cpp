@@ -424,6 +424,8 @@ TEST_F(TracksPage, TheHeaderIsOneStopWhoseArrowsSortAndOpenThePicker) {
     EXPECT_EQ(framed(), first + 1);
     EXPECT_TRUE(page->find(QString("colk-%1").arg(first + 1))->isVisible());
     EXPECT_FALSE(page->find(QString("colk-%1").arg(first))->isVisible());
+    // This page stands on a dark ground of the test's own: the mark in the dark scheme.
+    page->save_screenshot("tracks-header-keys-dark");
     const QString label = shown_text(QString("colh-%1").arg(framed()));
     page->key(Qt::Key_Return);
     page->settle();
