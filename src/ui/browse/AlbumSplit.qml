@@ -65,7 +65,7 @@ Item {
         Keys.onReturnPressed: if (currentIndex >= 0) split_model.click(currentIndex, 2)
         Keys.onEnterPressed: if (currentIndex >= 0) split_model.click(currentIndex, 2)
         Keys.onPressed: event => {
-            if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) || currentItem === null) return
+            if (!KeyboardUse.opens_menu(event.key, event.modifiers) || currentItem === null) return
             split.menu_requested(currentItem.album_id, currentItem, Theme.rem(2), currentItem.height / 2)
             event.accepted = true
         }
@@ -213,6 +213,13 @@ Item {
         contentWidth: width
         contentHeight: hero.height + tracks.height
         ScrollBar.vertical: ScrollBar {}
+
+        // The control with the keys stays in view, and Page Up, Page Down, Home and End scroll it.
+        ScrollKeys {
+            id: inspector_keys
+            page: inspector
+        }
+        Keys.onPressed: event => inspector_keys.press(event)
 
         Rectangle {
             id: hero

@@ -113,7 +113,7 @@ Item {
             Keys.onEnterPressed: activate_current()
             Keys.onPressed: event => {
                 const line = currentItem
-                if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) || line === null) return
+                if (!KeyboardUse.opens_menu(event.key, event.modifiers) || line === null) return
                 if (line.kind === 1) table.menu_requested(line.model.album_id, line, Theme.rem(2), line.height / 2)
                 else if (line.kind === 4) track_menu.open_for(line.model.track, line.mapToItem(null, Theme.rem(2), line.height))
                 event.accepted = true

@@ -96,15 +96,17 @@ Item {
                 }
                 onActiveFocusChanged: if (activeFocus) key_step(0, 0)
                 onCountChanged: if (activeFocus) key_step(0, 0)
-                Keys.onLeftPressed: key_step(0, -1)
-                Keys.onRightPressed: key_step(0, 1)
-                Keys.onUpPressed: key_step(-1, 0)
-                Keys.onDownPressed: key_step(1, 0)
-                Keys.onReturnPressed: grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
-                Keys.onEnterPressed: grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
+                // The keys that a control of the open panel leaves come here too, as it is one of
+                // the grid's rows: they move nothing of the grid.
+                Keys.onLeftPressed: if (!panel_keys) key_step(0, -1)
+                Keys.onRightPressed: if (!panel_keys) key_step(0, 1)
+                Keys.onUpPressed: if (!panel_keys) key_step(-1, 0)
+                Keys.onDownPressed: if (!panel_keys) key_step(1, 0)
+                Keys.onReturnPressed: if (!panel_keys) grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
+                Keys.onEnterPressed: if (!panel_keys) grid_model.click_album(grid_model.album_at(key_place.y, key_place.x))
                 // The menu key and Shift+F10 open the framed album's menu, as a right click on it does.
                 Keys.onPressed: event => {
-                    if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))) return
+                    if (panel_keys || !KeyboardUse.opens_menu(event.key, event.modifiers)) return
                     const row = key_place.y >= 0 ? itemAtIndex(key_place.y) : null
                     const album = row ? grid_model.album_at(key_place.y, key_place.x) : ""
                     if (album === "") return

@@ -174,6 +174,14 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: ScrollBar {}
 
+            // The field with the keys stays in view, and Page Up, Page Down, Home and End scroll the
+            // form; a field keeps Home and End for its text.
+            ScrollKeys {
+                id: body_keys
+                page: body
+            }
+            Keys.onPressed: event => body_keys.press(event)
+
             Loader {
                 id: content
                 width: body.width

@@ -20,6 +20,12 @@ bool KeyboardUse::presses(int key, int modifiers) {
     return pressing && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+bool KeyboardUse::opens_menu(int key, int modifiers) {
+    const int plain = modifiers & ~Qt::KeypadModifier;
+    return (key == Qt::Key_Menu && plain == Qt::NoModifier) ||
+           (key == Qt::Key_F10 && plain == Qt::ShiftModifier);
+}
+
 bool KeyboardUse::eventFilter(QObject* /*watched*/, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -23,6 +23,10 @@ class KeyboardUse : public QObject {
     /// the keypad's, so that Ctrl+Return goes on to the dialog's own key.
     Q_INVOKABLE static bool presses(int key, int modifiers);
 
+    /// Whether a key opens the context menu of what has it, as a right click does: the menu key, or
+    /// Shift+F10.
+    Q_INVOKABLE static bool opens_menu(int key, int modifiers);
+
   signals:
     void active_changed();
 

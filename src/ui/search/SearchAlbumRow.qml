@@ -3,7 +3,8 @@ import Vantor
 // The kit's plain-text label, named as such: texts here may come from the server.
 import Vantor as Kit
 
-// One album a search found: cover, title, artist, label and date; a click opens its page.
+// One album a search found: cover, title, artist, label and date; a click opens its page, and a
+// right click, the menu key or Shift+F10 asks for its menu.
 Rectangle {
     id: row
     required property string album_id
@@ -27,6 +28,8 @@ Rectangle {
     }
     signal opened(int index)
     signal artist_opened(int index, int artist)
+    /// Where in the row the album's menu opens.
+    signal menu_requested(string album_id, Item item, real x, real y)
 
     objectName: "sr-album-" + index
     height: 44
@@ -43,6 +46,11 @@ Rectangle {
     Keys.onDownPressed: step(true)
     Keys.onReturnPressed: opened(index)
     Keys.onEnterPressed: opened(index)
+    Keys.onPressed: event => {
+        if (!KeyboardUse.opens_menu(event.key, event.modifiers)) return
+        menu_requested(album_id, row, Theme.rem(2), height / 2)
+        event.accepted = true
+    }
     FocusFrame {}
 
     LibraryDragArea {
@@ -50,11 +58,15 @@ Rectangle {
         objectName: row.objectName + "-area"
         anchors.fill: parent
         hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         ghost: row.drag_ghost
         album_id: row.album_id
         drag_label: "\u25c9 " + row.name
-        onClicked: row.opened(row.index)
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton) row.menu_requested(row.album_id, row, mouse.x, mouse.y)
+            else row.opened(row.index)
+        }
     }
 
     Row {

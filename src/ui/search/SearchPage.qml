@@ -211,6 +211,7 @@ Item {
                         drag_ghost: album_ghost
                         onOpened: index => search.open_album(index)
                         onArtist_opened: (index, artist) => search.open_album_artist(index, artist)
+                        onMenu_requested: (album_id, item, x, y) => page.open_album_menu(album_id, item, x, y)
                     }
                 }
                 Item {
@@ -330,6 +331,18 @@ Item {
     Connections {
         target: page.view.navigator
         function onScroll_restore_requested(offset) { if (page.visible) page.scroll_to(offset) }
+    }
+
+    // The albums' menu, made when first asked for, so that the page the first letter shows costs
+    // no more to make.
+    Loader {
+        id: album_menu
+        active: false
+        sourceComponent: AlbumMenu { view: page.view }
+    }
+    function open_album_menu(album_id, item, x, y) {
+        album_menu.active = true
+        album_menu.item.open_for(album_id, item, x, y)
     }
 
     LibraryDrag {

@@ -80,7 +80,9 @@ Item {
         if (!shown || !shown.visible) return null
         let stop = shown.nextItemInFocusChain(true)
         for (let i = 0; stop && i < 200 && host.holds(shown, stop); ++i) {
-            if (stop instanceof ListView || stop instanceof GridView || stop.takes_side_arrows === true) {
+            // A list's header line takes the side arrows too, but the rows are the list.
+            if (stop instanceof ListView || stop instanceof GridView
+                    || (stop.takes_side_arrows === true && stop.list_header !== true)) {
                 // A list shown again, with its place kept, goes on from the first row in view.
                 if (stop instanceof ListView && stop.count > 0 && stop.currentIndex >= 0) {
                     const top = stop.indexAt(stop.width / 2, stop.contentY + 1)

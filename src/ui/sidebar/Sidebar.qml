@@ -126,6 +126,13 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // The entry with the keys stays in view, and Page Up, Page Down, Home and End scroll the list.
+        ScrollKeys {
+            id: entries_keys
+            page: entries
+        }
+        Keys.onPressed: event => entries_keys.press(event)
+
         Column {
             id: groups
             width: entries.width

@@ -23,7 +23,11 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: menu.opened ? menu.close() : menu.popup(picker, 0, picker.height)
+        onClicked: picker.toggle_menu()
+    }
+    function toggle_menu() {
+        if (menu.opened) menu.close()
+        else menu.popup(picker, 0, picker.height)
     }
     Accessible.role: Accessible.Button
     Accessible.name: "Columns"

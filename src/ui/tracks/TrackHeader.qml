@@ -6,7 +6,9 @@ import Vantor as Kit
 // The header line of a track table: "#", then a cell per visible column with its label, the
 // order's arrow, a handle to resize at each boundary, and the picker of columns in the buttons'
 // cell. Dragging a label onto another cell moves that column. Widths follow a drag at once and
-// are written when the drag ends.
+// are written when the drag ends. For the keys the line is one Tab stop: the side arrows frame a
+// label or the picker, Return, Enter or Space sorts by the framed label or opens the picker, and
+// the menu key or Shift+F10 opens the picker from any of them.
 Item {
     id: header
     required property TrackTableLayout layout
@@ -36,6 +38,56 @@ Item {
     objectName: "track-header"
     implicitHeight: 28
 
+    // The cells the keys stop at, by position: the labels when the header sorts, and the picker.
+    readonly property var key_cells: {
+        const stops = []
+        const cells = layout.cells
+        for (let i = 0; i < cells.length; ++i) {
+            if (cells[i].column === picker_column || sortable) stops.push(i)
+        }
+        return stops
+    }
+    /// The position of the framed cell among the shown ones, or -1 before the keys first come.
+    property int key_cell: -1
+    function picker() {
+        for (let i = 0; i < cell_items.count; ++i) {
+            const cell = cell_items.itemAt(i)
+            if (cell && cell.visible && cell.actions && cell.picker) return cell.picker
+        }
+        return null
+    }
+
+    activeFocusOnTab: visible && key_cells.length > 0
+    readonly property bool takes_side_arrows: true
+    readonly property bool list_header: true
+    onActiveFocusChanged: {
+        if (!activeFocus || key_cells.indexOf(key_cell) >= 0) return
+        // First the column the table is sorted by, or else the first of them.
+        const sorted = layout.cells.findIndex(cell => cell.column === sorted_column)
+        key_cell = key_cells.indexOf(sorted) >= 0 ? sorted : key_cells[0]
+    }
+    function key_step(by) {
+        const at = key_cells.indexOf(key_cell)
+        key_cell = key_cells[Math.max(0, Math.min(key_cells.length - 1, (at < 0 ? 0 : at + by)))]
+    }
+    Keys.onLeftPressed: key_step(-1)
+    Keys.onRightPressed: key_step(1)
+    Keys.onPressed: event => {
+        if (KeyboardUse.opens_menu(event.key, event.modifiers) && picker()) {
+            picker().toggle_menu()
+        } else if (KeyboardUse.presses(event.key, event.modifiers) && key_cell >= 0 && key_cell < layout.cells.length) {
+            const column = layout.cells[key_cell].column
+            if (column === picker_column) {
+                if (picker()) picker().toggle_menu()
+            } else if (sortable) {
+                sort_requested(column)
+            }
+        } else {
+            return
+        }
+        event.accepted = true
+    }
+
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
@@ -60,6 +112,7 @@ Item {
     }
 
     Repeater {
+        id: cell_items
         // A cell for each column a table can show, so that a drag's own cell lives on while the
         // widths change under it, also where a narrow table lets a column go or come back; those
         // past the shown columns stay hidden. None while the header is hidden, as a release's list
@@ -72,10 +125,23 @@ Item {
             readonly property var modelData: header.layout.cells[index] || ({column: -1, x: 0, width: 0})
             readonly property int column: modelData.column
             readonly property bool actions: column === header.picker_column
+            readonly property Item picker: picker_loader.item
             objectName: "colc-" + index
             x: header.padding + modelData.x
             width: modelData.width
             height: header.height
+
+            // The framed cell, while the header has the keys.
+            FocusFrame {
+                objectName: "colk-" + cell.index
+                shown: header.activeFocus && header.key_cell === cell.index
+                anchors.fill: undefined
+                x: cell.actions ? cell.width - picker_width - 2 : caption.x - 4
+                width: cell.actions ? picker_width + 4 : caption.width + 8
+                readonly property real picker_width: picker_loader.item ? picker_loader.item.width : 0
+                y: (parent.height - height) / 2
+                height: 22
+            }
 
             // Where a dragged column would land: a line at the cell's left edge.
             Rectangle {
@@ -106,7 +172,7 @@ Item {
 
                 ClickArea {
                     id: label_area
-                    tab_stop: header.sortable
+                    tab_stop: false
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: header.sortable ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -142,6 +208,7 @@ Item {
             }
 
             Loader {
+                id: picker_loader
                 active: cell.actions
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 sourceComponent: ColumnPicker {

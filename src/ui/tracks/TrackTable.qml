@@ -82,7 +82,7 @@ Item {
         Keys.onEnterPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
         // The menu key, or Shift+F10, opens the current row's menu under its title.
         Keys.onPressed: event => {
-            if (!(event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) || currentItem === null) return
+            if (!KeyboardUse.opens_menu(event.key, event.modifiers) || currentItem === null) return
             menu.open_for(currentIndex, currentItem.mapToItem(null, Theme.rem(2), currentItem.height))
             event.accepted = true
         }

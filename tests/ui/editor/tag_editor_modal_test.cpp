@@ -254,6 +254,45 @@ TEST_F(TagEditorModal, AnAlbumIsReadEditedAndSavedByKeysAndNothingClosesItWhileI
     EXPECT_EQ(probe_tags(paths[1]).at("genre"), "Techno") << "the untouched mixed field";
 }
 
+// In a window too low for the whole form, the field with the keys stays in view as Tab goes down
+// it, and Page Down and Page Up scroll the form.
+TEST_F(TagEditorModal, ALongFormFollowsTheKeysAndScrollsByThePage) {
+    album({{{Container::Flac, {{"album", "Old Album"}}}}});
+    show({900, 420});
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    wait_until_read();
+    QQuickItem* body = window->find("metadata-modal-body");
+    const auto offset = [&] { return body->property("contentY").toDouble(); };
+    const double room = body->property("contentHeight").toDouble() - body->height();
+    ASSERT_GT(room, 100) << "the form fits in the window";
+    QStringList hidden;
+    double lowest = 0;
+    for (int i = 0; i < 40; ++i) {
+        QQuickItem* item = window->window().activeFocusItem();
+        if (item == nullptr || !body->isAncestorOf(item)) break;
+        const QRectF in_body = item->mapRectToItem(body, QRectF(0, 0, item->width(), item->height()));
+        if (in_body.top() < 0 || in_body.bottom() > body->height()) hidden << item->objectName();
+        lowest = std::max(lowest, offset());
+        window->key(Qt::Key_Tab);
+        window->settle();
+    }
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
+    EXPECT_GT(lowest, room / 2) << "Tab never went below the fold";
+
+    window->find("meta-field-album_title")->forceActiveFocus();
+    window->settle();
+    const double top = offset();
+    EXPECT_LT(top, ui::Theme::rem_size_px) << "the first field is in view";
+    window->key(Qt::Key_PageDown);
+    window->settle();
+    const double down = offset();
+    EXPECT_GT(down, top + std::min(room - top, body->height() / 2) - 1);
+    window->key(Qt::Key_PageUp);
+    window->settle();
+    EXPECT_LT(offset(), down);
+    EXPECT_TRUE(window->find("meta-field-album_title")->hasActiveFocus());
+}
+
 TEST_F(TagEditorModal, AnUntouchedMultiLineCommentIsNotRewritten) {
     const test::Tags tags = {{"album", "Old Album"}, {"comment", "first line\nsecond line"}};
     const auto paths = album({{{Container::M4a, tags}}, {{Container::M4a, tags}}});

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 // The search page over a real root and the stand-in server's library, with the sidebar beside it.
 
 namespace vantor::test {
@@ -249,6 +251,47 @@ TEST_F(SearchPage, ChipsAndAlbumRowsOpenTheirPages) {
     window->click("sr-album-1", Qt::LeftButton, {20, 20});
     window->settle();
     EXPECT_EQ(view->navigator().route(), "album");
+}
+
+// An album row's menu is the albums' menu of every other page, by a right click, the menu key or
+// Shift+F10 on the row with the keys; its "Open album page" opens that row's album.
+TEST_F(SearchPage, AnAlbumRowOpensTheAlbumsMenuByPointerAndByKey) {
+    struct Way {
+        const char* what;
+        std::function<void()> open;
+    };
+    const std::vector<Way> ways = {
+        {"a right click",
+         [&] {
+             window->click("sr-album-1", Qt::RightButton, {20, 20});
+         }},
+        {"the menu key",
+         [&] {
+             window->find("sr-album-1")->forceActiveFocus(Qt::TabFocusReason);
+             window->key(Qt::Key_Menu);
+         }},
+        {"Shift+F10",
+         [&] {
+             window->find("sr-album-1")->forceActiveFocus(Qt::TabFocusReason);
+             window->key(Qt::Key_F10, Qt::ShiftModifier);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        search("records");
+        const std::string album = model().albums()->index(1).data(Qt::UserRole + 1).toString().toStdString();
+        way.open();
+        window->settle();
+        QQuickItem* open = window->find("album-menu-open");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->isVisible());
+        window->click("album-menu-open");
+        window->settle();
+        ASSERT_EQ(view->navigator().route(), "album");
+        EXPECT_EQ(std::get<AlbumPage>(view->navigator().current()).album_id, album);
+        view->navigator().go_back();
+        window->settle();
+    }
 }
 
 TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {

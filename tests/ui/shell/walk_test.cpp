@@ -6,6 +6,7 @@
 #include "support/ui/root_view.hpp"
 #include "ui/theme/theme.hpp"
 
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QTest>
 
@@ -41,6 +42,13 @@ class Walk : public RootViewTest {
     Walk() : RootViewTest(window_qml, {1280, 800}, {"--reference", "60:300:3"}) {}
 
     QQuickItem* focused() { return window->window().activeFocusItem(); }
+
+    /// The album with the most tracks, whose panels and forms are the longest.
+    std::string most_tracks_album() {
+        std::map<std::string, int> counts;
+        for (const auto& track : library().tracks.tracks) ++counts[*track.albumId];
+        return std::ranges::max_element(counts, {}, [](const auto& entry) { return entry.second; })->first;
+    }
 
     void go(const std::function<void()>& to) {
         to();
@@ -283,46 +291,75 @@ TEST_F(Walk, TheMenuKeyOpensTheFramedAlbumsMenuInTheGrid) {
     }
 }
 
-// Settings, longer than the window, keeps the control with the keys in view all the way down, and
-// Page Down, Page Up, End and Home scroll it.
-TEST_F(Walk, SettingsFollowsTheKeysAndScrollsByThePage) {
-    go([&] { view->navigator().toggle_settings(); });
-    QQuickItem* page = window->find("settings-scroll");
-    const auto offset = [&] { return page->property("contentY").toDouble(); };
-    QStringList hidden;
-    double lowest = 0;
-    bool was_in = false;
-    for (int i = 0; i < 300; ++i) {
-        window->key(Qt::Key_Tab);
+// Each page or part longer than the window keeps the control with the keys in view all the way
+// down, and Page Down, Page Up, End and Home scroll it.
+TEST_F(Walk, EveryScrollingPageFollowsTheKeysAndScrollsByThePage) {
+    struct Scroller {
+        const char* name;
+        std::function<void()> open;
+    };
+    const QString album = QString::fromStdString(most_tracks_album());
+    const std::vector<Scroller> scrollers = {
+        {"settings-scroll", [&] { view->navigator().toggle_settings(); }},
+        {"sidebar-entries", [&] { view->navigator().open_sidebar_entry(0); }},
+        {"split-inspector",
+         [&] {
+             view->navigator().open_sidebar_entry(0);
+             view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+             view->navigator().set_expanded_album(album);
+         }},
+    };
+    window->window().resize(1280, 400);
+    for (const Scroller& scroller : scrollers) {
+        SCOPED_TRACE(scroller.name);
+        window->root().forceActiveFocus();
+        go(scroller.open);
+        QQuickItem* page = window->find(scroller.name);
+        ASSERT_NE(page, nullptr);
+        const auto offset = [&] { return page->property("contentY").toDouble(); };
+        const double origin = page->property("originY").toDouble();
+        const double room = page->property("contentHeight").toDouble() - page->height();
+        ASSERT_GT(room, 100) << "the part fits in the window";
+        QStringList hidden;
+        double lowest = 0;
+        bool was_in = false;
+        for (int i = 0; i < 300; ++i) {
+            window->key(Qt::Key_Tab);
+            window->settle();
+            QQuickItem* item = focused();
+            const bool in = item != nullptr && page->isAncestorOf(item);
+            if (was_in && !in) break;
+            was_in = in;
+            if (!in) continue;
+            // A list that the page scrolls as a whole shows its current row.
+            QQuickItem* shown = item->property("currentItem").value<QQuickItem*>();
+            if (shown == nullptr) shown = item;
+            const QRectF in_page = shown->mapRectToItem(
+                page, QRectF(0, 0, shown->width(), std::min(shown->height(), page->height())));
+            if (in_page.top() < 0 || in_page.bottom() > page->height()) hidden << name_of(item);
+            lowest = std::max(lowest, offset());
+        }
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
+        EXPECT_GT(lowest, origin) << "Tab never went below the fold";
+
+        window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(page->isAncestorOf(focused())) << name_of(focused()).toStdString();
+        // Home and End are a field's own.
+        if (focused()->inherits("QQuickTextInput")) window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+
+        window->key(Qt::Key_Home);
         window->settle();
-        QQuickItem* item = focused();
-        const bool in = item != nullptr && page->isAncestorOf(item);
-        if (was_in && !in) break;
-        was_in = in;
-        if (!in) continue;
-        const QRectF in_page = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
-        if (in_page.top() < 0 || in_page.bottom() > page->height()) hidden << name_of(item);
-        lowest = std::max(lowest, offset());
+        EXPECT_EQ(offset(), origin);
+        window->key(Qt::Key_PageDown);
+        window->settle();
+        EXPECT_GT(offset(), origin + std::min(room, page->height() / 2) - 1);
+        window->key(Qt::Key_End);
+        window->settle();
+        EXPECT_EQ(offset(), origin + room);
+        window->key(Qt::Key_PageUp);
+        window->settle();
+        EXPECT_LT(offset(), origin + room);
     }
-    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
-    EXPECT_GT(lowest, page->height()) << "Tab never went below the fold";
-
-    window->key(Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_TRUE(page->isAncestorOf(focused()));
-
-    window->key(Qt::Key_Home);
-    window->settle();
-    EXPECT_EQ(offset(), 0);
-    window->key(Qt::Key_PageDown);
-    window->settle();
-    EXPECT_GT(offset(), page->height() / 2);
-    window->key(Qt::Key_End);
-    window->settle();
-    const double end = offset();
-    EXPECT_GT(end, page->height());
-    window->key(Qt::Key_PageUp);
-    window->settle();
-    EXPECT_LT(offset(), end);
 }
 
 // With an album open in the grid, its panel's controls have the keys on their own: the grid's
@@ -341,9 +378,12 @@ TEST_F(Walk, AnOpenAlbumsPanelKeepsItsKeysApartFromTheGrid) {
     ASSERT_TRUE(panel->isAncestorOf(focused())) << name_of(focused()).toStdString();
     QQuickItem* first = focused();
     const QVariant place = place_of(grid);
-    window->key(Qt::Key_Right);
-    EXPECT_EQ(place_of(grid), place);
-    EXPECT_EQ(focused(), first);
+    for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up}) {
+        window->key(key);
+        window->settle();
+        EXPECT_EQ(place_of(grid), place) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(focused(), first) << QKeySequence(key).toString().toStdString();
+    }
     EXPECT_FALSE(window->find("tile-focus")->isVisible()) << "two marks of the keys at once";
     window->key(Qt::Key_Backtab, Qt::ShiftModifier);
     window->settle();

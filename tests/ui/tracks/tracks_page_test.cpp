@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -447,6 +448,64 @@ TEST_F(TracksPage, TabReachesTheListWhoseArrowsAndEnterPlayARow) {
     page->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->playback().playing_item().has_value(); }, 5000));
     EXPECT_EQ(view->playback().playing_item()->track_id, row_track(1));
+}
+
+// The header line is one Tab stop, the next Tab goes on to the rows; its side arrows frame a
+// label or the picker, Return and Space sort by the framed label, and Return on the picker, the
+// menu key or Shift+F10 open the picker, which gives the keys back to the header when it closes.
+TEST_F(TracksPage, TheHeaderIsOneStopWhoseArrowsSortAndOpenThePicker) {
+    QQuickItem* header = page->find("track-header");
+    for (int i = 0; i < 40 && !header->hasActiveFocus(); ++i) page->key(Qt::Key_Tab);
+    ASSERT_TRUE(header->hasActiveFocus());
+    page->key(Qt::Key_Tab);
+    EXPECT_TRUE(page->find("tracks")->hasActiveFocus()) << "one stop for the whole line";
+    page->key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(header->hasActiveFocus());
+    page->settle();
+
+    const auto framed = [&] { return header->property("key_cell").toInt(); };
+    const int first = framed();
+    EXPECT_TRUE(page->find(QString("colk-%1").arg(first))->isVisible());
+    page->key(Qt::Key_Right);
+    page->settle();
+    EXPECT_EQ(framed(), first + 1);
+    EXPECT_TRUE(page->find(QString("colk-%1").arg(first + 1))->isVisible());
+    EXPECT_FALSE(page->find(QString("colk-%1").arg(first))->isVisible());
+    // This page stands on a dark ground of the test's own: the mark in the dark scheme.
+    page->save_screenshot("tracks-header-keys-dark");
+    const QString label = shown_text(QString("colh-%1").arg(framed()));
+    page->key(Qt::Key_Return);
+    page->settle();
+    EXPECT_EQ(shown_text(QString("colh-%1").arg(framed())), label + " \u2191");
+    page->key(Qt::Key_Space);
+    page->settle();
+    EXPECT_EQ(shown_text(QString("colh-%1").arg(framed())), label + " \u2193");
+
+    QObject* menu = page->find("col-picker")->findChild<QObject*>("dropdown-menu:col-picker");
+    ASSERT_NE(menu, nullptr);
+    const auto menu_open = [&] { return menu->property("visible").toBool(); };
+    // The last: Return on the picker itself.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
+                                         {Qt::Key_F10, Qt::ShiftModifier},
+                                         {Qt::Key_Return, Qt::NoModifier}}) {
+        if (key == Qt::Key_Return) {
+            // The picker stands in the row's buttons' cell, wherever that is.
+            const auto on_picker = [&] {
+                return page->find(QString("colc-%1").arg(framed()))->property("actions").toBool();
+            };
+            for (int i = 0; i < 12 && !on_picker(); ++i) page->key(Qt::Key_Right);
+            for (int i = 0; i < 12 && !on_picker(); ++i) page->key(Qt::Key_Left);
+            page->key(Qt::Key_Return);
+        } else {
+            page->key(key, modifiers);
+        }
+        page->settle();
+        EXPECT_TRUE(menu_open()) << QKeySequence(key).toString().toStdString();
+        page->key(Qt::Key_Escape);
+        page->settle();
+        EXPECT_FALSE(menu_open());
+        EXPECT_TRUE(header->hasActiveFocus());
+    }
 }
 
 // At 1000 px with the queue drawer open the page has some 560 px: the title stays, and the
