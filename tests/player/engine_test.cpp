@@ -111,6 +111,42 @@ TEST_F(Engine, ASeekNearTheEndIsHonouredThoughTheNextTrackIsJoined) {
     }
 }
 
+TEST_F(Engine, ANextEntryChangedAfterTheJoinTakesTheJoinedOnesPlaceWithoutAGap) {
+    const Pcm whole = test::sine(440, 2.5, 44100, 2);
+    const Pcm first = whole.slice(0, 44100);
+    const Pcm moved = whole.slice(44100, whole.frames() - 44100);
+    const Pcm joined = test::sine(660, 1.0, 44100, 2);
+    struct Case {
+        const char* what;
+        std::optional<PlaySource> next;
+        std::vector<float> heard;
+        std::vector<std::string> started;
+    };
+    const PlaySource b = encoded(joined, "b.flac", "b");
+    const Case cases[] = {
+        {"another entry moved up", encoded(moved, "c.flac", "c"), whole.samples, {"a", "c"}},
+        {"the same entry", b, test::concat(first, joined).samples, {"a", "b"}},
+        {"the entry removed", std::nullopt, first.samples, {"a"}},
+    };
+    for (const Case& each : cases) {
+        play(encoded(first, "a.flac", "a"), b);
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        std::vector<float> heard = rig.render(4410);
+        rig.turn();
+        // The whole first track is in the ring, and the next is joined behind it.
+        ASSERT_GT(rig.status().buffer_fill, 0.6F) << each.what;
+        rig.send(command::Prefetch{each.next});
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        const std::vector<float> rest = rig.play_out();
+        heard.insert(heard.end(), rest.begin(), rest.end());
+        EXPECT_TRUE(test::plays_exactly(heard, each.heard)) << each.what;
+        std::vector<std::string> started;
+        for (const auto& event : rig.events_of<event::TrackStarted>()) started.push_back(event.track_id);
+        EXPECT_EQ(started, each.started) << each.what;
+        rig.take_events();
+    }
+}
+
 TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm whole = test::sine(440, 4.0, 44100, 2, 0.4);
     const Pcm first = whole.slice(0, 88200);

@@ -303,6 +303,17 @@ bool AudioWorker::start_stream() {
 }
 
 void AudioWorker::prefetch(const std::optional<PlaySource>& source) {
+    if (!info_.pending_boundaries.empty()) {
+        // The next entry is already joined behind the heard track: the same one stays, and another
+        // takes its place in the ring unless the listener has reached it.
+        LoadedTrack& joined = joined_from_.size() > 1 ? joined_from_[1] : *track_;
+        if (source && joined.source.track_id == source->track_id && joined.source.url == source->url) {
+            joined.source = *source;
+            info_.pending_boundaries.front().replay_gain = source->replay_gain;
+            return;
+        }
+        static_cast<void>(take_back_joined());
+    }
     if (!source) {
         prefetch_.reset();
         return;
@@ -350,6 +361,24 @@ void AudioWorker::unjoin() {
     const OpenedDecoder& decoder = *track_->decoder;
     resampler_.emplace(decoder.sample_rate(), decoder.channels(), output_->format.rate,
                        output_->format.channels);
+}
+
+bool AudioWorker::take_back_joined() {
+    if (!output_) return false;
+    const std::uint64_t start = info_.pending_boundaries.front().start_frame;
+    const std::uint64_t frames = output_->frames_written - start;
+    if (!output_->ring().take_back(frames * output_->format.channels)) return false;
+    output_->frames_written = start;
+    pending_.clear();
+    pending_at_ = 0;
+    // The heard track had been decoded to its end when the next was joined.
+    LoadedTrack heard = std::move(joined_from_.front());
+    for (std::size_t i = 1; i < joined_from_.size(); ++i) joined_from_[i].cancel.cancel();
+    drop_track();
+    track_ = std::move(heard);
+    info_.pending_boundaries.clear();
+    publish_gains();
+    return true;
 }
 
 void AudioWorker::seek(double seconds) {
