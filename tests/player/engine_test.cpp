@@ -402,6 +402,19 @@ TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
     EXPECT_EQ(failed[1].message, "open local file: No such file or directory (os error 2)");
     EXPECT_EQ(rig.status().error, failed[1].message);
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    EXPECT_EQ(failed[1].kind, FailureKind::Other);
+
+    // Nothing answers at a server's address: the events say so by their kind, not only in words.
+    const PlaySource unreached{.track_id = "z", .url = "http://127.0.0.1:9/rest/stream?id=z"};
+    play(unreached, std::nullopt, 10);
+    ASSERT_EQ(rig.events_of<event::PlaybackFailed>().size(), 3U);
+    EXPECT_EQ(rig.events_of<event::PlaybackFailed>()[2].kind, FailureKind::ServerUnreached);
+    play(encoded(test::sine(440, 0.2), "ok.flac", "ok"), unreached, 11);
+    rig.play_out();
+    const auto handover = rig.events_of<event::HandoverFailed>();
+    ASSERT_EQ(handover.size(), 1U);
+    EXPECT_EQ(handover[0].kind, FailureKind::ServerUnreached);
+    EXPECT_THAT(handover[0].message, HasSubstr("can't be reached"));
 
     rig.device->fail_opens("no device");
     play(encoded(test::sine(440, 0.5), "ok.flac", "ok"), std::nullopt, 9);

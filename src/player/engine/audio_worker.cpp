@@ -227,9 +227,9 @@ void AudioWorker::play(const PlayRequest& request) {
         cancel.cancel();
         retire_output();
         info_ = {};
-        error_ = opened.error();
+        error_ = opened.error().text;
         paused_->store(false);
-        send(event::PlaybackFailed{opened.error(), request.request_id});
+        send(event::PlaybackFailed{opened.error().text, request.request_id, opened.error().kind});
         request_id_ = request.request_id;
         return;
     }
@@ -523,7 +523,7 @@ void AudioWorker::fill(std::size_t enough) {
 bool AudioWorker::join_prefetched() {
     PrefetchSlot& slot = prefetch_->slot();
     std::unique_ptr<OpenedDecoder> next;
-    std::optional<std::string> failure;
+    std::optional<SourceFailure> failure;
     {
         const std::lock_guard lock(slot.mutex);
         if (std::holds_alternative<std::monostate>(slot.result)) return false;
@@ -533,8 +533,8 @@ bool AudioWorker::join_prefetched() {
             next = std::move(*opened);
             slot.result = std::monostate{};
         } else {
-            const auto* text = std::get_if<std::string>(&slot.result);
-            failure = text != nullptr ? *text : std::string("prefetch failed");
+            const auto* failed = std::get_if<SourceFailure>(&slot.result);
+            failure = failed != nullptr ? *failed : SourceFailure("prefetch failed");
         }
     }
     if (failure) {
@@ -544,9 +544,9 @@ bool AudioWorker::join_prefetched() {
         drop_track();
         output_.reset();
         info_ = {};
-        error_ = *failure;
+        error_ = failure->text;
         links_.cells->scope.clear();
-        send(event::HandoverFailed{*failure, request_id_});
+        send(event::HandoverFailed{failure->text, request_id_, failure->kind});
         return false;
     }
 
