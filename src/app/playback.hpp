@@ -207,8 +207,8 @@ class Playback : public QObject {
 
     void on_started(const event::TrackStarted& started, bool& refresh);
     void on_ended();
-    void on_track_failed(const std::string& message);
-    void on_handover_failed(const std::string& message);
+    void on_track_failed(const std::string& message, FailureKind kind);
+    void on_handover_failed(const std::string& message, FailureKind kind);
     void on_output_failed(const event::OutputFailed& failed);
     void show_playback_error(const std::string& message);
     /// The tick's sleep step: what the pill shows now.

@@ -68,16 +68,9 @@ void Playback::show_playback_error(const std::string& message) {
     notices_.set_playback_error(fmt::format("Playback error: {}", message));
 }
 
-namespace {
-
-/// How a transfer tells that nothing answered for the server.
-constexpr std::string_view unreached_words = "can't be reached";
-
-}  // namespace
-
-void Playback::on_track_failed(const std::string& message) {
+void Playback::on_track_failed(const std::string& message, FailureKind kind) {
     request_broke_ = true;
-    if (message.find(unreached_words) != std::string::npos) emit server_unreached();
+    if (kind == FailureKind::ServerUnreached) emit server_unreached();
     if (preview_) return show_playback_error(message);
     const auto restore = std::exchange(restore_request_id_, std::nullopt);
     if (restore == last_request_id_) return show_playback_error(message);
@@ -90,9 +83,9 @@ void Playback::on_track_failed(const std::string& message) {
     notices_.show_toast(fmt::format("Skipped \"{}\": {}", title, message));
 }
 
-void Playback::on_handover_failed(const std::string& message) {
+void Playback::on_handover_failed(const std::string& message, FailureKind kind) {
     request_broke_ = true;
-    if (message.find(unreached_words) != std::string::npos) emit server_unreached();
+    if (kind == FailureKind::ServerUnreached) emit server_unreached();
     tracker_ = {};
     refresh_status();
     if (sleep_.mode == SleepMode::EndOfTrack) {
@@ -138,9 +131,9 @@ void Playback::tick(std::uint64_t run) {
                            } else if constexpr (std::is_same_v<Event, event::Ended>) {
                                on_ended();
                            } else if constexpr (std::is_same_v<Event, event::PlaybackFailed>) {
-                               on_track_failed(other.message);
+                               on_track_failed(other.message, other.kind);
                            } else {
-                               on_handover_failed(other.message);
+                               on_handover_failed(other.message, other.kind);
                            }
                            refresh = true;
                        },

@@ -205,8 +205,11 @@ void VantorView::tick() {
     offline_.probe_server(platform_.clock.now());
     run_remote_commands();
     // What plays reaches the system when it changes, and its position every fifteenth run while
-    // it plays (`now_playing_position_due`): the system follows the position on its own between.
+    // it plays (`now_playing_position_due`), where the system counts it on by itself between; where
+    // it reads the position instead, it reads the window's of every run.
     playback_.tick(++runs_);
+    if (platform_.media_session && playback_clock_.state() == static_cast<int>(PlaybackState::Playing))
+        platform_.media_session->follow_position(playback_clock_.position());
 }
 
 std::optional<NowPlayingInfo> VantorView::now_playing_info() {

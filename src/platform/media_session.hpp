@@ -22,6 +22,9 @@ class MediaSession {
     virtual void attach(RemoteCommands& commands) = 0;
     /// What plays now, or none. Cheap when nothing changed, so it may run on every tick.
     virtual void publish(const std::optional<NowPlayingInfo>& info) = 0;
+    /// The position that the window shows now, on every tick while something plays. Where the
+    /// system reads the position rather than counting it on by itself, it reads this.
+    virtual void follow_position(double /*elapsed_secs*/) {}
     /// The volume, shuffle and repeat; cheap when nothing changed. Where the system has no such
     /// controls it ignores them.
     virtual void publish_modes(const PlayerModes& /*modes*/) {}

@@ -27,10 +27,12 @@ class RecordingSession final : public MediaSession {
   public:
     void attach(RemoteCommands& commands) override { remote = &commands; }
     void publish(const std::optional<NowPlayingInfo>& info) override { published.push_back(info); }
+    void follow_position(double elapsed_secs) override { followed.push_back(elapsed_secs); }
     void set_status_item_enabled(bool enabled) override { status_item = enabled; }
 
     RemoteCommands* remote = nullptr;
     std::vector<std::optional<NowPlayingInfo>> published;
+    std::vector<double> followed;
     std::optional<bool> status_item;
 };
 
@@ -123,6 +125,11 @@ TEST_F(NowPlayingInfoTest, WhileAStreamIsSlowToComeTheSystemIsToldWhatTheWindowS
         EXPECT_EQ(told->playing, shown.state() == static_cast<int>(PlaybackState::Playing)) << when;
         EXPECT_EQ(told->duration_secs, effective_duration(shown.duration(), 200)) << when;
         EXPECT_NEAR(told->elapsed_secs, shown.position(), 0.5) << when;
+        // The position read between two tells is the window's of this tick, never ahead of it.
+        if (shown.state() == static_cast<int>(PlaybackState::Playing)) {
+            ASSERT_FALSE(session->followed.empty()) << when;
+            EXPECT_EQ(session->followed.back(), shown.position()) << when;
+        }
     };
     view.playback().next_track();
     for (int i = 0; i < 5; ++i) {

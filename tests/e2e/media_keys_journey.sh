@@ -101,12 +101,17 @@ title=$(remote metadata title)
 remote next
 wait_for 5 title_is_not "$title" || fail "a second next did nothing while the stream stalls"
 waiting_title=$(remote metadata title)
-for _ in 1 2 3 4 5; do
+read_before=0
+for _ in 1 2 3 4 5 6 7 8; do
     read_status=$(remote status) read_position=$(remote position) read_length=$(remote metadata mpris:length || true)
     echo "while the stream stalls: $read_status at ${read_position} s of ${read_length} µs, \"$(remote metadata title)\""
     [[ $read_status == Playing ]] || fail "the remote read $read_status while the window plays"
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 1.5 else 1)" "$read_position" ||
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 0.05 else 1)" "$read_position" ||
         fail "the remote read $read_position s of a track that has not started"
+    # playerctl counts on by itself from the moment it read, which puts microseconds on either side.
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) - 0.001 else 1)" \
+        "$read_position" "$read_before" || fail "the remote's position went back from $read_before s to $read_position s"
+    read_before=$read_position
     title_is "$waiting_title" || fail "the title changed while the stream stalls"
     sleep 0.2
 done

@@ -111,6 +111,42 @@ TEST_F(Engine, ASeekNearTheEndIsHonouredThoughTheNextTrackIsJoined) {
     }
 }
 
+TEST_F(Engine, ANextEntryChangedAfterTheJoinTakesTheJoinedOnesPlaceWithoutAGap) {
+    const Pcm whole = test::sine(440, 2.5, 44100, 2);
+    const Pcm first = whole.slice(0, 44100);
+    const Pcm moved = whole.slice(44100, whole.frames() - 44100);
+    const Pcm joined = test::sine(660, 1.0, 44100, 2);
+    struct Case {
+        const char* what;
+        std::optional<PlaySource> next;
+        std::vector<float> heard;
+        std::vector<std::string> started;
+    };
+    const PlaySource b = encoded(joined, "b.flac", "b");
+    const Case cases[] = {
+        {"another entry moved up", encoded(moved, "c.flac", "c"), whole.samples, {"a", "c"}},
+        {"the same entry", b, test::concat(first, joined).samples, {"a", "b"}},
+        {"the entry removed", std::nullopt, first.samples, {"a"}},
+    };
+    for (const Case& each : cases) {
+        play(encoded(first, "a.flac", "a"), b);
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        std::vector<float> heard = rig.render(4410);
+        rig.turn();
+        // The whole first track is in the ring, and the next is joined behind it.
+        ASSERT_GT(rig.status().buffer_fill, 0.6F) << each.what;
+        rig.send(command::Prefetch{each.next});
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        const std::vector<float> rest = rig.play_out();
+        heard.insert(heard.end(), rest.begin(), rest.end());
+        EXPECT_TRUE(test::plays_exactly(heard, each.heard)) << each.what;
+        std::vector<std::string> started;
+        for (const auto& event : rig.events_of<event::TrackStarted>()) started.push_back(event.track_id);
+        EXPECT_EQ(started, each.started) << each.what;
+        rig.take_events();
+    }
+}
+
 TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm whole = test::sine(440, 4.0, 44100, 2, 0.4);
     const Pcm first = whole.slice(0, 88200);
@@ -366,6 +402,19 @@ TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
     EXPECT_EQ(failed[1].message, "open local file: No such file or directory (os error 2)");
     EXPECT_EQ(rig.status().error, failed[1].message);
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    EXPECT_EQ(failed[1].kind, FailureKind::Other);
+
+    // Nothing answers at a server's address: the events say so by their kind, not only in words.
+    const PlaySource unreached{.track_id = "z", .url = "http://127.0.0.1:9/rest/stream?id=z"};
+    play(unreached, std::nullopt, 10);
+    ASSERT_EQ(rig.events_of<event::PlaybackFailed>().size(), 3U);
+    EXPECT_EQ(rig.events_of<event::PlaybackFailed>()[2].kind, FailureKind::ServerUnreached);
+    play(encoded(test::sine(440, 0.2), "ok.flac", "ok"), unreached, 11);
+    rig.play_out();
+    const auto handover = rig.events_of<event::HandoverFailed>();
+    ASSERT_EQ(handover.size(), 1U);
+    EXPECT_EQ(handover[0].kind, FailureKind::ServerUnreached);
+    EXPECT_THAT(handover[0].message, HasSubstr("can't be reached"));
 
     rig.device->fail_opens("no device");
     play(encoded(test::sine(440, 0.5), "ok.flac", "ok"), std::nullopt, 9);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 // Counts the allocations of the thread that asks, to show that the render callback makes none.
 namespace {
@@ -207,6 +208,41 @@ TEST(Ring, SamplesComeOutInOrderAcrossEveryWrap) {
     EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
     ring.sync();
     EXPECT_EQ(ring.read(out), 0U);
+}
+
+TEST(Ring, WhatIsTakenBackIsNeverReadAndWhatReplacesItFollowsWithoutAGap) {
+    // A consumer on its own thread, as the device's, reads while the producer writes and takes back.
+    RingBuffer ring(8000, 1);
+    std::atomic<bool> done{false};
+    std::vector<float> read_all;
+    std::thread consumer([&] {
+        std::vector<float> out(37);
+        while (!done.load() || ring.fill() > 0) {
+            const std::size_t got = ring.read(out);
+            read_all.insert(read_all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got));
+            if (got == 0) std::this_thread::yield();
+        }
+    });
+    std::vector<float> kept;
+    float next = 1;
+    int taken_back = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<float> in(std::min<std::size_t>(1 + round % 300, ring.free_space()));
+        for (float& x : in) x = next++;
+        const std::size_t wrote = ring.write(in);
+        kept.insert(kept.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(wrote));
+        const std::size_t back = std::min<std::size_t>(round % 7 * 40, wrote);
+        if (back > 0 && ring.take_back(back)) {
+            kept.resize(kept.size() - back);
+            ++taken_back;
+        }
+        if (round % 50 == 0) std::this_thread::yield();
+    }
+    done.store(true);
+    consumer.join();
+    EXPECT_GT(taken_back, 0);
+    // Read in order, nothing taken back among it, and nothing kept left out.
+    EXPECT_EQ(read_all, kept);
 }
 
 TEST_F(Render, ADryRingEndsInSilenceAndCountsOnlyWhatItTook) {

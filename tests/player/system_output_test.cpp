@@ -159,8 +159,13 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
     };
     const test::Pcm first = tone(48000, 1.0);
     const test::Pcm second = tone(44100, 2.0);
+    // Joined behind the second track, then replaced by `moved` as the queue changes under it.
+    const test::Pcm joined = test::sine(660, 1.0, 44100, 2, 0.2);
+    const test::Pcm moved = tone(44100, 0.5);
     test::encode(first, home / "first.flac");
     test::encode(second, home / "second.flac");
+    test::encode(joined, home / "joined.flac");
+    test::encode(moved, home / "moved.flac");
     const ReplayGain quieter{.albumGain = -6.0F};
     const float factor = replaygain_gain(1, 0, 0, quieter).factor;
     ASSERT_LT(factor, 0.6F);
@@ -191,8 +196,8 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
     };
     play("first.flac", std::nullopt, 1, {});
     wait_for(heard_secs("first.flac", 0.4));
-    // A skip to a track that needs another output, whose successor will not open.
-    play("second.flac", test::EngineRig::file_source(home / "gone.flac", "gone"), 2, quieter);
+    // A skip to a track that needs another output, with a successor.
+    play("second.flac", test::EngineRig::file_source(home / "joined.flac", "joined.flac"), 2, quieter);
     wait_for(heard_secs("second.flac", 0.5));
     store_volume(engine.cells(), 0.5F);
     wait_for(heard_secs("second.flac", 0.9));
@@ -201,6 +206,12 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
     store_volume(engine.cells(), 0.5F);
     wait_for(heard_secs("second.flac", 1.4));
     store_replay_gain(engine.cells(), 0, 0, 0);
+    // Half a second from its end, the whole track and its successor's start are in the ring: another
+    // entry moves up to follow it, and whose own successor will not open.
+    wait_for(heard_secs("second.flac", 1.5));
+    engine.send(command::Prefetch{test::EngineRig::file_source(home / "moved.flac", "moved.flac")});
+    wait_for(heard_secs("moved.flac", 0.0));
+    engine.send(command::Prefetch{test::EngineRig::file_source(home / "gone.flac", "gone")});
     wait_for([] { return false; });
     ASSERT_TRUE(ended);
 
@@ -212,13 +223,15 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
     for (float& x : opening) x *= factor;
     const auto start = find_exact(heard, opening);
     ASSERT_TRUE(start) << "the second track's opening was not heard as it is";
-    // Its end, after the volume and the gain came back, to the last sample before the failure.
+    // Its end, after the volume and the gain came back, then the entry moved up in the place of the
+    // one joined, to the last sample before the failure.
     std::vector<float> ending(second.samples.end() - 2 * 4410, second.samples.end());
+    ending.insert(ending.end(), moved.samples.begin(), moved.samples.end());
     for (float& x : ending) x *= 0.5F;
     ASSERT_GE(heard.size(), ending.size());
     EXPECT_TRUE(
         std::equal(ending.begin(), ending.end(), heard.end() - static_cast<std::ptrdiff_t>(ending.size())))
-        << "the second track's last 100 ms were not heard as they are";
+        << "the second track's last 100 ms and the moved entry were not heard as they are";
     // Every change of gain glides: a sine this loud moves by 0.03 a sample at most.
     EXPECT_LT(test::largest_step(
                   std::vector<float>(heard.begin() + static_cast<std::ptrdiff_t>(*start), heard.end()), 2),

@@ -60,6 +60,7 @@ TEST_F(HttpClient, NamesNoAddressInItsFailures) {
     EXPECT_THAT(refused.error().message, Not(HasSubstr("secret-token")));
     EXPECT_THAT(refused.error().message, Not(HasSubstr("/rest")));
     EXPECT_EQ(refused.error().message, "the server can't be reached: nothing answers at 127.0.0.1:9");
+    EXPECT_TRUE(refused.error().unreached);
 }
 
 TEST_F(HttpClient, FollowsRedirectsOnlyWhereNoSecretTravels) {

@@ -98,6 +98,10 @@ class LinuxMediaSession final : public MediaSession {
         }
     }
 
+    void follow_position(double elapsed_secs) override {
+        if (registered_) player_->follow_position(elapsed_secs);
+    }
+
     void publish_modes(const PlayerModes& modes) override {
         if (registered_) player_->publish_modes(modes);
     }

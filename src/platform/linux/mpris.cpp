@@ -26,15 +26,6 @@ QString qt(std::string_view text) {
 /// A jump of more than this from where the position should be is a seek, not playback.
 constexpr double seek_threshold_secs = 1.5;
 
-/// Where the published position is `since_secs` later: moved on at the rate while playing, never
-/// past a known end.
-double moved_on(const std::optional<NowPlayingInfo>& info, double since_secs) {
-    if (!info) return 0;
-    const PublishedTimes times = published_times(*info);
-    const double elapsed = times.elapsed_secs + published_rate(*info) * since_secs;
-    return times.duration_secs > 0 ? std::min(elapsed, times.duration_secs) : elapsed;
-}
-
 }  // namespace
 
 QString track_object_path(std::string_view track_id) {
@@ -49,12 +40,14 @@ QString track_object_path(std::string_view track_id) {
 }
 
 MprisPlayer::MprisPlayer(QObject* host, RemoteCommands& commands)
-    : QDBusAbstractAdaptor(host), commands_(commands) {
-    since_publish_.start();
-}
+    : QDBusAbstractAdaptor(host), commands_(commands) {}
 
 double MprisPlayer::elapsed_now() const {
-    return moved_on(info_, static_cast<double>(since_publish_.elapsed()) / 1000.0);
+    return info_ ? published_times(*info_).elapsed_secs : 0;
+}
+
+void MprisPlayer::follow_position(double elapsed_secs) {
+    if (info_) info_->elapsed_secs = elapsed_secs;
 }
 
 namespace {
@@ -77,7 +70,6 @@ bool same_metadata(const std::optional<NowPlayingInfo>& a, const std::optional<N
 void MprisPlayer::publish(const std::optional<NowPlayingInfo>& info) {
     const double expected = elapsed_now();
     const std::optional<NowPlayingInfo> before = std::exchange(info_, info);
-    since_publish_.restart();
 
     QVariantMap changed;
     const auto status_of = [](const std::optional<NowPlayingInfo>& of) {

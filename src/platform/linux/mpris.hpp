@@ -5,7 +5,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -73,6 +72,8 @@ class MprisPlayer : public QDBusAbstractAdaptor {
 
     /// The new state; announces what changed, and a jump of the position as a seek.
     void publish(const std::optional<NowPlayingInfo>& info);
+    /// The position the window shows now, which `Position` gives until the next one.
+    void follow_position(double elapsed_secs);
     /// The new volume, shuffle and repeat; announces what changed.
     void publish_modes(const PlayerModes& modes);
 
@@ -113,7 +114,9 @@ class MprisPlayer : public QDBusAbstractAdaptor {
 
   private:
     void post(RemoteCommand::Kind kind, double value = 0) { commands_.post({kind, value}); }
-    /// The position now: the last published one, moved on by the time since while playing.
+    /// The position now, as the window shows it. Never counted on by itself: a stream that stalls
+    /// holds the window's still while it plays, and a device that takes its sound in long periods
+    /// moves it in steps.
     double elapsed_now() const;
 
     /// Tells the bus's listeners the new values of these properties.
@@ -122,7 +125,6 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     RemoteCommands& commands_;
     std::optional<NowPlayingInfo> info_;
     PlayerModes modes_;
-    QElapsedTimer since_publish_;
 };
 
 }  // namespace vantor::linux_desktop

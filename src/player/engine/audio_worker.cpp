@@ -227,9 +227,9 @@ void AudioWorker::play(const PlayRequest& request) {
         cancel.cancel();
         retire_output();
         info_ = {};
-        error_ = opened.error();
+        error_ = opened.error().text;
         paused_->store(false);
-        send(event::PlaybackFailed{opened.error(), request.request_id});
+        send(event::PlaybackFailed{opened.error().text, request.request_id, opened.error().kind});
         request_id_ = request.request_id;
         return;
     }
@@ -303,6 +303,17 @@ bool AudioWorker::start_stream() {
 }
 
 void AudioWorker::prefetch(const std::optional<PlaySource>& source) {
+    if (!info_.pending_boundaries.empty()) {
+        // The next entry is already joined behind the heard track: the same one stays, and another
+        // takes its place in the ring unless the listener has reached it.
+        LoadedTrack& joined = joined_from_.size() > 1 ? joined_from_[1] : *track_;
+        if (source && joined.source.track_id == source->track_id && joined.source.url == source->url) {
+            joined.source = *source;
+            info_.pending_boundaries.front().replay_gain = source->replay_gain;
+            return;
+        }
+        static_cast<void>(take_back_joined());
+    }
     if (!source) {
         prefetch_.reset();
         return;
@@ -350,6 +361,24 @@ void AudioWorker::unjoin() {
     const OpenedDecoder& decoder = *track_->decoder;
     resampler_.emplace(decoder.sample_rate(), decoder.channels(), output_->format.rate,
                        output_->format.channels);
+}
+
+bool AudioWorker::take_back_joined() {
+    if (!output_) return false;
+    const std::uint64_t start = info_.pending_boundaries.front().start_frame;
+    const std::uint64_t frames = output_->frames_written - start;
+    if (!output_->ring().take_back(frames * output_->format.channels)) return false;
+    output_->frames_written = start;
+    pending_.clear();
+    pending_at_ = 0;
+    // The heard track had been decoded to its end when the next was joined.
+    LoadedTrack heard = std::move(joined_from_.front());
+    for (std::size_t i = 1; i < joined_from_.size(); ++i) joined_from_[i].cancel.cancel();
+    drop_track();
+    track_ = std::move(heard);
+    info_.pending_boundaries.clear();
+    publish_gains();
+    return true;
 }
 
 void AudioWorker::seek(double seconds) {
@@ -494,7 +523,7 @@ void AudioWorker::fill(std::size_t enough) {
 bool AudioWorker::join_prefetched() {
     PrefetchSlot& slot = prefetch_->slot();
     std::unique_ptr<OpenedDecoder> next;
-    std::optional<std::string> failure;
+    std::optional<SourceFailure> failure;
     {
         const std::lock_guard lock(slot.mutex);
         if (std::holds_alternative<std::monostate>(slot.result)) return false;
@@ -504,8 +533,8 @@ bool AudioWorker::join_prefetched() {
             next = std::move(*opened);
             slot.result = std::monostate{};
         } else {
-            const auto* text = std::get_if<std::string>(&slot.result);
-            failure = text != nullptr ? *text : std::string("prefetch failed");
+            const auto* failed = std::get_if<SourceFailure>(&slot.result);
+            failure = failed != nullptr ? *failed : SourceFailure("prefetch failed");
         }
     }
     if (failure) {
@@ -515,9 +544,9 @@ bool AudioWorker::join_prefetched() {
         drop_track();
         output_.reset();
         info_ = {};
-        error_ = *failure;
+        error_ = failure->text;
         links_.cells->scope.clear();
-        send(event::HandoverFailed{*failure, request_id_});
+        send(event::HandoverFailed{failure->text, request_id_, failure->kind});
         return false;
     }
 

@@ -114,6 +114,9 @@ class AudioWorker {
     /// Takes back the joins that the ring still holds, so that the heard track plays on from its
     /// decoder, and the first of them waits again as the prefetched next entry.
     void unjoin();
+    /// Takes the joined tracks back out of the ring, where the listener has yet to reach them, so
+    /// that another next entry can be joined in their place; false once the first is heard.
+    bool take_back_joined();
     /// Decodes into the ring while it has room, stopping early once `enough` samples went in.
     void fill(std::size_t enough = SIZE_MAX);
     /// Fills an output just opened with its first samples, then starts it, or has it wait until the

@@ -68,6 +68,13 @@ struct PeaksRecord {
     friend bool operator==(const PeaksRecord&, const PeaksRecord&) = default;
 };
 
+/// What a failure comes from, where the view acts on more than its words.
+enum class FailureKind : std::uint8_t {
+    Other,
+    /// Nothing answered at the server's address: it is down, or out of reach.
+    ServerUnreached,
+};
+
 namespace event {
 /// A play opened its track (`gapless` false), or the listener reached a joined track (true).
 struct TrackStarted {
@@ -86,11 +93,13 @@ struct Peaks {
 struct PlaybackFailed {
     std::string message;
     std::uint64_t request_id = 0;
+    FailureKind kind = FailureKind::Other;
 };
 /// The current track ended and its prefetched successor had failed to open.
 struct HandoverFailed {
     std::string message;
     std::uint64_t request_id = 0;
+    FailureKind kind = FailureKind::Other;
 };
 /// The output could not be opened (`now_using` absent), or a device switch failed (`now_using`
 /// holds the device in use now, itself absent for the system default).

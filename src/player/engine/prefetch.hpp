@@ -11,7 +11,7 @@ namespace vantor {
 /// Where a prefetch thread leaves its result: nothing yet, an opened decoder, or the failure.
 struct PrefetchSlot {
     std::mutex mutex;
-    std::variant<std::monostate, std::unique_ptr<OpenedDecoder>, std::string> result;
+    std::variant<std::monostate, std::unique_ptr<OpenedDecoder>, SourceFailure> result;
 };
 
 /// The worker's side of one prefetch. Dropping it before its decoder was taken cancels the download.

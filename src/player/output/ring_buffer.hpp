@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace vantor {
@@ -12,7 +13,8 @@ namespace vantor {
 /// The samples between the worker (the one producer) and the render callback (the one consumer).
 /// Indices only grow; sample k lives in slot k mod capacity. A flush makes the consumer skip to
 /// `flush_to` without a lock: the producer stores it before bumping `epoch`, and the consumer checks
-/// the epoch before and after copying.
+/// the epoch before and after copying. What the consumer has yet to reach can be taken back: the
+/// producer bars the consumer from it, waits out a read that began before the bar, and rewinds.
 class RingBuffer {
   public:
     /// About two seconds of `channels`-channel audio at `rate`, never below 16384 samples.
@@ -50,6 +52,23 @@ class RingBuffer {
         copy_in(index, samples.first(count));
         write_index_.store(index + count, std::memory_order_seq_cst);
         return count;
+    }
+
+    /// Takes back the last `count` samples written, unless the consumer has already reached the first
+    /// of them; the next write then goes where they stood. Not while a flush is pending. Waits, at
+    /// most for the copy of one read, never for the consumer's next call.
+    bool take_back(std::size_t count) {
+        const std::uint64_t written = write_index_.load(std::memory_order_relaxed);
+        const std::uint64_t from = written - std::min<std::uint64_t>(count, written);
+        // Every read that looks at the bar after this sees it; one already past that look is waited for.
+        limit_.store(from, std::memory_order_seq_cst);
+        if (const auto reading = reading_.load(std::memory_order_seq_cst); reading % 2 != 0) {
+            while (reading_.load(std::memory_order_seq_cst) == reading) std::this_thread::yield();
+        }
+        const bool in_time = read_index_.load(std::memory_order_seq_cst) <= from;
+        if (in_time) write_index_.store(from, std::memory_order_seq_cst);
+        limit_.store(UINT64_MAX, std::memory_order_seq_cst);
+        return in_time;
     }
 
     /// Everything written so far will not be played.
@@ -119,18 +138,24 @@ class RingBuffer {
     }
 
     std::size_t take(std::span<float> out, std::size_t unit) {
+        // Odd while this read runs, for `take_back`.
+        reading_.fetch_add(1, std::memory_order_seq_cst);
         sync();
         const std::uint64_t read_at = read_index_.load(std::memory_order_relaxed);
+        const std::uint64_t end =
+            std::min(write_index_.load(std::memory_order_acquire), limit_.load(std::memory_order_seq_cst));
         const std::uint64_t available =
-            std::min<std::uint64_t>(write_index_.load(std::memory_order_acquire) - read_at, capacity());
+            end > read_at ? std::min<std::uint64_t>(end - read_at, capacity()) : 0;
         std::size_t count = std::min<std::uint64_t>(out.size(), available);
         count -= count % unit;
         copy_out(read_at, out.first(count));
         if (epoch_.load(std::memory_order_acquire) != seen_epoch_) {
             sync();
-            return 0;
+            count = 0;
+        } else {
+            read_index_.store(read_at + count, std::memory_order_seq_cst);
         }
-        read_index_.store(read_at + count, std::memory_order_release);
+        reading_.fetch_add(1, std::memory_order_seq_cst);
         return count;
     }
 
@@ -141,6 +166,10 @@ class RingBuffer {
     std::atomic<std::uint64_t> read_index_{0};
     std::atomic<std::uint64_t> epoch_{0};
     std::atomic<std::uint64_t> flush_to_{0};
+    /// What the consumer may not read while the producer takes samples back.
+    std::atomic<std::uint64_t> limit_{UINT64_MAX};
+    /// Counts the consumer's reads in and out.
+    std::atomic<std::uint64_t> reading_{0};
     // The consumer's own.
     std::uint64_t seen_epoch_ = 0;
 };

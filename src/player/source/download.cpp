@@ -28,13 +28,16 @@ struct PendingHead {
 
 }  // namespace
 
-Result<bool> download_body(const http::Client& client, const http::Request& request, StreamWriter& writer,
-                           FunctionRef<void(const DownloadHead&)> on_head) {
+Result<bool, http::Failure> download_body(const http::Client& client, const http::Request& request,
+                                          StreamWriter& writer,
+                                          FunctionRef<void(const DownloadHead&)> on_head) {
     return download_body(client, request, writer, on_head, {});
 }
 
-Result<bool> download_body(const http::Client& client, const http::Request& request, StreamWriter& writer,
-                           FunctionRef<void(const DownloadHead&)> on_head, std::string_view write_context) {
+Result<bool, http::Failure> download_body(const http::Client& client, const http::Request& request,
+                                          StreamWriter& writer,
+                                          FunctionRef<void(const DownloadHead&)> on_head,
+                                          std::string_view write_context) {
     bool wanted = false;
     bool write_failed = false;
     const auto outcome = client.stream(
@@ -73,7 +76,7 @@ Result<bool> download_body(const http::Client& client, const http::Request& requ
         } else if (!write_failed) {
             writer.fail(fmt::format("stream read error: {}", failure.message));
         }
-        return fail_with(failure.message);
+        return fail_with(failure);
     }
     if (!wanted) return false;
     writer.finish();
@@ -87,7 +90,9 @@ Result<DownloadHead, NoHead> start_download(StreamWriter writer, DownloadLoop lo
                                      writer = std::make_shared<StreamWriter>(std::move(writer))]() mutable {
             const auto copied = loop(*writer, [&](const DownloadHead& head) { pending->settle(head); });
             writer.reset();
-            pending->settle(fail_with(NoHead{NoHead::Request, copied ? "no answer" : copied.error()}));
+            pending->settle(fail_with(
+                copied ? NoHead{NoHead::Request, "no answer"}
+                       : NoHead{NoHead::Request, copied.error().message, copied.error().unreached}));
         });
     if (!started)
         return fail_with(NoHead{NoHead::Spawn, fmt::format("spawn download thread: {}", started.error())});

@@ -30,6 +30,8 @@ struct NoHead {
     };
     Kind kind = Request;
     std::string text;
+    /// Nothing answered at the server's address.
+    bool server_unreached = false;
 };
 
 /// The plain download loop: `on_head` hears the answer's head, then the body of a 2xx answer is
@@ -37,16 +39,20 @@ struct NoHead {
 /// outcome for its readers: finished, "cancelled", "stream stalled" when the client ended the transfer
 /// for silence, "stream read error: {}", or the system's text of a failed write. Gives whether a
 /// whole body arrived, or the transfer's failure.
-Result<bool> download_body(const http::Client& client, const http::Request& request, StreamWriter& writer,
-                           FunctionRef<void(const DownloadHead&)> on_head);
+Result<bool, http::Failure> download_body(const http::Client& client, const http::Request& request,
+                                          StreamWriter& writer,
+                                          FunctionRef<void(const DownloadHead&)> on_head);
 
 /// As `download_body`, with a failed write recorded as "<write_context>: <system text>".
-Result<bool> download_body(const http::Client& client, const http::Request& request, StreamWriter& writer,
-                           FunctionRef<void(const DownloadHead&)> on_head, std::string_view write_context);
+Result<bool, http::Failure> download_body(const http::Client& client, const http::Request& request,
+                                          StreamWriter& writer,
+                                          FunctionRef<void(const DownloadHead&)> on_head,
+                                          std::string_view write_context);
 
 /// What a download thread runs: a loop like `download_body` that hands the head on through its
 /// second argument.
-using DownloadLoop = std::function<Result<bool>(StreamWriter&, FunctionRef<void(const DownloadHead&)>)>;
+using DownloadLoop =
+    std::function<Result<bool, http::Failure>(StreamWriter&, FunctionRef<void(const DownloadHead&)>)>;
 
 /// Runs `loop` on a new detached "vantor-dl" thread, which owns `writer` and releases it when the loop
 /// ends, and blocks until the loop has heard the head of its answer or ended without one.

@@ -21,9 +21,9 @@ std::function<void(std::string, PeaksRecord)> peaks_sender(const SourceServices&
 
 /// The body of "vantor-dl" for playback: copies the answer into the file, then hands the whole file
 /// to the waveform.
-Result<bool> download_stream(const SourceServices& services, const PlaySource& source,
-                             const CancelFlag& cancel, StreamWriter& writer,
-                             FunctionRef<void(const DownloadHead&)> on_head) {
+Result<bool, http::Failure> download_stream(const SourceServices& services, const PlaySource& source,
+                                            const CancelFlag& cancel, StreamWriter& writer,
+                                            FunctionRef<void(const DownloadHead&)> on_head) {
     const http::Request request{.url = source.url, .cancel = cancel};
     auto copied = download_body(services.client, request, writer, on_head, "write temp stream");
     if (copied && *copied && !has_current_peaks_file(source.track_id)) {
@@ -33,8 +33,9 @@ Result<bool> download_stream(const SourceServices& services, const PlaySource& s
     return copied;
 }
 
-Result<std::unique_ptr<OpenedDecoder>> open_stream(const SourceServices& services, const PlaySource& source,
-                                                   CancelFlag cancel) {
+Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_stream(const SourceServices& services,
+                                                                  const PlaySource& source,
+                                                                  CancelFlag cancel) {
     auto file = create_stream_file(stream_cache_dir() / stream_file_name(source.track_id), std::nullopt,
                                    services.stall_timeout);
     if (!file) return fail("temp stream file: {}", file.error());
@@ -44,8 +45,11 @@ Result<std::unique_ptr<OpenedDecoder>> open_stream(const SourceServices& service
             return download_stream(services, source, cancel, writer, on_head);
         });
     if (!head) {
-        if (head.error().kind == NoHead::Spawn) return fail_with(head.error().text);
-        return fail("stream request failed: {}", head.error().text);
+        const NoHead& none = head.error();
+        if (none.kind == NoHead::Spawn) return fail_with(SourceFailure(none.text));
+        return fail_with(
+            SourceFailure(fmt::format("stream request failed: {}", none.text),
+                          none.server_unreached ? FailureKind::ServerUnreached : FailureKind::Other));
     }
     if (!head->succeeded()) return fail("stream returned HTTP {}", head->status);
     auto decoder = OpenedDecoder::open(std::make_unique<StreamReader>(std::move(file->reader)), source.suffix,
@@ -63,8 +67,9 @@ std::optional<Path> local_path_of(std::string_view url) {
     return Path(percent_decode(parsed->path));
 }
 
-Result<std::unique_ptr<OpenedDecoder>> open_track_source(const SourceServices& services,
-                                                         const PlaySource& source, CancelFlag cancel) {
+Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_track_source(const SourceServices& services,
+                                                                        const PlaySource& source,
+                                                                        CancelFlag cancel) {
     if (auto cached = find_cached_peaks(source.track_id)) {
         services.send_event(event::Peaks{source.track_id, std::move(*cached)});
     }

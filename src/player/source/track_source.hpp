@@ -23,6 +23,17 @@ struct SourceServices {
     std::chrono::milliseconds stall_timeout = std::chrono::seconds(5);
 };
 
+/// Why a source did not open: the words for the user, and what they come from.
+struct SourceFailure {
+    // From a text alone, as most failures are.
+    SourceFailure(std::string text,
+                  FailureKind kind = FailureKind::Other)  // NOLINT(google-explicit-constructor)
+        : text(std::move(text)), kind(kind) {}
+
+    std::string text;
+    FailureKind kind;
+};
+
 /// The local path of a "file://" URL with no host or "localhost", percent-escapes decoded.
 std::optional<Path> local_path_of(std::string_view url);
 
@@ -30,7 +41,8 @@ std::optional<Path> local_path_of(std::string_view url);
 /// temporary file. Sends cached peaks first, and starts the waveform worker once the whole file is
 /// on disk. `cancel` stops the download; it is set here when the decoder can't be opened.
 /// Texts never hold the URL.
-Result<std::unique_ptr<OpenedDecoder>> open_track_source(const SourceServices& services,
-                                                         const PlaySource& source, CancelFlag cancel);
+Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_track_source(const SourceServices& services,
+                                                                        const PlaySource& source,
+                                                                        CancelFlag cancel);
 
 }  // namespace vantor

@@ -72,6 +72,8 @@ struct Failure {
     std::string message;
     /// The head of the answer had arrived: the body failed.
     bool in_body = false;
+    /// Nothing answered at the address: the connection was refused, or the name has none.
+    bool unreached = false;
 };
 
 template <class T>

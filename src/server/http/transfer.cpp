@@ -130,6 +130,9 @@ Failure failure_of(CURLcode code, const char* detail, const Url& url) {
     switch (code) {
         case CURLE_ABORTED_BY_CALLBACK: return {Failure::Cancelled, "cancelled"};
         case CURLE_OPERATION_TIMEDOUT: return {Failure::TimedOut, describe(code, detail, url)};
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return {.kind = Failure::Transport, .message = describe(code, detail, url), .unreached = true};
         default: return {Failure::Transport, describe(code, detail, url)};
     }
 }
