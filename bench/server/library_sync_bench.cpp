@@ -71,7 +71,7 @@ void ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers(benchmark::State& state
         auto outcome = library_sync_task(sessions, server.url(), "demo", password, CancelFlag(), with);
         auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
         if (synced == nullptr) return std::nullopt;
-        for (const std::string& id : synced->changed_art) covers.forget_key(id);
+        for (const std::string& id : synced->art.changed) covers.forget_key(id);
         return std::move(*synced);
     };
     const auto cover_requests = [&](const LibrarySyncOutcome::Synced& synced) {

@@ -25,6 +25,9 @@ Appearance::Appearance(Preferences& preferences, Playback& playback, Covers& cov
             [this](quint64 effects) { on_prefs_changed(effects); });
     connect(&playback_, &Playback::now_playing_changed, this, [this] { update_dynamic_accent(); });
     connect(&covers_, &Covers::cover_ready, this, [this] { update_dynamic_accent(); });
+    // A cover replaced under the same file name is derived again.
+    connect(&covers_, &Covers::cover_changed, this,
+            [this](const QString& cover_id) { cover_changed(cover_id.toStdString()); });
 }
 
 ThemeRequest Appearance::theme() const {

@@ -12,6 +12,7 @@ Covers::Covers(const Clock& clock, Session& session, const Path& home, QObject* 
     connect(&session_, &Session::connection_changed, this, [this] {
         forget_all();
         unasked_.clear();
+        forgotten_.clear();
         cache_.clear();
     });
     connect(&session_, &Session::client_set, this, &Covers::ask_again);
@@ -23,9 +24,13 @@ Covers::~Covers() {
 
 std::optional<Path> Covers::cover_art(const std::string& cover_id, std::uint32_t size) {
     Key key{cover_id, size};
-    if (const auto known = paths_.find(key); known != paths_.end()) return known->second;
+    if (const auto known = paths_.find(key); known != paths_.end()) {
+        check_later(known->first, known->second);
+        return known->second.path;
+    }
     if (auto cached = cache_.cached_file(cover_id, size)) {
-        paths_.emplace(std::move(key), *cached);
+        const auto known = paths_.emplace(std::move(key), Known{*cached}).first;
+        check_later(known->first, known->second);
         return cached;
     }
     const auto& client = session_.subsonic_client();
@@ -39,20 +44,7 @@ std::optional<Path> Covers::cover_art(const std::string& cover_id, std::uint32_t
     if (const auto asked = requests_.find(key); asked != requests_.end()) {
         if (!asked->second || clock_.now() - *asked->second < retry_after) return std::nullopt;
     }
-    requests_[key] = std::nullopt;
-    const std::uint64_t generation = session_.connection_generation();
-    runner_.run([self = QPointer<Covers>(this), client = *client, key, generation, &cache = cache_] {
-        auto path = fetch_cover_art_task(client, key.first, key.second, cache);
-        if (self.isNull()) return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, key, generation, path = std::move(path)] {
-                // A cover of a server left behind is no cover of this one.
-                if (self && self->session_.connection_generation() == generation)
-                    self->apply_fetch(key, path);
-            },
-            Qt::QueuedConnection);
-    });
+    fetch(key, forgotten_.contains(key.first));
     return std::nullopt;
 }
 
@@ -62,13 +54,33 @@ QString Covers::cover_path(const QString& cover_id, int size) {
     return path ? QString::fromStdString(path->string()) : QString();
 }
 
-void Covers::apply_fetch(const Key& key, std::optional<Path> path) {
+void Covers::fetch(const Key& key, bool replaces) {
+    requests_[key] = std::nullopt;
+    const std::uint64_t generation = session_.connection_generation();
+    runner_.run([self = QPointer<Covers>(this), client = *session_.subsonic_client(), key, generation,
+                 replaces, &cache = cache_] {
+        auto path = fetch_cover_art_task(client, key.first, key.second, cache);
+        if (self.isNull()) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, key, generation, replaces, path = std::move(path)] {
+                // A cover of a server left behind is no cover of this one.
+                if (self && self->session_.connection_generation() == generation)
+                    self->apply_fetch(key, path, replaces);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Covers::apply_fetch(const Key& key, std::optional<Path> path, bool replaces) {
     if (!path) {
         requests_[key] = clock_.now();
         return;
     }
     requests_.erase(key);
-    paths_[key] = *std::move(path);
+    const QString shown = QString::fromStdString(path->string());
+    paths_.insert_or_assign(key, Known{*std::move(path), synced_});
+    if (replaces) emit cover_changed(QString::fromStdString(key.first), shown);
     emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
 }
 
@@ -78,21 +90,94 @@ void Covers::ask_again() {
         if (cover_art(key.first, key.second))
             emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
     }
+    start_checks();
+}
+
+void Covers::check_later(const Key& key, Known& known) {
+    // Before the first sync there is nothing to ask the server about.
+    if (known.checked == synced_ || !session_.subsonic_client()) return;
+    known.checked = synced_;
+    if (art_.vouched->contains(key.first)) return;
+    checks_.push_back(key);
+    if (checks_.size() > waiting_checks) {
+        // Scrolled past long ago: asked about when it is asked for again.
+        if (const auto dropped = paths_.find(checks_.front()); dropped != paths_.end())
+            dropped->second.checked = 0;
+        checks_.pop_front();
+    }
+    start_checks();
+}
+
+void Covers::start_checks() {
+    const auto& client = session_.subsonic_client();
+    while (client && checks_running_ < checks_in_flight && !checks_.empty()) {
+        // What was asked for last is what the window shows now.
+        Key key = std::move(checks_.back());
+        checks_.pop_back();
+        ++checks_running_;
+        const std::uint64_t generation = session_.connection_generation();
+        runner_.run([self = QPointer<Covers>(this), client = *client, key, generation, how = art_.check,
+                     &cache = cache_] {
+            const Revalidation outcome = cache.revalidate(client, key.first, key.second, how);
+            if (self.isNull()) return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, key, generation, outcome] {
+                    if (!self) return;
+                    --self->checks_running_;
+                    if (self->session_.connection_generation() == generation) self->apply_check(key, outcome);
+                    self->start_checks();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void Covers::apply_check(const Key& key, Revalidation outcome) {
+    if (outcome != Revalidation::Replaced) return;
+    const auto known = paths_.find(key);
+    const Path path = known != paths_.end() ? known->second.path : cache_.file_path(key.first, key.second);
+    emit cover_changed(QString::fromStdString(key.first), QString::fromStdString(path.string()));
+    emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
+}
+
+void Covers::art_synced(const SyncedArt& art) {
+    // Every cover kept is doubted once more, when it is next asked for.
+    ++synced_;
+    art_ = art;
+    art_.changed.clear();
+    checks_.clear();
+    forget_covers(art.changed);
 }
 
 void Covers::clear_art_paths() {
     paths_.clear();
 }
 
-void Covers::forget_cover(const std::string& cover_id) {
-    cache_.forget_key(cover_id);
-    std::erase_if(paths_, [&](const auto& entry) { return entry.first.first == cover_id; });
-    std::erase_if(requests_, [&](const auto& entry) { return entry.first.first == cover_id; });
+void Covers::forget_covers(const std::vector<std::string>& cover_ids) {
+    if (cover_ids.empty()) return;
+    cache_.forget_keys(cover_ids);
+    forgotten_.insert(cover_ids.begin(), cover_ids.end());
+    std::vector<Key> shown;
+    for (const std::string& id : cover_ids) {
+        const auto of_id = [&](const auto& entry) { return entry.first.first == id; };
+        for (auto at = paths_.lower_bound(Key{id, 0}); at != paths_.end() && of_id(*at);) {
+            shown.push_back(at->first);
+            at = paths_.erase(at);
+        }
+        std::erase_if(requests_, of_id);
+        std::erase_if(checks_, [&](const Key& key) { return key.first == id; });
+    }
+    // Those known now come again at once, and the old image stays on screen until the new one is there.
+    if (session_.subsonic_client()) {
+        for (const Key& key : shown) fetch(key, true);
+    }
 }
 
 void Covers::forget_all() {
     paths_.clear();
     requests_.clear();
+    checks_.clear();
 }
 
 }  // namespace vantor

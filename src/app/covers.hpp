@@ -9,10 +9,13 @@
 
 #ifndef Q_MOC_RUN
 #include "server/art/art_cache.hpp"
+#include "server/art/art_stamps.hpp"
 #endif
 
+#include <deque>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace vantor {
 
@@ -20,7 +23,12 @@ namespace vantor {
 /// a small pool of its own, so that a page full of covers never waits behind a sync. A failed
 /// fetch is not tried again for ten minutes. What is asked for before the sign-in is remembered
 /// (the latest asks, up to a few screens' worth) and fetched once a client comes, so that the
-/// views need not ask again for every cover when any arrives. Main thread only.
+/// views need not ask again for every cover when any arrives.
+///
+/// After each sync a kept cover is asked once whether the server's image changed, when it is next
+/// asked for, a few at a time, the newest asks first; one that changed is replaced in its file and
+/// `cover_changed` tells the decoders. Covers whose records carry their image's hash need no request.
+/// Main thread only.
 class Covers : public QObject {
     Q_OBJECT
 
@@ -28,6 +36,10 @@ class Covers : public QObject {
     static constexpr std::chrono::seconds retry_after{600};
     /// How many of the covers asked for while signed out are remembered for the sign-in.
     static constexpr std::size_t remembered_asks = 512;
+    /// How many kept covers are asked about at once, beside the fetches of missing ones.
+    static constexpr std::size_t checks_in_flight = 2;
+    /// How many asks for a check may wait; the oldest go, to be checked when asked for again.
+    static constexpr std::size_t waiting_checks = 256;
 
     Covers(const Clock& clock, Session& session, const Path& home, QObject* parent = nullptr);
     ~Covers() override;
@@ -39,10 +51,14 @@ class Covers : public QObject {
 
     /// Forgets the paths known; fetches under way and failures stay.
     void clear_art_paths();
-    /// Forgets one cover in every size, its cached files too: its image changed.
-    void forget_cover(const std::string& cover_id);
+    /// Forgets covers in every size, their cached files too: their images changed. Those shown are
+    /// fetched anew at once, and take the old images' places.
+    void forget_covers(const std::vector<std::string>& cover_ids);
+    void forget_cover(const std::string& cover_id) { forget_covers({cover_id}); }
     /// Forgets paths and failures alike, for a resync or another server.
     void forget_all();
+    /// A sync ended: every kept cover is asked about once more, the changed ones fetched anew.
+    void art_synced(const SyncedArt& art);
 
     ArtCache& cache() { return cache_; }
     const Path& art_folder() const { return cache_.folder(); }
@@ -51,23 +67,44 @@ class Covers : public QObject {
 
   signals:
     void cover_ready(const QString& cover_id, int size);
+    /// The file at `path` now holds another image of the cover than before.
+    void cover_changed(const QString& cover_id, const QString& path);
 
   private:
     using Key = std::pair<std::string, std::uint32_t>;
 
-    void apply_fetch(const Key& key, std::optional<Path> path);
+    struct Known {
+        Path path;
+        /// The sync since which it was asked about, or fetched.
+        std::uint64_t checked = 0;
+    };
+
+    void fetch(const Key& key, bool replaces);
+    void apply_fetch(const Key& key, std::optional<Path> path, bool replaces);
     /// Fetches, or finds on disk, what was asked for while signed out.
     void ask_again();
+    /// Asks about a kept cover when its turn comes, unless it was since this sync.
+    void check_later(const Key& key, Known& known);
+    void start_checks();
+    void apply_check(const Key& key, Revalidation outcome);
 
     const Clock& clock_;
     Session& session_;
     ArtCache cache_;
-    std::map<Key, Path, std::less<>> paths_;
+    std::map<Key, Known, std::less<>> paths_;
     /// No time: a fetch runs. A time: the last fetch failed then.
     std::map<Key, std::optional<Instant>, std::less<>> requests_;
     /// Asked for while signed out, each with the count of asks when it was last asked for.
     std::map<Key, std::uint64_t, std::less<>> unasked_;
     std::uint64_t asks_ = 0;
+    /// Raised by every sync; 0 before the first.
+    std::uint64_t synced_ = 0;
+    SyncedArt art_;
+    /// Covers whose files were dropped for a changed image: the decoders may still hold the old one.
+    std::set<std::string, std::less<>> forgotten_;
+    /// The newest asks at the back.
+    std::deque<Key> checks_;
+    std::size_t checks_running_ = 0;
     /// Last, so that the fetches end before what they use goes.
     TaskRunner runner_{3};
 };

@@ -136,6 +136,9 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                            saver_.save_library_from([albums] { return *albums; }, album_cancel_);
                        }
                        edits_.shown_from_albums(stamps);
+                       // Before the views hear of the new albums, so that the covers they ask for
+                       // again are asked about.
+                       emit art_synced(synced.art);
                        library_.install_albums(albums);
                        library_.forget_loaded_albums();
                        session_.set_subsonic_client(synced.client);
@@ -144,7 +147,6 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        playback_.resume_restored_queue();
                        if (synced.playlists.list) emit playlists_fetched(synced.playlists);
                        notices_.set_server_status(std::nullopt);
-                       if (!synced.changed_art.empty()) emit covers_outdated(synced.changed_art);
                        emit albums_synced();
                        start_track_sync(std::move(synced.session));
                    },

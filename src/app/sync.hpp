@@ -90,8 +90,8 @@ class Sync : public QObject {
     void albums_synced();
     /// An album stage failed; `unreached` when the server gave no answer of its own.
     void albums_failed(bool unreached);
-    /// These albums' records changed since the sync before, so their kept covers may be stale.
-    void covers_outdated(const std::vector<std::string>& album_ids);
+    /// An album stage is about to be applied: what its records said of the covers kept from before.
+    void art_synced(const vantor::SyncedArt& art);
     void tracks_synced();
 
   private:

@@ -67,9 +67,7 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     connect(&sync_, &Sync::tracks_synced, &playback_, &Playback::extend_queue_with_similar);
     connect(&sync_, &Sync::albums_synced, &appearance_, &Appearance::update_dynamic_accent);
     connect(&sync_, &Sync::resync_started, &covers_, &Covers::forget_all);
-    connect(&sync_, &Sync::covers_outdated, &covers_, [this](const std::vector<std::string>& album_ids) {
-        for (const std::string& id : album_ids) covers_.forget_cover(id);
-    });
+    connect(&sync_, &Sync::art_synced, &covers_, &Covers::art_synced);
     connect(&sync_, &Sync::server_switched, &appearance_, &Appearance::forget_cover_accent);
     connect(&playback_, &Playback::navigate_wanted, &navigator_, &Navigator::navigate);
     // A new snapshot keeps the album opened in place while it still holds it.

@@ -69,6 +69,18 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view text) {
     return days * day_secs + hour * 3600 + minute * 60 + second - *offset_secs;
 }
 
+std::optional<std::int64_t> parse_http_date(std::string_view text) {
+    constexpr std::string_view shape = "???, 00 ??? 0000 00:00:00 ";
+    if (!has_shape(text.substr(0, shape.size()), shape)) return std::nullopt;
+    if (const auto zone = text.substr(shape.size()); zone != "GMT" && zone != "UTC") return std::nullopt;
+    constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const auto month = months.find(text.substr(8, 3));
+    if (month == std::string_view::npos || month % 3 != 0) return std::nullopt;
+    // The same numbers as an RFC 3339 time, whose reader checks their ranges.
+    return parse_rfc3339(fmt::format("{}-{:02}-{}T{}Z", text.substr(12, 4), month / 3 + 1, text.substr(5, 2),
+                                     text.substr(17, 8)));
+}
+
 std::string relative_day_text(std::int64_t time_secs, std::int64_t now_secs) {
     if (time_secs <= 0) return {};
     const std::int64_t days = time_secs < now_secs ? (now_secs - time_secs) / day_secs : 0;

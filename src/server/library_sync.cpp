@@ -34,16 +34,17 @@ LibrarySyncOutcome cancelled() {
 }
 
 LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vector<Album>> albums,
-                                     const ArtStamps& art, const CancelFlag& cancel, const SyncFiles& files) {
+                                     const ArtStamps& art, CoverCheck check, const CancelFlag& cancel,
+                                     const SyncFiles& files) {
     if (!albums || cancel.cancelled()) return cancelled();
     if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache", cancel)) {
         return cancelled();
     }
     if (cancel.cancelled()) return cancelled();
-    std::vector<std::string> changed;
+    SyncedArt synced_art{.vouched = vouched_art(art), .check = check};
     if (!files.art_stamps.empty()) {
         const ArtStamps before = read_art_stamps(files.art_stamps);
-        changed = changed_art(before, art);
+        synced_art.changed = changed_art(before, art);
         if (before != art) {
             if (auto written = write_art_stamps(files.art_stamps, art); !written)
                 log_error("couldn't write {}: {}", path_text(files.art_stamps), written.error());
@@ -58,7 +59,7 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
         .client = std::move(client),
         .playlists = std::move(playlists),
         .session = std::move(session),
-        .changed_art = std::move(changed),
+        .art = std::move(synced_art),
     }};
 }
 
@@ -145,12 +146,13 @@ std::string unreached_text(const ServerError& error) {
 }
 
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
-                                                                     const CancelFlag& cancel,
-                                                                     ArtStamps* art) {
+                                                                     const CancelFlag& cancel, ArtStamps* art,
+                                                                     CoverCheck* check) {
     // Older releases lack what the records are read for: nothing of theirs is written.
     const auto release = session.subsonic_client().server_release();
     if (!release) return fail_with(release.error());
     if (auto supported = check_supported(*release); !supported) return fail_with(supported.error());
+    if (check != nullptr) *check = cover_check_for(*release);
     return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel,
                                            [&](const NdAlbum& album) {
                                                if (art != nullptr) art->emplace(album.id, art_stamp(album));
@@ -196,23 +198,25 @@ LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string
     };
     std::optional<NdSession> used;
     ArtStamps art;
+    CoverCheck check = CoverCheck::ByBytes;
     auto albums = with_native_session<std::optional<std::vector<Album>>>(
         sessions, server_url, username, secret, [&](NdSession& session) {
             art.clear();
-            auto listed = fetch_library_albums(session, cancel, &art);
+            auto listed = fetch_library_albums(session, cancel, &art, &check);
             used = NdSession::resume(session.credentials());
             return listed;
         });
     if (!albums) return failed(albums.error());
-    return finish_album_pass(std::move(*used), std::move(*albums), art, cancel, files);
+    return finish_album_pass(std::move(*used), std::move(*albums), art, check, cancel, files);
 }
 
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
     ArtStamps art;
-    auto albums = fetch_library_albums(session, cancel, &art);
+    CoverCheck check = CoverCheck::ByBytes;
+    auto albums = fetch_library_albums(session, cancel, &art, &check);
     if (!albums) return failed(albums.error());
-    return finish_album_pass(std::move(session), std::move(*albums), art, cancel, files);
+    return finish_album_pass(std::move(session), std::move(*albums), art, check, cancel, files);
 }
 
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,

@@ -45,9 +45,9 @@ struct LibrarySyncOutcome {
         PlaylistsRead playlists;
         /// With the latest token, for the song pass.
         NdSession session;
-        /// The albums whose art may have changed since the sync before: their kept covers are
-        /// to be asked for again.
-        std::vector<std::string> changed_art = {};
+        /// What the albums said of their art: the kept covers to fetch anew, and how to ask
+        /// about the others.
+        SyncedArt art = {};
     };
 
     std::variant<Cancelled, Failed, Synced> value;
@@ -79,10 +79,12 @@ ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(
     NdSession& session, const CancelFlag& cancel, const SyncFiles& files = SyncFiles::standard());
 
 /// The whole album or song listing, converted; none when cancelled. For callers that write elsewhere.
-/// With `art`, what each album says of its art goes there too.
+/// With `art`, what each album says of its art goes there too, and with `check` how the release is
+/// asked about a kept cover.
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
                                                                      const CancelFlag& cancel,
-                                                                     ArtStamps* art = nullptr);
+                                                                     ArtStamps* art = nullptr,
+                                                                     CoverCheck* check = nullptr);
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
                                                                      const CancelFlag& cancel);
 

@@ -29,6 +29,9 @@ inline constexpr std::string_view oldest_supported_server = "0.55.0";
 /// From 0.61 "songIndexToRemove" counts the stored rows, hidden ones included; before, the rows shown.
 inline constexpr ServerVersion removes_by_stored_row{0, 61, 0};
 
+/// From 0.62 a cover's Last-Modified follows its album's folder images, not the album record alone.
+inline constexpr ServerVersion cover_dates_follow_images{0, 62, 0};
+
 /// The release number at the start of the server's version text ("0.63.2 (a1b2c3d)", "v0.64.0-SNAPSHOT");
 /// none for a build that names no release, as "dev" or "master (a1b2c3d)".
 std::optional<ServerVersion> parse_server_version(std::string_view text);

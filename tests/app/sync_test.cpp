@@ -18,6 +18,7 @@
 
 #include <future>
 #include <set>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -30,7 +31,9 @@ char* argv[] = {program, nullptr};
 
 class SyncTest : public testing::Test {
   protected:
-    explicit SyncTest(std::string password = "demo") : passwords(std::move(password)) {
+    explicit SyncTest(std::string password = "demo",
+                      std::vector<std::string> server_arguments = {"--reference", "30:200:7"})
+        : server(std::move(server_arguments)), passwords(std::move(password)) {
         playback.use_library(library);
     }
 
@@ -684,6 +687,117 @@ TEST_F(WrongPassword, LeavesTheReasonInTheStatusLineAndStartsNoTrackStage) {
     EXPECT_FALSE(sync.tracks_syncing());
     EXPECT_TRUE(server.requests_to("/api/song").empty());
 }
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+/// Covers of albums put in or replaced on the server, each release as its source behaves: the oldest
+/// supported, the first with HTTP dates, the first whose dates follow the images, the newest, and the
+/// code after it, whose records carry the images' hashes.
+class CoverReleases : public SyncTest, public testing::WithParamInterface<const char*> {
+  protected:
+    CoverReleases() : SyncTest("demo", {"--reference", "6:12:3", "--server-version", GetParam()}) {
+        // As the window wires them.
+        QObject::connect(&sync, &Sync::resync_started, &covers, &Covers::forget_all);
+        QObject::connect(&sync, &Sync::art_synced, &covers, &Covers::art_synced);
+    }
+
+    bool hashes() const { return std::string_view(GetParam()) == "next"; }
+
+    /// Both stages of one more sync done.
+    void resynced() {
+        QSignalSpy albums(&sync, &Sync::albums_synced);
+        sync.resync_library();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !albums.empty() && !sync.tracks_syncing(); }, 20000));
+    }
+
+    /// The file of a cover, once it has come.
+    std::optional<Path> shown(const std::string& album) {
+        std::optional<Path> path;
+        if (!QTest::qWaitFor([&] { return (path = covers.cover_art(album, 300)).has_value(); }, 10000))
+            return std::nullopt;
+        return path;
+    }
+
+    /// Cover requests since `from` in the log, by method.
+    std::map<std::string, std::size_t> cover_requests(std::size_t from) const {
+        std::map<std::string, std::size_t> methods;
+        const auto log = server.requests_to("/rest/getCoverArt");
+        for (std::size_t i = from; i < log.size(); ++i) ++methods[log[i].method];
+        return methods;
+    }
+
+    /// A folder image put in now has a later date than any before it, as a scan tells them apart.
+    static void next_second() {
+        const auto now = std::chrono::system_clock::now();
+        std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now) + 10ms);
+    }
+
+    Covers covers{clock, session, home.path()};
+};
+
+TEST_P(CoverReleases, ACoverPutInOrReplacedOnTheServerShowsAfterTheNextSync) {
+    synced();
+    const std::string replaced = album_id(0);
+    const std::string put_in = album_id(1);
+    const std::string kept = album_id(2);
+    server.put_covers({{replaced, "red"}, {kept, "blue"}});
+    resynced();
+    const auto replaced_path = shown(replaced);
+    const auto kept_path = shown(kept);
+    ASSERT_TRUE(replaced_path && kept_path);
+    // Released servers send the placeholder as if it were the album's art; the newer not to be kept.
+    covers.cover_art(put_in, 300);
+    covers.wait_for_idle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(covers.cover_art(put_in, 300).has_value(), !hashes());
+    const std::string red = test::file_bytes(*replaced_path);
+    const std::string blue = test::file_bytes(*kept_path);
+
+    next_second();
+    server.put_covers({{replaced, "green"}, {put_in, "yellow"}});
+    QSignalSpy changed(&covers, &Covers::cover_changed);
+    const std::size_t before = server.requests_to("/rest/getCoverArt").size();
+    resynced();
+    // Asked for again, a kept cover answers at once with the file it has.
+    for (const std::string& album : {replaced, put_in, kept}) covers.cover_art(album, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(put_in) && changed.size() >= 2; }, 10000));
+    covers.wait_for_idle();
+    QCoreApplication::processEvents();
+
+    EXPECT_NE(test::file_bytes(*replaced_path), red);
+    EXPECT_EQ(test::file_bytes(*kept_path), blue);
+    EXPECT_TRUE(test::file_bytes(*shown(put_in)).starts_with("\xff\xd8")) << "a JPEG, no placeholder";
+    std::set<std::string> told;
+    for (const auto& signal : changed) told.insert(signal.at(0).toString().toStdString());
+    EXPECT_EQ(told, (std::set<std::string>{replaced, put_in}));
+
+    // What the three covers cost: the released servers' own images, or their heads where the date
+    // tells; nothing for the one unchanged where the record tells.
+    const std::string version = GetParam();
+    const std::map<std::string, std::size_t> expected =
+        hashes() ? std::map<std::string, std::size_t>{{"GET", 2}}
+        : version == "0.55" || version == "0.61"
+            ? std::map<std::string, std::size_t>{{"GET", 3}}
+            : std::map<std::string, std::size_t>{{"HEAD", 3}, {"GET", 2}};
+    EXPECT_EQ(cover_requests(before), expected);
+
+    // Asked about once after a sync, and no more until the next.
+    const std::size_t checked = server.requests_to("/rest/getCoverArt").size();
+    for (const std::string& album : {replaced, put_in, kept}) covers.cover_art(album, 300);
+    covers.wait_for_idle();
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, CoverReleases, testing::Values("0.55", "0.61", "0.62", "0.63.2", "next"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::ranges::replace(name, '.', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace vantor

@@ -32,6 +32,17 @@ TEST(Dates, ReadsTheServersTimestamps) {
     }
 }
 
+TEST(Dates, ReadsTheDatesOfHttpHeaders) {
+    EXPECT_EQ(parse_http_date("Sun, 06 Nov 1994 08:49:37 GMT"), 784'111'777);
+    // As some servers write a time held in UTC.
+    EXPECT_EQ(parse_http_date("Thu, 29 Feb 2024 00:00:00 UTC"), 1'709'164'800);
+    for (const auto* text :
+         {"", "Sun, 06 Nov 1994 08:49:37 CET", "Sun, 06 Nov 1994 08:49:37", "Sun, 06 Foo 1994 08:49:37 GMT",
+          "Sunday, 06-Nov-94 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT"}) {
+        EXPECT_FALSE(parse_http_date(text)) << text;
+    }
+}
+
 TEST(Dates, CountsElapsedDays) {
     constexpr std::int64_t leap_day = 1'709'164'800;
     const std::pair<std::int64_t, const char*> cases[] = {

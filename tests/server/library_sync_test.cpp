@@ -142,27 +142,27 @@ TEST_F(LibrarySync, AsksAgainForAKeptCoverOnlyWhenItsAlbumChanged) {
     const auto resync = [&] {
         auto outcome = library_sync_task(server->url(), "demo", demo_password, cancel, with_art);
         auto synced = std::get<LibrarySyncOutcome::Synced>(std::move(outcome.value));
-        for (const std::string& id : synced.changed_art) covers.forget_key(id);
+        for (const std::string& id : synced.art.changed) covers.forget_key(id);
         return synced;
     };
     const auto cover_requests = [&] { return server->requests_to("/rest/getCoverArt").size(); };
     auto synced = resync();
-    EXPECT_TRUE(synced.changed_art.empty());
+    EXPECT_TRUE(synced.art.changed.empty());
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
     ASSERT_EQ(cover_requests(), 3U);
 
     synced = resync();
-    EXPECT_TRUE(synced.changed_art.empty());
+    EXPECT_TRUE(synced.art.changed.empty());
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
     EXPECT_EQ(cover_requests(), 3U);
 
     // A scan found a change to the second album: its cover is asked for once more, and only once.
     server->steer_ids("touch-albums", {synced.albums[1].id});
     synced = resync();
-    EXPECT_THAT(synced.changed_art, testing::ElementsAre(synced.albums[1].id));
+    EXPECT_THAT(synced.art.changed, testing::ElementsAre(synced.albums[1].id));
     for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(covers.fetch(synced.client, synced.albums[i].id, 300));
     EXPECT_EQ(cover_requests(), 4U);
-    EXPECT_TRUE(resync().changed_art.empty());
+    EXPECT_TRUE(resync().art.changed.empty());
 }
 
 TEST(ArtStamps, DoubtOnlyACoverWhoseAlbumSaysSomethingNew) {

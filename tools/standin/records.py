@@ -44,7 +44,7 @@ def native_song(catalog, state, user, song, hub=None):
         "discSubtitle": "",
         "year": song.get("year", 0),
         "date": str(song.get("year", "")),
-        "originalYear": 0,
+        "originalYear": year_of(album.get("original_date", "")),
         "releaseYear": 0,
         "size": song["size"],
         "suffix": song["suffix"],
@@ -79,7 +79,8 @@ def native_song(catalog, state, user, song, hub=None):
     }
     # Unset values are left out.
     for key, value in (("bitDepth", song.get("bitdepth")), ("bpm", song.get("bpm")),
-                       ("comment", song.get("comment")), ("catalogNum", album.get("catalog"))):
+                       ("comment", song.get("comment")), ("catalogNum", album.get("catalog")),
+                       ("originalDate", album.get("original_date"))):
         if value:
             record[key] = value
     if starred is not None:
@@ -93,6 +94,11 @@ def native_song(catalog, state, user, song, hub=None):
     if version_of(hub) < versions.REWORKED_RECORDS:
         older_record(record, "rgAlbumGain", "rgAlbumPeak", "rgTrackGain", "rgTrackPeak")
     return record
+
+
+def year_of(date):
+    """The year the server reads from a date tag, "1987-03" as 1987; 0 when there is none."""
+    return int(date[:4]) if date[:4].isdigit() else 0
 
 
 def version_of(hub):
@@ -137,8 +143,9 @@ def native_album(catalog, state, user, album, hub=None):
         "albumArtist": album["artist"],
         "maxYear": album["year"],
         "minYear": album["year"],
-        "maxOriginalYear": 0,
-        "minOriginalYear": 0,
+        # The songs' years of their original dates, which all share the album's.
+        "maxOriginalYear": year_of(album.get("original_date", "")),
+        "minOriginalYear": year_of(album.get("original_date", "")),
         "compilation": album.get("release_type") == "compilation",
         "songCount": len(songs),
         "duration": round(sum(s["duration"] for s in songs), 2),

@@ -208,6 +208,8 @@ class Handler(BaseHTTPRequestHandler):
                                 "color=c=%s:s=600x600" % colour, "-frames:v", "1", path], check=True)
                 with hub.state.lock:
                     hub.state.covers[album_id] = (path, int(time.time()))
+                    # The newest server's records carry the image's hash.
+                    hub.state.version += 1
             return Reply.json({"ok": True})
         if name == "expire-tokens" and method == "POST":
             with hub.lock:

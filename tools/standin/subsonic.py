@@ -377,14 +377,16 @@ def get_cover_art(hub, handler, user, params, pairs):
         if newer:
             return Reply(200, PLACEHOLDER_WEBP, "image/webp", [("Cache-Control", "no-store")])
         return Reply(200, PLACEHOLDER_WEBP, "image/webp",
-                     [("Cache-Control", RELEASED_ART_CACHE), ("Last-Modified", http_date(hub.started))])
+                     [("Cache-Control", RELEASED_ART_CACHE),
+                      ("Last-Modified", cover_date(hub, hub.started, local=True))])
     try:
         size = int(params.get("size", "0"))
     except ValueError:
         size = 0
     data = scaled_cover(path, size)
     kind = "image/jpeg" if size > 0 or path.endswith(".jpg") else "image/png"
-    modified = ("Last-Modified", http_date(art_updated(hub, album_id)))
+    modified = ("Last-Modified", cover_date(hub, art_updated(hub, album_id)))
+    # No release answers a conditional request for a cover, nor reads one: the whole image comes.
     if not newer:
         return Reply(200, chunks_of(data), kind, [("Cache-Control", RELEASED_ART_CACHE), modified])
     tag = '"%s"' % hashlib.sha1(data).hexdigest()[:16]
@@ -420,6 +422,18 @@ def image_hash(hub, album_id):
         return None
     with open(path, "rb") as image:
         return hashlib.sha1(image.read()).hexdigest()[:16]
+
+
+def cover_date(hub, unix_secs, local=False):
+    """A cover's Last-Modified, of a time in UTC as the database holds them, or `local` as the
+    server's start: Go's RFC 1123 form with the zone's own name before 0.61, then its HTTP form,
+    which writes "GMT" after the clock whatever the zone."""
+    when = time.localtime(unix_secs) if local else time.gmtime(unix_secs)
+    if hub.server_version >= versions.HTTP_DATES:
+        zone = "GMT"
+    else:
+        zone = time.strftime("%Z", when) if local else "UTC"
+    return time.strftime("%a, %d %b %Y %H:%M:%S ", when) + zone
 
 
 def http_date(unix_secs):

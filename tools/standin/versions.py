@@ -18,6 +18,8 @@ SENDS_READONLY = (0, 60, 2)
 STORED_ROW_EDITS = (0, 61, 0)
 # A format without a transcoding of its own is transcoded, flac among them.
 TRANSCODES_EVERY_FORMAT = (0, 61, 0)
+# A cover's Last-Modified is written as an HTTP date; before, with the zone's own name.
+HTTP_DATES = (0, 61, 0)
 # A cover's Last-Modified follows its folder's images, not only the album record.
 IMAGE_TIMES = (0, 62, 0)
 # Records carry the hash of their image; art is sent with validators, the placeholder never cached.

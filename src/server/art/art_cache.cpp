@@ -1,13 +1,17 @@
 #include "server/art/art_cache.hpp"
 
+#include "base/date.hpp"
 #include "base/files.hpp"
 #include "base/image_header.hpp"
 #include "base/text.hpp"
 #include "base/unicode.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 namespace vantor {
 namespace {
@@ -34,6 +38,27 @@ bool is_keepable_image(const http::Head& head) {
     return !declared || *declared <= max_image_bytes;
 }
 
+std::string cover_url(const SubsonicClient& client, std::string_view id, std::uint32_t size) {
+    return client.method_url("getCoverArt", {{"id", std::string(id)}, {"size", std::to_string(size)}});
+}
+
+std::optional<std::int64_t> modified_secs(const http::Head& head) {
+    const auto modified = head.headers.find("Last-Modified");
+    return modified ? parse_http_date(*modified) : std::nullopt;
+}
+
+std::optional<std::int64_t> file_modified_secs(const Path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<std::int64_t>(status.st_mtime);
+}
+
+void set_modified_secs(const Path& path, std::int64_t secs) {
+    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                               {.tv_sec = static_cast<time_t>(secs), .tv_nsec = 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 /// A temporary name that neither this process nor the other program uses.
 Path temporary_path(const Path& final_path) {
     static std::atomic<std::uint64_t> counter = 0;
@@ -45,10 +70,12 @@ bool names_regular_file(const Path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-/// Whether a file name is "<key>-<size>": "al-1" owns "al-1-300", not "al-1-2-300".
-bool names_cover_of(std::string_view name, std::string_view key) {
-    if (!name.starts_with(key) || name.size() < key.size() + 2 || name[key.size()] != '-') return false;
-    return std::ranges::all_of(name.substr(key.size() + 1), is_ascii_digit);
+/// The key of a file named "<key>-<size>": "al-1-300" is of "al-1"; none for any other name.
+std::optional<std::string_view> cover_key_of(std::string_view name) {
+    const auto dash = name.rfind('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
+    if (!std::ranges::all_of(name.substr(dash + 1), is_ascii_digit)) return std::nullopt;
+    return name.substr(0, dash);
 }
 
 /// FNV-1a: the same number in both programs and on every system, unlike `std::hash`.
@@ -62,6 +89,11 @@ std::uint64_t stable_hash(std::string_view text) {
 }
 
 }  // namespace
+
+CoverCheck cover_check_for(const ServerRelease& release) {
+    return release.version && *release.version >= cover_dates_follow_images ? CoverCheck::ByDate
+                                                                            : CoverCheck::ByBytes;
+}
 
 std::string sanitize_cache_key(std::string_view key) {
     std::string kept;
@@ -117,61 +149,108 @@ std::optional<ArtCache::Fetched> ArtCache::download(const SubsonicClient& client
         const auto found = failures_.find(std::pair(std::string(id), size));
         if (found != failures_.end() && clock_.now() - found->second < failure_pause) return std::nullopt;
     }
-    const std::uint64_t key_generation_then = key_generation(id);
-    const std::uint64_t generation_then = generation_.load(std::memory_order_acquire);
+    const Generations then = generations(id);
     const auto failed = [&] {
-        note_failure(id, size, key_generation_then);
+        note_failure(id, size, then.key);
         return std::nullopt;
     };
+    auto image = receive(client, id, size);
+    if (!image) return failed();
+    Path path = file_path(id, size);
+    switch (place(path, *image, id, then)) {
+        case Placed::Yes: return Fetched{std::move(path), std::move(image->bytes)};
+        case Placed::Overtaken: return std::nullopt;
+        case Placed::Failed: return failed();
+    }
+    return std::nullopt;
+}
 
-    std::string bytes;
+std::optional<ArtCache::Received> ArtCache::receive(const SubsonicClient& client, std::string_view id,
+                                                    std::uint32_t size) const {
+    Received image;
     bool keepable = false;
     const auto received = client_.stream(
-        {.url = client.method_url("getCoverArt", {{"id", std::string(id)}, {"size", std::to_string(size)}})},
+        {.url = cover_url(client, id, size)},
         [&](const http::Head& head) {
             keepable = is_keepable_image(head);
+            image.modified_secs = modified_secs(head);
             return keepable ? http::Flow::Continue : http::Flow::Stop;
         },
         [&](std::string_view chunk) {
-            bytes.append(chunk);
-            return bytes.size() <= max_image_bytes ? http::Flow::Continue : http::Flow::Stop;
+            image.bytes.append(chunk);
+            return image.bytes.size() <= max_image_bytes ? http::Flow::Continue : http::Flow::Stop;
         });
-    if (!received || !keepable || bytes.empty()) return failed();
+    if (!received || !keepable || image.bytes.empty()) return std::nullopt;
     // An image that decodes to more than any cover needs (a decompression bomb) is not kept.
-    if (const auto header = read_image_header(bytes);
+    if (const auto header = read_image_header(image.bytes);
         header && header->size && is_beyond_any_cover(*header->size)) {
-        return failed();
+        return std::nullopt;
     }
+    return image;
+}
 
-    if (!create_folders(dir_)) return failed();
-    Fetched fetched{file_path(id, size), std::move(bytes)};
-    const Path staged = temporary_path(fetched.path);
+ArtCache::Placed ArtCache::place(const Path& path, const Received& image, std::string_view id,
+                                 Generations then) {
+    if (!create_folders(dir_)) return Placed::Failed;
+    const Path staged = temporary_path(path);
     const auto written =
-        File::create_new(staged).and_then([&](const File& file) { return file.write_all(fetched.bytes); });
+        File::create_new(staged).and_then([&](const File& file) { return file.write_all(image.bytes); });
     if (!written) {
         ::unlink(staged.c_str());
-        return failed();
+        return Placed::Failed;
     }
+    // The date the server gave the image, so that a later look at its head alone tells a change.
+    if (image.modified_secs) set_modified_secs(staged, *image.modified_secs);
 
-    enum class Placed { Yes, Overtaken, Failed } placed = Placed::Yes;
-    {
-        // Under this lock `forget_key` can't come between the test and the rename.
-        const std::scoped_lock lock(generations_lock_);
-        const auto found = generations_.find(sanitize_cache_key(id));
-        const bool current = (found != generations_.end() ? found->second : 0) == key_generation_then &&
-                             generation_.load() == generation_then;
-        if (!current) {
-            ::unlink(staged.c_str());
-            placed = Placed::Overtaken;
-        } else if (::rename(staged.c_str(), fetched.path.c_str()) != 0) {
-            ::unlink(staged.c_str());
-            // Another fetch, here or in the other program, may have put the same image there.
-            if (!names_regular_file(fetched.path)) placed = Placed::Failed;
-        }
+    // Under this lock `forget_key` can't come between the test and the rename.
+    const std::scoped_lock lock(generations_lock_);
+    const auto found = generations_.find(sanitize_cache_key(id));
+    const bool current =
+        (found != generations_.end() ? found->second : 0) == then.key && generation_.load() == then.all;
+    if (!current) {
+        ::unlink(staged.c_str());
+        return Placed::Overtaken;
     }
-    if (placed == Placed::Failed) return failed();
-    if (placed == Placed::Overtaken) return std::nullopt;
-    return fetched;
+    if (::rename(staged.c_str(), path.c_str()) != 0) {
+        ::unlink(staged.c_str());
+        // Another fetch, here or in the other program, may have put the same image there.
+        if (!names_regular_file(path)) return Placed::Failed;
+    }
+    return Placed::Yes;
+}
+
+ArtCache::Generations ArtCache::generations(std::string_view id) const {
+    return {key_generation(id), generation_.load(std::memory_order_acquire)};
+}
+
+Revalidation ArtCache::revalidate(const SubsonicClient& client, std::string_view id, std::uint32_t size,
+                                  CoverCheck how) {
+    const Path path = file_path(id, size);
+    const auto kept_secs = file_modified_secs(path);
+    if (!kept_secs) return Revalidation::Failed;
+    const Generations then = generations(id);
+    if (how == CoverCheck::ByDate) {
+        std::optional<std::int64_t> server_secs;
+        bool keepable = false;
+        const auto head = client_.stream(
+            {.method = http::Method::Head, .url = cover_url(client, id, size)},
+            [&](const http::Head& answer) {
+                keepable = is_keepable_image(answer);
+                server_secs = modified_secs(answer);
+                return http::Flow::Continue;
+            },
+            [](std::string_view) { return http::Flow::Continue; });
+        if (!head || !keepable) return Revalidation::Failed;
+        if (server_secs == kept_secs) return Revalidation::Unchanged;
+    }
+    const auto image = receive(client, id, size);
+    if (!image) return Revalidation::Failed;
+    if (const auto kept = read_file(path); kept && *kept == image->bytes) {
+        // The same image under a new date, as after the server restarted for its placeholder.
+        if (image->modified_secs) set_modified_secs(path, *image->modified_secs);
+        return Revalidation::Unchanged;
+    }
+    return place(path, *image, id, then) == Placed::Yes ? Revalidation::Replaced : Revalidation::Failed;
 }
 
 void ArtCache::note_failure(std::string_view id, std::uint32_t size, std::uint64_t generation_then) {
@@ -191,21 +270,24 @@ std::size_t ArtCache::clear() {
     return clear_dir_files(dir_);
 }
 
-void ArtCache::forget_key(std::string_view id) {
-    const std::string key = sanitize_cache_key(id);
+void ArtCache::forget_keys(const std::vector<std::string>& ids) {
+    if (ids.empty()) return;
+    std::set<std::string, std::less<>> keys;
+    for (const std::string& id : ids) keys.insert(sanitize_cache_key(id));
     {
         const std::scoped_lock lock(generations_lock_);
-        ++generations_[key];
+        for (const std::string& key : keys) ++generations_[key];
     }
     {
         const std::scoped_lock lock(failures_lock_);
-        std::erase_if(failures_,
-                      [&](const auto& entry) { return sanitize_cache_key(entry.first.first) == key; });
+        std::erase_if(failures_, [&](const auto& entry) {
+            return keys.contains(sanitize_cache_key(entry.first.first));
+        });
     }
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dir_, error)) {
         const std::string name = entry.path().filename();
-        if (names_cover_of(name, key)) ::unlink(entry.path().c_str());
+        if (const auto key = cover_key_of(name); key && keys.contains(*key)) ::unlink(entry.path().c_str());
     }
 }
 

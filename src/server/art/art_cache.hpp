@@ -11,8 +11,31 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vantor {
+
+/// How a kept cover is asked whether the server's image is still the same. No release up to 0.63.2
+/// answers a conditional request for a cover, so the question costs a request either way.
+enum class CoverCheck {
+    /// The cover's Last-Modified follows its album's images (0.62 on): the head of the answer tells,
+    /// and only a changed date costs the image itself.
+    ByDate,
+    /// Nothing but the image tells (0.55 to 0.61): it is fetched again and compared.
+    ByBytes,
+};
+
+/// How a release is asked: by date from 0.62, else by the image, also for a build that names no release.
+CoverCheck cover_check_for(const ServerRelease& release);
+
+enum class Revalidation {
+    /// The kept file is the server's image, or the server sent nothing better.
+    Unchanged,
+    /// The file now holds the image the server sends.
+    Replaced,
+    /// No usable answer: the kept file stays.
+    Failed,
+};
 
 /// The cover images of "Library/Caches/vantor/art", one file per cover id and size, shared by both
 /// programs, which may write the folder at the same time. A missing image is fetched once; a failed
@@ -35,6 +58,12 @@ class ArtCache {
     /// As `fetch`, for a caller that reads the file itself.
     std::optional<Path> fetch_file(const SubsonicClient& client, std::string_view id, std::uint32_t size);
 
+    /// Asks the server whether the kept image of `id` at `size` is still its image, and keeps the one it
+    /// sends now in the same file. A kept file carries the server's Last-Modified as its modification
+    /// time. Failed when nothing is kept.
+    Revalidation revalidate(const SubsonicClient& client, std::string_view id, std::uint32_t size,
+                            CoverCheck how);
+
     /// How often the cached files of this id were dropped.
     std::uint64_t key_generation(std::string_view id) const;
 
@@ -42,7 +71,9 @@ class ArtCache {
     std::size_t clear();
 
     /// Drops what is cached for one id, in every size.
-    void forget_key(std::string_view id);
+    void forget_key(std::string_view id) { forget_keys({std::string(id)}); }
+    /// The same for many, in one look through the folder.
+    void forget_keys(const std::vector<std::string>& ids);
 
     const Path& folder() const { return dir_; }
 
@@ -51,7 +82,23 @@ class ArtCache {
         Path path;
         std::string bytes;
     };
+    /// An image the server sent, fit to keep, with its Last-Modified when that reads as a date.
+    struct Received {
+        std::string bytes;
+        std::optional<std::int64_t> modified_secs;
+    };
+    struct Generations {
+        std::uint64_t key = 0;
+        std::uint64_t all = 0;
+    };
+    enum class Placed { Yes, Overtaken, Failed };
+
     std::optional<Fetched> download(const SubsonicClient& client, std::string_view id, std::uint32_t size);
+    std::optional<Received> receive(const SubsonicClient& client, std::string_view id,
+                                    std::uint32_t size) const;
+    /// Puts the bytes in place of the file unless the id was forgotten or the cache cleared since `then`.
+    Placed place(const Path& path, const Received& image, std::string_view id, Generations then);
+    Generations generations(std::string_view id) const;
     void note_failure(std::string_view id, std::uint32_t size, std::uint64_t generation_then);
 
     Path dir_;

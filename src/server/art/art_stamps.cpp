@@ -25,6 +25,14 @@ Result<void> write_art_stamps(const Path& path, const ArtStamps& stamps) {
     return save_file(path, json::to_text(stamps));
 }
 
+std::shared_ptr<const std::unordered_set<std::string>> vouched_art(const ArtStamps& stamps) {
+    auto vouched = std::make_shared<std::unordered_set<std::string>>();
+    for (const auto& [album_id, stamp] : stamps) {
+        if (stamp.starts_with('#')) vouched->insert(album_id);
+    }
+    return vouched;
+}
+
 std::vector<std::string> changed_art(const ArtStamps& before, const ArtStamps& now) {
     std::vector<std::string> changed;
     for (const auto& [album_id, stamp] : now) {

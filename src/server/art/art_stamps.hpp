@@ -1,16 +1,20 @@
 #pragma once
 
 #include "base/files.hpp"
+#include "server/art/art_cache.hpp"
 #include "server/native_records.hpp"
 
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Released servers send the placeholder for an album without art with the same ten-year cache
 // lifetime as real art, so a kept cover can't tell which it is. What the album listing says of an
-// album's art is kept beside the covers instead, and a cover is asked for again only when that
-// changed since the sync before.
+// album's art is kept beside the covers, and a cover is fetched anew when that changed since the sync
+// before. Where the records carry the hash of the image, that tells every change; elsewhere a folder
+// image put in or replaced changes nothing in them, and the kept covers are asked about after a sync.
 
 namespace vantor {
 
@@ -27,6 +31,20 @@ Path art_stamps_path();
 /// Empty when the file is missing or unreadable.
 ArtStamps read_art_stamps(const Path& path);
 [[nodiscard]] Result<void> write_art_stamps(const Path& path, const ArtStamps& stamps);
+
+/// What a sync tells of the covers kept from before it.
+struct SyncedArt {
+    /// The albums whose art changed since the sync before: their covers are to be fetched anew.
+    std::vector<std::string> changed;
+    /// The albums whose records carry the hash of their image: their kept covers stand as they are.
+    std::shared_ptr<const std::unordered_set<std::string>> vouched =
+        std::make_shared<const std::unordered_set<std::string>>();
+    /// How every other kept cover is asked whether it changed.
+    CoverCheck check = CoverCheck::ByBytes;
+};
+
+/// The albums whose stamps are their image's hash.
+std::shared_ptr<const std::unordered_set<std::string>> vouched_art(const ArtStamps& stamps);
 
 /// The albums whose art may have changed: those stamped before, and differently now. An album
 /// seen for the first time has no cover kept by an earlier stamp to doubt.

@@ -43,7 +43,8 @@ class Headers {
     std::vector<Header> items_;
 };
 
-enum class Method { Get, Post, Put, Delete };
+/// `Head` asks for the head of the answer alone: its body is never sent.
+enum class Method { Get, Head, Post, Put, Delete };
 
 struct Request {
     Method method = Method::Get;

@@ -173,11 +173,12 @@ void configure_hop(CURL* easy, const Hop& hop, const Settings& settings, const c
     }
     switch (hop.method) {
         case Method::Get: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
+        case Method::Head: curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); break;
         case Method::Post: curl_easy_setopt(easy, CURLOPT_POST, 1L); break;
         case Method::Put: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT"); break;
         case Method::Delete: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
     }
-    if (hop.method != Method::Get) {
+    if (hop.method != Method::Get && hop.method != Method::Head) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body->data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
     }

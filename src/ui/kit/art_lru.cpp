@@ -70,6 +70,7 @@ std::shared_ptr<const CoverDecode> ArtLru::load(const QString& path, QSize drawn
         return *found;
     }
     auto decode = std::make_shared<CoverDecode>();
+    decode->path = path;
     if (asker != nullptr) decode->waiting.emplace_back(asker);
     // The pool's threads are joined before this goes, so a decode may always reach it.
     pool_.start([this, key, weak = std::weak_ptr<CoverDecode>(decode), path, size] {
@@ -121,6 +122,11 @@ void ArtLru::tick() {
 
 void ArtLru::clear() {
     entries_.clear();
+}
+
+void ArtLru::forget(const QString& path) {
+    entries_.erase_if([&](const std::shared_ptr<CoverDecode>& decode) { return decode->path == path; });
+    emit forgotten(path);
 }
 
 }  // namespace vantor::ui

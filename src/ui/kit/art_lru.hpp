@@ -22,6 +22,7 @@ class CoverImage;
 
 /// One decode of a cover file: loading until the pool has read it, then an image or a failure.
 struct CoverDecode {
+    QString path;
     bool done = false;
     QImage image;  ///< null when the file could not be decoded
     std::vector<QPointer<CoverImage>> waiting;
@@ -65,6 +66,14 @@ class ArtLru : public QObject {
     /// Drops everything; decodes still running are forgotten and a later load starts anew.
     void clear();
 
+    /// Drops the decodes of one file, which now holds another image; the items that show it read it
+    /// again, and keep the old image until the new one is decoded.
+    void forget(const QString& path);
+
+  signals:
+    void forgotten(const QString& path);
+
+  public:
     std::size_t size() const { return entries_.size(); }
     std::uint64_t frame() const { return entries_.frame(); }
 

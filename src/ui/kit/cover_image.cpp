@@ -13,7 +13,13 @@ CoverImage::CoverImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
 
 void CoverImage::set_cache(ArtLru* cache) {
     if (cache_ == cache) return;
+    if (cache_ != nullptr) disconnect(cache_, nullptr, this, nullptr);
     cache_ = cache;
+    if (cache_ != nullptr) {
+        connect(cache_, &ArtLru::forgotten, this, [this](const QString& path) {
+            if (path == source_) refresh();
+        });
+    }
     emit cacheChanged();
     refresh();
 }

@@ -50,6 +50,13 @@ class FrameLru {
         std::erase_if(order_, [&](const Use& use) { return use.key == key; });
     }
 
+    /// Drops every value that `pred` holds to.
+    template <class Pred>
+    void erase_if(Pred pred) {
+        std::erase_if(order_, [&](const Use& use) { return pred(entries_.at(use.key)); });
+        std::erase_if(entries_, [&](const auto& entry) { return pred(entry.second); });
+    }
+
     /// Everything, given back; the frame count goes on.
     std::vector<Value> clear() {
         std::vector<Value> all;

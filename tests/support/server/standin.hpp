@@ -90,6 +90,10 @@ class StandIn {
     /// with the fault action "scan" arrives) or "touch-albums" (albums whose records a scan changed).
     void steer_ids(std::string_view name, const std::vector<std::string>& ids) const;
 
+    /// Puts a folder image of one colour ("red", "#204080") into each album's folder, in place of the
+    /// one there; the server's scan finds it, and nothing in the album's record changes.
+    void put_covers(const std::map<std::string, std::string>& colours) const;
+
     /// The folder of the stand-in's sources.
     static std::string tools_folder();
 

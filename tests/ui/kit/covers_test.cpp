@@ -165,5 +165,29 @@ TEST_F(Covers, ForgetEverythingWhenCleared) {
     EXPECT_EQ(centre(view, "good"), QColor(Qt::red));  // what is on screen stays drawn
 }
 
+// The server sent another image of a cover, written over its file: both items showing it take the
+// new one, with the old one drawn until it is decoded, and the other cover is left alone.
+TEST_F(Covers, ShowTheNewImageOfAFileReplacedUnderTheSamePath) {
+    QImage other(8, 8, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    ASSERT_TRUE(other.save(path("al-5_300"), "PNG"));
+    QmlView view(
+        covers,
+        {{"cache", QVariant::fromValue(&cache)}, {"good", path("al-1_300")}, {"bad", path("al-5_300")}});
+    ASSERT_TRUE(wait_until_ready(view, "good") && wait_until_ready(view, "again") &&
+                wait_until_ready(view, "bad"));
+
+    QImage replaced(8, 8, QImage::Format_RGB32);
+    replaced.fill(Qt::yellow);
+    ASSERT_TRUE(replaced.save(path("al-1_300"), "PNG"));
+    cache.forget(path("al-1_300"));
+    EXPECT_TRUE(view.find("good")->property("ready").toBool()) << "no empty box while it decodes";
+    for (int round = 0; round < 100 && centre(view, "good") != QColor(Qt::yellow); ++round) view.settle();
+    EXPECT_EQ(centre(view, "good"), QColor(Qt::yellow));
+    EXPECT_EQ(centre(view, "again"), QColor(Qt::yellow));
+    EXPECT_EQ(centre(view, "bad"), QColor(Qt::green));
+    EXPECT_EQ(cache.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vantor::test
