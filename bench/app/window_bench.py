@@ -27,8 +27,13 @@ from Xlib import X, XK, display
 from Xlib.ext import damage, xtest
 
 WIDTH, HEIGHT = 1280, 800
-# A word that nothing in the reference library holds.
+# A word that nothing in the reference library holds, and one that many of its names hold.
 NO_HIT = "zqxv"
+HITS = "ember"
+# The sidebar's width, the height of its footer and that of the transport bar, in the window.
+SIDEBAR_WIDTH, FOOTER_HEIGHT, TRANSPORT_HEIGHT = 148, 40, 88
+# The time between two keys of a word typed at a typist's pace (xdotool's own).
+TYPING_GAP = 0.012
 # Reports closer together than this are parts of one frame.
 FRAME_GAP = 0.004
 
@@ -36,14 +41,18 @@ FRAME_GAP = 0.004
 # build before these were mended, taken in turns with the new one on the same machine.
 FIGURES = [
     ("start", "start to the albums drawn, a sync running", "ms", 705, 2174),
+    ("start_settled", "start to the settled window, its frames captured, a sync running", "ms", 550, None),
     ("start_offline", "the same with no server", "ms", 705, 2055),
-    ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 300, 585),
+    ("start_offline_settled", "start to the settled window with no server", "ms", 550, None),
+    ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 200, 585),
+    ("memory_software", "the same with the software renderer (PSS)", "MB", 135, None),
     ("memory_offline", "memory 30 s after the start, no server (PSS)", "MB", 300, 296),
     ("memory_resync", "memory 30 s after a resync of the same library (PSS)", "MB", 300, 636),
     # The memory that is the player's alone whatever else runs: its heap and its other anonymous pages.
     ("memory_anonymous", "memory 30 s after the start, a sync run, anonymous pages", "MB", None, None),
     ("memory_offline_anonymous", "the same with no server, anonymous pages", "MB", None, None),
     ("memory_resync_anonymous", "the same after a resync, anonymous pages", "MB", None, None),
+    ("memory_software_anonymous", "the same with the software renderer, anonymous pages", "MB", None, None),
     ("playing_gl", "playing for 60 s, OpenGL on the processor: share of a core", "%", 5, 10.4),
     ("frames_gl", "the same: frames drawn a second", "frames", 5, 2.7),
     ("playing_software", "playing for 60 s, the software renderer: share of a core", "%", 5, 3.5),
@@ -53,7 +62,14 @@ FIGURES = [
     ("search_second", "the second letter, from the first one's many hits to none, to the results settled", "ms", 30,
      40),
     ("search", "each letter after the second, to the results settled", "ms", 30, 8.3),
+    ("search_word_none_whole", "a word with no hit typed at 12 ms a key, its first key to the settled window", "ms",
+     None, None),
+    ("search_word_none", "the same, its last key to the settled window", "ms", 20, None),
+    ("search_word_hits_whole", "a word with hits typed the same way, its first key to the settled window", "ms",
+     None, None),
+    ("search_word_hits", "the same, its last key to the settled window", "ms", 20, None),
 ]
+SEARCH_FIGURES = {"search", "search_first", "search_second", "search_word_none", "search_word_hits"}
 
 
 class Failed(Exception):
@@ -136,6 +152,10 @@ class Desktop:
         self.x = display.Display(self.display_name)
         # The extension answers nothing before its version was asked.
         self.x.damage_query_version()
+        # The pointer rests outside every window, so that nothing under it lights up as it would
+        # under a hand that rests on the mouse.
+        xtest.fake_input(self.x, X.MotionNotify, x=WIDTH - 1, y=HEIGHT - 1)
+        self.x.sync()
 
     def spawn(self, command, **options):
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -174,12 +194,23 @@ class Player:
         self.started = float(wait_for(20, self.read_started, "the keyring did not start"))
         self.pid = wait_for(20, lambda: self.find_pid(program), "the player did not start")
         self.window = wait_for(30, self.find_window, "no window")
+        # The window's drawing, and that of the small windows it lays over its moving parts.
+        self.window.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.window.damage_create(damage.DamageReportRawRectangles)
+        for child in self.window.query_tree().children:
+            child.damage_create(damage.DamageReportRawRectangles)
         self.desktop.x.sync()
+        geometry = self.window.get_geometry()
+        self.width, self.height = geometry.width, geometry.height
+        # The sidebar's footer, which says what the player is busy with (a sync, say) and is left
+        # out of every capture: it is no part of the page the person waits for.
+        self.footer = (0, self.height - TRANSPORT_HEIGHT - FOOTER_HEIGHT, SIDEBAR_WIDTH, FOOTER_HEIGHT)
         self.reports = []
-        # (time, a digest of the albums' part of the window) after each drawing, while `looking`.
-        self.looking = False
-        self.looks = []
+        # (time of the drawing, a digest of the whole window) after each drawing, while `capturing`;
+        # and the places where a text cursor blinked.
+        self.capturing = False
+        self.frames = []
+        self.blinks = set()
 
     def read_started(self):
         try:
@@ -206,31 +237,90 @@ class Player:
         return None
 
     def watch(self, seconds):
-        """Gathers the damage reports for `seconds`; returns their times."""
+        """Gathers the damage reports for `seconds`, and while `capturing` captures the window after
+        each drawing; returns the reports' times."""
         x = self.desktop.x
         end = time.time() + seconds
         while time.time() < end:
             drawn = False
             while x.pending_events():
                 event = x.next_event()
+                if event.type == X.CreateNotify:
+                    event.window.damage_create(damage.DamageReportRawRectangles)
+                    continue
                 if event.__class__.__name__ != "DamageNotify":
                     continue
-                # A text cursor's blink is no result settling.
-                if event.area.width > 4 and event.area.height > 4:
+                area = event.area
+                # A text cursor's blink is no result settling: its place is left out of every capture.
+                if area.width > 4 and area.height > 4:
                     self.reports.append(time.time())
                     drawn = True
-            if drawn and self.looking:
-                self.looks.append((time.time(), self.look()))
+                else:
+                    self.blinks.add((area.x, area.y, area.width, area.height))
+            if drawn and self.capturing:
+                self.frames.append((self.reports[-1], self.capture()))
             time.sleep(0.001)
         return self.reports
 
-    def look(self):
-        """A digest of the middle of the window, where the albums are."""
+    def capture(self):
+        """The window's pixels as the X server holds them, or None."""
         try:
-            image = self.window.get_image(WIDTH // 4, HEIGHT // 4, WIDTH // 2, HEIGHT // 2, X.ZPixmap, 0xFFFFFFFF)
+            pixels = self.window.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xFFFFFFFF).data
         except Exception:
             return None
-        return hash(image.data)
+        if os.environ.get("WINDOW_BENCH_FRAMES"):
+            # Each capture's raw pixels, for ffmpeg -f rawvideo -pix_fmt bgr0 -s WxH to turn into pictures.
+            with open(os.path.join(os.environ["WINDOW_BENCH_FRAMES"], f"{time.time() - self.started:.3f}-"
+                                   f"{self.width}x{self.height}.raw"), "wb") as out:
+                out.write(pixels)
+        return pixels
+
+    def digest(self, pixels):
+        """A digest of captured pixels with the places of the text cursor and the footer blanked."""
+        if pixels is None:
+            return None
+        pixels = bytearray(pixels)
+        stride = len(pixels) // self.height
+        for left, top, width, height in self.blinks | {self.footer}:
+            for row in range(max(0, top), min(self.height, top + height)):
+                start = row * stride + max(0, left) * 4
+                stop = row * stride + min(self.width, left + width) * 4
+                if stop > start:
+                    pixels[start:stop] = bytes(stop - start)
+        return hash(bytes(pixels))
+
+    def middle_digest(self, pixels):
+        """A digest of the middle of captured pixels, where the first albums are."""
+        if pixels is None:
+            return None
+        stride = len(pixels) // self.height
+        return hash(b"".join(pixels[row * stride + self.width // 4 * 4:row * stride + self.width * 3 // 4 * 4]
+                             for row in range(self.height // 4, self.height * 3 // 4)))
+
+    def settled_frame(self, start, quiet=0.5, least=0.0, most=30.0):
+        """The time from `start` to the first captured frame that equals the last one, once the window
+        drew nothing for `quiet` seconds (and at least `least` seconds passed): the window as the
+        person sees it once it stops changing. Captures the frames meanwhile."""
+        self.capturing = True
+        try:
+            while True:
+                self.watch(0.02)
+                now = time.time()
+                after = [at for at in self.reports if at >= start]
+                last = after[-1] if after else start
+                if now - start >= least and now - last >= quiet or now - start >= most:
+                    break
+            final = self.digest(self.capture())
+        finally:
+            self.capturing = False
+        digests = [(at, self.digest(pixels)) for at, pixels in self.frames if at >= start]
+        if os.environ.get("WINDOW_BENCH_DEBUG"):
+            print([(round((at - start) * 1000, 1), digest == final) for at, digest in digests], file=sys.stderr)
+        settled = [at for at, digest in digests if digest == final]
+        if not settled:
+            # Nothing was drawn after `start`, or the frame that settled came before it.
+            return 0.0
+        return settled[0] - start
 
     def frames_between(self, start, end):
         frames, last = 0, None
@@ -239,17 +329,6 @@ class Player:
                 frames += 1
             last = at
         return frames
-
-    def settled_after(self, start, quiet=0.5):
-        """The time from `start` to the last frame before `quiet` seconds without one."""
-        self.watch(quiet)
-        while True:
-            after = [at for at in self.reports if at >= start]
-            if after and time.time() - after[-1] >= quiet:
-                return after[-1] - start
-            if not after and time.time() - start >= quiet:
-                return 0
-            self.watch(0.05)
 
     def press(self, name):
         """One key pressed and released at once through the X server's test extension, with the
@@ -347,14 +426,14 @@ def main():
             print(f"run {run + 1} of {options.runs}", file=sys.stderr, flush=True)
             # Each life of one program beside the same life of the other, the first to go in turns.
             turn = programs[run % len(programs):] + programs[:run % len(programs)]
-            if wanted & {"start", "memory", "memory_resync", "playing_gl", "frames_gl"}:
+            if wanted & {"start", "start_settled", "memory", "memory_resync", "playing_gl", "frames_gl"}:
                 for program in turn:
                     one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program], "gl")
-            if wanted & {"playing_software", "frames_software", "search", "search_first", "search_second"}:
+            if wanted & ({"playing_software", "frames_software", "memory_software"} | SEARCH_FIGURES):
                 for program in turn:
                     one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program],
                              "software")
-            if wanted & {"start_offline", "memory_offline"}:
+            if wanted & {"start_offline", "start_offline_settled", "memory_offline"}:
                 for program in turn:
                     one_life(desktop, program, copy_home(offline, work, "life"), wanted, results[program],
                              "offline")
@@ -384,36 +463,33 @@ def main():
             print(f"    before: [{', '.join(f'{value:.1f}' for value in results[options.before][name])}]")
 
 
-def albums_drawn(player):
-    """The time from the start to the first frame that shows the albums as they are once settled."""
-    player.looking = True
-    player.watch(6)
-    player.looking = False
-    final = player.look()
-    shown = [at for at, digest in player.looks if digest == final]
-    if os.environ.get("WINDOW_BENCH_DEBUG"):
-        print([(round((at - player.started) * 1000), digest == final) for at, digest in player.looks],
-              file=sys.stderr)
+def start_frames(player):
+    """The times from the start to the first frame whose middle shows the albums as they are once
+    everything settled, and to the first frame that is the whole window as it is once its frames
+    stopped changing: covers drawn, what the sync brought applied, whatever redraws after the first."""
+    settled = player.settled_frame(player.started, quiet=2, least=6) * 1000
+    final = player.middle_digest(player.capture())
+    shown = [at for at, pixels in player.frames if player.middle_digest(pixels) == final]
+    player.frames.clear()
     if not shown:
         raise Failed("the albums were never drawn")
-    return (shown[0] - player.started) * 1000
+    return (shown[0] - player.started) * 1000, settled
 
 
 def one_life(desktop, program, home, wanted, results, renderer):
     player = Player(desktop, program, home, "software" if renderer == "software" else "opengl")
-    if renderer == "offline":
-        try:
-            results["start_offline"].append(albums_drawn(player))
+    try:
+        # The albums that the caches hold, and the whole window, drawn as they are once settled.
+        drawn, settled = start_frames(player)
+        if renderer == "offline":
+            results["start_offline"].append(drawn)
+            results["start_offline_settled"].append(settled)
             player.watch(max(0, 30 - (time.time() - player.started)))
             measure_memory(player.pid, results, "memory_offline")
-        finally:
-            player.close()
-        return
-    try:
-        # The albums that the caches hold, drawn as they are once everything settled.
-        drawn = albums_drawn(player)
+            return
         if renderer == "gl":
             results["start"].append(drawn)
+            results["start_settled"].append(settled)
             if "memory" in wanted or "memory_resync" in wanted:
                 player.watch(max(0, 30 - (time.time() - player.started)))
                 measure_memory(player.pid, results, "memory")
@@ -425,10 +501,11 @@ def one_life(desktop, program, home, wanted, results, renderer):
                 player.key("Return")
                 player.watch(30)
                 measure_memory(player.pid, results, "memory_resync")
-        else:
-            player.watch(3)
+        elif "memory_software" in wanted:
+            player.watch(max(0, 30 - (time.time() - player.started)))
+            measure_memory(player.pid, results, "memory_software")
         playing = bool(wanted & {f"playing_{renderer}", f"frames_{renderer}"})
-        searching = renderer == "software" and bool(wanted & {"search", "search_first", "search_second"})
+        searching = renderer == "software" and bool(wanted & SEARCH_FIGURES)
         if not playing and not searching:
             return
         settle(player)
@@ -453,11 +530,24 @@ def one_life(desktop, program, home, wanted, results, renderer):
             player.watch(1)
             # Every letter of the word: the first one opens the search page, the others narrow it.
             for place, letter in enumerate(NO_HIT):
-                player.reports.clear()
                 start = time.time()
                 player.press(letter)
                 figure = ("search_first", "search_second")[place] if place < 2 else "search"
-                results[figure].append(player.settled_after(start) * 1000)
+                results[figure].append(player.settled_frame(start) * 1000)
+                player.frames.clear()
+            # Whole words typed at a typist's pace into the emptied field, each from its last key.
+            for word, figure in ((HITS, "search_word_hits"), (NO_HIT, "search_word_none")):
+                player.key("ctrl+a", "BackSpace")
+                player.watch(1)
+                player.capturing = True
+                first = time.time()
+                for letter in word:
+                    start = time.time()
+                    player.press(letter)
+                    player.watch(TYPING_GAP)
+                results[figure].append(player.settled_frame(start) * 1000)
+                results[f"{figure}_whole"].append((start - first) * 1000 + results[figure][-1])
+                player.frames.clear()
     finally:
         player.close()
 

@@ -57,8 +57,9 @@ Rectangle {
             leftMargin: Theme.rem(0.75)
             right: cluster.left
             rightMargin: Theme.rem(0.75)
-            verticalCenter: parent.verticalCenter
         }
+        // On a whole pixel, for the seek line's sake (see the column).
+        y: Math.round((parent.height - height) / 2)
         model: bar.model
         ground: bar.color
     }

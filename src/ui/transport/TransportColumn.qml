@@ -10,7 +10,9 @@ Column {
     required property NowPlayingModel model
     /// The colour the column lies on.
     property color ground: Theme.surface
-    spacing: Theme.rem(0.625)
+    // In whole pixels, as the column's place is, so that the seek line lies on whole pixels: the
+    // pane that draws it while a track plays draws it there, and the two then look the same.
+    spacing: Math.round(Theme.rem(0.625))
 
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -72,14 +74,14 @@ Column {
     }
 
     Item {
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, 580)
+        x: Math.round((parent.width - width) / 2)
+        width: Math.floor(Math.min(parent.width, 580))
         height: time_row.height
 
         Row {
             id: time_row
             width: parent.width
-            spacing: Theme.rem(0.5)
+            spacing: Math.round(Theme.rem(0.5))
 
             Kit.Label {
                 id: elapsed
