@@ -6,6 +6,14 @@
                                                the sink took the first sample that is not silence
     idle_output.py paplay SINK SUSPENDED WAV   the same for PulseAudio's own player starting WAV: the
                                                part of the wait that is the sound server's
+    idle_output.py flac DEMO                   the path of the FLAC album's first file
+    idle_output.py share PLAYER SERVER SECONDS [remote]
+                                               the share of a core, in percent, that the processes
+                                               PLAYER and SERVER take over SECONDS of playing, once
+                                               the sound has settled; with "remote", Play over the
+                                               media remote first
+    idle_output.py pause SINK                  Pause over the media remote while the player plays;
+                                               prints the milliseconds until the sink took silence
 
 The sink is recorded by a stream of our own rather than by parec: any recording of a sink's monitor
 keeps the sink awake, unless it says that it must not, which parec can't. With SUSPENDED 1 the
@@ -101,6 +109,41 @@ class Recorder:
         self.pa.pa_mainloop_poll(self.loop)
         self.pa.pa_mainloop_dispatch(self.loop)
 
+    def drain(self):
+        """Drops what has arrived."""
+        pa = self.pa
+        self.turn()
+        while pa.pa_stream_readable_size(self.stream) > 0:
+            data, size = ctypes.c_void_p(), ctypes.c_size_t()
+            pa.pa_stream_peek(self.stream, ctypes.byref(data), ctypes.byref(size))
+            if size.value == 0:
+                break
+            pa.pa_stream_drop(self.stream)
+
+    def first_silence(self, seconds):
+        """The monotonic time at which the sink took the first of 2 ms of silence."""
+        pa = self.pa
+        deadline = time.monotonic() + seconds
+        quiet = 0
+        while time.monotonic() < deadline:
+            self.turn()
+            while pa.pa_stream_readable_size(self.stream) > 0:
+                data, size = ctypes.c_void_p(), ctypes.c_size_t()
+                pa.pa_stream_peek(self.stream, ctypes.byref(data), ctypes.byref(size))
+                arrived = time.monotonic()
+                if size.value == 0:
+                    break
+                if data.value is not None:
+                    samples = (ctypes.c_float * (size.value // 4)).from_address(data.value)
+                    for i in range(0, len(samples) - 1, 2):
+                        quiet = quiet + 1 if abs(samples[i]) <= SILENT and abs(samples[i + 1]) <= SILENT else 0
+                        if quiet == RATE // 500:
+                            frames_after = (len(samples) - i) // 2 + quiet - 1
+                            pa.pa_stream_drop(self.stream)
+                            return arrived - frames_after / RATE
+                pa.pa_stream_drop(self.stream)
+        return None
+
     def first_sound(self, seconds):
         """The monotonic time at which the first sample above silence reached the sink."""
         pa = self.pa
@@ -160,6 +203,55 @@ def play(sink, suspended, wav=None):
     print("%.1f" % ((heard - start) * 1000))
 
 
+def cpu_seconds(pid):
+    """The processor time of the process and all its threads so far."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def mpris():
+    import dbus  # Debian's, which ./dev installs
+
+    return dbus.Interface(dbus.SessionBus().get_object("org.mpris.MediaPlayer2.vantor", "/org/mpris/MediaPlayer2"),
+                          "org.mpris.MediaPlayer2.Player")
+
+
+def share(player, server, seconds, remote):
+    if remote:
+        mpris().Play()
+    # The start costs what a start costs; what is measured is the steady playing after it.
+    time.sleep(2)
+    before = (cpu_seconds(player), cpu_seconds(server), time.monotonic())
+    time.sleep(seconds)
+    after = (cpu_seconds(player), cpu_seconds(server), time.monotonic())
+    wall = after[2] - before[2]
+    print("%.2f %.2f" % ((after[0] - before[0]) / wall * 100, (after[1] - before[1]) / wall * 100))
+
+
+def pause(sink):
+    """The milliseconds from Pause to the first silence at the sink: the fade's start, and its 5 ms."""
+    recorder = Recorder(sink, inhibit_suspend=True)
+    deadline = time.monotonic() + 10
+    while recorder.first_sound(0.05) is None:
+        if time.monotonic() > deadline:
+            fail("nothing plays before the pause")
+    # Everything the sink took up to now is read, so that what follows is after the key.
+    recorder.drain()
+    start = time.monotonic()
+    mpris().Pause()
+    silent = recorder.first_silence(5)
+    if silent is None:
+        fail("the sound went on for 5 s after Pause")
+    print("%.1f" % ((silent - start) * 1000))
+
+
+def flac(demo):
+    album, songs = next((album, songs) for (index, _, _), (album, songs, _, _)
+                        in zip(listening.ALBUMS, listening.album_tracks(demo)) if index == 4)
+    print(os.path.join(demo, songs[0]["file"]))
+
+
 def prepare(demo, url, album_index):
     album, songs = next((album, songs) for (index, _, _), (album, songs, _, _)
                         in zip(listening.ALBUMS, listening.album_tracks(demo)) if index == album_index)
@@ -181,6 +273,12 @@ if __name__ == "__main__":
         play(sys.argv[2], sys.argv[3] == "1")
     elif command == "paplay" and len(sys.argv) == 5:
         play(sys.argv[2], sys.argv[3] == "1", sys.argv[4])
+    elif command == "flac" and len(sys.argv) == 3:
+        flac(sys.argv[2])
+    elif command == "share" and len(sys.argv) in (5, 6):
+        share(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5:] == ["remote"])
+    elif command == "pause" and len(sys.argv) == 3:
+        pause(sys.argv[2])
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)

@@ -8,7 +8,6 @@ namespace vantor {
 namespace {
 
 using testing::ElementsAre;
-using testing::ElementsAreArray;
 using testing::Optional;
 
 QueueItem item(std::string id) {

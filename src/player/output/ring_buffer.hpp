@@ -55,8 +55,8 @@ class RingBuffer {
     }
 
     /// Takes back the last `count` samples written, unless the consumer has already reached the first
-    /// of them; the next write then goes where they stood. Not while a flush is pending. Waits, at
-    /// most for the copy of one read, never for the consumer's next call.
+    /// of them; the next write then goes where they stood. They must all have been written since the
+    /// last flush. Waits, at most for the copy of one read, never for the consumer's next call.
     bool take_back(std::size_t count) {
         const std::uint64_t written = write_index_.load(std::memory_order_relaxed);
         const std::uint64_t from = written - std::min<std::uint64_t>(count, written);
