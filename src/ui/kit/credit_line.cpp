@@ -28,34 +28,36 @@ QString more_names_text(int more) {
     return QStringLiteral(" +") + QString::number(more);
 }
 
+namespace {
+
+/// Sets what one input of the fit holds; whether it changed.
+template <typename T>
+bool assign(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
 void CreditLine::set_count(int count) {
-    if (count == count_) return;
-    count_ = count;
-    refit();
+    if (assign(count_, count)) refit();
 }
 
 void CreditLine::set_widths(const QVariantList& widths) {
-    if (widths == widths_) return;
-    widths_ = widths;
-    refit();
+    if (assign(widths_, widths)) refit();
 }
 
 void CreditLine::set_separator(double separator) {
-    if (separator == separator_) return;
-    separator_ = separator;
-    refit();
+    if (assign(separator_, separator)) refit();
 }
 
 void CreditLine::set_font(const QFont& font) {
-    if (font == font_) return;
-    font_ = font;
-    refit();
+    if (assign(font_, font)) refit();
 }
 
 void CreditLine::set_room(double room) {
-    if (room == room_) return;
-    room_ = room;
-    refit();
+    if (assign(room_, room)) refit();
 }
 
 void CreditLine::refit() {
