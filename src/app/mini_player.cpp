@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantor {
@@ -25,6 +26,15 @@ std::pair<int, int> mini_window_origin(const ScreenArea& area, std::optional<std
     };
     if (!wanted && keep_clear && covers(*keep_clear)) y = keep_clear->y - corner_margin - mini_window_height;
     return {std::clamp(x, area.x, max_x), std::clamp(y, area.y, max_y)};
+}
+
+ScreenArea main_window_foot(const ScreenArea& main_window) {
+    // The transport bar (`NowPlayingBar`), then the toast's distance from the window's bottom
+    // edge and two of its lines.
+    constexpr int transport_bar_height = 88;
+    constexpr int toast_top_from_bottom = 102 + 48;
+    const int height = std::min(std::max(transport_bar_height, toast_top_from_bottom), main_window.height);
+    return {main_window.x, main_window.y + main_window.height - height, main_window.width, height};
 }
 
 std::optional<std::string> display_key(std::string_view name, std::string_view maker, std::string_view model,

@@ -33,6 +33,11 @@ struct ScreenArea {
 std::pair<int, int> mini_window_origin(const ScreenArea& area, std::optional<std::pair<int, int>> wanted,
                                        std::optional<ScreenArea> keep_clear = std::nullopt);
 
+/// What of the main window, at `main_window` on the screen, a mini window opened in its corner keeps
+/// clear of: the transport bar, with the volume and the queue count, and the band above it at the
+/// window's foot where the toast shows (102 px up from the bottom edge, room for two lines).
+ScreenArea main_window_foot(const ScreenArea& main_window);
+
 /// The id a display is remembered by: a name-based UUID of its name, maker, model and serial
 /// number, lower case and hyphenated. The same display gives the same id in every run; none when
 /// all four are empty.

@@ -42,17 +42,20 @@ TEST(MiniWindowOrigin, StaysInsideTheVisibleArea) {
     }
 }
 
-// A main window that fills the display has its volume and queue count in that corner: the mini
-// window opens above its transport bar, and a place the user chose stays where it was.
-TEST(MiniWindowOrigin, TheDefaultCornerLeavesTheMainWindowsTransportBarClear) {
+// A main window that fills the display has its volume, its queue count and its toasts in that
+// corner: the mini window opens above them, and a place the user chose stays where it was.
+TEST(MiniWindowOrigin, TheDefaultCornerLeavesTheMainWindowsFootClear) {
     const ScreenArea screen{0, 24, 1920, 1056};
-    const ScreenArea transport{0, 24 + 1056 - 88, 1920, 88};
-    EXPECT_EQ(mini_window_origin(screen, std::nullopt, transport),
-              std::pair(1920 - 380 - 24, 24 + 1056 - 88 - 24 - 112));
-    EXPECT_EQ(mini_window_origin(screen, std::pair(1500, 950), transport), std::pair(1500, 950));
+    const ScreenArea foot = main_window_foot(screen);
+    EXPECT_EQ(foot.y, 24 + 1056 - 150) << "the transport bar and the toast above it";
+    EXPECT_EQ(foot.height, 150);
+    EXPECT_EQ(mini_window_origin(screen, std::nullopt, foot), std::pair(1920 - 380 - 24, foot.y - 24 - 112));
+    EXPECT_EQ(mini_window_origin(screen, std::pair(1500, 950), foot), std::pair(1500, 950));
     // A main window on the left half leaves the corner free.
-    EXPECT_EQ(mini_window_origin(screen, std::nullopt, ScreenArea{0, 24 + 1056 - 88, 900, 88}),
+    EXPECT_EQ(mini_window_origin(screen, std::nullopt, main_window_foot({0, 24, 900, 1056})),
               std::pair(1920 - 380 - 24, 24 + 1056 - 112 - 24));
+    // A window shorter than the band keeps all of itself clear.
+    EXPECT_EQ(main_window_foot({10, 20, 500, 100}).height, 100);
 }
 
 TEST(DisplayKey, IsOneStableUuidPerDisplay) {

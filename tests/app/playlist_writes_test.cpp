@@ -3,7 +3,7 @@
 #include "app/playlist_tasks.hpp"
 #include "server/library_sync.hpp"
 #include "server/nd_session.hpp"
-#include "support/server/standin.hpp"
+#include "support/server/signed_in_standin.hpp"
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
@@ -71,21 +71,10 @@ TEST(PlaylistWriteResume, GoesOnOnlyFromWhatTheWriteLeft) {
     EXPECT_EQ(plan_write_resume(unnamed, std::nullopt).send_from, 0U);
 }
 
-class PlaylistWritesTest : public testing::Test {
+class PlaylistWritesTest : public test::SignedInStandIn {
   protected:
-    static void SetUpTestSuite() {
-        server = new test::StandIn({"--reference", "40:400:2", "--login-limit", "100"});
-    }
-    static void TearDownTestSuite() { delete server; }
-
     void SetUp() override {
-        server->reset();
-        auto signed_in = navidrome_login(server->url(), "demo", "demo");
-        ASSERT_TRUE(signed_in);
-        client = signed_in->subsonic_client();
-        auto tracks = fetch_library_tracks(*signed_in, CancelFlag());
-        ASSERT_TRUE(tracks && *tracks);
-        for (const Track& track : **tracks) song_ids.push_back(track.id);
+        SignedInStandIn::SetUp();
         song_ids.resize(250);
     }
 
@@ -115,9 +104,6 @@ class PlaylistWritesTest : public testing::Test {
     }
 
     test::TempHome home;
-    SubsonicClient client;
-    std::vector<std::string> song_ids;
-    static inline test::StandIn* server = nullptr;
 };
 
 TEST_F(PlaylistWritesTest, AKillDuringASaveOf250TracksIsFinishedAtTheNextStart) {

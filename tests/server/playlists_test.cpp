@@ -1,7 +1,7 @@
 #include "server/library_sync.hpp"
 #include "server/subsonic_client.hpp"
 #include "support/server/printers.hpp"
-#include "support/server/standin.hpp"
+#include "support/server/signed_in_standin.hpp"
 
 #include <gmock/gmock.h>
 
@@ -10,34 +10,13 @@ namespace {
 
 using testing::ElementsAreArray;
 
-class Playlists : public testing::Test {
+class Playlists : public test::SignedInStandIn {
   protected:
-    static void SetUpTestSuite() {
-        server = new test::StandIn({"--reference", "40:400:2", "--login-limit", "100"});
-    }
-    static void TearDownTestSuite() { delete server; }
-
-    void SetUp() override {
-        server->reset();
-        auto signed_in = navidrome_login(server->url(), "demo", "demo");
-        ASSERT_TRUE(signed_in);
-        session = std::move(*signed_in);
-        client = session.subsonic_client();
-        auto tracks = fetch_library_tracks(session, CancelFlag());
-        ASSERT_TRUE(tracks && *tracks);
-        for (const Track& track : **tracks) song_ids.push_back(track.id);
-    }
-
     static std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
         std::vector<std::string> ids;
         for (const Track& track : tracks) ids.push_back(track.id);
         return ids;
     }
-
-    NdSession session;
-    SubsonicClient client;
-    std::vector<std::string> song_ids;
-    static inline test::StandIn* server = nullptr;
 };
 
 TEST_F(Playlists, CreatesALongPlaylistInBatches) {

@@ -23,25 +23,7 @@ Item {
     readonly property real separator_width: comma.implicitWidth + 3.5
     property var natural_widths: []
     // How many names the line shows, and the room of the first when even it can't be whole.
-    readonly property var line: line_fit(natural_widths, count, width)
     readonly property int shown: wrap ? count : line.shown
-    function more_width(more) {
-        return more > 0 ? metrics.advanceWidth(more_text(more)) : 0
-    }
-    function more_text(more) {
-        return " +" + more
-    }
-    function line_fit(naturals, n, room) {
-        let whole = 0
-        for (let i = 0; i < n; ++i) whole += (i > 0 ? separator_width : 0) + (naturals[i] || 0)
-        if (n <= 1 || whole <= room) return {shown: n, first_room: room}
-        for (let k = n - 1; k >= 1; --k) {
-            let used = 0
-            for (let i = 0; i < k; ++i) used += (i > 0 ? separator_width : 0) + (naturals[i] || 0)
-            if (used + more_width(n - k) <= room) return {shown: k, first_room: room}
-        }
-        return {shown: 1, first_room: Math.max(0, room - more_width(n - 1))}
-    }
     function note_natural(index, natural) {
         const widths = natural_widths.slice(0, count)
         while (widths.length < count) widths.push(0)
@@ -61,9 +43,13 @@ Item {
         size: credits.size
         font.family: credits.family
     }
-    FontMetrics {
-        id: metrics
+    CreditLine {
+        id: line
+        count: credits.count
+        widths: credits.natural_widths
+        separator: credits.separator_width
         font: comma.font
+        room: credits.width
     }
 
     // A cut name ends where its "…" does, so the comma after it follows at once.
@@ -93,7 +79,7 @@ Item {
                     size: credits.size
                     font.family: credits.family
                     rest_color: credits.rest_color
-                    readonly property real room: cell.index === 0 ? credits.line.first_room : implicitWidth
+                    readonly property real room: cell.index === 0 ? line.first_room : implicitWidth
                     width: credits.wrap ? Math.min(implicitWidth, credits.width)
                            : implicitWidth <= room ? implicitWidth
                            : credits.count > 1 ? credits.cut_width(text, room) : room
@@ -116,7 +102,7 @@ Item {
             objectName: credits.objectName + "-more"
             visible: credits.shown < credits.count
             // Hidden, it is empty, and takes no room in the credit's width.
-            text: visible ? credits.more_text(credits.count - credits.shown) : ""
+            text: visible ? line.more_text(credits.count - credits.shown) : ""
             size: credits.size
             font.family: credits.family
             color: credits.separator_color

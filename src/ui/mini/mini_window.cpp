@@ -15,9 +15,6 @@
 namespace vantor::ui {
 namespace {
 
-/// The height of the main window's transport bar (`NowPlayingBar`).
-constexpr int transport_bar_height = 88;
-
 ScreenArea area_of(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
@@ -63,11 +60,8 @@ void MiniWindow::open() {
     }
     if (screen == nullptr)
         screen = main_window_.screen() != nullptr ? main_window_.screen() : screens.front();
-    // The main window's transport bar, which holds its volume and queue count.
-    const QRect main = main_window_.geometry();
-    const ScreenArea transport{main.x(), main.y() + main.height() - transport_bar_height, main.width(),
-                               transport_bar_height};
-    const auto [x, y] = mini_window_origin(area_of(screen->availableGeometry()), wanted, transport);
+    const auto [x, y] = mini_window_origin(area_of(screen->availableGeometry()), wanted,
+                                           main_window_foot(area_of(main_window_.geometry())));
 
     covers_ = std::make_unique<ArtLru>();
     QObject::connect(&view_.covers(), &Covers::cover_changed, covers_.get(),

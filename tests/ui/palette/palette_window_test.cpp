@@ -1,16 +1,8 @@
-#include "app/vantor_view.hpp"
-#include "library/config.hpp"
-#include "support/app/keychain.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
-#include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
+#include "support/ui/main_window.hpp"
 #include "ui/palette/command_palette_model.hpp"
-#include "ui/shell/theme_follower.hpp"
 #include "ui/theme/theme.hpp"
 
-#include <QGuiApplication>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -20,29 +12,14 @@
 namespace vantor::test {
 namespace {
 
-class PaletteWindow : public testing::Test {
+class PaletteWindow : public MainWindowTest<> {
   protected:
     static void SetUpTestSuite() { server = new StandIn(); }
     static void TearDownTestSuite() { delete server; }
 
     void SetUp() override {
-        ensure_gui_application();
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        ASSERT_TRUE(save_config(config_path(), Config{server->url(), "demo"}));
-        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
-        ui::follow_appearance(view->appearance());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !view->library().library()->tracks.tracks.empty(); }, 20000));
-        window = std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
-                                           QVariantMap{{"view", QVariant::fromValue(view.get())}},
-                                           QSize(1160, 760));
-        window->settle();
-    }
-
-    void TearDown() override {
-        window.reset();
-        view->flush_on_quit();
-        view.reset();
+        start_view(server->url());
+        show();
     }
 
     ui::CommandPaletteModel& rows() {
@@ -60,12 +37,7 @@ class PaletteWindow : public testing::Test {
         return rows().entries().at(static_cast<std::size_t>(rows().selected()));
     }
 
-    TempHome home;
     static inline StandIn* server = nullptr;
-    ManualClock clock;
-    Keychain keychain{"demo"};
-    std::unique_ptr<VantorView> view;
-    std::unique_ptr<QmlView> window;
 };
 
 TEST_F(PaletteWindow, OpensPlaysQueuesNextAndPreviewsAThemeThatEscapeTakesBack) {

@@ -1,17 +1,11 @@
 #include "server/nd_session.hpp"
-#include "support/app/keychain.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
-#include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
+#include "support/ui/main_window.hpp"
 #include "ui/playlists/playlists_index_model.hpp"
 #include "ui/shell/key_dispatcher.hpp"
-#include "ui/shell/theme_follower.hpp"
 #include "ui/theme/color_scheme.hpp"
 #include "ui/tracks/track_rows.hpp"
 
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,37 +20,15 @@ namespace {
 
 using testing::ElementsAre;
 
-class PlaylistsWindow : public testing::Test {
+class PlaylistsWindow : public MainWindowTest<> {
   protected:
     void SetUp() override {
-        ensure_gui_application();
-        QGuiApplication::setQuitOnLastWindowClosed(false);
         const auto session = navidrome_login(server.url(), "demo", "demo");
         ASSERT_TRUE(session);
         client = session->subsonic_client();
-        ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
-        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
-        ui::follow_appearance(view->appearance());
-        // Both stages done: nothing of the sync lands in the queue under a test.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !view->library().library()->tracks.tracks.empty() && !view->sync().tracks_syncing();
-            },
-            20000));
+        start_view(server.url());
         songs.clear();
         for (std::size_t i = 0; i < 6; ++i) songs.push_back(view->library().library()->tracks.tracks[i].id);
-    }
-
-    void show(QSize size = {1160, 760}) {
-        window = std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
-                                           QVariantMap{{"view", QVariant::fromValue(view.get())}}, size);
-        window->settle();
-    }
-
-    void TearDown() override {
-        window.reset();
-        view->flush_on_quit();
-        view.reset();
     }
 
     /// Makes a playlist on the server and waits until the window knows it.
@@ -92,13 +64,8 @@ class PlaylistsWindow : public testing::Test {
     }
 
     StandIn server;
-    TempHome home;
-    ManualClock clock;
-    Keychain keychain{"demo"};
     SubsonicClient client;
     std::vector<std::string> songs;
-    std::unique_ptr<VantorView> view;
-    std::unique_ptr<QmlView> window;
 };
 
 TEST_F(PlaylistsWindow, ASpaceTypedInTheDialogIsTextAndShortcutsWorkAgainAfterEscape) {

@@ -1,15 +1,8 @@
-#include "app/vantor_view.hpp"
 #include "server/nd_session.hpp"
-#include "support/app/keychain.hpp"
-#include "support/manual_clock.hpp"
-#include "support/player/fake_audio.hpp"
 #include "support/server/standin.hpp"
-#include "support/temp_home.hpp"
-#include "support/ui/qml_view.hpp"
-#include "ui/shell/theme_follower.hpp"
+#include "support/ui/main_window.hpp"
 #include "ui/theme/color_scheme.hpp"
 
-#include <QGuiApplication>
 #include <QTest>
 
 #include <fmt/format.h>
@@ -21,28 +14,11 @@
 namespace vantor::test {
 namespace {
 
-class ServerReleasesWindow : public testing::TestWithParam<const char*> {
+class ServerReleasesWindow : public MainWindowTest<testing::TestWithParam<const char*>> {
   protected:
     void SetUp() override {
-        ensure_gui_application();
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        ASSERT_TRUE(save_config(config_path(), Config{server.url(), "demo"}));
-        view = std::make_unique<VantorView>(Platform{clock, std::make_shared<FakeAudio>(), keychain});
-        ui::follow_appearance(view->appearance());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return !view->library().library()->tracks.tracks.empty() && !view->sync().tracks_syncing();
-            },
-            30000));
-        window = std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
-                                           QVariantMap{{"view", QVariant::fromValue(view.get())}},
-                                           QSize(1160, 760));
-        window->settle();
-    }
-    void TearDown() override {
-        window.reset();
-        view->flush_on_quit();
-        view.reset();
+        start_view(server.url());
+        show();
     }
 
     const PlaylistSummary& playlist(std::string_view name) const {
@@ -86,11 +62,6 @@ class ServerReleasesWindow : public testing::TestWithParam<const char*> {
     TempDir demo;
     StandIn server{
         {"--demo", path_text(demo.path() / "demo"), "--demo-albums", "16", "--server-version", GetParam()}};
-    TempHome home;
-    ManualClock clock;
-    Keychain keychain{"demo"};
-    std::unique_ptr<VantorView> view;
-    std::unique_ptr<QmlView> window;
 };
 
 INSTANTIATE_TEST_SUITE_P(Releases, ServerReleasesWindow, testing::Values("0.58", "0.63.2"),
