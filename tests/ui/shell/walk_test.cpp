@@ -449,19 +449,49 @@ TEST_F(Walk, TheArrowsOfAMenuPassOverItsHiddenEntries) {
     window->key(Qt::Key_Escape);
 }
 
-// In the grid, the menu key and Shift+F10 open the menu of the framed album, as in the tables.
-TEST_F(Walk, TheMenuKeyOpensTheFramedAlbumsMenuInTheGrid) {
-    go([&] { view->navigator().open_sidebar_entry(0); });
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
-        for (int i = 0; i < 300 && name_of(focused()) != "browse-grid"; ++i) window->key(Qt::Key_Tab);
-        ASSERT_EQ(name_of(focused()), "browse-grid");
-        window->key(key, modifiers);
-        window->settle();
-        EXPECT_TRUE(in_popup(focused())) << name_of(focused()).toStdString();
-        window->key(Qt::Key_Escape);
-        window->settle();
-        EXPECT_EQ(name_of(focused()), "browse-grid");
+// In every list with rows that have a menu, the menu key and Shift+F10 open the menu of the row
+// with the keys, as a right click on it does, and Escape gives the keys back to the list.
+TEST_F(Walk, TheMenuKeyOpensTheMenuOfTheRowWithTheKeysInEveryList) {
+    struct List {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<List> lists = {
+        {"browse-grid", [&] { view->navigator().open_sidebar_entry(0); }},
+        {"shelves", [&] { view->navigator().open_sidebar_entry(3); }},
+        {"queue-list",
+         [&] {
+             view->navigator().open_sidebar_entry(0);
+             view->navigator().toggle_queue();
+         }},
+        {"saved-search-0",
+         [&] {
+             view->saved_searches().save_search("label:stone");
+             view->navigator().open_sidebar_entry(0);
+         }},
+    };
+    // The stop itself, or the list that holds the row with the keys.
+    const auto at = [&](const char* name) {
+        QQuickItem* list = list_holding(focused());
+        return name_of(focused()) == name || (list != nullptr && name_of(list) == name);
+    };
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        calm();
+        go(list.open);
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+            for (int i = 0; i < 300 && !at(list.name); ++i) window->key(Qt::Key_Tab);
+            ASSERT_TRUE(at(list.name)) << name_of(focused()).toStdString();
+            window->key(key, modifiers);
+            window->settle();
+            EXPECT_TRUE(in_popup(focused())) << name_of(focused()).toStdString();
+            window->key(Qt::Key_Escape);
+            window->settle();
+            EXPECT_TRUE(at(list.name)) << name_of(focused()).toStdString();
+        }
     }
 }
 
