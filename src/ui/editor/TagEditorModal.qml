@@ -218,6 +218,7 @@ FocusScope {
                 spacing: Theme.rem(0.5)
 
                 TextButton {
+                    id: cancel
                     objectName: "meta-cancel"
                     label: "Cancel"
                     row_height: 30
@@ -256,6 +257,9 @@ FocusScope {
 
         Rectangle {
             objectName: "meta-failed"
+            // Nothing to edit: the keys go to Cancel, the one thing left to do, rather than
+            // staying on the card where they mark nothing.
+            Component.onCompleted: Qt.callLater(() => { if (dialog.editor.open) cancel.forceActiveFocus(Qt.TabFocusReason) })
             implicitHeight: failure.y + failure.implicitHeight + Theme.rem(1.25)
             color: Theme.alpha(Theme.accent, 0.10)
             border.width: 1

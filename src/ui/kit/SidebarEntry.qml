@@ -55,7 +55,13 @@ Rectangle {
     }
     Keys.onUpPressed: step(false)
     Keys.onDownPressed: step(true)
+    // The menu key and Shift+F10 ask for its menu, as a right click does.
     Keys.onPressed: event => {
+        if (KeyboardUse.opens_menu(event.key, event.modifiers)) {
+            event.accepted = true
+            menu_requested(Theme.rem(1), height)
+            return
+        }
         event.accepted = KeyboardUse.presses(event.key, event.modifiers)
         if (event.accepted) clicked()
     }

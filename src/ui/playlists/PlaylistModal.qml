@@ -38,8 +38,12 @@ FocusScope {
             card_max_share: 0.92
             onDismissed: frame.dialog.close()
 
-            function focus_name() { name_field.forceActiveFocus() }
-            Component.onCompleted: if (!frame.dialog.deletes) name_field.forceActiveFocus(); else frame.forceActiveFocus()
+            // A name the form comes with is selected, so that typing replaces it, as a rename expects.
+            function focus_name() {
+                name_field.forceActiveFocus()
+                name_field.selectAll()
+            }
+            Component.onCompleted: if (!frame.dialog.deletes) focus_name(); else frame.forceActiveFocus()
 
             FadeIn {
                 objectName: "pl-modal-anim"

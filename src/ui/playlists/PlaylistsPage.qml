@@ -160,6 +160,8 @@ Item {
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onReturnPressed: if (currentIndex >= 0) index_model.open_row(currentIndex)
         Keys.onEnterPressed: if (currentIndex >= 0) index_model.open_row(currentIndex)
+        Keys.onPressed: event => menu_keys.press(event)
+        readonly property RowMenuKeys menu_keys: RowMenuKeys { list_view: list }
         delegate: PlaylistRow {
             width: ListView.view.width
             playlists: index_model

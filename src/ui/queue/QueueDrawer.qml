@@ -186,6 +186,8 @@ Rectangle {
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onReturnPressed: if (currentIndex >= 0) drawer_model.play(currentIndex, currentItem.track_id)
                 Keys.onEnterPressed: if (currentIndex >= 0) drawer_model.play(currentIndex, currentItem.track_id)
+                Keys.onPressed: event => queue_menu_keys.press(event)
+                readonly property RowMenuKeys menu_keys: RowMenuKeys { id: queue_menu_keys; list_view: queue_list }
                 delegate: QueueRow {
                     width: queue_list.width
                     height: drawer.model.row_height
@@ -222,6 +224,8 @@ Rectangle {
                 onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onReturnPressed: if (currentIndex >= 0) drawer_model.play_history(currentIndex, false)
                 Keys.onEnterPressed: if (currentIndex >= 0) drawer_model.play_history(currentIndex, false)
+                Keys.onPressed: event => history_menu_keys.press(event)
+                readonly property RowMenuKeys menu_keys: RowMenuKeys { id: history_menu_keys; list_view: history_list }
                 delegate: HistoryRow {
                     width: history_list.width
                     height: drawer.model.row_height

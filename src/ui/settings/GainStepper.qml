@@ -24,6 +24,8 @@ Rectangle {
         property string text
         property color text_color: Theme.text
         property bool bold: false
+        /// The value stands where this cell takes it, so that a press leaves it so; dimmed.
+        property bool spent: false
         signal clicked
         height: 26
         color: cell_area.containsMouse ? Theme.hover : "transparent"
@@ -54,7 +56,8 @@ Rectangle {
             objectName: stepper.prefix + "-dec"
             width: 28
             text: "−"
-            text_color: stepper.value <= stepper.low ? Theme.alpha(Theme.muted, 0.4) : Theme.text
+            spent: stepper.value <= stepper.low
+            text_color: spent ? Theme.alpha(Theme.muted, 0.4) : Theme.text
             onClicked: stepper.stepped(-1)
         }
         Rectangle { width: 1; height: 26; color: Theme.border }
@@ -79,7 +82,8 @@ Rectangle {
             objectName: stepper.prefix + "-inc"
             width: 28
             text: "+"
-            text_color: stepper.value >= stepper.high ? Theme.alpha(Theme.muted, 0.4) : Theme.text
+            spent: stepper.value >= stepper.high
+            text_color: spent ? Theme.alpha(Theme.muted, 0.4) : Theme.text
             onClicked: stepper.stepped(1)
         }
     }

@@ -141,6 +141,8 @@ Item {
         onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onReturnPressed: if (currentIndex >= 0) shelf_model.open_row(currentIndex)
         Keys.onEnterPressed: if (currentIndex >= 0) shelf_model.open_row(currentIndex)
+        Keys.onPressed: event => menu_keys.press(event)
+        readonly property RowMenuKeys menu_keys: RowMenuKeys { list_view: list }
         delegate: ShelfRow {
             width: ListView.view.width
             shelves: shelf_model

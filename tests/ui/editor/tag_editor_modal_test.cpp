@@ -396,6 +396,9 @@ TEST_F(TagEditorModal, AFailedReadSaysWhyAndOffersNoSave) {
     window->key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(editor().is_open()) << "nothing to save";
     window->save_screenshot("tag-editor-failed");
+    EXPECT_TRUE(window->find("meta-cancel")->hasActiveFocus()) << "the keys wait on Cancel";
+    window->key(Qt::Key_Return);
+    EXPECT_FALSE(editor().is_open());
 }
 
 TEST_F(TagEditorModal, InTheMainWindowItTakesEveryKeyAndGivesTheFocusBack) {

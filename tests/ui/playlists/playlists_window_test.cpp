@@ -90,6 +90,16 @@ TEST_F(PlaylistsWindow, ASpaceTypedInTheDialogIsTextAndShortcutsWorkAgainAfterEs
     EXPECT_EQ(fired.at(0).at(0).toString(), "vantor::TogglePlayPause");
 }
 
+// The name a form comes with is selected, so that what is typed replaces it.
+TEST_F(PlaylistsWindow, TheNameARenameComesWithIsReplacedByWhatIsTyped) {
+    show();
+    view->playlist_dialog().open_rename_search("label:stone", "Stone");
+    window->settle();
+    ASSERT_EQ(text_of("playlist-name-input"), "Stone");
+    window->type_text("Quarry");
+    EXPECT_EQ(text_of("playlist-name-input"), "Quarry");
+}
+
 TEST_F(PlaylistsWindow, EnterCreatesAndSignedOutTheDialogSaysWhyAndKeepsTheName) {
     show();
     view->session().set_subsonic_client(std::nullopt);

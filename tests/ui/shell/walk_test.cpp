@@ -1,19 +1,24 @@
 // Every control that the pointer can use, on every page and in every dialog, menu and overlay, is
-// reached by the keys alone. The controls are found in the window itself, as whatever shows the
-// pointing hand, so that a new one that Tab misses fails here without anyone listing it.
+// reached and used by the keys alone. The controls are found in the window itself, as whatever
+// shows the pointing hand, so that a new one that Tab misses, or that does nothing, fails here
+// without anyone listing it.
 
 #include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 
 namespace vantor::test {
 namespace {
@@ -55,6 +60,88 @@ class Walk : public RootViewTest {
         window->settle();
     }
 
+    bool audio_panel_open() {
+        auto* panel = window->window().contentItem()->findChild<QQuickItem*>("signal-path-popover");
+        return panel != nullptr && panel->isVisible();
+    }
+
+    /// What a press may have changed that the next one must not start from: the page, the history
+    /// and what is open over the page.
+    QString state() {
+        const Navigator& navigator = view->navigator();
+        return QString("%1 %2/%3 %4%5%6%7%8%9%10%11%12%13 %14 %15")
+            .arg(navigator.route())
+            .arg(navigator.history().index())
+            .arg(navigator.history().size())
+            .arg(navigator.queue_open())
+            .arg(navigator.palette_open())
+            .arg(navigator.eq_open())
+            .arg(navigator.shortcuts_open())
+            .arg(navigator.server_setup_open())
+            .arg(view->playlist_dialog().is_open())
+            .arg(view->offline().confirm_open())
+            .arg(view->tag_editor().is_open())
+            .arg(in_popup(focused()))
+            .arg(audio_panel_open())
+            .arg(navigator.expanded_album())
+            .arg(view->navigator().page());
+    }
+
+    /// Back to the albums' grid with nothing open over it.
+    void calm() {
+        for (int i = 0; i < 4 && (in_popup(focused()) || audio_panel_open()); ++i)
+            window->key(Qt::Key_Escape);
+        Navigator& navigator = view->navigator();
+        navigator.close_shortcuts();
+        navigator.close_palette();
+        navigator.close_equalizer();
+        if (navigator.queue_open()) navigator.toggle_queue();
+        navigator.close_server_setup();
+        view->playlist_dialog().close();
+        view->offline().close_offline_confirm();
+        view->tag_editor().close_metadata_editor();
+        navigator.open_sidebar_entry(0);
+        navigator.set_expanded_album({});
+        navigator.set_browse_view_mode(static_cast<int>(ViewMode::Grid));
+        window->settle();
+        window->root().forceActiveFocus();
+    }
+
+    static bool in_popup(QQuickItem* item) {
+        for (; item != nullptr; item = item->parentItem()) {
+            if (item->inherits("QQuickPopupItem")) return true;
+        }
+        return false;
+    }
+
+    /// The window as drawn once it has come to rest, its motions over.
+    QImage still() {
+        QImage shown = window->window().grabWindow();
+        for (int i = 0; i < 12; ++i) {
+            window->settle();
+            QImage again = window->window().grabWindow();
+            if (again == shown) break;
+            shown = std::move(again);
+        }
+        return shown;
+    }
+
+    /// Whether a press of `key` on the control with the keys did anything that shows: the window
+    /// changes, or the keys go elsewhere.
+    bool answers(int key) {
+        QQuickItem* before_focus = focused();
+        const QImage before = still();
+        const QString before_state = state();
+        window->key(key);
+        for (int i = 0; i < 12; ++i) {
+            if (focused() != before_focus || state() != before_state ||
+                window->window().grabWindow() != before)
+                return true;
+            window->settle();
+        }
+        return false;
+    }
+
     /// Tabs round the window, or the overlay that holds the keys, once; each stop with the number
     /// of presses that reached it.
     std::map<QQuickItem*, int> tab_round() {
@@ -71,8 +158,9 @@ class Walk : public RootViewTest {
     }
 
     /// The controls that show now and that no stop of a round of Tab reaches: a stop reaches the
-    /// control it is, and the rows of a list or a grid that it moves through with the arrows.
-    QStringList unreached(const char* scene) {
+    /// control it is, and the rows of a list or a grid that it moves through with the arrows. The
+    /// stops that reach a control go into `reaching`, with the presses of Tab that reach them.
+    QStringList unreached(const char* scene, std::map<QQuickItem*, int>& reaching) {
         // An open dialog, panel or menu stands over the rest, which the pointer can't reach either.
         QQuickItem* scope = focused();
         while (scope != nullptr && !scope->property("keeps_tab").toBool() &&
@@ -95,6 +183,7 @@ class Walk : public RootViewTest {
                 if (own || (list != nullptr && list->isAncestorOf(area)) ||
                     (stop->isAncestorOf(area) && !stop->inherits("QQuickFlickable"))) {
                     path = QString("Tab×%1").arg(presses);
+                    reaching.emplace(stop, presses);
                     break;
                 }
             }
@@ -108,78 +197,169 @@ class Walk : public RootViewTest {
     }
 };
 
-TEST_F(Walk, TabReachesEveryControlOfEveryPageAndOverlay) {
-    struct Scene {
-        const char* name;
-        std::function<void()> open;
+/// A scene of the walk, opened from the albums' grid with nothing open over it.
+struct Scene {
+    const char* name;
+    std::function<void(VantorView&, const QString& album)> open;
+};
+
+const std::vector<Scene>& scenes() {
+    static const std::vector<Scene> all = {
+        {"Albums", [](VantorView&, const QString&) {}},
+        {"ExpandedAlbum",
+         [](VantorView& view, const QString& album) { view.navigator().set_expanded_album(album); }},
+        {"AlbumTable",
+         [](VantorView& view, const QString&) {
+             view.navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+         }},
+        {"Split",
+         [](VantorView& view, const QString&) {
+             view.navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+         }},
+        {"Contact",
+         [](VantorView& view, const QString&) {
+             view.navigator().set_browse_view_mode(static_cast<int>(ViewMode::Contact));
+         }},
+        {"Tracks", [](VantorView& view, const QString&) { view.navigator().open_sidebar_entry(1); }},
+        {"Artists", [](VantorView& view, const QString&) { view.navigator().open_sidebar_entry(2); }},
+        {"Labels", [](VantorView& view, const QString&) { view.navigator().open_sidebar_entry(3); }},
+        {"AlbumPage", [](VantorView& view, const QString& album) { view.navigator().open_album(album); }},
+        {"Search", [](VantorView& view, const QString&) { view.navigator().search_for("a"); }},
+        {"Settings", [](VantorView& view, const QString&) { view.navigator().toggle_settings(); }},
+        {"Listening", [](VantorView& view, const QString&) { view.navigator().toggle_listening(); }},
+        {"Queue", [](VantorView& view, const QString&) { view.navigator().toggle_queue(); }},
+        {"ConnectDialog", [](VantorView& view, const QString&) { view.navigator().open_server_setup(); }},
+        {"NewPlaylist", [](VantorView& view, const QString&) { view.playlist_dialog().open_new_playlist(); }},
+        {"KeepOffline",
+         [](VantorView& view, const QString& album) { view.offline().keep_album(album, "x"); }},
+        {"RemoveAll", [](VantorView& view, const QString&) { view.offline().ask_remove_all(); }},
+        {"TagEditor",
+         [](VantorView& view, const QString& album) { view.tag_editor().open_for_album(album, "x"); }},
+        {"Equaliser", [](VantorView& view, const QString&) { view.navigator().open_equalizer(); }},
     };
-    const auto& albums = library().library.albums;
-    const QString album = QString::fromStdString(albums.at(0).id);
-    const std::vector<Scene> scenes = {
-        {"albums", [&] { view->navigator().open_sidebar_entry(0); }},
-        {"expanded album", [&] { view->navigator().set_expanded_album(album); }},
-        {"album table",
-         [&] {
-             view->navigator().set_expanded_album({});
-             view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
-         }},
-        {"split", [&] { view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split)); }},
-        {"contact", [&] { view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Contact)); }},
-        {"tracks", [&] { view->navigator().open_sidebar_entry(1); }},
-        {"artists", [&] { view->navigator().open_sidebar_entry(2); }},
-        {"labels", [&] { view->navigator().open_sidebar_entry(3); }},
-        {"album page", [&] { view->navigator().open_album(album); }},
-        {"search", [&] { view->navigator().search_for("a"); }},
-        {"settings", [&] { view->navigator().toggle_settings(); }},
-        {"listening", [&] { view->navigator().toggle_listening(); }},
-        {"queue", [&] { view->navigator().toggle_queue(); }},
-        {"connect dialog", [&] { view->navigator().open_server_setup(); }},
-        {"new playlist",
-         [&] {
-             view->navigator().close_server_setup();
-             view->playlist_dialog().open_new_playlist();
-         }},
-        {"keep offline",
-         [&] {
-             view->playlist_dialog().close();
-             view->offline().keep_album(album, "x");
-         }},
-        {"remove all",
-         [&] {
-             view->offline().close_offline_confirm();
-             view->offline().ask_remove_all();
-         }},
-        {"tag editor",
-         [&] {
-             view->offline().close_offline_confirm();
-             view->tag_editor().open_for_album(album, "x");
-         }},
-        {"equaliser",
-         [&] {
-             view->tag_editor().close_metadata_editor();
-             view->navigator().open_equalizer();
-         }},
-    };
-    view->playback().play_album(albums.at(0).id, 0, false);
-    view->playback().toggle_play_pause();
-    QStringList all;
-    for (const Scene& scene : scenes) {
-        window->root().forceActiveFocus();
-        go(scene.open);
-        const QStringList missed = unreached(scene.name);
-        // The mark of the keys on the stop the round began at, in a dark and a light scheme.
-        window->key(Qt::Key_Tab);
-        for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
-            ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
-            window->settle();
-            window->save_screenshot(
-                fmt::format("walk-{}-{}", scene.name, scheme == ColorScheme::PlainDark ? "dark" : "light"));
-        }
-        ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
-        for (const QString& one : missed) all << QString("%1: %2").arg(scene.name, one);
+    return all;
+}
+
+/// Whether the item stands in what every page shows, the sidebar and the bars, which the walk
+/// uses on the albums' page only.
+bool in_chrome(const QQuickItem* item) {
+    for (; item != nullptr; item = item->parentItem()) {
+        const QString kind = QString::fromLatin1(item->metaObject()->className());
+        if (item->objectName() == "sidebar" || item->objectName() == "status-bar" ||
+            kind.startsWith("NowPlayingBar"))
+            return true;
     }
+    return false;
+}
+
+/// The item, or the first item inside it, that Tab stops at: the stop that an item is named for.
+QQuickItem* tab_stop_in(QQuickItem* item) {
+    if (item == nullptr || item->activeFocusOnTab()) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* stop = tab_stop_in(child)) return stop;
+    }
+    return nullptr;
+}
+
+/// Whether the control shows that a press leaves things as they are: the choice already made, or
+/// a step to the bound the value is at.
+bool already_chosen(const QQuickItem* item) {
+    for (int i = 0; item != nullptr && i < 3; item = item->parentItem(), ++i) {
+        if (item->property("selected").toBool() || item->property("spent").toBool()) return true;
+    }
+    return false;
+}
+
+class EveryScene : public Walk, public testing::WithParamInterface<std::size_t> {};
+
+// Each scene, a page, dialog or overlay, by the keys alone: Tab reaches every control that shows,
+// and each is then used from the same start by the Tab presses that reached it and Return, or an
+// arrow for a slider, which must change what the window shows; a control that does nothing fails,
+// unless it is the choice already made. Every use is listed with its key path.
+TEST_P(EveryScene, TabReachesAndUsesEveryControl) {
+    const Scene& scene = scenes().at(GetParam());
+    const QString album = QString::fromStdString(library().library.albums.at(0).id);
+    const auto open = [&] {
+        calm();
+        go([&] { scene.open(*view, album); });
+    };
+    // The second track, so that Previous goes back a track.
+    view->playback().play_album(library().library.albums.at(0).id, 1, false);
+    view->playback().toggle_play_pause();
+    open();
+    std::map<QQuickItem*, int> reaching;
+    QStringList all = unreached(scene.name, reaching);
+    // The mark of the keys on the stop the round began at, in a dark and a light scheme.
+    window->key(Qt::Key_Tab);
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        window->settle();
+        window->save_screenshot(
+            fmt::format("walk-{}-{}", scene.name, scheme == ColorScheme::PlainDark ? "dark" : "light"));
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    for (QString& one : all) one.prepend("not reached: ");
+
+    // In the order of Tab; those that did nothing once more after the others, as a value at its
+    // bound does until another control moves it.
+    std::vector<std::tuple<int, QString, QPointer<QQuickItem>>> stops;
+    for (const auto& [stop, presses] : reaching) {
+        if (GetParam() == 0 || !in_chrome(stop)) stops.emplace_back(presses, name_of(stop), stop);
+    }
+    std::ranges::sort(stops, {}, [](const auto& stop) { return std::get<0>(stop); });
+    std::set<QString> used;
+    std::set<QString> dead;
+    // The scene is opened again only after a press that left it.
+    QString shown;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [presses, name, pointer] : stops) {
+            if (used.contains(name)) continue;
+            if (state() != shown) {
+                open();
+                shown = state();
+            }
+            QQuickItem* stop = pointer.data();
+            if (stop == nullptr || !stop->isVisible()) {
+                stop = tab_stop_in(window->window().contentItem()->findChild<QQuickItem*>(name));
+                if (stop == nullptr || !stop->isVisible()) {
+                    open();
+                    for (int i = 0; i < presses; ++i) window->key(Qt::Key_Tab);
+                    stop = focused();
+                }
+            }
+            if (stop == nullptr) continue;
+            // Return, and for a slider the arrows.
+            std::vector<int> keys{Qt::Key_Return};
+            if (stop->property("takes_side_arrows").toBool() && !stop->inherits("QQuickItemView") &&
+                !stop->property("list_header").toBool())
+                keys.insert(keys.end(), {Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down});
+            for (const int key : keys) {
+                stop->forceActiveFocus(Qt::TabFocusReason);
+                window->settle();
+                const bool chosen = already_chosen(stop);
+                if (!answers(key) && !chosen) continue;
+                used.insert(name);
+                qInfo().noquote() << scene.name << name << "used by"
+                                  << QString("Tab×%1, %2%3")
+                                         .arg(presses)
+                                         .arg(QKeySequence(key).toString(),
+                                              chosen ? " (leaves it as it is)" : "");
+                break;
+            }
+            if (used.contains(name))
+                dead.erase(name);
+            else
+                dead.insert(name);
+        }
+    }
+    for (const QString& name : dead) all << QString("does nothing: %1").arg(name);
     EXPECT_TRUE(all.isEmpty()) << all.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Walk, EveryScene, testing::Range<std::size_t>(0, scenes().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(scenes().at(info.param).name);
+                         });
 
 /// The list or grid that holds the keys, through the row that has them; none where no list does.
 QQuickItem* list_holding(QQuickItem* item) {
@@ -269,25 +449,49 @@ TEST_F(Walk, TheArrowsOfAMenuPassOverItsHiddenEntries) {
     window->key(Qt::Key_Escape);
 }
 
-// In the grid, the menu key and Shift+F10 open the menu of the framed album, as in the tables.
-TEST_F(Walk, TheMenuKeyOpensTheFramedAlbumsMenuInTheGrid) {
-    go([&] { view->navigator().open_sidebar_entry(0); });
-    const auto in_popup = [](QQuickItem* item) {
-        for (; item != nullptr; item = item->parentItem()) {
-            if (item->inherits("QQuickPopupItem")) return true;
-        }
-        return false;
+// In every list with rows that have a menu, the menu key and Shift+F10 open the menu of the row
+// with the keys, as a right click on it does, and Escape gives the keys back to the list.
+TEST_F(Walk, TheMenuKeyOpensTheMenuOfTheRowWithTheKeysInEveryList) {
+    struct List {
+        const char* name;
+        std::function<void()> open;
     };
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
-        for (int i = 0; i < 300 && name_of(focused()) != "browse-grid"; ++i) window->key(Qt::Key_Tab);
-        ASSERT_EQ(name_of(focused()), "browse-grid");
-        window->key(key, modifiers);
-        window->settle();
-        EXPECT_TRUE(in_popup(focused())) << name_of(focused()).toStdString();
-        window->key(Qt::Key_Escape);
-        window->settle();
-        EXPECT_EQ(name_of(focused()), "browse-grid");
+    const std::vector<List> lists = {
+        {"browse-grid", [&] { view->navigator().open_sidebar_entry(0); }},
+        {"shelves", [&] { view->navigator().open_sidebar_entry(3); }},
+        {"queue-list",
+         [&] {
+             view->navigator().open_sidebar_entry(0);
+             view->navigator().toggle_queue();
+         }},
+        {"saved-search-0",
+         [&] {
+             view->saved_searches().save_search("label:stone");
+             view->navigator().open_sidebar_entry(0);
+         }},
+    };
+    // The stop itself, or the list that holds the row with the keys.
+    const auto at = [&](const char* name) {
+        QQuickItem* list = list_holding(focused());
+        return name_of(focused()) == name || (list != nullptr && name_of(list) == name);
+    };
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        calm();
+        go(list.open);
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+            for (int i = 0; i < 300 && !at(list.name); ++i) window->key(Qt::Key_Tab);
+            ASSERT_TRUE(at(list.name)) << name_of(focused()).toStdString();
+            window->key(key, modifiers);
+            window->settle();
+            EXPECT_TRUE(in_popup(focused())) << name_of(focused()).toStdString();
+            window->key(Qt::Key_Escape);
+            window->settle();
+            EXPECT_TRUE(at(list.name)) << name_of(focused()).toStdString();
+        }
     }
 }
 
