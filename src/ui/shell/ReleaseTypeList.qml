@@ -33,7 +33,8 @@ ListView {
     Column {
         objectName: "facet-empty"
         parent: list
-        visible: list.count === 0 && list.model !== null
+        // The model first: the count read while the list takes its model on loops the binding.
+        visible: list.model !== null && list.count === 0
         anchors.centerIn: list
         spacing: Theme.rem(0.625)
         IconImage {

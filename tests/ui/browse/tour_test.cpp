@@ -116,6 +116,8 @@ TEST_P(TourStop, EveryPageInItsSchemeAndSize) {
         {"tracks", [&] { navigator.open_sidebar_entry(1); }},
         {"artists", [&] { navigator.open_section(static_cast<int>(SectionKind::Artists)); }},
         {"labels", [&] { navigator.open_section(static_cast<int>(SectionKind::Labels)); }},
+        {"years", [&] { navigator.open_section(static_cast<int>(SectionKind::Years)); }},
+        {"release-types", [&] { navigator.open_section(static_cast<int>(SectionKind::ReleaseTypes)); }},
         {"label", [&] { navigator.open_pin(0, QString::fromStdString(label_key)); }},
         {"artist", [&] { navigator.open_pin(1, QString::fromStdString(artist)); }},
         {"album", [&] { navigator.open_album(QString::fromStdString(album.id)); }},
