@@ -70,8 +70,7 @@ void MiniWindow::open() {
     const auto [x, y] = mini_window_origin(area_of(screen->availableGeometry()), wanted, transport);
 
     covers_ = std::make_unique<ArtLru>();
-    QObject::connect(&view_.covers(), &Covers::cover_changed, covers_.get(),
-                     [covers = covers_.get()](const QString&, const QString& path) { covers->forget(path); });
+    covers_->follow(view_.covers());
     window_ = std::make_unique<QQuickView>();
     // A window of its own, not the main window's child: it outlives the main window minimised.
     window_->setTransientParent(nullptr);
