@@ -25,9 +25,10 @@ namespace vantor {
 /// (the latest asks, up to a few screens' worth) and fetched once a client comes, so that the
 /// views need not ask again for every cover when any arrives.
 ///
-/// After each sync a kept cover is asked once whether the server's image changed, when it is next
-/// asked for, a few at a time, the newest asks first; one that changed is replaced in its file and
-/// `cover_changed` tells the decoders. Covers whose records carry their image's hash need no request.
+/// After each sync a kept cover is asked once whether the server's image changed: at once for those
+/// asked for last, which the window shows, and for the others when they are next asked for; a few at
+/// a time, the newest asks first. One that changed is replaced in its file and `cover_changed` tells
+/// the decoders. Covers whose records carry their image's hash need no request.
 /// Main thread only.
 class Covers : public QObject {
     Q_OBJECT
