@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <set>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -120,6 +123,109 @@ void ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers(benchmark::State& state
     bench::beside(state, "album pass s, before", before_s);
 }
 BENCHMARK(ResyncOfTheReferenceLibraryAsksOnlyForChangedCovers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// What a resync of the reference library costs the covers kept from before it, on a release of each
+/// kind: the covers the grid shows (a quarter of them real art, the rest the placeholder) are each asked
+/// about once, as the window asks when it shows them again, first with nothing changed on the server, then
+/// with ten of their folder images replaced. The stand-in's covers are flat colours: real ones weigh
+/// some tens of kilobytes.
+void ResyncAsksAboutTheCoversShown(benchmark::State& state, const char* version) {
+    const test::StandIn server({"--reference", "10000:100000:1", "--server-version", version});
+    const test::TempDir dir;
+    const SyncFiles files{dir / "library.json", dir / "tracks.json", dir / "art-stamps.json"};
+    const auto password = [](const std::string&) -> Result<std::string> { return std::string("demo"); };
+    NativeSessions sessions;
+    ArtCache covers(dir.path());
+    constexpr std::size_t shown = 200;
+    const auto resync = [&]() -> std::optional<LibrarySyncOutcome::Synced> {
+        auto outcome = library_sync_task(sessions, server.url(), "demo", password, CancelFlag(), files);
+        auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
+        if (synced == nullptr) return std::nullopt;
+        covers.forget_keys(synced->art.changed);
+        return std::move(*synced);
+    };
+
+    auto first = resync();
+    if (!first) return state.SkipWithError("the first sync failed");
+    std::map<std::string, std::string> art;
+    for (std::size_t i = 0; i < shown; i += 4) art[first->albums[i].id] = fmt::format("#{:06x}", i * 997);
+    server.put_covers(art);
+    first = resync();
+    for (std::size_t i = 0; first && i < shown; ++i) {
+        const std::string& id = first->albums[i].id;
+        if (!covers.fetch(first->client, id, 300) && !first->art.vouched->contains(id))
+            return state.SkipWithError("a cover was not fetched");
+    }
+
+    struct Cost {
+        std::size_t requests = 0;
+        std::size_t bytes = 0;
+        std::size_t replaced = 0;
+        double seconds = 0;
+    };
+    // As the window asks about each cover shown again after the sync: once, unless the record tells.
+    const auto ask_about_shown = [&](const LibrarySyncOutcome::Synced& synced) {
+        Cost cost;
+        const std::size_t before = server.requests_to("/rest/getCoverArt").size();
+        const auto started = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < shown; ++i) {
+            const std::string& id = synced.albums[i].id;
+            if (!covers.cached_file(id, 300)) {
+                cost.replaced += covers.fetch(synced.client, id, 300) ? 1 : 0;
+            } else if (!synced.art.vouched->contains(id)) {
+                cost.replaced +=
+                    covers.revalidate(synced.client, id, 300, synced.art.check) == Revalidation::Replaced;
+            }
+        }
+        cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const auto log = server.requests_to("/rest/getCoverArt");
+        for (std::size_t i = before; i < log.size(); ++i) {
+            ++cost.requests;
+            if (log[i].method != "GET") continue;
+            const auto file = covers.cached_file(log[i].param("id"), 300);
+            cost.bytes += file ? std::filesystem::file_size(*file) : 0;
+        }
+        return cost;
+    };
+
+    Cost unchanged;
+    Cost changed;
+    double album_pass_s = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        auto again = resync();
+        album_pass_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!again) return state.SkipWithError("a resync failed");
+        unchanged = ask_about_shown(*again);
+
+        std::map<std::string, std::string> replaced;
+        for (std::size_t i = 0; i < 10; ++i)
+            replaced[again->albums[i * 18].id] = fmt::format("#{:06x}", 0xc0ffee + i);
+        // A scan tells a folder image put in later by its date, to the second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        server.put_covers(replaced);
+        auto after = resync();
+        if (!after) return state.SkipWithError("a resync failed");
+        changed = ask_about_shown(*after);
+        if (changed.replaced != 10) return state.SkipWithError("not every replaced cover was replaced");
+    }
+    bench::at_most(state, static_cast<double>(unchanged.requests),
+                   std::string_view(version) == "next" ? 0 : shown,
+                   "cover requests for 200 covers shown, unchanged");
+    bench::beside(state, "cover bytes, unchanged", static_cast<double>(unchanged.bytes));
+    bench::beside(state, "s asking about 200 covers one at a time, unchanged", unchanged.seconds);
+    bench::beside(state, "cover requests, 10 replaced", static_cast<double>(changed.requests));
+    bench::beside(state, "cover bytes, 10 replaced", static_cast<double>(changed.bytes));
+    bench::beside(state, "s asking about 200 covers one at a time, 10 replaced", changed.seconds);
+    bench::beside(state, "album pass s", album_pass_s);
+}
+BENCHMARK_CAPTURE(ResyncAsksAboutTheCoversShown, bytes, "0.58")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ResyncAsksAboutTheCoversShown, dates, "0.63.2")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(ResyncAsksAboutTheCoversShown, hashes, "next")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace vantor

@@ -13,6 +13,7 @@ Covers::Covers(const Clock& clock, Session& session, const Path& home, QObject* 
         forget_all();
         unasked_.clear();
         forgotten_.clear();
+        shown_before_.clear();
         cache_.clear();
     });
     connect(&session_, &Session::client_set, this, &Covers::ask_again);
@@ -25,14 +26,17 @@ Covers::~Covers() {
 std::optional<Path> Covers::cover_art(const std::string& cover_id, std::uint32_t size) {
     Key key{cover_id, size};
     if (const auto known = paths_.find(key); known != paths_.end()) {
+        known->second.asked = ++asks_;
         check_later(known->first, known->second);
         return known->second.path;
     }
     if (auto cached = cache_.cached_file(cover_id, size)) {
-        const auto known = paths_.emplace(std::move(key), Known{*cached}).first;
+        const auto known = paths_.emplace(std::move(key), Known{.path = *cached, .asked = ++asks_}).first;
         check_later(known->first, known->second);
         return cached;
     }
+    // The record says there is no image: the server would send its placeholder, not to be kept.
+    if (art_.absent->contains(cover_id)) return std::nullopt;
     const auto& client = session_.subsonic_client();
     if (!client) {
         unasked_[std::move(key)] = ++asks_;
@@ -79,7 +83,7 @@ void Covers::apply_fetch(const Key& key, std::optional<Path> path, bool replaces
     }
     requests_.erase(key);
     const QString shown = QString::fromStdString(path->string());
-    paths_.insert_or_assign(key, Known{*std::move(path), synced_});
+    paths_.insert_or_assign(key, Known{.path = *std::move(path), .checked = synced_, .asked = ++asks_});
     if (replaces) emit cover_changed(QString::fromStdString(key.first), shown);
     emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
 }
@@ -90,7 +94,7 @@ void Covers::ask_again() {
         if (cover_art(key.first, key.second))
             emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
     }
-    start_checks();
+    check_shown();
 }
 
 void Covers::check_later(const Key& key, Known& known) {
@@ -106,6 +110,34 @@ void Covers::check_later(const Key& key, Known& known) {
         checks_.pop_front();
     }
     start_checks();
+}
+
+std::vector<Covers::Key> Covers::last_shown() const {
+    std::vector<std::pair<std::uint64_t, Key>> asked;
+    asked.reserve(paths_.size());
+    for (const auto& [key, known] : paths_) asked.emplace_back(known.asked, key);
+    const std::size_t kept = std::min(asked.size(), shown_checks);
+    std::partial_sort(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(kept), asked.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Key> shown;
+    for (std::size_t i = 0; i < kept; ++i) shown.push_back(std::move(asked[i].second));
+    return shown;
+}
+
+void Covers::check_shown() {
+    // What the window showed before the sync, and what it asked for since.
+    std::vector<Key> shown = last_shown();
+    shown.insert(shown.end(), shown_before_.begin(), shown_before_.end());
+    // Oldest first into the queue, so that the newest are asked about first.
+    for (auto key = shown.rbegin(); key != shown.rend(); ++key) {
+        auto known = paths_.find(*key);
+        if (known == paths_.end()) {
+            auto cached = cache_.cached_file(key->first, key->second);
+            if (!cached) continue;
+            known = paths_.emplace(*key, Known{.path = *std::move(cached)}).first;
+        }
+        check_later(known->first, known->second);
+    }
 }
 
 void Covers::start_checks() {
@@ -148,6 +180,8 @@ void Covers::art_synced(const SyncedArt& art) {
     art_.changed.clear();
     checks_.clear();
     forget_covers(art.changed);
+    // The window shows these already, and asks for them again only when its albums change.
+    check_shown();
 }
 
 void Covers::clear_art_paths() {
@@ -175,6 +209,7 @@ void Covers::forget_covers(const std::vector<std::string>& cover_ids) {
 }
 
 void Covers::forget_all() {
+    if (!paths_.empty()) shown_before_ = last_shown();
     paths_.clear();
     requests_.clear();
     checks_.clear();

@@ -25,9 +25,10 @@ namespace vantor {
 /// (the latest asks, up to a few screens' worth) and fetched once a client comes, so that the
 /// views need not ask again for every cover when any arrives.
 ///
-/// After each sync a kept cover is asked once whether the server's image changed, when it is next
-/// asked for, a few at a time, the newest asks first; one that changed is replaced in its file and
-/// `cover_changed` tells the decoders. Covers whose records carry their image's hash need no request.
+/// After each sync a kept cover is asked once whether the server's image changed: at once for those
+/// asked for last, which the window shows, and for the others when they are next asked for; a few at
+/// a time, the newest asks first. One that changed is replaced in its file and `cover_changed` tells
+/// the decoders. Covers whose records carry their image's hash need no request.
 /// Main thread only.
 class Covers : public QObject {
     Q_OBJECT
@@ -40,6 +41,9 @@ class Covers : public QObject {
     static constexpr std::size_t checks_in_flight = 2;
     /// How many asks for a check may wait; the oldest go, to be checked when asked for again.
     static constexpr std::size_t waiting_checks = 256;
+    /// How many of the covers asked for last are asked about as soon as a sync ends: about what a
+    /// window shows, which need not ask for them again.
+    static constexpr std::size_t shown_checks = 64;
 
     Covers(const Clock& clock, Session& session, const Path& home, QObject* parent = nullptr);
     ~Covers() override;
@@ -77,6 +81,8 @@ class Covers : public QObject {
         Path path;
         /// The sync since which it was asked about, or fetched.
         std::uint64_t checked = 0;
+        /// The count of asks when it was last asked for.
+        std::uint64_t asked = 0;
     };
 
     void fetch(const Key& key, bool replaces);
@@ -85,6 +91,10 @@ class Covers : public QObject {
     void ask_again();
     /// Asks about a kept cover when its turn comes, unless it was since this sync.
     void check_later(const Key& key, Known& known);
+    /// The kept covers asked for last, newest first.
+    std::vector<Key> last_shown() const;
+    /// Asks about those at once.
+    void check_shown();
     void start_checks();
     void apply_check(const Key& key, Revalidation outcome);
 
@@ -104,6 +114,8 @@ class Covers : public QObject {
     std::set<std::string, std::less<>> forgotten_;
     /// The newest asks at the back.
     std::deque<Key> checks_;
+    /// What was shown before the paths were last forgotten.
+    std::vector<Key> shown_before_;
     std::size_t checks_running_ = 0;
     /// Last, so that the fetches end before what they use goes.
     TaskRunner runner_{3};

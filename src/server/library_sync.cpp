@@ -41,7 +41,7 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
         return cancelled();
     }
     if (cancel.cancelled()) return cancelled();
-    SyncedArt synced_art{.vouched = vouched_art(art), .check = check};
+    SyncedArt synced_art = vouched_art(art, check);
     if (!files.art_stamps.empty()) {
         const ArtStamps before = read_art_stamps(files.art_stamps);
         synced_art.changed = changed_art(before, art);

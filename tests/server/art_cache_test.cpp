@@ -142,6 +142,47 @@ TEST_F(Covers, ACoverClearedWhileItArrivesIsNotKept) {
     EXPECT_TRUE(test::file_names(cache.folder()).empty());
 }
 
+// A kept cover carries the server's date: a head with the same date costs nothing more, a new date
+// the image, which replaces the kept one only when it differs, as the placeholder does not after the
+// server restarted.
+TEST_F(Covers, AsksWhetherAKeptCoverIsStillTheServersImage) {
+    ArtCache cache(home.path(), clock);
+    const auto answer = [&](std::string_view body, std::string_view date) {
+        server.answer("/rest/getCoverArt", body, "image/png", 200,
+                      {{"Cache-Control", "public, max-age=315360000"}, {"Last-Modified", std::string(date)}});
+    };
+    const auto modified_secs = [&] {
+        const auto written = std::filesystem::last_write_time(cache.file_path("al-1", 300));
+        return std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(written))
+            .time_since_epoch()
+            .count();
+    };
+    answer("placeholder", "Mon, 01 Jan 2024 00:00:00 GMT");
+    ASSERT_EQ(cache.fetch(client, "al-1", 300), "placeholder");
+    EXPECT_EQ(modified_secs(), 1'704'067'200);
+
+    answer("", "Mon, 01 Jan 2024 00:00:00 GMT");
+    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByDate), Revalidation::Unchanged);
+    answer("", "Tue, 02 Jan 2024 00:00:00 GMT");
+    answer("placeholder", "Tue, 02 Jan 2024 00:00:00 GMT");
+    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByDate), Revalidation::Unchanged);
+    EXPECT_EQ(modified_secs(), 1'704'153'600);
+    const auto log = server.requests_to("/rest/getCoverArt");
+    ASSERT_EQ(log.size(), 4U);
+    EXPECT_EQ(log[1].method, "HEAD");
+    EXPECT_EQ(log[2].method, "HEAD");
+    EXPECT_EQ(log[3].method, "GET");
+
+    // Where the date tells nothing, the image is fetched; an answer that is no image keeps the file.
+    answer("the album's art", "Tue, 02 Jan 2024 00:00:00 GMT");
+    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByBytes), Revalidation::Replaced);
+    server.answer("/rest/getCoverArt", R"({"subsonic-response": {"status": "failed"}})");
+    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByBytes), Revalidation::Failed);
+    EXPECT_EQ(test::file_bytes(cache.file_path("al-1", 300)), "the album's art");
+    EXPECT_EQ(cache.revalidate(client, "al-2", 300, CoverCheck::ByBytes), Revalidation::Failed)
+        << "none kept";
+}
+
 TEST(CacheKey, NamesNothingOutsideItsFolderAndOneFileForEachKey) {
     const auto only_safe = testing::MatchesRegex("[A-Za-z0-9_-]+");
     for (const std::string_view key : {"al-1/2?x", "../../etc/passwd", "..\\é_~", "a/b", "ab", "a?b"})

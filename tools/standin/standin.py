@@ -19,11 +19,12 @@ import os
 import secrets
 import socket
 import ssl
-import subprocess
+import struct
 import tempfile
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -203,9 +204,9 @@ class Handler(BaseHTTPRequestHandler):
             if hub.scratch is None:
                 hub.scratch = tempfile.mkdtemp(prefix="standin-")
             for album_id, colour in json.loads(body).items():
-                path = os.path.join(hub.scratch, "%s-%s.png" % (album_id, colour))
-                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                "color=c=%s:s=600x600" % colour, "-frames:v", "1", path], check=True)
+                path = os.path.join(hub.scratch, "%s-%s.png" % (album_id, colour.lstrip("#")))
+                with open(path, "wb") as image:
+                    image.write(flat_png(colour, 600))
                 with hub.state.lock:
                     hub.state.covers[album_id] = (path, int(time.time()))
                     # The newest server's records carry the image's hash.
@@ -278,6 +279,23 @@ class Handler(BaseHTTPRequestHandler):
             if rate:
                 self.wfile.flush()
                 time.sleep(len(piece) / rate)
+
+
+NAMED_COLOURS = {"red": "#ff0000", "green": "#008000", "blue": "#0000ff", "yellow": "#ffff00",
+                 "black": "#000000", "white": "#ffffff"}
+
+
+def flat_png(colour, side):
+    """A square PNG of one colour ("red" or "#d04030"), made here: many at once cost no time."""
+    hex_colour = NAMED_COLOURS.get(colour, colour).lstrip("#")
+    pixel = bytes.fromhex(hex_colour)
+    rows = (b"\0" + pixel * side) * side
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def generated(size):

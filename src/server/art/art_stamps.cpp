@@ -25,12 +25,15 @@ Result<void> write_art_stamps(const Path& path, const ArtStamps& stamps) {
     return save_file(path, json::to_text(stamps));
 }
 
-std::shared_ptr<const std::unordered_set<std::string>> vouched_art(const ArtStamps& stamps) {
+SyncedArt vouched_art(const ArtStamps& stamps, CoverCheck check) {
     auto vouched = std::make_shared<std::unordered_set<std::string>>();
+    auto absent = std::make_shared<std::unordered_set<std::string>>();
     for (const auto& [album_id, stamp] : stamps) {
-        if (stamp.starts_with('#')) vouched->insert(album_id);
+        if (!stamp.starts_with('#')) continue;
+        vouched->insert(album_id);
+        if (stamp.size() == 1) absent->insert(album_id);
     }
-    return vouched;
+    return {.vouched = std::move(vouched), .absent = std::move(absent), .check = check};
 }
 
 std::vector<std::string> changed_art(const ArtStamps& before, const ArtStamps& now) {

@@ -39,12 +39,15 @@ struct SyncedArt {
     /// The albums whose records carry the hash of their image: their kept covers stand as they are.
     std::shared_ptr<const std::unordered_set<std::string>> vouched =
         std::make_shared<const std::unordered_set<std::string>>();
+    /// Those among them whose records say they have no image: there is nothing to ask for.
+    std::shared_ptr<const std::unordered_set<std::string>> absent =
+        std::make_shared<const std::unordered_set<std::string>>();
     /// How every other kept cover is asked whether it changed.
     CoverCheck check = CoverCheck::ByBytes;
 };
 
-/// The albums whose stamps are their image's hash.
-std::shared_ptr<const std::unordered_set<std::string>> vouched_art(const ArtStamps& stamps);
+/// The vouched and absent albums of `stamps`, the rest of it left as it is.
+SyncedArt vouched_art(const ArtStamps& stamps, CoverCheck check);
 
 /// The albums whose art may have changed: those stamped before, and differently now. An album
 /// seen for the first time has no cover kept by an earlier stamp to doubt.

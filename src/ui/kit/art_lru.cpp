@@ -1,5 +1,6 @@
 #include "ui/kit/art_lru.hpp"
 
+#include "app/covers.hpp"
 #include "base/image_header.hpp"
 #include "ui/kit/cover_image.hpp"
 
@@ -122,6 +123,11 @@ void ArtLru::tick() {
 
 void ArtLru::clear() {
     entries_.clear();
+}
+
+void ArtLru::follow(const Covers& covers) {
+    connect(&covers, &Covers::cover_changed, this,
+            [this](const QString&, const QString& path) { forget(path); });
 }
 
 void ArtLru::forget(const QString& path) {

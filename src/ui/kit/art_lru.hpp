@@ -16,6 +16,10 @@
 
 class QQuickWindow;
 
+namespace vantor {
+class Covers;
+}
+
 namespace vantor::ui {
 
 class CoverImage;
@@ -69,6 +73,8 @@ class ArtLru : public QObject {
     /// Drops the decodes of one file, which now holds another image; the items that show it read it
     /// again, and keep the old image until the new one is decoded.
     void forget(const QString& path);
+    /// Forgets each file whose image `covers` replaces, for as long as both live.
+    void follow(const Covers& covers);
 
   signals:
     void forgotten(const QString& path);

@@ -64,8 +64,7 @@ void MiniWindow::open() {
                                            main_window_foot(area_of(main_window_.geometry())));
 
     covers_ = std::make_unique<ArtLru>();
-    QObject::connect(&view_.covers(), &Covers::cover_changed, covers_.get(),
-                     [covers = covers_.get()](const QString&, const QString& path) { covers->forget(path); });
+    covers_->follow(view_.covers());
     window_ = std::make_unique<QQuickView>();
     // A window of its own, not the main window's child: it outlives the main window minimised.
     window_->setTransientParent(nullptr);

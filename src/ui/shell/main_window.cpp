@@ -74,8 +74,7 @@ MainWindow::MainWindow(VantorView& view, std::unique_ptr<WindowEngine> engine)
     covers_.attach(window_);
     // The pictures of another server's library are not this one's.
     QObject::connect(&view_.sync(), &Sync::server_switched, &covers_, &ArtLru::clear);
-    QObject::connect(&view_.covers(), &Covers::cover_changed, &covers_,
-                     [this](const QString&, const QString& path) { covers_.forget(path); });
+    covers_.follow(view_.covers());
     window_.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view_)},
                                   {QStringLiteral("art_cache"), QVariant::fromValue(&covers_)}});
     window_.setSource(main_view_url);

@@ -7,6 +7,7 @@
 #include "support/player/fake_audio.hpp"
 #include "support/temp_home.hpp"
 #include "support/ui/qml_view.hpp"
+#include "ui/kit/art_lru.hpp"
 #include "ui/shell/theme_follower.hpp"
 
 #include <QGuiApplication>
@@ -18,7 +19,7 @@
 #include <string>
 
 // The player's whole main window over a server: a temporary HOME signed in as the demo account,
-// fake sound output, and the theme following the preferences as the player's does. The fixture
+// fake sound output, the decoded covers, and the theme following the preferences as the player's does. The fixture
 // owns its server and calls `start_view` with its address, then `show`.
 
 namespace vantor::test {
@@ -39,12 +40,15 @@ class MainWindowTest : public Base {
                 return !view->library().library()->tracks.tracks.empty() && !view->sync().tracks_syncing();
             },
             30000));
+        covers.follow(view->covers());
     }
 
     /// The main window, made anew at `size`.
     void show(QSize size = {1160, 760}) {
         window = std::make_unique<QmlView>("import Vantor\nMain { anchors.fill: parent }",
-                                           QVariantMap{{"view", QVariant::fromValue(view.get())}}, size);
+                                           QVariantMap{{"view", QVariant::fromValue(view.get())},
+                                                       {"art_cache", QVariant::fromValue(&covers)}},
+                                           size);
         window->settle();
     }
 
@@ -58,6 +62,7 @@ class MainWindowTest : public Base {
     ManualClock clock;
     Keychain keychain{"demo"};
     std::unique_ptr<VantorView> view;
+    ui::ArtLru covers;  // the decoded covers, as the player's window has them
     std::unique_ptr<QmlView> window;
 };
 

@@ -2,6 +2,7 @@
 #include "support/server/standin.hpp"
 #include "support/ui/main_window.hpp"
 #include "ui/theme/color_scheme.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QTest>
 
@@ -9,7 +10,8 @@
 #include <gmock/gmock.h>
 
 // The main window over the demo library as two releases of the server serve it: one that counts
-// playlist removals over the rows it shows and sends no "readonly", and the newest release.
+// playlist removals over the rows it shows, sends no "readonly" and whose cover dates don't follow
+// the images, and the newest release.
 
 namespace vantor::test {
 namespace {
@@ -114,6 +116,35 @@ TEST_P(ServerReleasesWindow, EditsSearchesAndScansAsEachReleaseAllows) {
     EXPECT_EQ(view->notices().toast_text(), "Scan failed: this account isn't allowed to do that");
     EXPECT_EQ(server.requests_to("/auth/login").size(), sign_ins);
     picture("scan-not-allowed");
+}
+
+TEST_P(ServerReleasesWindow, ACoverReplacedOnTheServerShowsAfterAResync) {
+    const Album album = view->library().library()->library.albums.at(0);
+    view->navigator().navigate(AlbumPage{album.id});
+    const auto cover_colour = [&] {
+        window->settle();
+        QQuickItem* box = window->find("album-cover");
+        const QPointF middle = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        return window->screenshot().pixelColor((middle * window->window().devicePixelRatio()).toPoint());
+    };
+    const auto shows = [&](QColor wanted) {
+        const QColor seen = cover_colour();
+        return std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                   std::abs(seen.blue() - wanted.blue()) <
+               24;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shows(ui::Theme::instance().raised()); }, 10000)) << "no cover";
+    const QColor before = cover_colour();
+    picture("cover-before");
+
+    // A folder image put in its place, which changes nothing in the album's record on these releases.
+    const QColor replaced(0xd0, 0x40, 0x30);
+    ASSERT_FALSE(shows(replaced));
+    server.put_covers({{album.id, replaced.name().toStdString()}});
+    view->sync().resync_library();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(replaced); }, 20000))
+        << "still " << before.name().toStdString();
+    picture("cover-after");
 }
 
 }  // namespace
