@@ -8,7 +8,12 @@ window with either renderer, and a word typed into the search field.
 Each figure is the median of the runs, printed beside its target and beside the figure the player
 gave before these were mended; with --before, that figure is measured again on an older build, its
 lives taken in turns with the new one's. The window's drawing is watched through the X server's
-damage reports, so a frame counts only when the window's pixels were really drawn again.
+damage reports, so a frame counts only when the window's pixels were really drawn again; where a
+figure says "settled", the window is captured after each drawing until it draws no more, and the
+figure is the time of the first capture equal to the last, as a person sees the window stop
+changing (a blinking text cursor and the sidebar's footer, which says what the player is busy
+with, left out). WINDOW_BENCH_DEBUG=1 prints each capture's time and whether it was the settled
+one; WINDOW_BENCH_FRAMES=<folder> keeps every capture's pixels there.
 """
 
 import argparse
@@ -41,11 +46,11 @@ FRAME_GAP = 0.004
 # build before these were mended, taken in turns with the new one on the same machine.
 FIGURES = [
     ("start", "start to the albums drawn, a sync running", "ms", 705, 2174),
-    ("start_settled", "start to the settled window, its frames captured, a sync running", "ms", 550, None),
+    ("start_settled", "start to the settled window, its frames captured, a sync running", "ms", 550, 764),
     ("start_offline", "the same with no server", "ms", 705, 2055),
-    ("start_offline_settled", "start to the settled window with no server", "ms", 550, None),
+    ("start_offline_settled", "start to the settled window with no server", "ms", 550, 697),
     ("memory", "memory 30 s after the start, a sync run (PSS)", "MB", 200, 585),
-    ("memory_software", "the same with the software renderer (PSS)", "MB", 135, None),
+    ("memory_software", "the same with the software renderer (PSS)", "MB", 135, 161),
     ("memory_offline", "memory 30 s after the start, no server (PSS)", "MB", 300, 296),
     ("memory_resync", "memory 30 s after a resync of the same library (PSS)", "MB", 300, 636),
     # The memory that is the player's alone whatever else runs: its heap and its other anonymous pages.
@@ -63,11 +68,11 @@ FIGURES = [
      40),
     ("search", "each letter after the second, to the results settled", "ms", 30, 8.3),
     ("search_word_none_whole", "a word with no hit typed at 12 ms a key, its first key to the settled window", "ms",
-     None, None),
-    ("search_word_none", "the same, its last key to the settled window", "ms", 20, None),
+     None, 57.7),
+    ("search_word_none", "the same, its last key to the settled window", "ms", 20, 6.7),
     ("search_word_hits_whole", "a word with hits typed the same way, its first key to the settled window", "ms",
-     None, None),
-    ("search_word_hits", "the same, its last key to the settled window", "ms", 20, None),
+     None, 79.8),
+    ("search_word_hits", "the same, its last key to the settled window", "ms", 20, 7.0),
 ]
 SEARCH_FIGURES = {"search", "search_first", "search_second", "search_word_none", "search_word_hits"}
 

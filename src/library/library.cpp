@@ -21,7 +21,7 @@ std::string album_search_text(const Album& album) {
 
 }  // namespace
 
-Library Library::from_albums(std::vector<Album> albums) {
+Library Library::from_albums(AlbumList albums) {
     ArtistTables tables;
     for (const Album& album : albums) {
         for (const ArtistRef& ref : album.artists) tables.add_ref(ref, true);
@@ -35,7 +35,7 @@ Library Library::from_albums(std::vector<Album> albums) {
     return build(std::move(albums), std::move(tables));
 }
 
-Library Library::build(std::vector<Album> albums, ArtistTables artists) {
+Library Library::build(AlbumList albums, ArtistTables artists) {
     Library library;
     library.albums = std::move(albums);
     library.artists = std::move(artists);

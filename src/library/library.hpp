@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,11 +86,15 @@ struct Library {
     /// lower-case catalogue number and collaborator names, joined by spaces.
     CopyOnWrite<std::vector<std::string>> search_texts;
 
-    /// Fills the artist tables from the albums' credits, then indexes them.
-    static Library from_albums(std::vector<Album> albums);
+    /// Fills the artist tables from the albums' credits, then indexes them. Albums of another
+    /// library are shared with it, block by block, until one of the two changes them.
+    static Library from_albums(AlbumList albums);
+    static Library from_albums(std::initializer_list<Album> albums) {
+        return from_albums(AlbumList(std::vector<Album>(albums)));
+    }
 
     /// Indexes the albums, resolving their credits against `artists`, which the library keeps.
-    static Library build(std::vector<Album> albums, ArtistTables artists);
+    static Library build(AlbumList albums, ArtistTables artists);
 
     /// Refiles every album under its artists, after the artist tables or collaborators changed.
     void index_artist_albums();

@@ -76,7 +76,7 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) 
                     [&] { return load_tracks_cache(tracks_cache).value_or(std::vector<Track>{}); });
 }
 
-LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks) {
+LoadedLibrary build_loaded_library(AlbumList albums, std::vector<Track> tracks) {
     return assemble([&] { return std::move(albums); }, [&] { return std::move(tracks); });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "base/file.hpp"
+#include "library/album_list.hpp"
 #include "library/query/album_keys.hpp"
 #include "library/query/shelves.hpp"
 #include "library/query/track_keys.hpp"
 #include "library/track_index.hpp"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -27,8 +29,12 @@ struct LoadedLibrary {
 /// thread that draws.
 LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 
-/// The same from lists at hand, such as a sync's. Blocks.
-LoadedLibrary build_loaded_library(std::vector<Album> albums, std::vector<Track> tracks);
+/// The same from lists at hand, such as a sync's, or from the albums of a library built before,
+/// which the new one shares rather than copies. Blocks.
+LoadedLibrary build_loaded_library(AlbumList albums, std::vector<Track> tracks);
+inline LoadedLibrary build_loaded_library(std::initializer_list<Album> albums, std::vector<Track> tracks) {
+    return build_loaded_library(AlbumList(std::vector<Album>(albums)), std::move(tracks));
+}
 
 /// Indexes the library again around tracks whose artists it has already learnt. Blocks.
 LoadedLibrary index_library(Library library, TrackList tracks);

@@ -15,8 +15,9 @@ Item {
     Column {
         id: parts
         width: scrubber.width
-        topPadding: Theme.rem(1)
-        spacing: Theme.rem(0.5)
+        // In whole pixels, so that the waveform lies on whole pixels where the pane below draws it.
+        topPadding: Math.round(Theme.rem(1))
+        spacing: Math.round(Theme.rem(0.5))
 
         Item {
             id: wave
