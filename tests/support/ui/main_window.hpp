@@ -19,8 +19,8 @@
 #include <string>
 
 // The player's whole main window over a server: a temporary HOME signed in as the demo account,
-// fake sound output, the decoded covers, and the theme following the preferences as the player's does. The fixture
-// owns its server and calls `start_view` with its address, then `show`.
+// fake sound output, the decoded covers, and the theme following the preferences as the player's does. The
+// fixture owns its server and calls `start_view` with its address, then `show`.
 
 namespace vantor::test {
 
