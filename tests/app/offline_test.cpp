@@ -281,7 +281,7 @@ TEST_F(OfflineKeeping, ACantBeReachedPlaybackErrorClearsWhenTheServerAnswersAgai
             return status().starts_with("Playback error:");
         },
         20000));
-    EXPECT_THAT(status(), HasSubstr("can't be reached"));
+    EXPECT_THAT(status(), HasSubstr("nothing answers at"));
     serve();
     view->tick();
     clock.advance(ServerReach::probe_interval);

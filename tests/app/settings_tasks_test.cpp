@@ -169,8 +169,7 @@ TEST_F(SettingsTasksTest, TestConnectionTestsWhatIsTypedAndStoresNothing) {
     };
     EXPECT_THAT(test_form(server->url(), "demo"), testing::StartsWith("OK · "));
     EXPECT_EQ(test_form(server->url(), "wrong"), "Failed: sign-in rejected");
-    EXPECT_EQ(test_form("http://127.0.0.1:9", "demo"),
-              "Failed: the server can't be reached: nothing answers at 127.0.0.1:9");
+    EXPECT_EQ(test_form("http://127.0.0.1:9", "demo"), "Failed: nothing answers at 127.0.0.1:9");
     EXPECT_EQ(server->requests_to("/auth/login").size(), 2U);
     EXPECT_FALSE(std::filesystem::exists(config_path()));
     EXPECT_FALSE(view->session().config());

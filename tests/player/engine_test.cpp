@@ -414,7 +414,7 @@ TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
     const auto handover = rig.events_of<event::HandoverFailed>();
     ASSERT_EQ(handover.size(), 1U);
     EXPECT_EQ(handover[0].kind, FailureKind::ServerUnreached);
-    EXPECT_THAT(handover[0].message, HasSubstr("can't be reached"));
+    EXPECT_THAT(handover[0].message, HasSubstr("nothing answers at"));
 
     rig.device->fail_opens("no device");
     play(encoded(test::sine(440, 0.5), "ok.flac", "ok"), std::nullopt, 9);

@@ -59,7 +59,7 @@ TEST_F(HttpClient, NamesNoAddressInItsFailures) {
     EXPECT_EQ(refused.error().kind, Failure::Transport);
     EXPECT_THAT(refused.error().message, Not(HasSubstr("secret-token")));
     EXPECT_THAT(refused.error().message, Not(HasSubstr("/rest")));
-    EXPECT_EQ(refused.error().message, "the server can't be reached: nothing answers at 127.0.0.1:9");
+    EXPECT_EQ(refused.error().message, "nothing answers at 127.0.0.1:9");
     EXPECT_TRUE(refused.error().unreached);
 }
 
@@ -192,8 +192,7 @@ TEST_F(HttpClient, ATimeOutIsToldInThePlayersWords) {
     ASSERT_FALSE(slow);
     EXPECT_EQ(slow.error().kind, Failure::TimedOut);
     const std::string port = server->url().substr(server->url().rfind(':') + 1);
-    EXPECT_EQ(slow.error().message,
-              "the server doesn't answer: 127.0.0.1:" + port + " gave no reply in time");
+    EXPECT_EQ(slow.error().message, "127.0.0.1:" + port + " gave no reply in time");
 }
 
 TEST(HttpsClient, RefusesACertificateThatTheSystemDoesNotTrust) {

@@ -267,7 +267,7 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
               "Couldn't reach Navidrome: unexpected response: server returned 0 of 5 items");
 
     const auto refused = library_sync_task("http://127.0.0.1:9", "demo", demo_password, cancel, files);
-    EXPECT_THAT(text_of(refused), StartsWith("Couldn't reach Navidrome: the server "));
+    EXPECT_EQ(text_of(refused), "Couldn't reach Navidrome: nothing answers at 127.0.0.1:9");
 
     // A stalled listing ends with the session's time-out.
     auto session = navidrome_login(server->url(), "demo", "demo");
@@ -275,8 +275,7 @@ TEST_F(LibrarySync, TellsEachFailureInItsOwnWordsWithoutASecret) {
     session->client = http::Client({.total_timeout = 1s});
     server->fault(R"({"path": "/api/album", "action": "stall", "seconds": 3})");
     const auto stalled = sync_library_albums(std::move(*session), cancel, files);
-    EXPECT_THAT(text_of(stalled),
-                StartsWith("Couldn't reach Navidrome: the server doesn't answer: 127.0.0.1:"));
+    EXPECT_THAT(text_of(stalled), StartsWith("Couldn't reach Navidrome: 127.0.0.1:"));
 
     for (const auto& request : server->log()) {
         for (const std::string& text : {text_of(refused), text_of(stalled)}) {

@@ -44,14 +44,14 @@ std::string describe(CURLcode code, const char* detail, const Url& url) {
     const std::string host = url.host.value_or("");
     const std::uint16_t port = url.port.value_or(url.scheme == "https" ? 443 : 80);
     if (code == CURLE_COULDNT_CONNECT) {
-        return fmt::format("the server can't be reached: nothing answers at {}:{}", host, port);
+        return fmt::format("nothing answers at {}:{}", host, port);
     }
     if (code == CURLE_COULDNT_RESOLVE_HOST) {
-        return fmt::format("the server can't be reached: no address found for {}", host);
+        return fmt::format("no address found for {}", host);
     }
     // libcurl's words count milliseconds and bytes received, which tell the user nothing.
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        return fmt::format("the server doesn't answer: {}:{} gave no reply in time", host, port);
+        return fmt::format("{}:{} gave no reply in time", host, port);
     }
     const std::string_view text = detail;
     const bool quotes_address = contains(text, url.text()) || (url.query && contains(text, *url.query)) ||

@@ -117,9 +117,7 @@ TEST_F(SignIn, AFailedAttemptStaysBesideTheFieldsAndTheStatusSaysSo) {
 
     view().navigator().submit_server_setup("http://127.0.0.1:9", "demo", "demo");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view().navigator().server_connecting(); }, 10000));
-    const QString refused =
-        "Couldn't reach Navidrome: the server can't be reached: nothing answers at "
-        "127.0.0.1:9";
+    const QString refused = "Couldn't reach Navidrome: nothing answers at 127.0.0.1:9";
     EXPECT_TRUE(QTest::qWaitFor([&] { return text_of("set-srv-error") == refused; }));
     EXPECT_THAT(text_of("set-srv-status").toStdString(), testing::StartsWith("OFFLINE · "));
     clock.advance(std::chrono::seconds(10));
