@@ -47,35 +47,54 @@ Column {
             width: parent.width
             spacing: Theme.rem(0.75)
 
-            RowLayout {
+            // The status and the test's answer share the line while both fit whole; a longer
+            // answer, such as a failure, goes under the status instead of cutting it.
+            GridLayout {
+                id: status_line
+                readonly property real gap: Theme.rem(0.75)
+                readonly property real status_width: 13 + Theme.rem(0.5) + status.implicitWidth
+                readonly property bool stacked: test_status.visible
+                    && status_width + gap + test_status.implicitWidth > width
                 width: parent.width
-                spacing: Theme.rem(0.75)
+                columns: stacked ? 1 : 2
+                columnSpacing: gap
+                rowSpacing: Theme.rem(0.375)
                 Row {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     spacing: Theme.rem(0.5)
                     IconImage {
-                        anchors.verticalCenter: parent.verticalCenter
+                        // Centred on the first line of the status.
+                        y: Math.round(status.height / Math.max(1, status.lineCount) / 2 - 6.5)
                         icon: Icon.Server
                         size: 13
                         color: section.model.signed_in ? Theme.accent : Theme.muted
                     }
                     Kit.Label {
+                        id: status
                         objectName: "set-srv-status"
-                        anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 13 - parent.spacing
                         mono: true
                         size: 11
+                        // A long address wraps rather than hiding the counts.
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        maximumLineCount: 3
                         color: section.model.signed_in ? Theme.text : Theme.muted
                         text: section.model.server_status
                     }
                 }
                 Kit.Label {
+                    id: test_status
                     objectName: "set-srv-test-status"
                     visible: text.length > 0
+                    Layout.fillWidth: status_line.stacked
+                    Layout.leftMargin: status_line.stacked ? 13 + Theme.rem(0.5) : 0
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     mono: true
                     size: 10.5
                     font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
                     color: Theme.accent
                     text: section.tasks.conn_test_status
                 }
