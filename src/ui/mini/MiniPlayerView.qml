@@ -218,4 +218,14 @@ Rectangle {
             }
         }
     }
+
+    // The window draws no frame of its own: this edge sets it apart from the main window, above
+    // the cover and the controls alike.
+    Rectangle {
+        objectName: "mini-edge"
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.border
+    }
 }

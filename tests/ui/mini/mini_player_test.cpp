@@ -151,7 +151,15 @@ TEST_F(MiniPlayerWindow, ScreenshotsDarkAndLight) {
         QTest::qWait(100);
         const auto file = screenshot_folder() / fmt::format("mini-player-{}.png", name);
         std::filesystem::create_directories(file.parent_path());
-        window.grabWindow().save(QString::fromStdString(file.string()));
+        const QImage shown = window.grabWindow();
+        shown.save(QString::fromStdString(file.string()));
+        // A 1 px edge all round, over the cover too, sets the window apart from the one below.
+        const QRgb edge = ui::Theme::instance().border().rgb();
+        const int right = shown.width() - 1;
+        const int bottom = shown.height() - 1;
+        for (const QPoint point : {QPoint(0, 50), QPoint(200, 0), QPoint(right, 50), QPoint(200, bottom)}) {
+            EXPECT_EQ(shown.pixel(point), edge) << name << " at " << point.x() << "," << point.y();
+        }
     }
     ui::Theme::instance().apply(*ui::scheme_from_index(0), std::nullopt, std::nullopt);
     fixture.view->playback().clear_queue();
