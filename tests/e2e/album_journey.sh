@@ -23,10 +23,7 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
 # The sound server, its null sink and the recorder of its monitor.
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
-    -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' \
-    -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
-pactl set-default-sink recorded
+sound_server
 parec -d recorded.monitor --format=float32le --rate=44100 --channels=2 --raw "$work/heard.raw" &
 pids+=($!)
 

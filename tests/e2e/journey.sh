@@ -83,6 +83,17 @@ main_keys() {
 remote() { playerctl -p vantor "$@"; }
 status_is() { [[ $(remote status) == "$1" ]]; }
 
+# sound_server: PulseAudio whose default is the null sink "recorded", whose monitor the journeys
+# record. Without rewinds: a new stream makes PulseAudio rewrite what the sink had mixed ahead, which
+# a sound card then plays but whose first version the monitor has already passed on, so that the
+# recording would lack the start of a track that the listener hears.
+sound_server() {
+    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+        -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2 norewinds=1' \
+        -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
+    pactl set-default-sink recorded
+}
+
 # desktop WIDTHxHEIGHT [DISPLAY]: a desktop for the player. Xvfb on that display number (a free one
 # when none is given) with openbox; PulseAudio whose default is the null sink "recorded"; one
 # session bus, exported, with an unlocked keyring that holds the demo account's password as the
@@ -104,10 +115,7 @@ desktop() {
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
 
-    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
-        -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' \
-        -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
-    pactl set-default-sink recorded
+    sound_server
 
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
     pids+=("$(cat "$work/bus.pid")")

@@ -69,10 +69,7 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
 # The sound server, its null sink and the recorder of its monitor.
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-target=stderr \
-    -L 'module-null-sink sink_name=recorded format=float32le rate=44100 channels=2' \
-    -L module-native-protocol-unix 2>"$work/pulse.log" || fail "PulseAudio did not start"
-pactl set-default-sink recorded
+sound_server
 
 # Sign in: the dialog opens with the address field focused.
 play

@@ -21,12 +21,6 @@ stop_own() {
 
 serve_demo 20
 desktop 1160x760
-# Without rewinds: a new stream makes PulseAudio rewrite what the sink had mixed ahead, which a sound
-# card then plays but whose first version the monitor has already passed on, so that the recording
-# would lack the start of a track that the listener hears.
-pactl unload-module module-null-sink
-pactl load-module module-null-sink sink_name=recorded format=float32le rate=44100 channels=2 norewinds=1 >/dev/null
-pactl set-default-sink recorded
 python3 "$here/rate_change.py" prepare "$demo" "$url"
 start_player QT_QUICK_BACKEND=software
 
