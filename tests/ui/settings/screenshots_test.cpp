@@ -56,6 +56,19 @@ TEST(SettingsScreenshots, EverySectionAndTheEqualizerInADarkAndALightScheme) {
         app.view().navigator().close_equalizer();
         app.window().settle();
     }
+    // A short answer stays on the status line, at its right end.
+    app.view().navigator().set_server_url_text(QString::fromStdString(server.url()));
+    app.click("set-srv-ping");
+    ASSERT_TRUE(app.wait_for([&] { return app.text_of("set-srv-test-status").startsWith("OK · "); }))
+        << app.text_of("set-srv-test-status").toStdString();
+    app.window().settle();
+    const auto scene_rect = [&](const char* name) {
+        QQuickItem* item = app.find(name);
+        return item->mapRectToScene(item->boundingRect());
+    };
+    EXPECT_NEAR(scene_rect("set-srv-test-status").center().y(), scene_rect("set-srv-status").center().y(), 1);
+    EXPECT_FALSE(scene_rect("set-srv-test-status").intersects(scene_rect("set-srv-status")));
+    EXPECT_FALSE(app.window().save_screenshot("settings-server-ok").empty());
 }
 
 }  // namespace
