@@ -1,5 +1,7 @@
 #include "ui/kit/credit_line.hpp"
 
+#include "base/assign.hpp"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -27,18 +29,6 @@ CreditFit fit_credit_line(std::span<const double> natural_px, double separator_p
 QString more_names_text(int more) {
     return QStringLiteral(" +") + QString::number(more);
 }
-
-namespace {
-
-/// Sets what one input of the fit holds; whether it changed.
-template <typename T>
-bool assign(T& field, const T& value) {
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
-}  // namespace
 
 void CreditLine::set_count(int count) {
     if (assign(count_, count)) refit();

@@ -1,24 +1,13 @@
 #include "ui/tracks/track_table_layout.hpp"
 
 #include "app/column_prefs.hpp"
+#include "base/assign.hpp"
 #include "ui/kit/table_columns.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <algorithm>
 
 namespace vantor::ui {
-
-namespace {
-
-/// Sets what one of the layout's inputs holds; whether it changed.
-template <typename T>
-bool assign(T& field, const T& value) {
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
-}  // namespace
 
 void TrackTableLayout::set_sizes(const QVariantList& sizes) {
     if (sizes == sizes_) return;
