@@ -13,7 +13,8 @@ figure says "settled", the window is captured after each drawing until it draws 
 figure is the time of the first capture equal to the last, as a person sees the window stop
 changing (a blinking text cursor and the sidebar's footer, which says what the player is busy
 with, left out). WINDOW_BENCH_DEBUG=1 prints each capture's time and whether it was the settled
-one; WINDOW_BENCH_FRAMES=<folder> keeps every capture's pixels there.
+one; WINDOW_BENCH_FRAMES=<folder> keeps every capture's pixels there, and WINDOW_BENCH_SMAPS=<folder>
+the player's mappings (/proc/PID/smaps) wherever its memory is measured.
 """
 
 import argparse
@@ -127,6 +128,9 @@ def memory_mb(pid):
 
 def measure_memory(pid, results, name):
     pss, anonymous = memory_mb(pid)
+    if folder := os.environ.get("WINDOW_BENCH_SMAPS"):
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(f"/proc/{pid}/smaps", os.path.join(folder, f"{name}-{len(results[name])}.smaps"))
     results[name].append(pss)
     results[f"{name}_anonymous"].append(anonymous)
 
