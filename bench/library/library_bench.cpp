@@ -179,7 +179,7 @@ void MergeTracksNamingANewArtist(benchmark::State& state) {
     }
     if (fetched.empty()) return state.SkipWithError("an album without tracks");
     Track& guest = fetched.front();
-    guest.artist += " feat. Someone New";
+    guest.artist = guest.artist + " feat. Someone New";
     if (!guest.artists.empty()) {
         std::vector<ArtistRef> artists = guest.artists;
         artists.push_back({"someone-new", "Someone New"});

@@ -193,6 +193,64 @@ Shared<T>::Shared(T value) {
 /// A text that copies share; see `Shared`.
 using SharedText = Shared<std::string>;
 
+/// A text that copies share, never absent, read as a `const std::string`: the room of one pointer,
+/// where a `std::string` takes thirty-two bytes and, past fifteen, a block of its own. For the texts
+/// that many records repeat, such as the artist of each track of an album; see `Shared`. An empty
+/// text takes no copy at all.
+class SharedString {
+  public:
+    SharedString() = default;
+    SharedString(std::string text) {
+        if (!text.empty()) text_ = SharedText(std::move(text));
+    }
+    SharedString(std::string_view text) : SharedString(std::string(text)) {}
+    SharedString(const char* text) : SharedString(std::string(text)) {}
+
+    const std::string& str() const { return text_ ? *text_ : none(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+
+    bool empty() const { return !text_; }
+    std::size_t size() const { return str().size(); }
+    const char* data() const { return str().data(); }
+    const char* c_str() const { return str().c_str(); }
+    auto begin() const { return str().begin(); }
+    auto end() const { return str().end(); }
+    char operator[](std::size_t index) const { return str()[index]; }
+    char front() const { return str().front(); }
+    char back() const { return str().back(); }
+
+    bool shares_with(const SharedString& other) const { return text_.shares_with(other.text_); }
+
+    // Templates, so that nothing compared is first made into one of these.
+    template <class Other>
+        requires std::same_as<Other, SharedString>
+    friend bool operator==(const SharedString& a, const Other& b) {
+        return a.text_ == b.text_ || a.str() == b.str();
+    }
+    template <class Other>
+        requires(std::convertible_to<const Other&, std::string_view> && !std::same_as<Other, SharedString>)
+    friend bool operator==(const SharedString& a, const Other& b) {
+        return a.str() == std::string_view(b);
+    }
+    friend std::string operator+(const SharedString& a, std::string_view b) {
+        return std::string(a.str()).append(b);
+    }
+    friend std::string operator+(std::string_view a, const SharedString& b) {
+        return std::string(a).append(b.str());
+    }
+
+  private:
+    friend struct json::Codec<SharedString>;
+
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+
+    SharedText text_;
+};
+
 /// A list that copies share, read as a `const std::vector<T>`; see `Shared`. An empty list takes no
 /// copy at all.
 template <class T>
@@ -248,6 +306,21 @@ struct Codec<SharedText> {
     static void write(Writer& writer, const SharedText& value) {
         value ? json::write(writer, *value) : writer.null();
     }
+};
+
+template <>
+struct Codec<SharedString> {
+    static void read(Value value, SharedString& out) {
+        const std::string_view text = value.string();
+        if (text.empty()) {
+            out.text_.reset();
+        } else if (SharingScope<std::string>* scope = SharingScope<std::string>::current()) {
+            out.text_ = scope->share(text);
+        } else {
+            out.text_ = SharedText(std::string(text));
+        }
+    }
+    static void write(Writer& writer, const SharedString& value) { json::write(writer, value.str()); }
 };
 
 template <class T>

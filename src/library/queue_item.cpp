@@ -10,7 +10,7 @@ QueueItem QueueItem::from_album_track(const Album& album, const Track& track) {
     return {
         .track_id = track.id,
         .title = track.title,
-        .artist = track.artist.empty() ? album.artist : track.artist,
+        .artist = track.artist.empty() ? album.artist : track.artist.str(),
         .artists = !track.artists.empty() ? track.artists.items()
                    : credited_like_album  ? album.artists
                                           : std::vector<ArtistRef>{},

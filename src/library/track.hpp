@@ -64,7 +64,7 @@ constexpr auto json_fields(json::Tag<ReplayGain>) {
 struct Track {
     std::string id;
     std::string title;
-    std::string artist;
+    SharedString artist;
     SharedList<ArtistRef> artists;
     SharedText album;
     SharedText albumId;

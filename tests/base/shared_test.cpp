@@ -52,6 +52,25 @@ TEST(Shared, EqualValuesMadeInOneScopeShareOneCopyThatOutlivesIt) {
     EXPECT_FALSE(SharedText("Kind of Blue").shares_with(SharedText("Kind of Blue")));
 }
 
+TEST(Shared, StringsReadAsTextsThatAreNeverAbsent) {
+    std::vector<SharedString> read;
+    {
+        const SharingScope<std::string> scope;
+        const auto parsed = json::parse<std::vector<SharedString>>(R"(["Björk","Björk",""])");
+        ASSERT_TRUE(parsed);
+        read = *parsed;
+    }
+    EXPECT_TRUE(read[0].shares_with(read[1]));
+    EXPECT_EQ(read[0], "Björk");
+    EXPECT_EQ(read[0] + " & Others", "Björk & Others");
+    EXPECT_EQ(static_cast<const std::string&>(read[0]), std::string("Björk"));
+    EXPECT_TRUE(read[2].empty());
+    EXPECT_EQ(read[2], SharedString());
+    EXPECT_EQ(read[2].c_str(), std::string());
+    EXPECT_FALSE(json::parse<SharedString>("null")) << "a text, as a plain string is";
+    EXPECT_EQ(json::to_text(read), R"(["Björk","Björk",""])");
+}
+
 TEST(Shared, CopiesAreDroppedSafelyOnManyThreads) {
     const SharedText text("Nefertiti");
     std::vector<std::thread> threads;

@@ -108,6 +108,7 @@ TEST(CacheFiles, TracksReadTogetherHoldWhatTheirAlbumRepeatsOnce) {
     EXPECT_TRUE(first.albumId.shares_with(second.albumId));
     EXPECT_TRUE(first.suffix.shares_with(second.suffix));
     EXPECT_TRUE(first.artists.shares_with(second.artists));
+    EXPECT_TRUE(first.artist.shares_with(second.artist));
     EXPECT_EQ(first.albumId, "aé");
     EXPECT_EQ(first.artists, (std::vector<ArtistRef>{{"", "Björk"}}));
 
@@ -115,7 +116,9 @@ TEST(CacheFiles, TracksReadTogetherHoldWhatTheirAlbumRepeatsOnce) {
     Track changed = second;
     changed.albumId = "other";
     changed.artists = {{"x", "Someone"}};
+    changed.artist = "Someone";
     EXPECT_EQ(second.albumId, "aé");
+    EXPECT_EQ(second.artist, first.artist);
     EXPECT_EQ(second.artists, first.artists);
 }
 

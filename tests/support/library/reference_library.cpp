@@ -235,13 +235,14 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
             track.id = fmt::format("tr{:07x}", library.tracks.size());
             track.title = names.title();
             const Artist& credited = various ? artists[names.below(artists.size())] : main;
-            track.artist = credited.name;
+            std::string credit = credited.name;
             std::vector<ArtistRef> track_artists{{credited.id, credited.name}};
             if (names.chance(12)) {
                 const Artist& featured = artists[names.below(artists.size())];
-                track.artist += " feat. " + featured.name;
+                credit += " feat. " + featured.name;
                 track_artists.push_back({featured.id, featured.name});
             }
+            track.artist = std::move(credit);
             track.artists = std::move(track_artists);
             if (names.chance(6)) {
                 const Artist& remixer = artists[names.below(artists.size())];
