@@ -97,16 +97,25 @@ BENCHMARK(FreeTheLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 /// back before and after.
 template <class Build>
 void memory_held(benchmark::State& state, Build build) {
+    // The pages held vary with how the heap's arenas happen to be cut; the bytes allocated do not.
+    const auto allocated_mb = [] {
+        const struct mallinfo2 heap = ::mallinfo2();
+        return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+    };
     double held_mb = 0;
+    double allocated = 0;
     for (auto _ : state) {
         ::malloc_trim(0);
         const double before = anonymous_memory_mb();
+        const double allocated_before = allocated_mb();
         const auto built = build();
         ::malloc_trim(0);
         held_mb = anonymous_memory_mb() - before;
+        allocated = allocated_mb() - allocated_before;
         benchmark::DoNotOptimize(built);
     }
     at_most(state, held_mb, 140, "MB");
+    beside(state, "allocated MB", allocated);
 }
 
 void MemoryHeldAfterLoading(benchmark::State& state) {
