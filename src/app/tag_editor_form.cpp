@@ -98,9 +98,9 @@ KnownFiles album_files(std::span<const Track> album_tracks, const TrackIndex& sy
     KnownFiles known;
     for (const Track& track : album_tracks) {
         const Track* own = synced.track_by_id(track.id);
-        const std::optional<std::string>& path =
-            own && own->path && !own->path->empty() ? own->path : track.path;
-        if (path && !path->empty()) known.paths.push_back(*path);
+        const auto known_file = [](const SharedPath& path) { return path && !(*path).empty(); };
+        const SharedPath& path = own && known_file(own->path) ? own->path : track.path;
+        if (known_file(path)) known.paths.push_back(*path);
     }
     known.skipped = album_tracks.size() - known.paths.size();
     return known;

@@ -5,8 +5,11 @@
 #include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -193,6 +196,13 @@ Shared<T>::Shared(T value) {
 /// A text that copies share; see `Shared`.
 using SharedText = Shared<std::string>;
 
+/// `text` as a `SharedText`: where a scope is open, looked up by its view, so that a repeated text
+/// allocates nothing.
+inline SharedText share_text(std::string_view text) {
+    if (SharingScope<std::string>* scope = SharingScope<std::string>::current()) return scope->share(text);
+    return SharedText(std::string(text));
+}
+
 /// A text that copies share, never absent, read as a `const std::string`: the room of one pointer,
 /// where a `std::string` takes thirty-two bytes and, past fifteen, a block of its own. For the texts
 /// that many records repeat, such as the artist of each track of an album; see `Shared`. An empty
@@ -203,8 +213,10 @@ class SharedString {
     SharedString(std::string text) {
         if (!text.empty()) text_ = SharedText(std::move(text));
     }
-    SharedString(std::string_view text) : SharedString(std::string(text)) {}
-    SharedString(const char* text) : SharedString(std::string(text)) {}
+    SharedString(std::string_view text) {
+        if (!text.empty()) text_ = share_text(text);
+    }
+    SharedString(const char* text) : SharedString(std::string_view(text)) {}
 
     const std::string& str() const { return text_ ? *text_ : none(); }
     operator const std::string&() const { return str(); }
@@ -241,14 +253,108 @@ class SharedString {
     }
 
   private:
-    friend struct json::Codec<SharedString>;
-
     static const std::string& none() {
         static const std::string empty;
         return empty;
     }
 
     SharedText text_;
+};
+
+/// A text of its own in the room of one pointer, its size beside its characters in one block,
+/// where a `std::optional<std::string>` takes forty bytes and, past fifteen, a block besides. Null
+/// when absent; an empty text still takes a block.
+class PackedText {
+  public:
+    PackedText() = default;
+    explicit PackedText(std::string_view text) : block_(new char[sizeof(Size) + text.size()]) {
+        const auto size = static_cast<Size>(text.size());
+        std::memcpy(block_.get(), &size, sizeof(Size));
+        std::memcpy(block_.get() + sizeof(Size), text.data(), text.size());
+    }
+    PackedText(const PackedText& other) : PackedText(other ? PackedText(other.view()) : PackedText()) {}
+    PackedText(PackedText&&) noexcept = default;
+    PackedText& operator=(PackedText other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~PackedText() = default;
+
+    bool has_value() const { return block_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    /// Empty when absent.
+    std::string_view view() const {
+        if (!block_) return {};
+        Size size = 0;
+        std::memcpy(&size, block_.get(), sizeof(Size));
+        return {block_.get() + sizeof(Size), size};
+    }
+
+  private:
+    // Texts longer than four gigabytes are not ours to hold.
+    using Size = std::uint32_t;
+
+    std::unique_ptr<char[]> block_;
+};
+
+/// An optional path text kept as its folder, which copies share (see `Shared`), and its own last
+/// part: the files of one folder, such as the tracks of an album, hold their folder once. Takes the
+/// room of two pointers, where a `std::optional<std::string>` takes forty bytes and a block besides.
+/// Reads, compares and converts as that optional does, but that `*` gives the path by value.
+class SharedPath {
+  public:
+    SharedPath() = default;
+    SharedPath(std::nullopt_t) {}
+    SharedPath(std::string_view path) {
+        const std::size_t cut = path.find_last_of('/') + 1;  // 0 without a folder
+        folder_ = SharedString(path.substr(0, cut));
+        name_ = PackedText(path.substr(cut));
+    }
+    SharedPath(const std::string& path) : SharedPath(std::string_view(path)) {}
+    SharedPath(const char* path) : SharedPath(std::string_view(path)) {}
+    SharedPath(const std::optional<std::string>& path)
+        : SharedPath(path ? SharedPath(*path) : SharedPath()) {}
+
+    bool has_value() const { return name_.has_value(); }
+    explicit operator bool() const { return has_value(); }
+    /// The whole path; empty when absent.
+    std::string operator*() const { return folder_ + name_.view(); }
+    std::string value_or(std::string_view absent) const { return has_value() ? **this : std::string(absent); }
+    void reset() { *this = SharedPath(); }
+
+    operator std::optional<std::string>() const {
+        return has_value() ? std::optional<std::string>(**this) : std::nullopt;
+    }
+
+    /// Up to and with its last slash; empty when it has none.
+    std::string_view folder() const { return folder_; }
+    /// What follows the folder.
+    std::string_view name() const { return name_.view(); }
+    bool shares_folder_with(const SharedPath& other) const { return folder_.shares_with(other.folder_); }
+
+    friend bool operator==(const SharedPath& a, const SharedPath& b) {
+        // Equal paths are cut alike.
+        return a.has_value() == b.has_value() && a.folder() == b.folder() && a.name() == b.name();
+    }
+    friend bool operator==(const SharedPath& a, std::nullopt_t) { return !a; }
+    template <class Text>
+        requires std::convertible_to<const Text&, std::string_view>
+    friend bool operator==(const SharedPath& a, const Text& b) {
+        return a && a.is(b);
+    }
+    friend bool operator==(const SharedPath& a, const std::optional<std::string>& b) {
+        return a.has_value() == b.has_value() && (!b || a.is(*b));
+    }
+
+  private:
+    bool is(std::string_view path) const {
+        const std::string_view folder = folder_;
+        return path.size() == folder.size() + name_.view().size() && path.starts_with(folder) &&
+               path.ends_with(name_.view());
+    }
+
+    SharedString folder_;
+    PackedText name_;
 };
 
 /// A list that copies share, read as a `const std::vector<T>`; see `Shared`. An empty list takes no
@@ -296,11 +402,8 @@ struct Codec<SharedText> {
     static void read(Value value, SharedText& out) {
         if (value.take_null()) {
             out.reset();
-        } else if (SharingScope<std::string>* scope = SharingScope<std::string>::current()) {
-            // The text is looked up by its view: a repeated one allocates nothing.
-            out = scope->share(value.string());
         } else {
-            out = SharedText(std::string(value.string()));
+            out = share_text(value.string());
         }
     }
     static void write(Writer& writer, const SharedText& value) {
@@ -310,17 +413,17 @@ struct Codec<SharedText> {
 
 template <>
 struct Codec<SharedString> {
-    static void read(Value value, SharedString& out) {
-        const std::string_view text = value.string();
-        if (text.empty()) {
-            out.text_.reset();
-        } else if (SharingScope<std::string>* scope = SharingScope<std::string>::current()) {
-            out.text_ = scope->share(text);
-        } else {
-            out.text_ = SharedText(std::string(text));
-        }
-    }
+    static void read(Value value, SharedString& out) { out = SharedString(value.string()); }
     static void write(Writer& writer, const SharedString& value) { json::write(writer, value.str()); }
+};
+
+template <>
+struct Codec<SharedPath> {
+    static void read(Value value, SharedPath& out) {
+        out.reset();
+        if (!value.take_null()) out = SharedPath(value.string());
+    }
+    static void write(Writer& writer, const SharedPath& path) { path ? writer.string(*path) : writer.null(); }
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/compact_optional.hpp"
 #include "base/json.hpp"
 #include "base/rare_text.hpp"
 #include "base/shared.hpp"
@@ -43,10 +44,10 @@ constexpr auto json_fields(json::Tag<ArtistRef>) {
 
 /// The loudness values of a song: gains in dB, peaks as linear amplitudes (1.0 is full scale).
 struct ReplayGain {
-    std::optional<float> trackGain;
-    std::optional<float> albumGain;
-    std::optional<float> trackPeak;
-    std::optional<float> albumPeak;
+    CompactOptional<float> trackGain;
+    CompactOptional<float> albumGain;
+    CompactOptional<float> trackPeak;
+    CompactOptional<float> albumPeak;
 
     friend bool operator==(const ReplayGain&, const ReplayGain&) = default;
 };
@@ -59,8 +60,9 @@ constexpr auto json_fields(json::Tag<ReplayGain>) {
 }
 
 /// One song. Field names follow their JSON keys. The library holds one for every track, so the
-/// texts that most songs lack are kept out of line, and those that the tracks of an album repeat
-/// are shared between tracks read together.
+/// texts that most songs lack are kept out of line, those that the tracks of an album repeat are
+/// shared between tracks read together, numbers keep their absence in their own room, and the
+/// fields go from the widest to the narrowest, leaving no padding between them.
 struct Track {
     std::string id;
     std::string title;
@@ -68,31 +70,33 @@ struct Track {
     SharedList<ArtistRef> artists;
     SharedText album;
     SharedText albumId;
-    std::optional<std::uint32_t> track;
-    std::optional<std::uint32_t> discNumber;
-    /// Whole seconds.
-    std::optional<std::uint32_t> duration;
     SharedText suffix;
     /// Present, even empty, for a favourite: the server's time of starring, or "" when it gave none.
     RareText starred;
-    std::optional<std::uint16_t> bpm;
-    std::optional<std::uint8_t> bitDepth;
-    /// Hz.
-    std::optional<std::uint32_t> samplingRate;
-    /// kbit/s.
-    std::optional<std::uint32_t> bitRate;
-    std::uint32_t playCount = 0;
-    /// Unix seconds; 0 for never, or not reported.
-    std::int64_t lastPlayed = 0;
-    /// 1 to 5 stars, 0 for none.
-    std::uint8_t rating = 0;
-    ReplayGain replayGain;
     RareText remixer;
     RareText comment;
-    std::optional<std::string> path;
+    /// The album's folder is shared by its tracks.
+    SharedPath path;
+    /// Unix seconds; 0 for never, or not reported.
+    std::int64_t lastPlayed = 0;
     /// Bytes.
-    std::optional<std::uint64_t> size;
-    std::optional<std::uint32_t> libraryId;
+    CompactOptional<std::uint64_t> size;
+    CompactOptional<std::uint32_t> track;
+    CompactOptional<std::uint32_t> discNumber;
+    /// Whole seconds.
+    CompactOptional<std::uint32_t> duration;
+    /// Hz.
+    CompactOptional<std::uint32_t> samplingRate;
+    /// kbit/s.
+    CompactOptional<std::uint32_t> bitRate;
+    CompactOptional<std::uint32_t> libraryId;
+    std::uint32_t playCount = 0;
+    ReplayGain replayGain;
+    // Tags pass on any number that fits: no value of these is free to stand for none.
+    std::optional<std::uint16_t> bpm;
+    std::optional<std::uint8_t> bitDepth;
+    /// 1 to 5 stars, 0 for none.
+    std::uint8_t rating = 0;
 
     bool is_starred() const { return starred.has_value(); }
 
@@ -120,8 +124,8 @@ constexpr auto json_fields(json::Tag<Track>) {
         json::defaulted("size", &Track::size), json::defaulted("libraryId", &Track::libraryId).omit_empty());
 }
 
-/// While it lives, the tracks made on its thread share the album names and ids, suffixes and artist
-/// lists that they repeat. Open one around the reading of a whole library's tracks.
+/// While it lives, the tracks made on its thread share the album names and ids, suffixes, folders and
+/// artist lists that they repeat. Open one around the reading of a whole library's tracks.
 struct TrackSharing {
     SharingScope<std::string> texts;
     SharingScope<std::vector<ArtistRef>> artists;

@@ -64,7 +64,9 @@ std::optional<std::string> track_path(const NdSong& song) {
 
 std::uint32_t whole_seconds(float duration) {
     if (!(duration > 0)) return 0;
-    return saturating_cast<std::uint32_t>(std::round(static_cast<double>(duration)));
+    // Up to the largest that a track's duration holds.
+    return std::min(saturating_cast<std::uint32_t>(std::round(static_cast<double>(duration))),
+                    CompactOptional<std::uint32_t>::largest);
 }
 
 }  // namespace
@@ -179,27 +181,27 @@ Track track_from_native(const NdSong& native) {
         .artists = artist_refs_from_participants(role(native.participants, "artist")),
         .album = non_empty(native.album),
         .albumId = non_empty(native.albumId),
+        .suffix = non_empty(native.suffix),
+        .starred = native.starred ? std::optional<std::string>(native.starredAt.value_or("")) : std::nullopt,
+        .remixer = remixers.empty() ? std::nullopt : std::optional<std::string>(join(remixers, ", ")),
+        .comment = non_empty(trim(native.comment)),
+        .path = track_path(native),
+        .lastPlayed = unix_time_or_zero(native.playDate),
+        .size = non_zero(native.size),
         .track = non_zero(native.trackNumber),
         .discNumber = non_zero(native.discNumber),
         .duration = whole_seconds(native.duration),
-        .suffix = non_empty(native.suffix),
-        .starred = native.starred ? std::optional<std::string>(native.starredAt.value_or("")) : std::nullopt,
-        .bpm = non_zero(native.bpm),
-        .bitDepth = non_zero(native.bitDepth),
         .samplingRate = non_zero(native.sampleRate),
         .bitRate = non_zero(native.bitRate),
+        .libraryId = non_zero(native.libraryId.value_or(0)),
         .playCount = native.playCount,
-        .lastPlayed = unix_time_or_zero(native.playDate),
-        .rating = std::min<std::uint8_t>(native.rating, 5),
         .replayGain = {.trackGain = finite(native.rgTrackGain),
                        .albumGain = finite(native.rgAlbumGain),
                        .trackPeak = finite_peak(native.rgTrackPeak),
                        .albumPeak = finite_peak(native.rgAlbumPeak)},
-        .remixer = remixers.empty() ? std::nullopt : std::optional<std::string>(join(remixers, ", ")),
-        .comment = non_empty(trim(native.comment)),
-        .path = track_path(native),
-        .size = non_zero(native.size),
-        .libraryId = non_zero(native.libraryId.value_or(0)),
+        .bpm = non_zero(native.bpm),
+        .bitDepth = non_zero(native.bitDepth),
+        .rating = std::min<std::uint8_t>(native.rating, 5),
     };
 }
 

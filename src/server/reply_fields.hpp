@@ -20,10 +20,10 @@ std::optional<std::uint64_t> unsigned_in_range(json::Value value, std::uint64_t 
                                                std::string_view expected);
 
 template <std::unsigned_integral U>
-std::optional<U> read_in_range(json::Value value) {
+std::optional<U> read_in_range(json::Value value, U max = std::numeric_limits<U>::max()) {
     constexpr std::string_view names[] = {"u8", "u16", "u32", "u64"};
     constexpr std::string_view name = names[std::countr_zero(sizeof(U))];
-    const auto number = unsigned_in_range(value, std::numeric_limits<U>::max(), name);
+    const auto number = unsigned_in_range(value, max, name);
     return number ? std::optional<U>(static_cast<U>(*number)) : std::nullopt;
 }
 
@@ -44,6 +44,16 @@ struct OutOfRangeAsAbsent<std::optional<U>> {
         out = value.take_null() ? std::nullopt : detail::read_in_range<U>(value);
     }
     static void write(json::Writer& writer, const std::optional<U>& value) { json::write(writer, value); }
+};
+
+template <std::unsigned_integral U>
+struct OutOfRangeAsAbsent<CompactOptional<U>> {
+    static void read(json::Value value, CompactOptional<U>& out) {
+        // The largest value stands for none, and lies outside with those beyond it.
+        if (value.take_null()) return out.reset();
+        out = detail::read_in_range<U>(value, CompactOptional<U>::largest);
+    }
+    static void write(json::Writer& writer, const CompactOptional<U>& value) { json::write(writer, value); }
 };
 
 /// A rating of 1 to 5, 0 for none; any other whole number is none.

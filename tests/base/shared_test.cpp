@@ -71,6 +71,48 @@ TEST(Shared, StringsReadAsTextsThatAreNeverAbsent) {
     EXPECT_EQ(json::to_text(read), R"(["Björk","Björk",""])");
 }
 
+TEST(Shared, PathsReadAsOptionalTextsWhoseFilesOfOneFolderShareIt) {
+    std::vector<SharedPath> read;
+    {
+        const SharingScope<std::string> scope;
+        const auto parsed = json::parse<std::vector<SharedPath>>(
+            R"(["/music/Björk/Post/01 Army of Me.flac","/music/Björk/Post/02 Hyperballad.flac",)"
+            R"("Post.flac","/music/Björk/Post/","",null])");
+        ASSERT_TRUE(parsed);
+        read = *parsed;
+    }
+    EXPECT_TRUE(read[0].shares_folder_with(read[1]));
+    EXPECT_EQ(read[0].folder(), "/music/Björk/Post/");
+    EXPECT_EQ(read[1].name(), "02 Hyperballad.flac");
+    EXPECT_EQ(*read[1], "/music/Björk/Post/02 Hyperballad.flac");
+
+    // Whatever the cut, each reads back whole; absent and empty stay apart.
+    EXPECT_EQ(read[2], "Post.flac");
+    EXPECT_EQ(read[3], "/music/Björk/Post/");
+    EXPECT_EQ(read[4], "");
+    EXPECT_TRUE(read[4].has_value());
+    EXPECT_EQ(read[5], std::nullopt);
+    EXPECT_EQ(read[5].value_or("none"), "none");
+    EXPECT_EQ(json::to_text(read),
+              R"(["/music/Björk/Post/01 Army of Me.flac","/music/Björk/Post/02 Hyperballad.flac",)"
+              R"("Post.flac","/music/Björk/Post/","",null])");
+
+    // Compared by the whole path, however it is held.
+    EXPECT_EQ(SharedPath("/a/b.flac"), SharedPath(std::optional<std::string>("/a/b.flac")));
+    EXPECT_NE(SharedPath("/a/b.flac"), SharedPath("/a/b.fla"));
+    EXPECT_NE(SharedPath("/a/b.flac"), "/a/b.flacc");
+    EXPECT_NE(SharedPath("/ab/c"), "/a/bc");
+    EXPECT_NE(SharedPath(""), SharedPath());
+    EXPECT_EQ(SharedPath(), std::optional<std::string>());
+    EXPECT_EQ(std::optional<std::string>(read[0]), "/music/Björk/Post/01 Army of Me.flac");
+
+    // A copy is a value of its own.
+    SharedPath copy = read[0];
+    copy = "/elsewhere/x.flac";
+    EXPECT_EQ(read[0], "/music/Björk/Post/01 Army of Me.flac");
+    EXPECT_EQ(copy, "/elsewhere/x.flac");
+}
+
 TEST(Shared, CopiesAreDroppedSafelyOnManyThreads) {
     const SharedText text("Nefertiti");
     std::vector<std::thread> threads;

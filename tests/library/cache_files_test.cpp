@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <locale>
 
 namespace vantor {
@@ -23,10 +24,19 @@ const std::string track =
     R"("album":null,"albumId":"aé","track":1,"discNumber":null,"duration":215,"suffix":"flac","starred":"",)"
     R"("bpm":null,"bitDepth":24,"samplingRate":96000,"bitRate":null,"playCount":3,"lastPlayed":-1,"rating":5,)"
     R"("replayGain":{"trackGain":-7.0,"albumGain":100000.0,"trackPeak":0.98,"albumPeak":1e-07},)"
-    R"("remixer":null,"comment":"\u001f","path":null,"size":18446744073709551615,"libraryId":2})";
+    R"("remixer":null,"comment":"\u001f","path":null,"size":18446744073709551614,"libraryId":2})";
 
 const std::string albums_text = R"({"version":5,"albums":[)" + album + "," + album + "]}";
-const std::string tracks_text = R"({"version":3,"tracks":[)" + track + "," + track + "]}";
+std::string track_in_post(std::string_view file) {
+    std::string text = track;
+    const std::string_view no_path = R"("path":null)";
+    return text.replace(text.find(no_path), no_path.size(),
+                        fmt::format(R"("path":"/music/Björk/Post/{}")", file));
+}
+
+const std::string tracks_text = R"({"version":3,"tracks":[)" + track + "," +
+                                track_in_post("01 Army of Me.flac") + "," +
+                                track_in_post("02 Hyperballad.flac") + "]}";
 
 /// Makes numbers read and print with a decimal comma while it lives, as a German desktop does.
 class CommaLocale {
@@ -89,7 +99,16 @@ TEST(CacheFiles, RewriteWhatTheyReadByteForByteInAnyLocale) {
         ASSERT_TRUE(albums && tracks);
         EXPECT_EQ(library_cache_text(*albums), albums_text);
         EXPECT_EQ(tracks_cache_text(*tracks), tracks_text);
-        EXPECT_EQ(tracks->at(0).replayGain.trackPeak, 0.98F);
+        // Read into the records that the files were written from.
+        const Track& first = tracks->at(0);
+        EXPECT_EQ(first.replayGain.trackPeak, 0.98F);
+        EXPECT_EQ(first.replayGain.albumGain, 100000.0F);
+        EXPECT_EQ(first.track, 1U);
+        EXPECT_EQ(first.discNumber, std::nullopt);
+        EXPECT_EQ(first.samplingRate, 96000U);
+        EXPECT_EQ(first.size, std::numeric_limits<std::uint64_t>::max() - 1);
+        EXPECT_EQ(first.path, std::nullopt);
+        EXPECT_EQ(tracks->at(2).path, "/music/Björk/Post/02 Hyperballad.flac");
     };
     round_trip();
     const CommaLocale comma;
@@ -109,6 +128,7 @@ TEST(CacheFiles, TracksReadTogetherHoldWhatTheirAlbumRepeatsOnce) {
     EXPECT_TRUE(first.suffix.shares_with(second.suffix));
     EXPECT_TRUE(first.artists.shares_with(second.artists));
     EXPECT_TRUE(first.artist.shares_with(second.artist));
+    EXPECT_TRUE(second.path.shares_folder_with((*tracks)[2].path));
     EXPECT_EQ(first.albumId, "aé");
     EXPECT_EQ(first.artists, (std::vector<ArtistRef>{{"", "Björk"}}));
 
@@ -145,9 +165,9 @@ TEST(CacheFiles, LoadTheWholeLibraryWithItsIndexes) {
     test::put_file(dir / "tracks.json", tracks_text);
     const LoadedLibrary loaded = load_library(dir / "library.json", dir / "tracks.json");
     EXPECT_EQ(loaded.library.albums.size(), 2U);
-    EXPECT_EQ(loaded.tracks.tracks.size(), 2U);
+    EXPECT_EQ(loaded.tracks.tracks.size(), 3U);
     EXPECT_TRUE(loaded.tracks.artists_indexed);
-    EXPECT_THAT(loaded.tracks.by_artist->at("bj\u00f6rk"), testing::ElementsAre(0, 1));
+    EXPECT_THAT(loaded.tracks.by_artist->at("bj\u00f6rk"), testing::ElementsAre(0, 1, 2));
     EXPECT_THAT(loaded.starred_tracks, testing::ElementsAre("t1"));
     ASSERT_TRUE(loaded.shelves);
 

@@ -48,15 +48,19 @@ class AlbumCalls : public testing::Test {
 
 TEST_F(AlbumCalls, ReadsTheSongsOfAnAlbumInAlbumOrder) {
     answer(R"({"status":"ok","album":{"name":"x","song":[)"
-           R"({"id":"b","title":"B","track":2,"userRating":4},)"
+           R"({"id":"c","title":"C","track":4294967294},)"
+           R"({"id":"b","title":"B","track":2,"userRating":4,"discNumber":4294967295},)"
            R"({"id":"a","title":"A","track":1,"bpm":-3,"discNumber":99999999999}]}})");
     const auto songs = client.get_album("al");
     ASSERT_TRUE(songs) << songs.error().text();
-    ASSERT_EQ(songs->size(), 2U);
-    // A mistagged disc number reads as none, which counts as disc 1.
+    ASSERT_EQ(songs->size(), 3U);
+    // A mistagged disc number reads as none, which counts as disc 1; any number below the 32-bit
+    // limit is kept.
     EXPECT_EQ(songs->at(0).id, "a");
     EXPECT_EQ(songs->at(0).bpm, std::nullopt);
     EXPECT_EQ(songs->at(1).rating, 4);
+    EXPECT_EQ(songs->at(1).discNumber, std::nullopt);
+    EXPECT_EQ(songs->at(2).track, 4294967294U);
     EXPECT_EQ(server.log().at(0).param("id"), "al");
 }
 

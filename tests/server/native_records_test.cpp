@@ -162,7 +162,7 @@ TEST(NativeConversion, MakesATrackOfASong) {
     EXPECT_EQ(track.track, std::nullopt);
 
     const std::pair<float, std::uint32_t> durations[] = {
-        {215.49F, 215}, {-3, 0}, {NAN, 0}, {1e30F, UINT32_MAX}};
+        {215.49F, 215}, {-3, 0}, {NAN, 0}, {1e30F, UINT32_MAX - 1}};
     for (const auto& [seconds, whole] : durations) {
         EXPECT_EQ(track_from_native({.id = "s", .duration = seconds}).duration, whole) << seconds;
     }

@@ -117,14 +117,14 @@ void track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& 
     json::write_member(out, "artist", track.artist);
     json::write_member(out, "album", track.album);
     json::write_member(out, "album_id", track.albumId);
-    write_optional(out, "track", track.track);
-    write_optional(out, "disc", track.discNumber);
-    write_optional(out, "duration", track.duration);
+    json::write_member(out, "track", track.track);
+    json::write_member(out, "disc", track.discNumber);
+    json::write_member(out, "duration", track.duration);
     json::write_member(out, "suffix", track.suffix);
     json::write_member(out, "starred", snapshot.starred_tracks.contains(track.id));
     write_optional(out, "bpm", track.bpm && *track.bpm != 0 ? track.bpm : std::nullopt);
     write_optional(out, "bit_depth", track.bitDepth);
-    write_optional(out, "sample_rate", track.samplingRate);
+    json::write_member(out, "sample_rate", track.samplingRate);
     json::write_member(out, "plays", track.playCount);
     out.key("label");
     album && !album->labels.empty() ? named_ref(out, album->labels.front()) : out.null();

@@ -13,8 +13,8 @@ Track track(std::string id, std::string artist, std::optional<std::string> album
             .title = "T",
             .artist = std::move(artist),
             .albumId = std::move(album_id),
-            .bpm = bpm,
-            .playCount = 1};
+            .playCount = 1,
+            .bpm = bpm};
 }
 
 class Similar : public testing::Test {
