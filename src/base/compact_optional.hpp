@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -34,7 +35,7 @@ struct AbsentValue<T> {
     static constexpr T value = std::numeric_limits<T>::quiet_NaN();
     static constexpr T largest = std::numeric_limits<T>::max();
     // Any NaN: a value that is no number reads as none.
-    static constexpr bool is(T item) { return item != item; }
+    static constexpr bool is(T item) { return std::isnan(item); }
 };
 
 /// An optional number in the room of the number alone, where a `std::optional` adds a flag and
