@@ -21,12 +21,13 @@ namespace {
 const std::string sign_in_failed =
     fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store);
 
-LibrarySyncOutcome failed(std::string text) {
-    return {LibrarySyncOutcome::Failed{std::move(text)}};
+LibrarySyncOutcome failed(std::string text, ServerError::Kind kind) {
+    return {LibrarySyncOutcome::Failed{.text = std::move(text), .kind = kind}};
 }
 
 LibrarySyncOutcome failed(const ServerError& error) {
-    return {LibrarySyncOutcome::Failed{album_pass_failure_text(error), server_unreached(error)}};
+    return {LibrarySyncOutcome::Failed{
+        .text = album_pass_failure_text(error), .unreached = server_unreached(error), .kind = error.kind}};
 }
 
 LibrarySyncOutcome cancelled() {
@@ -181,7 +182,7 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
                                      const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
     const auto secret = password(username);
-    if (!secret) return failed(sign_in_failed);
+    if (!secret) return failed(sign_in_failed, ServerError::SignInRejected);
     auto session = navidrome_login(server_url, username, *secret, cancel);
     if (!session) return cancel.cancelled() ? cancelled() : failed(session.error());
     return sync_library_albums(std::move(*session), cancel, files);

@@ -37,6 +37,8 @@ struct LibrarySyncOutcome {
         std::string text;
         /// The server gave no answer of its own: the sync is worth trying again once it answers.
         bool unreached = false;
+        /// What went wrong: the sign-in refused, no answer, or an answer that couldn't be used.
+        ServerError::Kind kind = ServerError::Unexpected;
     };
     struct Synced {
         std::vector<Album> albums;
