@@ -1,5 +1,7 @@
 #include "app/covers.hpp"
 
+#include "server/art/cover_checks.hpp"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -113,15 +115,7 @@ void Covers::check_later(const Key& key, Known& known) {
 }
 
 std::vector<Covers::Key> Covers::last_shown() const {
-    std::vector<std::pair<std::uint64_t, Key>> asked;
-    asked.reserve(paths_.size());
-    for (const auto& [key, known] : paths_) asked.emplace_back(known.asked, key);
-    const std::size_t kept = std::min(asked.size(), shown_checks);
-    std::partial_sort(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(kept), asked.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<Key> shown;
-    for (std::size_t i = 0; i < kept; ++i) shown.push_back(std::move(asked[i].second));
-    return shown;
+    return newest_asked(paths_, shown_checks);
 }
 
 void Covers::check_shown() {

@@ -10,6 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "server/art/art_cache.hpp"
 #include "server/art/art_stamps.hpp"
+#include "server/art/cover_checks.hpp"
 #endif
 
 #include <deque>
@@ -38,12 +39,12 @@ class Covers : public QObject {
     /// How many of the covers asked for while signed out are remembered for the sign-in.
     static constexpr std::size_t remembered_asks = 512;
     /// How many kept covers are asked about at once, beside the fetches of missing ones.
-    static constexpr std::size_t checks_in_flight = 2;
+    static constexpr std::size_t checks_in_flight = CoverChecks::in_flight;
     /// How many asks for a check may wait; the oldest go, to be checked when asked for again.
-    static constexpr std::size_t waiting_checks = 256;
+    static constexpr std::size_t waiting_checks = CoverChecks::waiting;
     /// How many of the covers asked for last are asked about as soon as a sync ends: about what a
     /// window shows, which need not ask for them again.
-    static constexpr std::size_t shown_checks = 64;
+    static constexpr std::size_t shown_checks = CoverChecks::shown;
 
     Covers(const Clock& clock, Session& session, const Path& home, QObject* parent = nullptr);
     ~Covers() override;

@@ -92,26 +92,31 @@ TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
     // ten years: only the album's record tells that a scan may have found art since.
     const auto albums = ids_of(get_signed_in("/api/browse").body);
     ASSERT_GE(albums.size(), 3U);
-    const auto cover_requests = [&] { return server.requests_to("/rest/getCoverArt").size(); };
+    // The covers shown are asked about by their heads after each sync; only their images count here.
+    const auto cover_requests = [&] {
+        return std::ranges::count(server.requests_to("/rest/getCoverArt"), std::string("GET"),
+                                  [](const auto& request) { return request.method; });
+    };
     const auto view_covers = [&] {
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_EQ(get_signed_in(fmt::format("/art/{}?size=300", albums[i])).status, 200) << i;
     };
     view_covers();
-    ASSERT_EQ(cover_requests(), 3U);
+    ASSERT_EQ(cover_requests(), 3);
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
-    EXPECT_EQ(cover_requests(), 3U) << "an unchanged library asks for no cover";
+    EXPECT_EQ(cover_requests(), 3) << "an unchanged library asks for no cover";
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 6U) << "but about each one shown";
 
     server.steer_ids("touch-albums", {albums[1]});
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
     view_covers();
-    EXPECT_EQ(cover_requests(), 4U);
+    EXPECT_EQ(cover_requests(), 4);
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").back().param("id"), albums[1]);
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
-    EXPECT_EQ(cover_requests(), 4U) << "once per change, not once per sync";
+    EXPECT_EQ(cover_requests(), 4) << "once per change, not once per sync";
 
     // The stamps lie where the desktop reads them, so that its next sync doubts nothing again.
     const ArtStamps stamps = read_art_stamps(art_stamps_path());

@@ -78,7 +78,8 @@ std::optional<std::string_view> cover_key_of(std::string_view name) {
     return name.substr(0, dash);
 }
 
-/// FNV-1a: the same number in both programs and on every system, unlike `std::hash`.
+}  // namespace
+
 std::uint64_t stable_hash(std::string_view text) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : text) {
@@ -87,8 +88,6 @@ std::uint64_t stable_hash(std::string_view text) {
     }
     return hash;
 }
-
-}  // namespace
 
 CoverCheck cover_check_for(const ServerRelease& release) {
     return release.version && *release.version >= cover_dates_follow_images ? CoverCheck::ByDate

@@ -112,6 +112,9 @@ class ArtCache {
     std::atomic<std::uint64_t> generation_ = 0;
 };
 
+/// FNV-1a: the same number in both programs and on every system, unlike `std::hash`.
+std::uint64_t stable_hash(std::string_view text);
+
 /// Keeps only ASCII letters, digits, "-" and "_": such a key names a file inside its folder. A key
 /// that loses characters gets a hash of the whole key after "_", so that keys differing only in
 /// dropped characters name different files. Both programs name their shared files with it.
