@@ -103,7 +103,9 @@ void Covers::check_later(const Key& key, Known& known) {
     // Before the first sync there is nothing to ask the server about.
     if (known.checked == synced_ || !session_.subsonic_client()) return;
     known.checked = synced_;
-    if (art_.vouched->contains(key.first)) return;
+    // Vouched for by its record, or found current since the sync that named this round, in this
+    // run or an earlier one.
+    if (art_.vouched->contains(key.first) || cache_.checked_in(key.first, key.second, art_.round)) return;
     checks_.push_back(key);
     if (checks_.size() > waiting_checks) {
         // Scrolled past long ago: asked about when it is asked for again.
@@ -143,8 +145,8 @@ void Covers::start_checks() {
         ++checks_running_;
         const std::uint64_t generation = session_.connection_generation();
         runner_.run([self = QPointer<Covers>(this), client = *client, key, generation, how = art_.check,
-                     &cache = cache_] {
-            const Revalidation outcome = cache.revalidate(client, key.first, key.second, how);
+                     round = art_.round, &cache = cache_] {
+            const Revalidation outcome = cache.revalidate(client, key.first, key.second, how, round);
             if (self.isNull()) return;
             QMetaObject::invokeMethod(
                 self.data(),
@@ -171,6 +173,7 @@ void Covers::art_synced(const SyncedArt& art) {
     // Every cover kept is doubted once more, when it is next asked for.
     ++synced_;
     art_ = art;
+    cache_.set_round(art.round);
     art_.changed.clear();
     checks_.clear();
     forget_covers(art.changed);

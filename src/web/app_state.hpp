@@ -75,7 +75,7 @@ class AppState : public std::enable_shared_from_this<AppState> {
     const ClientTrust trust;
     ArtCache art;
     /// Which kept covers to ask the server about since the last sync.
-    CoverChecks cover_checks;
+    CoverChecks cover_checks{art};
     /// Names the covers the art folder holds now: raised whenever a kept one is replaced, and never
     /// the same in two runs, so that a page asking for covers by it never gets an older one from the
     /// browser's cache.

@@ -92,7 +92,8 @@ TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
     // ten years: only the album's record tells that a scan may have found art since.
     const auto albums = ids_of(get_signed_in("/api/browse").body);
     ASSERT_GE(albums.size(), 3U);
-    // The covers shown are asked about by their heads after each sync; only their images count here.
+    // The covers shown are asked about by their heads after a sync that follows a scan; only their
+    // images count here.
     const auto cover_requests = [&] {
         return std::ranges::count(server.requests_to("/rest/getCoverArt"), std::string("GET"),
                                   [](const auto& request) { return request.method; });
@@ -106,7 +107,7 @@ TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
     EXPECT_EQ(cover_requests(), 3) << "an unchanged library asks for no cover";
-    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 6U) << "but about each one shown";
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 3U) << "nor about one, with no scan since";
 
     server.steer_ids("touch-albums", {albums[1]});
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));

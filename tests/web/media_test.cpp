@@ -308,6 +308,16 @@ TEST_P(CoverReleases, ACoverReplacedOnTheServerReachesTheBrowserAfterTheNextSync
     for (const std::string& album : {replaced, kept}) EXPECT_EQ(get_signed_in("/art/" + album).status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), checked);
+
+    // Another start whose sync finds no scan since asks about none of them: the files say when they
+    // were checked.
+    start();
+    sign_in();
+    for (const std::string& album : {replaced, kept}) EXPECT_EQ(get_signed_in("/art/" + album).status, 200);
+    sync();
+    for (const std::string& album : {replaced, kept}) EXPECT_EQ(get_signed_in("/art/" + album).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, CoverReleases, testing::Values("0.55", "0.62", "next"),

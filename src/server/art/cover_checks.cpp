@@ -7,7 +7,7 @@ namespace vantor {
 bool CoverChecks::doubt(const Key& key, Known& known) {
     if (synced_ == 0 || known.checked == synced_) return false;
     known.checked = synced_;
-    return !art_.vouched->contains(key.first);
+    return !art_.vouched->contains(key.first) && !cache_.checked_in(key.first, key.second, art_.round);
 }
 
 void CoverChecks::asked_for(const Key& key) {
@@ -58,14 +58,14 @@ std::vector<CoverChecks::Key> CoverChecks::synced(const SyncedArt& art) {
     return now;
 }
 
-std::optional<std::pair<CoverChecks::Key, CoverCheck>> CoverChecks::take() {
+std::optional<CoverChecks::Question> CoverChecks::take() {
     const std::scoped_lock lock(lock_);
     if (running_ >= in_flight || queue_.empty()) return std::nullopt;
     // What was asked for last is what a page shows now.
     Key key = std::move(queue_.back());
     queue_.pop_back();
     ++running_;
-    return std::pair(std::move(key), art_.check);
+    return Question{.key = std::move(key), .how = art_.check, .round = art_.round};
 }
 
 void CoverChecks::done() {

@@ -37,6 +37,15 @@ std::vector<typename Map::key_type> newest_asked(const Map& entries, std::size_t
 class CoverChecks {
   public:
     using Key = std::pair<std::string, std::uint32_t>;
+    /// A kept cover to ask about, how, and the round its answer is current in.
+    struct Question {
+        Key key;
+        CoverCheck how = CoverCheck::ByBytes;
+        std::uint32_t round = 0;
+    };
+
+    /// The covers kept there, whose files tell the round they were last found current in.
+    explicit CoverChecks(const ArtCache& cache) : cache_(cache) {}
 
     /// How many are asked about at once.
     static constexpr std::size_t in_flight = 2;
@@ -54,9 +63,9 @@ class CoverChecks {
     /// A sync ended with what its records said of the art: the kept covers are doubted once more,
     /// and the `shown` asked for last wait for their questions at once. Gives them, newest first.
     std::vector<Key> synced(const SyncedArt& art);
-    /// The next cover to ask about, and how, unless `in_flight` are asked already or none waits.
-    /// Call `done` once its answer came.
-    std::optional<std::pair<Key, CoverCheck>> take();
+    /// The next cover to ask about, unless `in_flight` are asked already or none waits. Call `done`
+    /// once its answer came.
+    std::optional<Question> take();
     void done();
 
   private:
@@ -67,10 +76,12 @@ class CoverChecks {
         std::uint64_t asked = 0;
     };
 
-    /// Marks it asked about in this sync; false when it was, or needs no question.
+    /// Marks it asked about in this sync; false when it was, in this run or an earlier one, or needs
+    /// no question.
     bool doubt(const Key& key, Known& known);
     void forget_oldest();
 
+    const ArtCache& cache_;
     std::mutex lock_;
     std::map<Key, Known, std::less<>> known_;
     std::deque<Key> queue_;

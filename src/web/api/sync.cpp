@@ -52,7 +52,8 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
         const CancelFlag never;
         ArtStamps art;
         CoverCheck check = CoverCheck::ByBytes;
-        auto albums = fetch_library_albums(session, never, &art, &check);
+        std::uint32_t round = 0;
+        auto albums = fetch_library_albums(session, never, &art, &check, &round);
         if (!albums) {
             job.outcome = fail_with(albums.error());
         } else {
@@ -84,8 +85,11 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
                     // A folder image put in or replaced changes no record of a released server:
                     // the covers the pages showed last are asked about before the sync ends, so
                     // that the pages it refreshes show what the server sends.
-                    check_shown_covers(state, session.subsonic_client(), check,
-                                       state.cover_checks.synced(vouched_art(art, check)));
+                    SyncedArt synced_art = vouched_art(art, check);
+                    synced_art.round = round;
+                    state.art.set_round(round);
+                    check_shown_covers(state, session.subsonic_client(), synced_art,
+                                       state.cover_checks.synced(synced_art));
                     job.albums = (*albums)->size();
                     job.tracks = (*tracks)->size();
                     job.library_mtime = file_time(state.library_file);

@@ -52,9 +52,10 @@ namespace {
 /// Asks the server about the kept covers waiting for it, a few at a time on the cover threads.
 void start_cover_checks(AppState& state, const SubsonicClient& client) {
     while (auto next = state.cover_checks.take()) {
-        asio::post(state.covers(), [&state, client, key = std::move(next->first), how = next->second] {
-            if (!state.finishing() &&
-                state.art.revalidate(client, key.first, key.second, how) == Revalidation::Replaced) {
+        asio::post(state.covers(), [&state, client, question = std::move(*next)] {
+            const auto& [id, size] = question.key;
+            if (!state.finishing() && state.art.revalidate(client, id, size, question.how, question.round) ==
+                                          Revalidation::Replaced) {
                 state.covers_replaced();
             }
             state.cover_checks.done();
@@ -80,13 +81,13 @@ bool names_tag(std::string_view if_none_match, std::string_view tag) {
 
 }  // namespace
 
-void check_shown_covers(AppState& state, const SubsonicClient& client, CoverCheck how,
+void check_shown_covers(AppState& state, const SubsonicClient& client, const SyncedArt& art,
                         const std::vector<CoverChecks::Key>& shown) {
     std::atomic<std::size_t> next = 0;
     const auto check = [&] {
         for (std::size_t at = next++; at < shown.size(); at = next++) {
-            if (state.art.revalidate(client, shown[at].first, shown[at].second, how) ==
-                Revalidation::Replaced)
+            const auto& [id, size] = shown[at];
+            if (state.art.revalidate(client, id, size, art.check, art.round) == Revalidation::Replaced)
                 state.covers_replaced();
         }
     };

@@ -29,7 +29,7 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
 
 /// Asks the server about the kept covers a page showed last, as a sync ends, a few at a time;
 /// returns once every answer came.
-void check_shown_covers(AppState& state, const SubsonicClient& client, CoverCheck how,
+void check_shown_covers(AppState& state, const SubsonicClient& client, const SyncedArt& art,
                         const std::vector<CoverChecks::Key>& shown);
 
 /// Whether the server must convert: asked for with transcode=1, or a format no browser plays.
