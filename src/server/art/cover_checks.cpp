@@ -1,6 +1,8 @@
 #include "server/art/cover_checks.hpp"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 namespace vantor {
 
@@ -14,16 +16,37 @@ void CoverChecks::asked_for(const Key& key) {
     const std::scoped_lock lock(lock_);
     Known& known = known_[key];
     known.asked = ++asks_;
-    if (doubt(key, known)) {
-        queue_.push_back(key);
-        if (queue_.size() > waiting) {
-            // Asked for long ago: asked about when it is asked for again.
-            if (const auto dropped = known_.find(queue_.front()); dropped != known_.end())
-                dropped->second.checked = 0;
-            queue_.pop_front();
-        }
-    }
+    if (doubt(key, known)) wait(key);
     if (known_.size() > remembered) forget_oldest();
+}
+
+void CoverChecks::wait(const Key& key) {
+    queue_.push_back(key);
+    if (queue_.size() > waiting) {
+        // Asked for long ago: asked about when it is asked for again.
+        if (const auto dropped = known_.find(queue_.front()); dropped != known_.end())
+            dropped->second.checked = 0;
+        queue_.pop_front();
+    }
+}
+
+void CoverChecks::ask_about(const std::vector<Key>& newest_first) {
+    const std::scoped_lock lock(lock_);
+    // The newest at the back, where `take` looks first.
+    for (auto key = newest_first.rbegin(); key != newest_first.rend(); ++key) wait(*key);
+}
+
+void CoverChecks::forget(const std::vector<std::string>& ids) {
+    const std::scoped_lock lock(lock_);
+    const std::set<std::string_view> gone(ids.begin(), ids.end());
+    std::erase_if(known_, [&](const auto& entry) { return gone.contains(entry.first.first); });
+    std::erase_if(queue_, [&](const Key& key) { return gone.contains(key.first); });
+}
+
+void CoverChecks::clear() {
+    const std::scoped_lock lock(lock_);
+    known_.clear();
+    queue_.clear();
 }
 
 void CoverChecks::fetched(const Key& key) {

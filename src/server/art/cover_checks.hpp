@@ -63,6 +63,13 @@ class CoverChecks {
     /// A sync ended with what its records said of the art: the kept covers are doubted once more,
     /// and the `shown` asked for last wait for their questions at once. Gives them, newest first.
     std::vector<Key> synced(const SyncedArt& art);
+    /// Those to be asked about next, newest first: what `synced` gave, for a program that asks about
+    /// them in their turn.
+    void ask_about(const std::vector<Key>& newest_first);
+    /// Covers fetched anew in every size: what they were is of no more use.
+    void forget(const std::vector<std::string>& ids);
+    /// Everything, for another server; questions under way still end with `done`.
+    void clear();
     /// The next cover to ask about, unless `in_flight` are asked already or none waits. Call `done`
     /// once its answer came.
     std::optional<Question> take();
@@ -79,6 +86,8 @@ class CoverChecks {
     /// Marks it asked about in this sync; false when it was, in this run or an earlier one, or needs
     /// no question.
     bool doubt(const Key& key, Known& known);
+    /// Queues it as the newest, dropping the oldest beyond `waiting`.
+    void wait(const Key& key);
     void forget_oldest();
 
     const ArtCache& cache_;
