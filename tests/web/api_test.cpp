@@ -87,6 +87,24 @@ TEST_F(Api, SyncsOverAndOverOnOneSignInAndAsksForAnotherOnlyWhenTheServerRefuses
     EXPECT_EQ(logins(), 2U);
 }
 
+// A failed sync says what happened: no answer of the server's own, or one it couldn't use.
+TEST_F(Api, AFailedSyncSaysWhetherTheServerWasOutOfReach) {
+    const struct {
+        const char* fault;
+        const char* error;
+    } cases[] = {
+        {R"({"path": "/api/album", "action": "status", "status": 502, "body": "", "times": 1})",
+         R"("error":"couldn't reach Navidrome")"},
+        {R"({"path": "/api/album", "action": "status", "status": 200, "body": "[{\"id\": 5}]", "times": 1})",
+         R"("error":"sync failed: unexpected response)"},
+    };
+    for (const auto& failing : cases) {
+        server.fault(failing.fault);
+        EXPECT_THAT(sync(), HasSubstr(failing.error)) << failing.fault;
+    }
+    EXPECT_THAT(sync(), HasSubstr(R"("error":null)"));
+}
+
 TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
     // The reference albums have no art, and the released server's placeholder says to keep it for
     // ten years: only the album's record tells that a scan may have found art since.

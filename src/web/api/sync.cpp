@@ -142,7 +142,10 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
         } else if (rejected) {
             failure = "sign in again to sync";
         } else if (!*job->outcome) {
-            failure = "couldn't reach Navidrome";
+            // Only a call that got no answer of the server's own was out of reach.
+            const ServerError& error = job->outcome->error();
+            failure = server_unreached(error) ? "couldn't reach Navidrome"
+                                              : fmt::format("sync failed: {}", error.told());
         }
     }
     {
