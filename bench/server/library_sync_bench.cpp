@@ -142,6 +142,7 @@ void ResyncAsksAboutTheCoversShown(benchmark::State& state, const char* version)
         auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
         if (synced == nullptr) return std::nullopt;
         covers.forget_keys(synced->art.changed);
+        covers.set_round(synced->art.round);
         return std::move(*synced);
     };
 
@@ -163,7 +164,8 @@ void ResyncAsksAboutTheCoversShown(benchmark::State& state, const char* version)
         std::size_t replaced = 0;
         double seconds = 0;
     };
-    // As the window asks about each cover shown again after the sync: once, unless the record tells.
+    // As the window asks about each cover shown again after the sync: once, unless the record tells,
+    // or the cover was found current since the server's last scan.
     const auto ask_about_shown = [&](const LibrarySyncOutcome::Synced& synced) {
         Cost cost;
         const std::size_t before = server.requests_to("/rest/getCoverArt").size();
@@ -172,9 +174,9 @@ void ResyncAsksAboutTheCoversShown(benchmark::State& state, const char* version)
             const std::string& id = synced.albums[i].id;
             if (!covers.cached_file(id, 300)) {
                 cost.replaced += covers.fetch(synced.client, id, 300) ? 1 : 0;
-            } else if (!synced.art.vouched->contains(id)) {
-                cost.replaced +=
-                    covers.revalidate(synced.client, id, 300, synced.art.check) == Revalidation::Replaced;
+            } else if (!synced.art.vouched->contains(id) && !covers.checked_in(id, 300, synced.art.round)) {
+                cost.replaced += covers.revalidate(synced.client, id, 300, synced.art.check,
+                                                   synced.art.round) == Revalidation::Replaced;
             }
         }
         cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -209,9 +211,9 @@ void ResyncAsksAboutTheCoversShown(benchmark::State& state, const char* version)
         changed = ask_about_shown(*after);
         if (changed.replaced != 10) return state.SkipWithError("not every replaced cover was replaced");
     }
-    bench::at_most(state, static_cast<double>(unchanged.requests),
-                   std::string_view(version) == "next" ? 0 : shown,
-                   "cover requests for 200 covers shown, unchanged");
+    // Found current since the last scan, on every release.
+    bench::at_most(state, static_cast<double>(unchanged.requests), 0,
+                   "cover requests for 200 covers shown, no scan since");
     bench::beside(state, "cover bytes, unchanged", static_cast<double>(unchanged.bytes));
     bench::beside(state, "s asking about 200 covers one at a time, unchanged", unchanged.seconds);
     bench::beside(state, "cover requests, 10 replaced", static_cast<double>(changed.requests));

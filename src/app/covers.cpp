@@ -13,7 +13,7 @@ Covers::Covers(const Clock& clock, Session& session, const Path& home, QObject* 
         forget_all();
         unasked_.clear();
         forgotten_.clear();
-        shown_before_.clear();
+        checks_.clear();
         cache_.clear();
     });
     connect(&session_, &Session::client_set, this, &Covers::ask_again);
@@ -26,13 +26,14 @@ Covers::~Covers() {
 std::optional<Path> Covers::cover_art(const std::string& cover_id, std::uint32_t size) {
     Key key{cover_id, size};
     if (const auto known = paths_.find(key); known != paths_.end()) {
-        known->second.asked = ++asks_;
-        check_later(known->first, known->second);
+        checks_.asked_for(key);
+        start_checks();
         return known->second.path;
     }
     if (auto cached = cache_.cached_file(cover_id, size)) {
-        const auto known = paths_.emplace(std::move(key), Known{.path = *cached, .asked = ++asks_}).first;
-        check_later(known->first, known->second);
+        checks_.asked_for(key);
+        paths_.emplace(std::move(key), Known{.path = *cached});
+        start_checks();
         return cached;
     }
     // The record says there is no image: the server would send its placeholder, not to be kept.
@@ -83,7 +84,8 @@ void Covers::apply_fetch(const Key& key, std::optional<Path> path, bool replaces
     }
     requests_.erase(key);
     const QString shown = QString::fromStdString(path->string());
-    paths_.insert_or_assign(key, Known{.path = *std::move(path), .checked = synced_, .asked = ++asks_});
+    paths_.insert_or_assign(key, Known{.path = *std::move(path)});
+    checks_.fetched(key);
     if (replaces) emit cover_changed(QString::fromStdString(key.first), shown);
     emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
 }
@@ -94,69 +96,24 @@ void Covers::ask_again() {
         if (cover_art(key.first, key.second))
             emit cover_ready(QString::fromStdString(key.first), static_cast<int>(key.second));
     }
-    check_shown();
-}
-
-void Covers::check_later(const Key& key, Known& known) {
-    // Before the first sync there is nothing to ask the server about.
-    if (known.checked == synced_ || !session_.subsonic_client()) return;
-    known.checked = synced_;
-    if (art_.vouched->contains(key.first)) return;
-    checks_.push_back(key);
-    if (checks_.size() > waiting_checks) {
-        // Scrolled past long ago: asked about when it is asked for again.
-        if (const auto dropped = paths_.find(checks_.front()); dropped != paths_.end())
-            dropped->second.checked = 0;
-        checks_.pop_front();
-    }
     start_checks();
-}
-
-std::vector<Covers::Key> Covers::last_shown() const {
-    std::vector<std::pair<std::uint64_t, Key>> asked;
-    asked.reserve(paths_.size());
-    for (const auto& [key, known] : paths_) asked.emplace_back(known.asked, key);
-    const std::size_t kept = std::min(asked.size(), shown_checks);
-    std::partial_sort(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(kept), asked.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<Key> shown;
-    for (std::size_t i = 0; i < kept; ++i) shown.push_back(std::move(asked[i].second));
-    return shown;
-}
-
-void Covers::check_shown() {
-    // What the window showed before the sync, and what it asked for since.
-    std::vector<Key> shown = last_shown();
-    shown.insert(shown.end(), shown_before_.begin(), shown_before_.end());
-    // Oldest first into the queue, so that the newest are asked about first.
-    for (auto key = shown.rbegin(); key != shown.rend(); ++key) {
-        auto known = paths_.find(*key);
-        if (known == paths_.end()) {
-            auto cached = cache_.cached_file(key->first, key->second);
-            if (!cached) continue;
-            known = paths_.emplace(*key, Known{.path = *std::move(cached)}).first;
-        }
-        check_later(known->first, known->second);
-    }
 }
 
 void Covers::start_checks() {
     const auto& client = session_.subsonic_client();
-    while (client && checks_running_ < checks_in_flight && !checks_.empty()) {
-        // What was asked for last is what the window shows now.
-        Key key = std::move(checks_.back());
-        checks_.pop_back();
-        ++checks_running_;
+    if (!client) return;
+    while (auto question = checks_.take()) {
         const std::uint64_t generation = session_.connection_generation();
-        runner_.run([self = QPointer<Covers>(this), client = *client, key, generation, how = art_.check,
-                     &cache = cache_] {
-            const Revalidation outcome = cache.revalidate(client, key.first, key.second, how);
+        runner_.run([self = QPointer<Covers>(this), client = *client, question = std::move(*question),
+                     generation, &cache = cache_] {
+            const auto& [id, size] = question.key;
+            const Revalidation outcome = cache.revalidate(client, id, size, question.how, question.round);
             if (self.isNull()) return;
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, key, generation, outcome] {
+                [self, key = question.key, generation, outcome] {
                     if (!self) return;
-                    --self->checks_running_;
+                    self->checks_.done();
                     if (self->session_.connection_generation() == generation) self->apply_check(key, outcome);
                     self->start_checks();
                 },
@@ -174,14 +131,14 @@ void Covers::apply_check(const Key& key, Revalidation outcome) {
 }
 
 void Covers::art_synced(const SyncedArt& art) {
-    // Every cover kept is doubted once more, when it is next asked for.
-    ++synced_;
     art_ = art;
     art_.changed.clear();
-    checks_.clear();
+    cache_.set_round(art.round);
     forget_covers(art.changed);
-    // The window shows these already, and asks for them again only when its albums change.
-    check_shown();
+    // Every kept cover is doubted once more, when it is next asked for; the window shows those asked
+    // for last already, and asks for them again only when its albums change.
+    checks_.ask_about(checks_.synced(art_));
+    start_checks();
 }
 
 void Covers::clear_art_paths() {
@@ -200,8 +157,8 @@ void Covers::forget_covers(const std::vector<std::string>& cover_ids) {
             at = paths_.erase(at);
         }
         std::erase_if(requests_, of_id);
-        std::erase_if(checks_, [&](const Key& key) { return key.first == id; });
     }
+    checks_.forget(cover_ids);
     // Those known now come again at once, and the old image stays on screen until the new one is there.
     if (session_.subsonic_client()) {
         for (const Key& key : shown) fetch(key, true);
@@ -209,10 +166,9 @@ void Covers::forget_covers(const std::vector<std::string>& cover_ids) {
 }
 
 void Covers::forget_all() {
-    if (!paths_.empty()) shown_before_ = last_shown();
+    // What was shown stays known to the checks, which ask about it after the sync.
     paths_.clear();
     requests_.clear();
-    checks_.clear();
 }
 
 }  // namespace vantor

@@ -10,6 +10,7 @@
 #ifndef Q_MOC_RUN
 #include "server/art/art_cache.hpp"
 #include "server/art/art_stamps.hpp"
+#include "server/art/cover_checks.hpp"
 #endif
 
 #include <deque>
@@ -28,7 +29,8 @@ namespace vantor {
 /// After each sync a kept cover is asked once whether the server's image changed: at once for those
 /// asked for last, which the window shows, and for the others when they are next asked for; a few at
 /// a time, the newest asks first. One that changed is replaced in its file and `cover_changed` tells
-/// the decoders. Covers whose records carry their image's hash need no request.
+/// the decoders. Covers whose records carry their image's hash need no request, nor those found
+/// current since the server's last scan, in this run or an earlier one (`CoverChecks`).
 /// Main thread only.
 class Covers : public QObject {
     Q_OBJECT
@@ -37,14 +39,6 @@ class Covers : public QObject {
     static constexpr std::chrono::seconds retry_after{600};
     /// How many of the covers asked for while signed out are remembered for the sign-in.
     static constexpr std::size_t remembered_asks = 512;
-    /// How many kept covers are asked about at once, beside the fetches of missing ones.
-    static constexpr std::size_t checks_in_flight = 2;
-    /// How many asks for a check may wait; the oldest go, to be checked when asked for again.
-    static constexpr std::size_t waiting_checks = 256;
-    /// How many of the covers asked for last are asked about as soon as a sync ends: about what a
-    /// window shows, which need not ask for them again.
-    static constexpr std::size_t shown_checks = 64;
-
     Covers(const Clock& clock, Session& session, const Path& home, QObject* parent = nullptr);
     ~Covers() override;
 
@@ -79,22 +73,13 @@ class Covers : public QObject {
 
     struct Known {
         Path path;
-        /// The sync since which it was asked about, or fetched.
-        std::uint64_t checked = 0;
-        /// The count of asks when it was last asked for.
-        std::uint64_t asked = 0;
     };
 
     void fetch(const Key& key, bool replaces);
     void apply_fetch(const Key& key, std::optional<Path> path, bool replaces);
     /// Fetches, or finds on disk, what was asked for while signed out.
     void ask_again();
-    /// Asks about a kept cover when its turn comes, unless it was since this sync.
-    void check_later(const Key& key, Known& known);
-    /// The kept covers asked for last, newest first.
-    std::vector<Key> last_shown() const;
-    /// Asks about those at once.
-    void check_shown();
+    /// Asks about the kept covers whose turn came, a few at a time.
     void start_checks();
     void apply_check(const Key& key, Revalidation outcome);
 
@@ -107,16 +92,10 @@ class Covers : public QObject {
     /// Asked for while signed out, each with the count of asks when it was last asked for.
     std::map<Key, std::uint64_t, std::less<>> unasked_;
     std::uint64_t asks_ = 0;
-    /// Raised by every sync; 0 before the first.
-    std::uint64_t synced_ = 0;
     SyncedArt art_;
+    CoverChecks checks_{cache_};
     /// Covers whose files were dropped for a changed image: the decoders may still hold the old one.
     std::set<std::string, std::less<>> forgotten_;
-    /// The newest asks at the back.
-    std::deque<Key> checks_;
-    /// What was shown before the paths were last forgotten.
-    std::vector<Key> shown_before_;
-    std::size_t checks_running_ = 0;
     /// Last, so that the fetches end before what they use goes.
     TaskRunner runner_{3};
 };

@@ -119,6 +119,11 @@ void Sync::complete(std::function<void()> complete) {
 
 void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Stamps& stamps,
                               LibrarySyncOutcome outcome) {
+    if (const auto* failed = std::get_if<LibrarySyncOutcome::Failed>(&outcome.value)) {
+        album_failure_ = failed->kind;
+    } else if (std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value)) {
+        album_failure_.reset();
+    }
     set_signing_in(false);
     std::visit(Overloaded{
                    [](LibrarySyncOutcome::Cancelled&) {},

@@ -43,6 +43,8 @@ class Sync : public QObject {
     void retry_sign_in();
     /// An album stage is under way.
     bool signing_in() const { return signing_in_; }
+    /// How the last album stage failed, until one goes through.
+    std::optional<ServerError::Kind> album_failure() const { return album_failure_; }
     /// Stops both stages; their results are dropped.
     void cancel_library_sync();
 
@@ -75,7 +77,8 @@ class Sync : public QObject {
     /// A resync begins: what was fetched on demand is fetched again.
     void resync_started();
     void connecting_changed();
-    /// `signing_in` changed: a sign-in and its album stage began or ended.
+    /// `signing_in` changed: a sign-in and its album stage began or ended, and with its end
+    /// `album_failure`.
     void signing_in_changed();
     /// The text to show under the connection form.
     void connect_failed(const QString& text);
@@ -117,6 +120,7 @@ class Sync : public QObject {
     CancelFlag track_cancel_;
     bool tracks_syncing_ = false;
     bool signing_in_ = false;
+    std::optional<ServerError::Kind> album_failure_;
     CancelFlag connect_cancel_;
     bool connecting_ = false;
     /// The attempt under way, with whether its form went out of sight.

@@ -21,12 +21,13 @@ namespace {
 const std::string sign_in_failed =
     fmt::format("Sign-in failed. Check the {} entry 'vantor'", system_words::password_store);
 
-LibrarySyncOutcome failed(std::string text) {
-    return {LibrarySyncOutcome::Failed{std::move(text)}};
+LibrarySyncOutcome failed(std::string text, ServerError::Kind kind) {
+    return {LibrarySyncOutcome::Failed{.text = std::move(text), .kind = kind}};
 }
 
 LibrarySyncOutcome failed(const ServerError& error) {
-    return {LibrarySyncOutcome::Failed{album_pass_failure_text(error), server_unreached(error)}};
+    return {LibrarySyncOutcome::Failed{
+        .text = album_pass_failure_text(error), .unreached = server_unreached(error), .kind = error.kind}};
 }
 
 LibrarySyncOutcome cancelled() {
@@ -34,14 +35,15 @@ LibrarySyncOutcome cancelled() {
 }
 
 LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vector<Album>> albums,
-                                     const ArtStamps& art, CoverCheck check, const CancelFlag& cancel,
-                                     const SyncFiles& files) {
+                                     const ArtStamps& art, CoverCheck check, std::uint32_t round,
+                                     const CancelFlag& cancel, const SyncFiles& files) {
     if (!albums || cancel.cancelled()) return cancelled();
     if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache", cancel)) {
         return cancelled();
     }
     if (cancel.cancelled()) return cancelled();
     SyncedArt synced_art = vouched_art(art, check);
+    synced_art.round = round;
     if (!files.art_stamps.empty()) {
         const ArtStamps before = read_art_stamps(files.art_stamps);
         synced_art.changed = changed_art(before, art);
@@ -147,12 +149,18 @@ std::string unreached_text(const ServerError& error) {
 
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
                                                                      const CancelFlag& cancel, ArtStamps* art,
-                                                                     CoverCheck* check) {
+                                                                     CoverCheck* check,
+                                                                     std::uint32_t* round) {
     // Older releases lack what the records are read for: nothing of theirs is written.
     const auto release = session.subsonic_client().server_release();
     if (!release) return fail_with(release.error());
     if (auto supported = check_supported(*release); !supported) return fail_with(supported.error());
     if (check != nullptr) *check = cover_check_for(*release);
+    if (round != nullptr) {
+        // Before the listing: a scan that ends meanwhile names the next round.
+        const auto last_scan = session.subsonic_client().get_last_scan();
+        *round = last_scan ? cover_round(release->text, *last_scan) : 0;
+    }
     return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel,
                                            [&](const NdAlbum& album) {
                                                if (art != nullptr) art->emplace(album.id, art_stamp(album));
@@ -181,7 +189,7 @@ LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::s
                                      const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
     const auto secret = password(username);
-    if (!secret) return failed(sign_in_failed);
+    if (!secret) return failed(sign_in_failed, ServerError::SignInRejected);
     auto session = navidrome_login(server_url, username, *secret, cancel);
     if (!session) return cancel.cancelled() ? cancelled() : failed(session.error());
     return sync_library_albums(std::move(*session), cancel, files);
@@ -199,24 +207,26 @@ LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string
     std::optional<NdSession> used;
     ArtStamps art;
     CoverCheck check = CoverCheck::ByBytes;
+    std::uint32_t round = 0;
     auto albums = with_native_session<std::optional<std::vector<Album>>>(
         sessions, server_url, username, secret, [&](NdSession& session) {
             art.clear();
-            auto listed = fetch_library_albums(session, cancel, &art, &check);
+            auto listed = fetch_library_albums(session, cancel, &art, &check, &round);
             used = NdSession::resume(session.credentials());
             return listed;
         });
     if (!albums) return failed(albums.error());
-    return finish_album_pass(std::move(*used), std::move(*albums), art, check, cancel, files);
+    return finish_album_pass(std::move(*used), std::move(*albums), art, check, round, cancel, files);
 }
 
 LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
     if (cancel.cancelled()) return cancelled();
     ArtStamps art;
     CoverCheck check = CoverCheck::ByBytes;
-    auto albums = fetch_library_albums(session, cancel, &art, &check);
+    std::uint32_t round = 0;
+    auto albums = fetch_library_albums(session, cancel, &art, &check, &round);
     if (!albums) return failed(albums.error());
-    return finish_album_pass(std::move(session), std::move(*albums), art, check, cancel, files);
+    return finish_album_pass(std::move(session), std::move(*albums), art, check, round, cancel, files);
 }
 
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,

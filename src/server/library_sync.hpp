@@ -37,6 +37,8 @@ struct LibrarySyncOutcome {
         std::string text;
         /// The server gave no answer of its own: the sync is worth trying again once it answers.
         bool unreached = false;
+        /// What went wrong: the sign-in refused, no answer, or an answer that couldn't be used.
+        ServerError::Kind kind = ServerError::Unexpected;
     };
     struct Synced {
         std::vector<Album> albums;
@@ -79,12 +81,13 @@ ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(
     NdSession& session, const CancelFlag& cancel, const SyncFiles& files = SyncFiles::standard());
 
 /// The whole album or song listing, converted; none when cancelled. For callers that write elsewhere.
-/// With `art`, what each album says of its art goes there too, and with `check` how the release is
-/// asked about a kept cover.
+/// With `art`, what each album says of its art goes there too, with `check` how the release is
+/// asked about a kept cover, and with `round` the cover round of the server as the listing began.
 ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& session,
                                                                      const CancelFlag& cancel,
                                                                      ArtStamps* art = nullptr,
-                                                                     CoverCheck* check = nullptr);
+                                                                     CoverCheck* check = nullptr,
+                                                                     std::uint32_t* round = nullptr);
 ServerResult<std::optional<std::vector<Track>>> fetch_library_tracks(NdSession& session,
                                                                      const CancelFlag& cancel);
 

@@ -43,10 +43,12 @@ constexpr auto json_fields(json::Tag<PlaylistDetail>) {
 
 struct ScanStatus {
     std::optional<bool> scanning;
+    std::optional<std::string> lastScan;
 };
 
 constexpr auto json_fields(json::Tag<ScanStatus>) {
-    return json::fields("ScanStatus", json::defaulted("scanning", &ScanStatus::scanning));
+    return json::fields("ScanStatus", json::defaulted("scanning", &ScanStatus::scanning),
+                        json::defaulted("lastScan", &ScanStatus::lastScan));
 }
 
 /// One GET of `method` and its payload under `key`.
@@ -83,6 +85,14 @@ ServerResult<bool> SubsonicClient::get_scan_status() const {
     const auto status = fetch<ScanStatus>(*this, "getScanStatus", {}, "scanStatus");
     if (!status) return fail_with(status.error());
     return *status && (*status)->scanning.value_or(false);
+}
+
+ServerResult<std::optional<std::string>> SubsonicClient::get_last_scan() const {
+    auto status = fetch<ScanStatus>(*this, "getScanStatus", {}, "scanStatus");
+    if (!status) return fail_with(status.error());
+    // A scan under way may still change what the last one found.
+    if (!*status || (*status)->scanning.value_or(false)) return std::nullopt;
+    return std::move((*status)->lastScan);
 }
 
 ServerResult<std::vector<Track>> SubsonicClient::get_album(std::string_view album_id) const {

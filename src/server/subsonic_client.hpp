@@ -53,6 +53,8 @@ struct SubsonicClient {
     [[nodiscard]] ServerResult<void> start_scan() const;
     /// Whether the server is scanning its library now.
     [[nodiscard]] ServerResult<bool> get_scan_status() const;
+    /// When its last scan ended, as it writes the time; none while it scans, or when it says none.
+    [[nodiscard]] ServerResult<std::optional<std::string>> get_last_scan() const;
 
     /// The album's songs in album order.
     [[nodiscard]] ServerResult<std::vector<Track>> get_album(std::string_view album_id) const;

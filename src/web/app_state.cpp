@@ -51,7 +51,8 @@ AppState::AppState(AppStateInputs inputs)
       trust(inputs.trust),
       art(inputs.home),
       sessions(std::move(inputs.state_file), std::move(inputs.persisted)),
-      config_(std::move(inputs.config)) {
+      config_(std::move(inputs.config)),
+      cover_round_(static_cast<std::uint64_t>(unix_now())) {
     // Credentials for another server or user are dropped at once; the sessions stay.
     const auto stored = sessions.read([](const PersistedState& state) { return state.subsonic; });
     if (stored) {
@@ -67,6 +68,13 @@ AppState::AppState(AppStateInputs inputs)
 
 AppState::~AppState() {
     finish_work();
+}
+
+void AppState::covers_replaced() {
+    const auto now = static_cast<std::uint64_t>(unix_now());
+    std::uint64_t round = cover_round_.load();
+    while (!cover_round_.compare_exchange_weak(round, std::max(round + 1, now))) {
+    }
 }
 
 void AppState::finish_work() {

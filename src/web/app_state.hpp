@@ -2,6 +2,7 @@
 
 #include "library/config.hpp"
 #include "server/art/art_cache.hpp"
+#include "server/art/cover_checks.hpp"
 #include "server/http/streaming_client.hpp"
 #include "server/nd_session.hpp"
 #include "web/api/track_orders.hpp"
@@ -73,6 +74,13 @@ class AppState : public std::enable_shared_from_this<AppState> {
     const LoginFunction login;
     const ClientTrust trust;
     ArtCache art;
+    /// Which kept covers to ask the server about since the last sync.
+    CoverChecks cover_checks{art};
+    /// Names the covers the art folder holds now: raised whenever a kept one is replaced, and never
+    /// the same in two runs, so that a page asking for covers by it never gets an older one from the
+    /// browser's cache.
+    std::uint64_t cover_round() const { return cover_round_.load(); }
+    void covers_replaced();
     /// The audio relay's upstream transfers, all on one thread: no time-out, since a stream lasts as
     /// long as it lasts, and no redirects.
     http::StreamingClient streams{http::Settings{
@@ -177,6 +185,8 @@ class AppState : public std::enable_shared_from_this<AppState> {
     std::shared_ptr<const LibrarySnapshot> snapshot_;
     std::mutex star_overrides_lock_;
     StarOverrides star_overrides_;
+
+    std::atomic<std::uint64_t> cover_round_;
 
     std::mutex refresh_lock_;
     std::chrono::steady_clock::time_point last_refresh_check_;

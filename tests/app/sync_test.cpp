@@ -730,6 +730,15 @@ class CoverReleases : public SyncTest, public testing::WithParamInterface<const 
         return methods;
     }
 
+    /// What asking about `kept` covers costs, `changed` of them new: the released servers' own images,
+    /// or their heads where the date tells; only the new images where the records tell.
+    std::map<std::string, std::size_t> cost_of_asking(std::size_t kept, std::size_t changed) const {
+        if (hashes()) return {{"GET", changed}};
+        const std::string version = GetParam();
+        if (version == "0.55" || version == "0.61") return {{"GET", kept}};
+        return {{"HEAD", kept}, {"GET", changed}};
+    }
+
     /// A folder image put in now has a later date than any before it, as a scan tells them apart.
     static void next_second() {
         const auto now = std::chrono::system_clock::now();
@@ -777,19 +786,51 @@ TEST_P(CoverReleases, ACoverPutInOrReplacedOnTheServerShowsAfterTheNextSync) {
 
     // What the three covers cost: the released servers' own images, or their heads where the date
     // tells; nothing for the one unchanged where the record tells.
-    const std::string version = GetParam();
-    const std::map<std::string, std::size_t> expected =
-        hashes() ? std::map<std::string, std::size_t>{{"GET", 2}}
-        : version == "0.55" || version == "0.61"
-            ? std::map<std::string, std::size_t>{{"GET", 3}}
-            : std::map<std::string, std::size_t>{{"HEAD", 3}, {"GET", 2}};
-    EXPECT_EQ(cover_requests(before), expected);
+    EXPECT_EQ(cover_requests(before), cost_of_asking(3, 2));
 
     // Asked about once after a sync, and no more until the next.
     const std::size_t checked = server.requests_to("/rest/getCoverArt").size();
     for (const std::string& album : {replaced, put_in, kept}) covers.cover_art(album, 300);
     covers.wait_for_idle();
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), checked);
+}
+
+// The covers checked are remembered with their files: another start whose sync finds no scan since
+// asks about none of them, and a scan that may have found a new image has them asked about again.
+TEST_P(CoverReleases, AStartAsksAboutNoCoverCheckedSinceTheServersLastScan) {
+    synced();
+    const std::string replaced = album_id(0);
+    const std::string kept = album_id(1);
+    server.put_covers({{replaced, "red"}, {kept, "blue"}});
+    resynced();
+    const auto replaced_path = shown(replaced);
+    ASSERT_TRUE(replaced_path && shown(kept));
+    const std::string red = test::file_bytes(*replaced_path);
+
+    // Another start: a player that knows nothing of the covers but what their folder holds.
+    QObject::disconnect(&sync, nullptr, &covers, nullptr);
+    Covers restarted{clock, session, home.path()};
+    QObject::connect(&sync, &Sync::art_synced, &restarted, &Covers::art_synced);
+    const auto show_both = [&] {
+        for (const std::string& album : {replaced, kept}) restarted.cover_art(album, 300);
+        restarted.wait_for_idle();
+        QCoreApplication::processEvents();
+        restarted.wait_for_idle();
+    };
+    show_both();
+    std::size_t before = server.requests_to("/rest/getCoverArt").size();
+    resynced();
+    show_both();
+    EXPECT_EQ(cover_requests(before), (std::map<std::string, std::size_t>{}));
+
+    next_second();
+    server.put_covers({{replaced, "green"}});
+    before = server.requests_to("/rest/getCoverArt").size();
+    resynced();
+    show_both();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::file_bytes(*replaced_path) != red; }, 10000));
+    show_both();
+    EXPECT_EQ(cover_requests(before), cost_of_asking(2, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, CoverReleases, testing::Values("0.55", "0.61", "0.62", "0.63.2", "next"),

@@ -161,14 +161,28 @@ TEST_F(Covers, AsksWhetherAKeptCoverIsStillTheServersImage) {
     ASSERT_EQ(cache.fetch(client, "al-1", 300), "placeholder");
     EXPECT_EQ(modified_secs(), 1'704'067'200);
 
+    EXPECT_FALSE(cache.checked_in("al-1", 300, 0)) << "no round names a file";
+
+    // An answer marks the file current in the round it was asked in, beside the server's date,
+    // which is all that a build that knows no rounds reads.
     answer("", "Mon, 01 Jan 2024 00:00:00 GMT");
-    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByDate), Revalidation::Unchanged);
+    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByDate, 7), Revalidation::Unchanged);
+    EXPECT_TRUE(cache.checked_in("al-1", 300, 7));
+    EXPECT_EQ(modified_secs(), 1'704'067'200);
     answer("", "Tue, 02 Jan 2024 00:00:00 GMT");
     answer("placeholder", "Tue, 02 Jan 2024 00:00:00 GMT");
-    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByDate), Revalidation::Unchanged);
+    EXPECT_EQ(cache.revalidate(client, "al-1", 300, CoverCheck::ByDate, 999'999'999),
+              Revalidation::Unchanged);
     EXPECT_EQ(modified_secs(), 1'704'153'600);
+    EXPECT_FALSE(cache.checked_in("al-1", 300, 7));
+    EXPECT_TRUE(cache.checked_in("al-1", 300, 999'999'999));
+    // A fetch after a sync is current in its round.
+    cache.set_round(12);
+    answer("another", "Tue, 02 Jan 2024 00:00:00 GMT");
+    ASSERT_EQ(cache.fetch(client, "al-3", 300), "another");
+    EXPECT_TRUE(cache.checked_in("al-3", 300, 12));
     const auto log = server.requests_to("/rest/getCoverArt");
-    ASSERT_EQ(log.size(), 4U);
+    ASSERT_EQ(log.size(), 5U);
     EXPECT_EQ(log[1].method, "HEAD");
     EXPECT_EQ(log[2].method, "HEAD");
     EXPECT_EQ(log[3].method, "GET");

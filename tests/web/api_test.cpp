@@ -87,31 +87,55 @@ TEST_F(Api, SyncsOverAndOverOnOneSignInAndAsksForAnotherOnlyWhenTheServerRefuses
     EXPECT_EQ(logins(), 2U);
 }
 
+// A failed sync says what happened: no answer of the server's own, or one it couldn't use.
+TEST_F(Api, AFailedSyncSaysWhetherTheServerWasOutOfReach) {
+    const struct {
+        const char* fault;
+        const char* error;
+    } cases[] = {
+        {R"({"path": "/api/album", "action": "status", "status": 502, "body": "", "times": 1})",
+         R"("error":"couldn't reach Navidrome")"},
+        {R"({"path": "/api/album", "action": "status", "status": 200, "body": "[{\"id\": 5}]", "times": 1})",
+         R"("error":"sync failed: unexpected response)"},
+    };
+    for (const auto& failing : cases) {
+        server.fault(failing.fault);
+        EXPECT_THAT(sync(), HasSubstr(failing.error)) << failing.fault;
+    }
+    EXPECT_THAT(sync(), HasSubstr(R"("error":null)"));
+}
+
 TEST_F(Api, AsksAgainForAKeptCoverOnlyOnceASyncFindsItsAlbumChanged) {
     // The reference albums have no art, and the released server's placeholder says to keep it for
     // ten years: only the album's record tells that a scan may have found art since.
     const auto albums = ids_of(get_signed_in("/api/browse").body);
     ASSERT_GE(albums.size(), 3U);
-    const auto cover_requests = [&] { return server.requests_to("/rest/getCoverArt").size(); };
+    // The covers shown are asked about by their heads after a sync that follows a scan; only their
+    // images count here.
+    const auto cover_requests = [&] {
+        return std::ranges::count(server.requests_to("/rest/getCoverArt"), std::string("GET"),
+                                  [](const auto& request) { return request.method; });
+    };
     const auto view_covers = [&] {
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_EQ(get_signed_in(fmt::format("/art/{}?size=300", albums[i])).status, 200) << i;
     };
     view_covers();
-    ASSERT_EQ(cover_requests(), 3U);
+    ASSERT_EQ(cover_requests(), 3);
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
-    EXPECT_EQ(cover_requests(), 3U) << "an unchanged library asks for no cover";
+    EXPECT_EQ(cover_requests(), 3) << "an unchanged library asks for no cover";
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), 3U) << "nor about one, with no scan since";
 
     server.steer_ids("touch-albums", {albums[1]});
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
     view_covers();
-    EXPECT_EQ(cover_requests(), 4U);
+    EXPECT_EQ(cover_requests(), 4);
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").back().param("id"), albums[1]);
     ASSERT_THAT(sync(), HasSubstr(R"("error":null)"));
     view_covers();
-    EXPECT_EQ(cover_requests(), 4U) << "once per change, not once per sync";
+    EXPECT_EQ(cover_requests(), 4) << "once per change, not once per sync";
 
     // The stamps lie where the desktop reads them, so that its next sync doubts nothing again.
     const ArtStamps stamps = read_art_stamps(art_stamps_path());

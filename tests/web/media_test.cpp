@@ -5,6 +5,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -142,7 +143,12 @@ TEST_F(Media, ServesCoversFromTheSharedCache) {
     const auto fetched = get("/art/al-1?size=450", {cookie()});
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.header("content-type"), "image/gif");
-    EXPECT_EQ(fetched.header("cache-control"), "private, max-age=604800");
+    // Kept by the browser, which asks again on each load and is told by the image's tag.
+    EXPECT_EQ(fetched.header("cache-control"), "private, no-cache");
+    const auto again =
+        get("/art/al-1?size=450", {cookie(), {"If-None-Match", "W/\"x\", " + fetched.header("etag")}});
+    EXPECT_EQ(again.status, 304);
+    EXPECT_EQ(again.body, "");
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").at(0).param("size"), "300");
     EXPECT_EQ(vantor::test::file_bytes(home / "Library/Caches/vantor/art/al-1-300"), "GIF89a(\x01(\x01-rest");
 
@@ -215,6 +221,111 @@ TEST(MediaRules, ConvertsOnRequestOrForFormatsNoBrowserPlays) {
     EXPECT_FALSE(needs_conversion("m4a", std::nullopt));
     EXPECT_FALSE(needs_conversion(std::nullopt, "0"));
 }
+
+}  // namespace
+}  // namespace vantor::web::test
+
+namespace vantor::web::test {
+namespace {
+
+/// Covers replaced on the server, as the oldest supported release, the first whose cover dates follow
+/// its folder images, and the code whose records carry the images' hashes each tell it.
+class CoverReleases : public WebServerTest, public testing::WithParamInterface<const char*> {
+  protected:
+    CoverReleases() : WebServerTest({"--reference", "6:12:3", "--server-version", GetParam()}) {
+        start();
+        sign_in();
+    }
+
+    /// One sync to its end; the status it ended with.
+    std::string sync() const {
+        EXPECT_EQ(post_json("/api/sync", "").status, 202);
+        for (int i = 0; i < 3000 && contains(get_signed_in("/api/sync").body, R"("running":true)"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return get_signed_in("/api/sync").body;
+    }
+
+    std::string album_id(std::size_t index) const {
+        return state->current_snapshot()->library->albums.at(index).id;
+    }
+
+    std::map<std::string, std::size_t> cover_requests(std::size_t from) const {
+        std::map<std::string, std::size_t> methods;
+        const auto log = server.requests_to("/rest/getCoverArt");
+        for (std::size_t i = from; i < log.size(); ++i) ++methods[log[i].method];
+        return methods;
+    }
+
+    static std::string round_of(std::string_view status) {
+        const auto at = status.find(R"("covers":)");
+        return at == std::string_view::npos
+                   ? ""
+                   : std::string(status.substr(at + 9, status.find('}', at) - at - 9));
+    }
+};
+
+TEST_P(CoverReleases, ACoverReplacedOnTheServerReachesTheBrowserAfterTheNextSync) {
+    sync();
+    const std::string replaced = album_id(0);
+    const std::string kept = album_id(1);
+    server.put_covers({{replaced, "red"}, {kept, "blue"}});
+    const std::string round = round_of(sync());
+    const auto red = get_signed_in("/art/" + replaced);
+    const auto blue = get_signed_in("/art/" + kept);
+    ASSERT_EQ(red.status, 200);
+    ASSERT_EQ(blue.status, 200);
+
+    // A folder image put in now has a later date than any before it, as a scan tells them apart.
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now()) +
+                                  std::chrono::milliseconds(10));
+    server.put_covers({{replaced, "green"}});
+    const std::size_t before = server.requests_to("/rest/getCoverArt").size();
+    const std::string status = sync();
+    EXPECT_NE(round_of(status), round) << "pages drawn again ask for covers by another name";
+
+    // The browser asks with the tag it holds: the new image for the one replaced, "no change" for the other.
+    const auto green = get(fmt::format("/art/{}?v={}", replaced, round_of(status)),
+                           {cookie(), {"If-None-Match", red.header("etag")}});
+    EXPECT_EQ(green.status, 200);
+    EXPECT_NE(green.body, red.body);
+    EXPECT_TRUE(green.body.starts_with("\xff\xd8"));
+    EXPECT_EQ(get(fmt::format("/art/{}?v={}", kept, round_of(status)),
+                  {cookie(), {"If-None-Match", blue.header("etag")}})
+                  .status,
+              304);
+
+    // The released servers' own images, or their heads where the date tells; the new image alone
+    // where the records tell.
+    const std::string version = GetParam();
+    const std::map<std::string, std::size_t> expected =
+        version == "next"   ? std::map<std::string, std::size_t>{{"GET", 1}}
+        : version == "0.55" ? std::map<std::string, std::size_t>{{"GET", 2}}
+                            : std::map<std::string, std::size_t>{{"HEAD", 2}, {"GET", 1}};
+    EXPECT_EQ(cover_requests(before), expected);
+
+    // Asked about once after a sync, and no more until the next.
+    const std::size_t checked = server.requests_to("/rest/getCoverArt").size();
+    for (const std::string& album : {replaced, kept}) EXPECT_EQ(get_signed_in("/art/" + album).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), checked);
+
+    // Another start whose sync finds no scan since asks about none of them: the files say when they
+    // were checked.
+    start();
+    sign_in();
+    for (const std::string& album : {replaced, kept}) EXPECT_EQ(get_signed_in("/art/" + album).status, 200);
+    sync();
+    for (const std::string& album : {replaced, kept}) EXPECT_EQ(get_signed_in("/art/" + album).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.requests_to("/rest/getCoverArt").size(), checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, CoverReleases, testing::Values("0.55", "0.62", "next"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::ranges::replace(name, '.', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace vantor::web::test

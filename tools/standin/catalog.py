@@ -54,6 +54,8 @@ class State:
             self.playlist_order = []
             self.scan_until = 0.0
             self.scan_count = 0
+            # When the last scan ended: every change the stand-in is told of is one that a scan found.
+            self.last_scan = time.time()
             # Raised by every change that a listing shows, so that pages can be kept between syncs.
             self.version = getattr(self, "version", 0) + 1
             self.pages = {}

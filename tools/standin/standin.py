@@ -198,6 +198,7 @@ class Handler(BaseHTTPRequestHandler):
                 for album_id in json.loads(body):
                     hub.state.touched[album_id] = int(time.time()) + 86_400
                 hub.state.version += 1
+                hub.state.last_scan = time.time()
             return Reply.json({"ok": True})
         if name == "covers" and method == "POST":
             # {album id: colour}: a folder image put in, or put in place of the one there.
@@ -211,6 +212,7 @@ class Handler(BaseHTTPRequestHandler):
                     hub.state.covers[album_id] = (path, int(time.time()))
                     # The newest server's records carry the image's hash.
                     hub.state.version += 1
+                    hub.state.last_scan = time.time()
             return Reply.json({"ok": True})
         if name == "expire-tokens" and method == "POST":
             with hub.lock:

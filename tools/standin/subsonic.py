@@ -284,8 +284,16 @@ def scrobble(hub, handler, user, params, pairs):
 
 def scan_status(hub):
     state = hub.state
-    return {"scanning": time.time() < state.scan_until, "count": state.scan_count,
-            "folderCount": len(hub.catalog.album_ids()), "lastScan": "2025-01-01T00:00:00Z"}
+    scanning = time.time() < state.scan_until
+    # A scan under way still says when the one before it ended.
+    ended = state.last_scan if scanning or not state.scan_until else max(state.last_scan, state.scan_until)
+    return {"scanning": scanning, "count": state.scan_count,
+            "folderCount": len(hub.catalog.album_ids()), "lastScan": scan_time(ended)}
+
+
+def scan_time(secs):
+    """As the server writes a time: RFC 3339 with its fraction."""
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(secs)) + ".%06dZ" % int(secs % 1 * 1_000_000)
 
 
 def start_scan(hub, handler, user, params, pairs):

@@ -47,15 +47,23 @@ std::optional<std::int64_t> modified_secs(const http::Head& head) {
     return modified ? parse_http_date(*modified) : std::nullopt;
 }
 
-std::optional<std::int64_t> file_modified_secs(const Path& path) {
+/// A kept file's modification time: the server's date in seconds, the round in nanoseconds.
+struct Modified {
+    std::int64_t secs = 0;
+    std::uint32_t round = 0;
+};
+
+std::optional<Modified> file_modified(const Path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return static_cast<std::int64_t>(status.st_mtime);
+    return Modified{static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                    static_cast<std::uint32_t>(status.st_mtim.tv_nsec)};
 }
 
-void set_modified_secs(const Path& path, std::int64_t secs) {
-    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
-                               {.tv_sec = static_cast<time_t>(secs), .tv_nsec = 0}};
+void set_modified(const Path& path, Modified modified) {
+    const timespec times[2] = {
+        {.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+        {.tv_sec = static_cast<time_t>(modified.secs), .tv_nsec = modified.round % max_cover_round}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
@@ -78,7 +86,8 @@ std::optional<std::string_view> cover_key_of(std::string_view name) {
     return name.substr(0, dash);
 }
 
-/// FNV-1a: the same number in both programs and on every system, unlike `std::hash`.
+}  // namespace
+
 std::uint64_t stable_hash(std::string_view text) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     for (const char c : text) {
@@ -87,8 +96,6 @@ std::uint64_t stable_hash(std::string_view text) {
     }
     return hash;
 }
-
-}  // namespace
 
 CoverCheck cover_check_for(const ServerRelease& release) {
     return release.version && *release.version >= cover_dates_follow_images ? CoverCheck::ByDate
@@ -200,7 +207,7 @@ ArtCache::Placed ArtCache::place(const Path& path, const Received& image, std::s
         return Placed::Failed;
     }
     // The date the server gave the image, so that a later look at its head alone tells a change.
-    if (image.modified_secs) set_modified_secs(staged, *image.modified_secs);
+    if (image.modified_secs) set_modified(staged, {*image.modified_secs, then.round});
 
     // Under this lock `forget_key` can't come between the test and the rename.
     const std::scoped_lock lock(generations_lock_);
@@ -220,15 +227,22 @@ ArtCache::Placed ArtCache::place(const Path& path, const Received& image, std::s
 }
 
 ArtCache::Generations ArtCache::generations(std::string_view id) const {
-    return {key_generation(id), generation_.load(std::memory_order_acquire)};
+    return {key_generation(id), generation_.load(std::memory_order_acquire), round_.load()};
+}
+
+bool ArtCache::checked_in(std::string_view id, std::uint32_t size, std::uint32_t round) const {
+    const auto modified = file_modified(file_path(id, size));
+    return round != 0 && modified && modified->round == round;
 }
 
 Revalidation ArtCache::revalidate(const SubsonicClient& client, std::string_view id, std::uint32_t size,
-                                  CoverCheck how) {
+                                  CoverCheck how, std::uint32_t round) {
     const Path path = file_path(id, size);
-    const auto kept_secs = file_modified_secs(path);
-    if (!kept_secs) return Revalidation::Failed;
-    const Generations then = generations(id);
+    const auto kept = file_modified(path);
+    if (!kept) return Revalidation::Failed;
+    const std::optional<std::int64_t> kept_secs = kept->secs;
+    Generations then = generations(id);
+    then.round = round;
     if (how == CoverCheck::ByDate) {
         std::optional<std::int64_t> server_secs;
         bool keepable = false;
@@ -241,13 +255,16 @@ Revalidation ArtCache::revalidate(const SubsonicClient& client, std::string_view
             },
             [](std::string_view) { return http::Flow::Continue; });
         if (!head || !keepable) return Revalidation::Failed;
-        if (server_secs == kept_secs) return Revalidation::Unchanged;
+        if (server_secs == kept_secs) {
+            set_modified(path, {kept->secs, round});
+            return Revalidation::Unchanged;
+        }
     }
     const auto image = receive(client, id, size);
     if (!image) return Revalidation::Failed;
-    if (const auto kept = read_file(path); kept && *kept == image->bytes) {
-        // The same image under a new date, as after the server restarted for its placeholder.
-        if (image->modified_secs) set_modified_secs(path, *image->modified_secs);
+    if (const auto bytes = read_file(path); bytes && *bytes == image->bytes) {
+        // The same image, perhaps under a new date, as after the server restarted for its placeholder.
+        set_modified(path, {image->modified_secs.value_or(kept->secs), round});
         return Revalidation::Unchanged;
     }
     return place(path, *image, id, then) == Placed::Yes ? Revalidation::Replaced : Revalidation::Failed;

@@ -25,6 +25,11 @@ enum class CoverCheck {
     ByBytes,
 };
 
+/// Rounds run from 1 to one below this: a kept file carries the round it was last found current in
+/// as the nanoseconds of its modification time, whose seconds are the server's Last-Modified. A
+/// build that reads only the seconds, or a file system that keeps none, loses nothing but the round.
+inline constexpr std::uint32_t max_cover_round = 1'000'000'000;
+
 /// How a release is asked: by date from 0.62, else by the image, also for a build that names no release.
 CoverCheck cover_check_for(const ServerRelease& release);
 
@@ -59,10 +64,17 @@ class ArtCache {
     std::optional<Path> fetch_file(const SubsonicClient& client, std::string_view id, std::uint32_t size);
 
     /// Asks the server whether the kept image of `id` at `size` is still its image, and keeps the one it
-    /// sends now in the same file. A kept file carries the server's Last-Modified as its modification
-    /// time. Failed when nothing is kept.
+    /// sends now in the same file, marked current in `round` unless that is 0. A kept file carries the
+    /// server's Last-Modified as its modification time. Failed when nothing is kept.
     Revalidation revalidate(const SubsonicClient& client, std::string_view id, std::uint32_t size,
-                            CoverCheck how);
+                            CoverCheck how, std::uint32_t round = 0);
+
+    /// Whether the kept file of `id` at `size` was found current in `round`: asked about, or
+    /// fetched, since the sync that named it. Never for round 0.
+    bool checked_in(std::string_view id, std::uint32_t size, std::uint32_t round) const;
+
+    /// The round of the latest sync, which the covers fetched from now on are marked current in.
+    void set_round(std::uint32_t round) { round_.store(round); }
 
     /// How often the cached files of this id were dropped.
     std::uint64_t key_generation(std::string_view id) const;
@@ -90,6 +102,8 @@ class ArtCache {
     struct Generations {
         std::uint64_t key = 0;
         std::uint64_t all = 0;
+        /// The round when the fetch began.
+        std::uint32_t round = 0;
     };
     enum class Placed { Yes, Overtaken, Failed };
 
@@ -110,7 +124,11 @@ class ArtCache {
     mutable std::mutex generations_lock_;
     std::map<std::string, std::uint64_t, std::less<>> generations_;
     std::atomic<std::uint64_t> generation_ = 0;
+    std::atomic<std::uint32_t> round_ = 0;
 };
+
+/// FNV-1a: the same number in both programs and on every system, unlike `std::hash`.
+std::uint64_t stable_hash(std::string_view text);
 
 /// Keeps only ASCII letters, digits, "-" and "_": such a key names a file inside its folder. A key
 /// that loses characters gets a hash of the whole key after "_", so that keys differing only in

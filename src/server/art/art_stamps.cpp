@@ -36,6 +36,12 @@ SyncedArt vouched_art(const ArtStamps& stamps, CoverCheck check) {
     return {.vouched = std::move(vouched), .absent = std::move(absent), .check = check};
 }
 
+std::uint32_t cover_round(std::string_view release, const std::optional<std::string>& last_scan) {
+    if (!last_scan || last_scan->empty()) return 0;
+    const std::uint64_t hash = stable_hash(fmt::format("{}\n{}", release, *last_scan));
+    return static_cast<std::uint32_t>(1 + hash % (max_cover_round - 1));
+}
+
 std::vector<std::string> changed_art(const ArtStamps& before, const ArtStamps& now) {
     std::vector<std::string> changed;
     for (const auto& [album_id, stamp] : now) {

@@ -44,7 +44,14 @@ struct SyncedArt {
         std::make_shared<const std::unordered_set<std::string>>();
     /// How every other kept cover is asked whether it changed.
     CoverCheck check = CoverCheck::ByBytes;
+    /// Names the server's release and its last scan as the sync found them: a kept cover asked about
+    /// under this round is the server's image until either changes (`ArtCache::checked_in`). 0 when
+    /// the server said no last scan, or was scanning.
+    std::uint32_t round = 0;
 };
+
+/// The round of a release and the time of its last scan; 0 without one.
+std::uint32_t cover_round(std::string_view release, const std::optional<std::string>& last_scan);
 
 /// The vouched and absent albums of `stamps`, the rest of it left as it is.
 SyncedArt vouched_art(const ArtStamps& stamps, CoverCheck check);

@@ -23,6 +23,8 @@ struct LibraryStanding {
     bool signed_in = false;
     /// A sign-in with its album stage, or the track stage, is under way.
     bool syncing = false;
+    /// How the last sign-in with its album stage failed, when it did.
+    std::optional<ServerError::Kind> failure = std::nullopt;
 };
 
 LibraryStanding library_standing(VantorView& view);

@@ -6,6 +6,7 @@
 #include "web/api/records.hpp"
 #include "web/api/routes.hpp"
 #include "web/http/blocking.hpp"
+#include "web/media/media.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -14,7 +15,7 @@ namespace vantor::web {
 
 namespace {
 
-std::string write_sync_status(const SyncStatus& status, bool sign_in) {
+std::string write_sync_status(const SyncStatus& status, bool sign_in, std::uint64_t covers) {
     json::Writer out;
     out.begin_object();
     json::write_member(out, "running", status.running);
@@ -23,6 +24,7 @@ std::string write_sync_status(const SyncStatus& status, bool sign_in) {
     json::write_member(out, "albums", status.albums);
     json::write_member(out, "tracks", status.tracks);
     json::write_member(out, "sign_in", sign_in);
+    json::write_member(out, "covers", covers);
     out.end_object();
     return std::move(out).text();
 }
@@ -49,7 +51,9 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
     try {
         const CancelFlag never;
         ArtStamps art;
-        auto albums = fetch_library_albums(session, never, &art);
+        CoverCheck check = CoverCheck::ByBytes;
+        std::uint32_t round = 0;
+        auto albums = fetch_library_albums(session, never, &art, &check, &round);
         if (!albums) {
             job.outcome = fail_with(albums.error());
         } else {
@@ -70,12 +74,22 @@ SyncJob sync_library_for_web(AppState& state, NdSession session, std::uint64_t g
                     // Covers kept of albums whose records changed are asked for again.
                     const Path stamps = state.library_file.parent_path() / "art-stamps.json";
                     const ArtStamps before = read_art_stamps(stamps);
-                    for (const std::string& album_id : changed_art(before, art))
-                        state.art.forget_key(album_id);
+                    if (const auto changed = changed_art(before, art); !changed.empty()) {
+                        state.art.forget_keys(changed);
+                        state.covers_replaced();
+                    }
                     if (before != art) {
                         if (auto written = write_art_stamps(stamps, art); !written)
                             log_error("couldn't write {}: {}", path_text(stamps), written.error());
                     }
+                    // A folder image put in or replaced changes no record of a released server:
+                    // the covers the pages showed last are asked about before the sync ends, so
+                    // that the pages it refreshes show what the server sends.
+                    SyncedArt synced_art = vouched_art(art, check);
+                    synced_art.round = round;
+                    state.art.set_round(round);
+                    check_shown_covers(state, session.subsonic_client(), synced_art,
+                                       state.cover_checks.synced(synced_art));
                     job.albums = (*albums)->size();
                     job.tracks = (*tracks)->size();
                     job.library_mtime = file_time(state.library_file);
@@ -128,7 +142,10 @@ asio::awaitable<void> sync_task(std::shared_ptr<AppState> state, NdSession sessi
         } else if (rejected) {
             failure = "sign in again to sync";
         } else if (!*job->outcome) {
-            failure = "couldn't reach Navidrome";
+            // Only a call that got no answer of the server's own was out of reach.
+            const ServerError& error = job->outcome->error();
+            failure = server_unreached(error) ? "couldn't reach Navidrome"
+                                              : fmt::format("sync failed: {}", error.told());
         }
     }
     {
@@ -174,13 +191,13 @@ asio::awaitable<Response> api_sync_start(AppState& state) {
     asio::co_spawn(executor, sync_task(state.shared_from_this(), std::move(*session), generation),
                    asio::detached);
     std::lock_guard lock(state.sync_status_lock);
-    co_return json_response(write_sync_status(state.sync_status, false), 202);
+    co_return json_response(write_sync_status(state.sync_status, false, state.cover_round()), 202);
 }
 
 Response api_sync_status(AppState& state) {
     std::lock_guard lock(state.sync_status_lock);
     const bool sign_in = !state.sync_status.running && !state.has_sync_session();
-    return json_response(write_sync_status(state.sync_status, sign_in));
+    return json_response(write_sync_status(state.sync_status, sign_in, state.cover_round()));
 }
 
 }  // namespace vantor::web

@@ -27,6 +27,11 @@ asio::awaitable<Response> stream_track(AppState& state, const Request& request, 
 /// GET /art/{id}?size=: a cover from the shared cache, fetched first when missing.
 asio::awaitable<Response> serve_art(AppState& state, const Request& request, std::string id);
 
+/// Asks the server about the kept covers a page showed last, as a sync ends, a few at a time;
+/// returns once every answer came.
+void check_shown_covers(AppState& state, const SubsonicClient& client, const SyncedArt& art,
+                        const std::vector<CoverChecks::Key>& shown);
+
 /// Whether the server must convert: asked for with transcode=1, or a format no browser plays.
 bool needs_conversion(const std::optional<std::string>& suffix, const std::optional<std::string>& transcode);
 /// The Subsonic error code in an error reply's first bytes, JSON or XML.

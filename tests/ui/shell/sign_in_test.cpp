@@ -1,6 +1,7 @@
 #include "library/config.hpp"
 #include "player_window.hpp"
 #include "support/server/standin.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QTest>
 
@@ -96,7 +97,7 @@ TEST_F(SignIn, AnEmptyLibraryAfterAFailedSignInSaysItIsNotSignedIn) {
     qml().settle();
     EXPECT_EQ(text_of("browse-empty-title"), "Not signed in");
     EXPECT_EQ(text_of("browse-empty-text"),
-              "Signing in to Navidrome failed, so nothing synced. The status line says why.");
+              "Navidrome turned the sign-in down, so nothing synced. The status line says why.");
     qml().save_screenshot("shell-sign-in-refused");
 
     keychain.passwords["demo"] = "demo";
@@ -104,6 +105,40 @@ TEST_F(SignIn, AnEmptyLibraryAfterAFailedSignInSaysItIsNotSignedIn) {
     EXPECT_EQ(text_of("browse-empty-title"), "Syncing library");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 20000));
     close();
+}
+
+// Where nothing was signed in at all, the empty library says what did happen instead.
+TEST_F(SignIn, AnEmptyLibraryAfterAFailedStartSaysWhatStoppedIt) {
+    const StandIn too_old({"--reference", "6:12:3", "--server-version", "0.54.5"});
+    const struct {
+        std::string url;
+        QString title;
+        QString text;
+    } cases[] = {
+        {"http://127.0.0.1:9", "Can't reach Navidrome",
+         "Nothing answered at the server, so nothing synced. The player tries again on its own; the "
+         "status line says why."},
+        {too_old.url(), "Nothing synced",
+         "Navidrome answered, but the sync couldn't go on. The status line says why."},
+    };
+    keychain.passwords["demo"] = "demo";
+    for (const auto& start : cases) {
+        ASSERT_TRUE(save_config(config_path(), Config{start.url, "demo"}));
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view().sync().album_failure().has_value(); }, 10000));
+        view().navigator().open_sidebar_entry(0);
+        qml().settle();
+        EXPECT_EQ(text_of("browse-empty-title"), start.title) << start.url;
+        EXPECT_EQ(text_of("browse-empty-text"), start.text) << start.url;
+        for (const ColorScheme scheme : {ColorScheme::PlainLight, ColorScheme::PlainDark}) {
+            ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+            qml().settle();
+            qml().save_screenshot(fmt::format("shell-start-{}-{}",
+                                              start.title == "Nothing synced" ? "old-server" : "unreached",
+                                              scheme == ColorScheme::PlainDark ? "dark" : "light"));
+        }
+        close();
+    }
 }
 
 TEST_F(SignIn, AFailedAttemptStaysBesideTheFieldsAndTheStatusSaysSo) {

@@ -200,6 +200,49 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await context.close();
   });
 
+  test("a cover replaced on the server shows on the open page after a sync", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/#/`);
+    await page.waitForSelector(".grid .card");
+    const album = await firstAlbum(page);
+    const putCover = (colour) => fetch(`${rig.music}/__standin/covers`, { method: "POST", body: JSON.stringify({ [album.album.id]: colour }) });
+    const sync = (replaces) =>
+      page.evaluate(async (replaces) => {
+        const round = (await (await fetch("/api/sync")).json()).covers;
+        document.dispatchEvent(new CustomEvent("vantor:sync"));
+        for (;;) {
+          await new Promise((r) => setTimeout(r, 200));
+          const s = await (await fetch("/api/sync")).json();
+          if (!s.running && (!replaces || s.covers !== round)) return s;
+        }
+      }, replaces);
+    // The colour in the middle of the cover as drawn.
+    const drawn = () =>
+      page.evaluate(() => {
+        const img = document.querySelector(".album-head .cover");
+        if (!img?.complete || !img.naturalWidth) return null;
+        const canvas = document.createElement("canvas");
+        canvas.width = canvas.height = 1;
+        canvas.getContext("2d").drawImage(img, img.naturalWidth / 2, img.naturalHeight / 2, 1, 1, 0, 0, 1, 1);
+        const [r, g, b] = canvas.getContext("2d").getImageData(0, 0, 1, 1).data;
+        return r > 150 && g < 100 ? "red" : g > 100 && r < 100 ? "green" : `${r},${g},${b}`;
+      });
+    await putCover("red");
+    await sync(false);
+    await openAlbum(page, album);
+    await until(page, () => document.querySelector(".album-head .cover")?.complete);
+    assert.equal(await drawn(), "red");
+    // A later second, as a scan tells two images apart.
+    await new Promise((r) => setTimeout(r, 1100));
+    await putCover("green");
+    await sync(true);
+    await until(page, () => document.querySelector(".album-head .cover")?.complete);
+    for (let i = 0; i < 50 && (await drawn()) !== "green"; ++i) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(await drawn(), "green");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("library text is plain text everywhere", async () => {
     const evil = `<img src=x onerror="window.pwned=1">`;
     const page = await rig.page({ context: rig.context });

@@ -6,7 +6,7 @@ import { Player } from "./player.js";
 import { applyPrefs } from "./prefs.js";
 import { href, start } from "./router.js";
 import { apply as applyScheme, current as currentScheme } from "./themes.js";
-import { fill, h, syncLabel, toast } from "./ui.js";
+import { fill, h, setCoverRound, syncLabel, toast } from "./ui.js";
 import * as album from "./views/album.js";
 import * as browse from "./views/browse.js";
 import * as facets from "./views/facets.js";
@@ -148,7 +148,10 @@ async function refresh() {
   if (page.isConnected) main.scrollTop = top;
 }
 
-const showSync = (s) => fill(syncLine, syncLabel(s));
+const showSync = (s) => {
+  setCoverRound(s.covers);
+  fill(syncLine, syncLabel(s));
+};
 let polling = false;
 
 async function checkSync() {

@@ -64,8 +64,17 @@ export function fmtDuration(secs) {
   return hours > 0 ? `${hours}:${two(m)}:${two(s)}` : `${Math.floor(total / 60)}:${two(s)}`;
 }
 
+// Names the covers the server holds now: it changes when a kept cover is replaced, so that a page
+// drawn again asks for the new one rather than taking the image it showed before.
+let coverRound = null;
+
+export function setCoverRound(round) {
+  coverRound = round ?? null;
+}
+
 export function artUrl(id, size) {
-  return `/art/${encodeURIComponent(id)}?size=${size}`;
+  const round = coverRound === null ? "" : `&v=${coverRound}`;
+  return `/art/${encodeURIComponent(id)}?size=${size}${round}`;
 }
 
 // The covers the server has none of, by address: asked for once while the page lives, then shown
