@@ -102,6 +102,13 @@ void SearchPageModel::evaluate() {
         found.query = parse_query(text);
     }
 
+    const std::size_t album_count = found.albums.size();
+    const bool show_all = view_->navigator().search_show_all();
+    const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
+    // The covers of the rows shown are asked for before anything else is made of the results:
+    // those the server has to send are on their way while the page fills and draws its first frame.
+    for (std::size_t i = 0; i < shown; ++i) view_->covers().cover_art(found.albums[i].id, search_cover_size);
+
     chips_.clear();
     for (const QueryTerm& term : found.query.terms) chips_.push_back(qt(term_chip(term)));
     const auto& searches = view_->saved_searches().searches();
@@ -126,9 +133,6 @@ void SearchPageModel::evaluate() {
     }
     artists_header_ = qt(fmt::format("ARTISTS · {}", found.artists.size()));
 
-    const std::size_t album_count = found.albums.size();
-    const bool show_all = view_->navigator().search_show_all();
-    const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
     const bool show_catno = view_->preferences().prefs().show_catno;
     found_albums_.clear();
     album_artist_targets_.clear();

@@ -40,8 +40,12 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QString more_caption READ more_caption NOTIFY results_changed)
     Q_PROPERTY(QString tracks_empty READ tracks_empty NOTIFY results_changed)
     Q_PROPERTY(QVariantList sizes READ sizes NOTIFY results_changed)
+    /// The size the album rows ask their covers at.
+    Q_PROPERTY(int cover_size READ cover_size CONSTANT)
 
   public:
+    static constexpr std::uint32_t search_cover_size = 300;
+
     explicit SearchPageModel(QObject* parent = nullptr);
 
     VantorView* view() const { return view_; }
@@ -62,6 +66,7 @@ class SearchPageModel : public QObject {
     QString more_caption() const { return more_caption_; }
     QString tracks_empty() const { return tracks_empty_; }
     QVariantList sizes() const { return sizes_; }
+    int cover_size() const { return static_cast<int>(search_cover_size); }
 
     Q_INVOKABLE void toggle_quick_filter(int index);
     Q_INVOKABLE void save_search();
