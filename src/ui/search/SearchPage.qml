@@ -14,6 +14,7 @@ Item {
     SearchPageModel {
         id: search
         view: page.view
+        window: page.Window.window
     }
 
     // The software renderer sends the screen only what a frame changed, a rectangle for each new
