@@ -51,9 +51,12 @@ void CoverImage::refresh() {
 
 void CoverImage::show(QImage image) {
     const bool was_ready = ready();
+    const bool blank_again = image.isNull() && image_.isNull();
     image_ = std::move(image);
     shown_source_ = image_.isNull() ? QString() : source_;
-    update();
+    // Nothing drawn before and nothing now: no frame is asked for, so that a cover on its way
+    // costs the window no frame of its own before its image comes.
+    if (!blank_again) update();
     if (ready() != was_ready) emit readyChanged();
 }
 

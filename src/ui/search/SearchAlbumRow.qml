@@ -15,6 +15,8 @@ Rectangle {
     required property string date
     required property int index
     required property Covers covers
+    /// The size its cover is asked at, which the page asked for with the results.
+    required property int cover_size
     property ArtLru art_cache: null
     /// What a drag of the row carries to the queue drawer; none, and the row does not drag.
     property LibraryDrag drag_ghost: null
@@ -23,7 +25,7 @@ Rectangle {
     Connections {
         target: row.covers
         function onCover_ready(cover_id, size) {
-            if (size === 300 && cover_id === row.album_id) row.cover_generation++
+            if (size === row.cover_size && cover_id === row.album_id) row.cover_generation++
         }
     }
     signal opened(int index)
@@ -86,11 +88,12 @@ Rectangle {
             border.width: 1
             border.color: Theme.border
             CoverImage {
-                visible: row.art_cache !== null && source.length > 0
+                // Shown with its image, so that a cover on its way changes nothing until it comes.
+                visible: ready
                 anchors.fill: parent
                 anchors.margins: 1
                 cache: row.art_cache
-                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.album_id, 300) : ""
+                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.album_id, row.cover_size) : ""
             }
         }
         Kit.Label {

@@ -14,6 +14,7 @@ Item {
     SearchPageModel {
         id: search
         view: page.view
+        window: page.Window.window
     }
 
     // The software renderer sends the screen only what a frame changed, a rectangle for each new
@@ -207,6 +208,7 @@ Item {
                         visible: index < search.albums.count
                         width: content.width
                         covers: page.view.covers
+                        cover_size: search.cover_size
                         art_cache: page.art_cache
                         drag_ghost: album_ghost
                         onOpened: index => search.open_album(index)

@@ -10,6 +10,8 @@
 #include "ui/search/search_texts.hpp"
 #include "ui/tracks/column_fit.hpp"
 
+#include <QCoreApplication>
+
 #include <fmt/format.h>
 
 namespace vantor::ui {
@@ -102,6 +104,13 @@ void SearchPageModel::evaluate() {
         found.query = parse_query(text);
     }
 
+    const std::size_t album_count = found.albums.size();
+    const bool show_all = view_->navigator().search_show_all();
+    const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
+    // The covers of the rows shown are asked for before anything else is made of the results:
+    // those the server has to send are on their way while the page fills and draws its first frame.
+    for (std::size_t i = 0; i < shown; ++i) view_->covers().cover_art(found.albums[i].id, search_cover_size);
+
     chips_.clear();
     for (const QueryTerm& term : found.query.terms) chips_.push_back(qt(term_chip(term)));
     const auto& searches = view_->saved_searches().searches();
@@ -126,9 +135,6 @@ void SearchPageModel::evaluate() {
     }
     artists_header_ = qt(fmt::format("ARTISTS · {}", found.artists.size()));
 
-    const std::size_t album_count = found.albums.size();
-    const bool show_all = view_->navigator().search_show_all();
-    const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
     const bool show_catno = view_->preferences().prefs().show_catno;
     found_albums_.clear();
     album_artist_targets_.clear();
@@ -166,6 +172,11 @@ void SearchPageModel::evaluate() {
     artists_->set_rows(std::move(artists));
     albums_->set_rows(std::move(albums));
     emit results_changed();
+    // The window draws what changed once a short wait after the first change ends, and that wait
+    // began with this keystroke's first change: the results would sit out the rest of it, or most
+    // of it when that change came late in the query. They are drawn at once, after what is already
+    // on its way (a cover fetched meanwhile); the wait's own frame then finds nothing left to draw.
+    if (window_) QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
 }
 
 void SearchPageModel::play_from(std::size_t row) {

@@ -5,6 +5,8 @@
 #include "ui/tracks/track_rows.hpp"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +22,8 @@ class SearchPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vantor::VantorView* view READ view WRITE set_view NOTIFY view_changed REQUIRED)
+    /// The window the page is drawn in, which draws each query's results as soon as they are made.
+    Q_PROPERTY(QQuickWindow* window MEMBER window_)
     Q_PROPERTY(vantor::ui::TrackRows* rows READ rows NOTIFY view_changed)
     Q_PROPERTY(QString query READ query NOTIFY results_changed)
     Q_PROPERTY(QStringList chips READ chips NOTIFY results_changed)
@@ -40,8 +44,12 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QString more_caption READ more_caption NOTIFY results_changed)
     Q_PROPERTY(QString tracks_empty READ tracks_empty NOTIFY results_changed)
     Q_PROPERTY(QVariantList sizes READ sizes NOTIFY results_changed)
+    /// The size the album rows ask their covers at.
+    Q_PROPERTY(int cover_size READ cover_size CONSTANT)
 
   public:
+    static constexpr std::uint32_t search_cover_size = 300;
+
     explicit SearchPageModel(QObject* parent = nullptr);
 
     VantorView* view() const { return view_; }
@@ -62,6 +70,7 @@ class SearchPageModel : public QObject {
     QString more_caption() const { return more_caption_; }
     QString tracks_empty() const { return tracks_empty_; }
     QVariantList sizes() const { return sizes_; }
+    int cover_size() const { return static_cast<int>(search_cover_size); }
 
     Q_INVOKABLE void toggle_quick_filter(int index);
     Q_INVOKABLE void save_search();
@@ -81,6 +90,7 @@ class SearchPageModel : public QObject {
     void play_from(std::size_t row);
 
     VantorView* view_ = nullptr;
+    QPointer<QQuickWindow> window_;
     std::unique_ptr<TrackRows> rows_;
     std::shared_ptr<const LoadedLibrary> library_;
     QString query_;

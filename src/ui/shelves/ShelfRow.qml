@@ -92,7 +92,7 @@ Rectangle {
                 }
                 CoverImage {
                     id: art
-                    visible: row.art_cache !== null && source.length > 0
+                    visible: ready
                     anchors.fill: parent
                     anchors.margins: 1
                     cache: row.art_cache

@@ -250,6 +250,10 @@ Rectangle {
         offline: sidebar.view.offline
     }
 
+    // A row that goes is hidden with no height, and clips what it holds to that: it slides down
+    // with the footer as it goes, and the software renderer drops the old place of a hidden item
+    // that lands under an opaque one (the transport bar, or the row below), which left its top
+    // border drawn across the sidebar. Clipped to nothing, it lands nowhere.
     Column {
         id: footer
         objectName: "sidebar-footer"
@@ -259,6 +263,7 @@ Rectangle {
         Item {
             objectName: "sidebar-offline"
             visible: offline_progress.shown
+            clip: true
             width: parent.width
             height: visible ? Math.max(offline_line.implicitHeight, 18) + 2 * Theme.rem(0.5) + 1 : 0
             Rectangle {
@@ -319,6 +324,7 @@ Rectangle {
 
         Item {
             visible: sidebar.shell.footer_text.length > 0
+            clip: true
             width: parent.width
             height: visible ? status.implicitHeight + 2 * Theme.rem(0.625) + 1 : 0
             Rectangle {
