@@ -12,6 +12,11 @@ void TextLines::reserve(std::size_t lines, std::size_t bytes) {
     text_.reserve(bytes);
 }
 
+void TextLines::shrink_to_fit() {
+    starts_.shrink_to_fit();
+    text_.shrink_to_fit();
+}
+
 void TextLines::add(std::string_view text) {
     assert(text_.size() + text.size() < std::numeric_limits<std::uint32_t>::max() &&
            "some 80 million tracks");

@@ -16,6 +16,8 @@ class TextLines {
   public:
     void reserve(std::size_t lines, std::size_t bytes);
     void add(std::string_view text);
+    /// Gives back what `reserve` or growth left unused.
+    void shrink_to_fit();
 
     std::size_t size() const { return starts_.size(); }
     std::string_view line(std::size_t index) const {

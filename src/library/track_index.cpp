@@ -76,6 +76,21 @@ std::optional<std::size_t> TrackIdTable::find(const TrackList& tracks, std::stri
     }
 }
 
+TrackSearchTexts::TrackSearchTexts(std::shared_ptr<const TextLines> folds,
+                                   std::vector<std::uint32_t> own_positions, TextLines own)
+    : folds_(std::move(folds)), own_positions_(std::move(own_positions)), own_(std::move(own)) {
+    assert(own_positions_.size() == own_.size());
+}
+
+std::string_view TrackSearchTexts::line(std::size_t position) const {
+    if (!own_positions_.empty()) {
+        const auto found = std::ranges::lower_bound(own_positions_, position);
+        if (found != own_positions_.end() && *found == position)
+            return own_.line(static_cast<std::size_t>(found - own_positions_.begin()));
+    }
+    return folds_->line(position);
+}
+
 PaletteCache& PaletteCache::operator=(PaletteCache&& other) noexcept {
     if (this != &other) {
         const std::scoped_lock both(mutex_, other.mutex_);
@@ -97,16 +112,16 @@ void PaletteCache::set(Entry entry) const {
 
 TrackIndex::TrackIndex(TrackList all)
     : tracks(std::move(all)), by_id(std::make_shared<const TrackIdTable>(tracks)) {
-    std::size_t search_bytes = 0;
+    std::size_t text_bytes = 0;
     for (const Track& track : tracks) {
-        search_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
-                        (track.remixer ? track.remixer->size() : 0) + 4;
+        text_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
+                      (track.remixer ? track.remixer->size() : 0) + 4;
     }
-    auto searched = std::make_shared<TextLines>();
-    searched->reserve(tracks.size(), search_bytes);
     auto folded = std::make_shared<TextLines>();
     // Fold keys are seldom longer than the texts they come from.
-    folded->reserve(tracks.size(), search_bytes + search_bytes / 8);
+    folded->reserve(tracks.size(), text_bytes + text_bytes / 8);
+    std::vector<std::uint32_t> own_positions;
+    TextLines own;
     auto ends = std::make_shared<std::vector<FoldEnds>>();
     ends->reserve(tracks.size());
     auto albums = std::make_shared<StringMap<TrackPositions>>();
@@ -115,13 +130,18 @@ TrackIndex::TrackIndex(TrackList all)
     std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
-        searched->add(search_text(track));
         const TrackFolds folds = fold_track(track, text);
         folded->add(folds.text);
+        if (std::string searched = search_text(track); searched != folds.text) {
+            own_positions.push_back(i);
+            own.add(searched);
+        }
         ends->push_back({folds.title_end, folds.artist_end, folds.album_end});
         if (track.albumId) (*albums)[*track.albumId].push_back(i);
     }
-    search_texts = std::move(searched);
+    own_positions.shrink_to_fit();
+    own.shrink_to_fit();
+    search_texts = std::make_shared<const TrackSearchTexts>(folded, std::move(own_positions), std::move(own));
     fold_texts = std::move(folded);
     fold_ends_ = std::move(ends);
     by_album = std::move(albums);

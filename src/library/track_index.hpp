@@ -53,6 +53,26 @@ class TrackIdTable {
     std::vector<std::uint32_t> slots_;
 };
 
+/// Per track, its title, artist, album and remixer lower-cased (not folded) and joined by spaces,
+/// which the command palette scores. For nearly every track that is its fold text, which the index
+/// holds anyway, so only the texts that folding changed beyond their case are kept on their own.
+class TrackSearchTexts {
+  public:
+    TrackSearchTexts() : folds_(std::make_shared<const TextLines>()) {}
+    /// `folds` holds a line per track; `own` the search texts of the tracks at `own_positions`,
+    /// which ascend.
+    TrackSearchTexts(std::shared_ptr<const TextLines> folds, std::vector<std::uint32_t> own_positions,
+                     TextLines own);
+
+    std::size_t size() const { return folds_->size(); }
+    std::string_view line(std::size_t position) const;
+
+  private:
+    std::shared_ptr<const TextLines> folds_;
+    std::vector<std::uint32_t> own_positions_;
+    TextLines own_;
+};
+
 /// The command palette's last query and its scored results, under a lock of its own. Moving it
 /// leaves both sides empty: it is only a cache.
 class PaletteCache {
@@ -80,7 +100,7 @@ class PaletteCache {
 struct TrackIndex {
     TrackList tracks;
     /// Per track: title, artist, album and remixer, lower-cased (not folded), joined by spaces.
-    std::shared_ptr<const TextLines> search_texts = std::make_shared<const TextLines>();
+    std::shared_ptr<const TrackSearchTexts> search_texts = std::make_shared<const TrackSearchTexts>();
     /// Per track, the text of `folds`; the queries' keys share it.
     std::shared_ptr<const TextLines> fold_texts = std::make_shared<const TextLines>();
     /// Artist key, and the fold key of the artist's name, to the tracks credited to that artist.

@@ -46,7 +46,8 @@ LoadedLibrary fixture() {
     return build_loaded_library(std::move(albums), std::move(tracks));
 }
 
-std::vector<std::string_view> lines(const TextLines& texts) {
+template <class Texts>
+std::vector<std::string_view> lines(const Texts& texts) {
     std::vector<std::string_view> all;
     for (std::size_t i = 0; i < texts.size(); ++i) all.push_back(texts.line(i));
     return all;

@@ -28,6 +28,8 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
 
     EXPECT_EQ(index.search_texts->line(0), "intro dj a  ");
     EXPECT_EQ(index.search_texts->line(1), "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
+    // A text that folding changes beyond its case is held apart; those after it are still found.
+    EXPECT_EQ(index.search_texts->line(2), "again x  ");
     EXPECT_EQ(index.folds(1).title(), "\u03bf\u03b4\u03bf\u03c2 song");
     EXPECT_EQ(index.folds(1).artist(), "the artist");
     EXPECT_EQ(index.folds(1).album(), "album 's");
