@@ -83,7 +83,7 @@ void expect_reads_alike(const LoadedLibrary& changed, const LoadedLibrary& fresh
     for (AlbumIndex i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i].title, made[i].title);
         EXPECT_EQ(keys[i].artist, made[i].artist);
-        EXPECT_EQ(keys[i].artist_names, made[i].artist_names);
+        EXPECT_TRUE(std::ranges::equal(keys[i].artist_names, made[i].artist_names));
         EXPECT_EQ(keys.artist_rank(i), made.artist_rank(i));
     }
     for (int ranking = 0; ranking <= static_cast<int>(AlbumKeyTable::Ranking::TitleOnly); ++ranking) {

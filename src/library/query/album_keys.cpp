@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstring>
 #include <numeric>
+#include <unordered_set>
 
 namespace vantor {
 namespace {
@@ -30,23 +32,6 @@ void append_text(std::string& order, std::string_view text) {
     order += text_run;
     order += to_lower(text);
     order += '\0';
-}
-
-std::vector<std::string> folded(const std::vector<std::string>& texts) {
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (const std::string& text : texts) keys.push_back(fold_key(text));
-    return keys;
-}
-
-/// A name written as the credit is, as most are, folds as the credit did.
-std::vector<std::string> folded_names(const std::vector<ArtistRef>& refs, const Album& album,
-                                      std::string_view folded_credit) {
-    std::vector<std::string> keys;
-    keys.reserve(refs.size());
-    for (const ArtistRef& ref : refs)
-        keys.push_back(ref.name == album.artist ? std::string(folded_credit) : fold_key(ref.name));
-    return keys;
 }
 
 }  // namespace
@@ -95,7 +80,7 @@ std::weak_ordering present_first(const std::optional<T>& a, const std::optional<
     return b.has_value() <=> a.has_value();
 }
 
-std::optional<std::string_view> first_of(const std::vector<std::string>& values) {
+std::optional<std::string_view> first_of(std::span<const std::string_view> values) {
     return values.empty() ? std::nullopt : std::optional<std::string_view>(values.front());
 }
 
@@ -153,26 +138,77 @@ void file(AlbumIndices& list, AlbumIndex album) {
 
 }  // namespace
 
+std::string_view AlbumKeyTable::Texts::keep(std::string_view text) {
+    // A block holds the keys of some ten thousand albums, and is mapped apart from the heap, whose
+    // small blocks it would otherwise lie among; the pages it doesn't fill are never touched. A
+    // longer text takes a block of its own.
+    constexpr std::size_t block_bytes = std::size_t{1} << 20;
+    if (text.empty()) return {};
+    if (text.size() > left_) {
+        const std::size_t size = std::max(text.size(), block_bytes);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        free_ = blocks_.back().get();
+        left_ = size;
+    }
+    char* const kept = free_;
+    std::memcpy(kept, text.data(), text.size());
+    free_ += text.size();
+    left_ -= text.size();
+    return {kept, text.size()};
+}
+
 AlbumKeyTable::AlbumKeyTable(const Library& library) {
+    // Room for every list at once, so that the lists' views into it stay where they are.
+    std::size_t listed = 0;
+    for (const Album& album : library.albums) {
+        listed +=
+            album.labels.size() + album.genres.size() + album.artists.size() + album.collaborators.size();
+    }
+    listed_.reserve(listed);
     keys_.reserve(library.albums.size());
+    // The labels, genres, types and artists that many albums share are held once; titles and
+    // catalogue numbers, which few share, are not looked for.
+    std::unordered_set<std::string_view> kept;
+    kept.reserve(library.albums.size());
+    const auto keep = [&](std::string_view text) {
+        if (const auto found = kept.find(text); found != kept.end()) return *found;
+        return *kept.insert(texts_.keep(text)).first;
+    };
+    const auto keep_list = [&](const auto& items, const auto& key_of) {
+        const std::size_t first = listed_.size();
+        for (const auto& item : items) listed_.push_back(keep(key_of(item)));
+        return std::span<const std::string_view>(listed_).subspan(first, items.size());
+    };
+    const auto folded = [](const std::string& text) { return fold_key(text); };
+
     for (AlbumIndex position = 0; position < library.albums.size(); ++position) {
         const Album& album = library.albums[position];
         AlbumKeys& key = keys_.emplace_back();
-        key.title = fold_key(album.name);
-        key.artist = fold_key(album.artist);
-        key.labels = folded(album.labels);
-        key.genres = folded(album.genres);
-        if (album.release_type) key.release_type = fold_key(*album.release_type);
+        key.title = texts_.keep(fold_key(album.name));
+        const std::string artist = fold_key(album.artist);
+        key.artist = keep(artist);
+        key.labels = keep_list(album.labels, folded);
+        key.genres = keep_list(album.genres, folded);
+        if (album.release_type) key.release_type = keep(fold_key(*album.release_type));
         if (album.catalog_num) {
-            key.catalog = to_lower(*album.catalog_num);
-            key.catalog_order = catalog_order(*album.catalog_num);
+            key.catalog = texts_.keep(to_lower(*album.catalog_num));
+            key.catalog_order = texts_.keep(catalog_order(*album.catalog_num));
         }
-        key.artist_names = folded_names(album.artists, album, key.artist);
-        key.collaborator_names = folded_names(album.collaborators, album, key.artist);
+        // A name written as the credit is, as most are, folds as the credit did.
+        const auto folded_name = [&](const ArtistRef& ref) {
+            return ref.name == album.artist ? artist : fold_key(ref.name);
+        };
+        key.artist_names = keep_list(album.artists, folded_name);
+        key.collaborator_names = keep_list(album.collaborators, folded_name);
         key.date = album_year(album);
-
-        for (const std::string& genre : key.genres) file(by_genre_[genre], position);
-        if (key.release_type) file(by_release_type_[*key.release_type], position);
+    }
+    // Filed once the keys are made, so that what their making freed lies in one piece on the heap
+    // rather than in holes between the lists, where small blocks asked for later would be sought.
+    kept = {};
+    for (AlbumIndex position = 0; position < keys_.size(); ++position) {
+        const AlbumKeys& key = keys_[position];
+        for (const std::string_view genre : key.genres) file(by_genre_[std::string(genre)], position);
+        if (key.release_type) file(by_release_type_[std::string(*key.release_type)], position);
         if (key.date) file(by_decade_[static_cast<std::uint16_t>(key.date->year / 10 * 10)], position);
     }
 

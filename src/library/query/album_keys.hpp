@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -17,20 +18,21 @@
 
 namespace vantor {
 
+/// Views of texts that the table holds: valid while it lives.
 struct AlbumKeys {
     /// `fold_key` of the name and of the artist credit.
-    std::string title;
-    std::string artist;
+    std::string_view title;
+    std::string_view artist;
     /// Folded, in the album's order.
-    std::vector<std::string> labels;
-    std::vector<std::string> genres;
-    std::optional<std::string> release_type;
+    std::span<const std::string_view> labels;
+    std::span<const std::string_view> genres;
+    std::optional<std::string_view> release_type;
     /// The catalogue number in lower case, and in its sort form (see `catalog_order`).
-    std::optional<std::string> catalog;
-    std::optional<std::string> catalog_order;
+    std::optional<std::string_view> catalog;
+    std::optional<std::string_view> catalog_order;
     /// Folded names of the album's `artists` and of its `collaborators`.
-    std::vector<std::string> artist_names;
-    std::vector<std::string> collaborator_names;
+    std::span<const std::string_view> artist_names;
+    std::span<const std::string_view> collaborator_names;
     std::optional<AlbumDate> date;
 };
 
@@ -81,6 +83,20 @@ class AlbumKeyTable {
     };
     const Ranks& made_ranks(const Library& library, Ranking ranking, bool descending) const;
 
+    /// Blocks of the keys' texts, which stay where they were written.
+    class Texts {
+      public:
+        std::string_view keep(std::string_view text);
+
+      private:
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        std::size_t left_ = 0;
+        char* free_ = nullptr;
+    };
+
+    Texts texts_;
+    /// The lists' texts, each list's run in one piece.
+    std::vector<std::string_view> listed_;
     std::vector<AlbumKeys> keys_;
     StringMap<AlbumIndices> by_genre_;
     StringMap<AlbumIndices> by_release_type_;

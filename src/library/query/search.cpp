@@ -12,8 +12,8 @@ namespace {
 using Kind = QueryTerm::Kind;
 using Marks = std::vector<char>;
 
-bool any_contains(const std::vector<std::string>& texts, std::string_view part) {
-    return std::ranges::any_of(texts, [&](const std::string& text) { return contains(text, part); });
+bool any_contains(std::span<const std::string_view> texts, std::string_view part) {
+    return std::ranges::any_of(texts, [&](std::string_view text) { return contains(text, part); });
 }
 
 bool contains_all(std::string_view text, const std::vector<std::string>& words) {

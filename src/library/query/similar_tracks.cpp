@@ -16,8 +16,8 @@ struct Candidate {
     std::int32_t score;
 };
 
-bool any_in(const std::vector<std::string>& keys, const StringSet& seeds) {
-    return std::ranges::any_of(keys, [&](const std::string& key) { return seeds.contains(key); });
+bool any_in(std::span<const std::string_view> keys, const StringSet& seeds) {
+    return std::ranges::any_of(keys, [&](std::string_view key) { return seeds.contains(key); });
 }
 
 void add_names(StringSet& names, std::span<const ArtistRef> refs) {
@@ -58,8 +58,8 @@ class Seeds {
 
         if (album_) {
             const Album& album = library.albums[*album_];
-            for (const std::string& label : keys[*album_].labels) labels_.insert(label);
-            for (const std::string& genre : keys[*album_].genres) genres_.insert(genre);
+            for (const std::string_view label : keys[*album_].labels) labels_.emplace(label);
+            for (const std::string_view genre : keys[*album_].genres) genres_.emplace(genre);
             add_names(artists_, library.album_artist_refs(album));
             add_names(artists_, album.collaborators);
             year_ = keys[*album_].date ? std::optional(keys[*album_].date->year) : std::nullopt;
