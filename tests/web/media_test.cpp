@@ -143,8 +143,8 @@ TEST_F(Media, ServesCoversFromTheSharedCache) {
     const auto fetched = get("/art/al-1?size=450", {cookie()});
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.header("content-type"), "image/gif");
-    // Kept by the browser, and told by the image's tag that its expired copy is still current.
-    EXPECT_EQ(fetched.header("cache-control"), "private, max-age=604800");
+    // Kept by the browser, which asks again on each load and is told by the image's tag.
+    EXPECT_EQ(fetched.header("cache-control"), "private, no-cache");
     const auto again =
         get("/art/al-1?size=450", {cookie(), {"If-None-Match", "W/\"x\", " + fetched.header("etag")}});
     EXPECT_EQ(again.status, 304);

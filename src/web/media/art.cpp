@@ -139,9 +139,8 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
     if (!bytes || !*bytes) co_return error_response(404, "no cover art");
     const auto type = image_type(**bytes);
     if (!type) co_return error_response(404, "no cover art");
-    // Kept by the browser for a week. A cover replaced on the server replaces the kept one here, and
-    // the page then asks for it under a new address (see the sync status's `covers`); the tag lets a
-    // browser whose copy has expired keep it when nothing changed.
+    // Kept by the browser, but asked about again on each load: a cover replaced on the server
+    // replaces the kept one here, and then the browser's too.
     std::string tag = image_tag(**bytes);
     const auto if_none_match = request.header("if-none-match");
     Response response{.status = 200};
@@ -151,7 +150,7 @@ asio::awaitable<Response> serve_art(AppState& state, const Request& request, std
         response.body = std::move(**bytes);
         response.set("content-type", std::string(*type));
     }
-    response.set("cache-control", "private, max-age=604800");
+    response.set("cache-control", "private, no-cache");
     response.set("etag", std::move(tag));
     co_return response;
 }
