@@ -130,7 +130,7 @@ def measure_memory(pid, results, name):
     pss, anonymous = memory_mb(pid)
     if folder := os.environ.get("WINDOW_BENCH_SMAPS"):
         os.makedirs(folder, exist_ok=True)
-        shutil.copyfile(f"/proc/{pid}/smaps", os.path.join(folder, f"{name}-{len(results[name])}.smaps"))
+        shutil.copyfile(f"/proc/{pid}/smaps", os.path.join(folder, f"{name}-{pid}.smaps"))
     results[name].append(pss)
     results[f"{name}_anonymous"].append(anonymous)
 
