@@ -14,7 +14,6 @@ Item {
     SearchPageModel {
         id: search
         view: page.view
-        window: page.Window.window
     }
 
     // The software renderer sends the screen only what a frame changed, a rectangle for each new
@@ -25,6 +24,9 @@ Item {
         anchors.fill: parent
         visible: GraphicsInfo.api === GraphicsInfo.Software
         color: Theme.background
+    }
+    FrameNow {
+        id: frame_now
     }
 
     Flickable {
@@ -328,6 +330,9 @@ Item {
             tracks_group.forceLayout()
             content.forceLayout()
             tracks_area.check_in_view()
+            // And drawn at once: the window's wait for more changes began with the keystroke's
+            // first one, and the results would sit out most of it.
+            frame_now.request()
         }
     }
     Connections {

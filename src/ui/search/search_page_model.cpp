@@ -10,8 +10,6 @@
 #include "ui/search/search_texts.hpp"
 #include "ui/tracks/column_fit.hpp"
 
-#include <QCoreApplication>
-
 #include <fmt/format.h>
 
 namespace vantor::ui {
@@ -172,11 +170,6 @@ void SearchPageModel::evaluate() {
     artists_->set_rows(std::move(artists));
     albums_->set_rows(std::move(albums));
     emit results_changed();
-    // The window draws what changed once a short wait after the first change ends, and that wait
-    // began with this keystroke's first change: the results would sit out the rest of it, or most
-    // of it when that change came late in the query. They are drawn at once, after what is already
-    // on its way (a cover fetched meanwhile); the wait's own frame then finds nothing left to draw.
-    if (window_) QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest));
 }
 
 void SearchPageModel::play_from(std::size_t row) {

@@ -5,8 +5,6 @@
 #include "ui/tracks/track_rows.hpp"
 
 #include <QObject>
-#include <QPointer>
-#include <QQuickWindow>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -22,8 +20,6 @@ class SearchPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vantor::VantorView* view READ view WRITE set_view NOTIFY view_changed REQUIRED)
-    /// The window the page is drawn in, which draws each query's results as soon as they are made.
-    Q_PROPERTY(QQuickWindow* window MEMBER window_)
     Q_PROPERTY(vantor::ui::TrackRows* rows READ rows NOTIFY view_changed)
     Q_PROPERTY(QString query READ query NOTIFY results_changed)
     Q_PROPERTY(QStringList chips READ chips NOTIFY results_changed)
@@ -90,7 +86,6 @@ class SearchPageModel : public QObject {
     void play_from(std::size_t row);
 
     VantorView* view_ = nullptr;
-    QPointer<QQuickWindow> window_;
     std::unique_ptr<TrackRows> rows_;
     std::shared_ptr<const LoadedLibrary> library_;
     QString query_;
