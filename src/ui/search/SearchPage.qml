@@ -16,13 +16,23 @@ Item {
         view: page.view
     }
 
-    // The software renderer sends the screen only what a frame changed, a rectangle for each new
-    // item's place: the page's first results would go as some 330 of them. Over a backdrop of the
-    // window's own colour that appears with the page, the page's part goes as one. Other renderers
-    // draw every frame whole, where the backdrop would only be filled again each time.
+    // The software renderer sends the screen only what a frame changed, a rectangle for each
+    // item's place: the page's first results would go as some 330 of them, and a query that finds
+    // none after one that found many as some 130. Over a backdrop of the window's own colour that
+    // appears with the page, the page's part goes as one. Two take turns, one going as the other
+    // comes with each query that finds something else, so that the frame draws the page's whole
+    // place anew and sends it as one too. Other renderers draw every frame whole, where the
+    // backdrop would only be filled again each time.
+    readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+    property bool backdrop_turn: false
     Rectangle {
         anchors.fill: parent
-        visible: GraphicsInfo.api === GraphicsInfo.Software
+        visible: page.software && !page.backdrop_turn
+        color: Theme.background
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: page.software && page.backdrop_turn
         color: Theme.background
     }
     FrameNow {
@@ -330,6 +340,7 @@ Item {
             tracks_group.forceLayout()
             content.forceLayout()
             tracks_area.check_in_view()
+            if (search.replaced) page.backdrop_turn = !page.backdrop_turn
             // And drawn at once: the window's wait for more changes began with the keystroke's
             // first one, and the results would sit out most of it.
             frame_now.request()

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace vantor::ui {
 
 namespace {
@@ -164,6 +166,9 @@ void SearchPageModel::evaluate() {
     const bool with_bpm = std::ranges::any_of(
         found.tracks, [&](std::size_t at) { return loaded.tracks.tracks[at].bpm.has_value(); });
     sizes_ = result_sizes(with_bpm);
+    replaced_ =
+        !std::ranges::equal(rows_->rows(), found.tracks) || !std::ranges::equal(albums_->rows(), albums) ||
+        !std::ranges::equal(labels_->rows(), labels) || !std::ranges::equal(artists_->rows(), artists);
     rows_->set_rows(library_, std::vector<TrackPos>(found.tracks.begin(), found.tracks.end()));
     quick_filters_->set_rows(quick_filter_rows(text));
     labels_->set_rows(std::move(labels));

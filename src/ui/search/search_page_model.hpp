@@ -40,6 +40,8 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QString more_caption READ more_caption NOTIFY results_changed)
     Q_PROPERTY(QString tracks_empty READ tracks_empty NOTIFY results_changed)
     Q_PROPERTY(QVariantList sizes READ sizes NOTIFY results_changed)
+    /// Whether the last evaluation found anything other than the one before it.
+    Q_PROPERTY(bool replaced READ replaced NOTIFY results_changed)
     /// The size the album rows ask their covers at.
     Q_PROPERTY(int cover_size READ cover_size CONSTANT)
 
@@ -66,6 +68,7 @@ class SearchPageModel : public QObject {
     QString more_caption() const { return more_caption_; }
     QString tracks_empty() const { return tracks_empty_; }
     QVariantList sizes() const { return sizes_; }
+    bool replaced() const { return replaced_; }
     int cover_size() const { return static_cast<int>(search_cover_size); }
 
     Q_INVOKABLE void toggle_quick_filter(int index);
@@ -108,6 +111,7 @@ class SearchPageModel : public QObject {
     QString more_caption_;
     QString tracks_empty_;
     QVariantList sizes_;
+    bool replaced_ = false;
 };
 
 }  // namespace vantor::ui

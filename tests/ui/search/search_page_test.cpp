@@ -319,6 +319,18 @@ TEST_F(SearchPage, TheCoversOfTheAlbumsShownAreFetchedWithTheResults) {
     EXPECT_TRUE(std::ranges::all_of(all, fetched));
 }
 
+// The page is drawn anew, and sent to the screen whole, only for a query that finds something else
+// than the last one did: a letter that finds the same changes nothing but the field.
+TEST_F(SearchPage, TellsWhetherAQueryFoundSomethingElse) {
+    search("records");
+    const std::pair<const char*, bool> queries[] = {
+        {"records ", false}, {"zzqx", true}, {"zzqxy", false}, {"records", true}};
+    for (const auto& [query, replaced] : queries) {
+        search(query);
+        EXPECT_EQ(model().replaced(), replaced) << query;
+    }
+}
+
 TEST_F(SearchPage, ABlankQueryShowsOnlyTheEmptyTracksGroup) {
     search("zzqx");
     EXPECT_FALSE(window->find("sr-albums")->isVisible());
