@@ -20,9 +20,9 @@ Item {
     // item's place: the page's first results would go as some 330 of them, and a query that finds
     // none after one that found many as some 130. Over a backdrop of the window's own colour that
     // appears with the page, the page's part goes as one. Two take turns, one going as the other
-    // comes with each query that finds something else, so that the frame draws the page's whole
-    // place anew and sends it as one too. Other renderers draw every frame whole, where the
-    // backdrop would only be filled again each time.
+    // comes with each query that finds something else: the place of the one that goes is drawn
+    // again with everything on it, and sent as one too. Other renderers draw every frame whole,
+    // where the backdrop would only be filled again each time.
     readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
     property bool backdrop_turn: false
     Rectangle {
