@@ -2,11 +2,11 @@
 // the wait for the first sample, the gaps at track changes, memory over a track's length, and edits
 // of a long queue.
 
+#include "decoding/decoder.hpp"
 #include "player/dsp/equalizer.hpp"
 #include "player/engine/audio_worker.hpp"
 #include "player/engine/background.hpp"
 #include "player/queue/play_queue.hpp"
-#include "player/source/decoder.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/audio_server.hpp"
 #include "support/player/fake_audio.hpp"

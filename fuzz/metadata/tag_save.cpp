@@ -7,9 +7,9 @@
 
 #include "base/files.hpp"
 #include "base/text.hpp"
+#include "decoding/decoder.hpp"
 #include "metadata/tag_reader.hpp"
 #include "metadata/tag_writer.hpp"
-#include "player/source/decoder.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Opens any bytes as audio and decodes them, seeking once on the way.
 
-#include "player/source/decoder.hpp"
+#include "decoding/decoder.hpp"
 
 #include <array>
 #include <cstdint>

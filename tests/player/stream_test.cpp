@@ -1,5 +1,5 @@
+#include "decoding/decoder.hpp"
 #include "player/engine/background.hpp"
-#include "player/source/decoder.hpp"
 #include "player/source/download.hpp"
 #include "player/source/stream_file.hpp"
 #include "player/waveform/peaks.hpp"
