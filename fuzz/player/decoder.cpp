@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+// The decoding module is opened before the first input, so that its coverage counts from the start.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    static_cast<void>(vantor::open_decoding_module(vantor::installed_decoding_module()));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     static const std::array<const char*, 6> suffixes = {"flac", "mp3", "m4a", "wav", "ogg", "txt"};

@@ -164,6 +164,15 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
         rig.send(command::Stop{});
         rig.take_events();
     }
+    // Without its decoding module a stream fails as one that isn't audio, and its download stops.
+    rig.links.decoding_module = served / "gone" / "vantor-decoding.so";
+    rig.worker = std::make_unique<AudioWorker>(rig.links);
+    play(source("track.flac", ""), ++request);
+    rig.play_out(10);
+    const auto failed = rig.events_of<event::PlaybackFailed>();
+    ASSERT_EQ(failed.size(), 1U);
+    EXPECT_THAT(failed[0].message,
+                testing::StartsWith("probe audio failed: the decoding module can't be opened"));
     ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
     EXPECT_FALSE(find_cached_peaks("track"));
     EXPECT_TRUE(rig.events_of<event::Peaks>().empty());

@@ -43,7 +43,10 @@ Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_stream(const SourceSe
         std::move(file->writer),
         [services, source, cancel](StreamWriter& writer, FunctionRef<void(const DownloadHead&)> on_head) {
             return download_stream(services, source, cancel, writer, on_head);
-        });
+        },
+        // The first stream of a process opens the decoding module while the server answers; a
+        // failure to open it shows once the decoder asks for it again.
+        [&] { static_cast<void>(open_decoding_module(services.decoding_module)); });
     if (!head) {
         const NoHead& none = head.error();
         if (none.kind == NoHead::Spawn) return fail_with(SourceFailure(none.text));
