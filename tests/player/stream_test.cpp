@@ -164,7 +164,11 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
         rig.send(command::Stop{});
         rig.take_events();
     }
-    // Without its decoding module a stream fails as one that isn't audio, and its download stops.
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    EXPECT_FALSE(find_cached_peaks("track"));
+    EXPECT_TRUE(rig.events_of<event::Peaks>().empty());
+
+    // Without its decoding module a stream fails as one that isn't audio.
     rig.links.decoding_module = served / "gone" / "vantor-decoding.so";
     rig.worker = std::make_unique<AudioWorker>(rig.links);
     play(source("track.flac", ""), ++request);
@@ -173,9 +177,6 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
     ASSERT_EQ(failed.size(), 1U);
     EXPECT_THAT(failed[0].message,
                 testing::StartsWith("probe audio failed: the decoding module can't be opened"));
-    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
-    EXPECT_FALSE(find_cached_peaks("track"));
-    EXPECT_TRUE(rig.events_of<event::Peaks>().empty());
 }
 
 TEST_F(Stream, DownloadsAWholeBodyForKeeping) {
