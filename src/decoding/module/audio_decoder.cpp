@@ -70,7 +70,8 @@ std::string suffix_of(std::string_view container, AVCodecID codec) {
     return std::string(container);
 }
 
-struct Internals {
+/// The library's reader and decoder over one byte source, and where decoding stands.
+struct ReaderState {
     std::unique_ptr<ByteSource> source;
     std::string probe_name;
     /// The last failure of the byte source, which the library only sees as an I/O error.
@@ -105,7 +106,7 @@ struct Internals {
     /// The length the container states, in frames.
     std::optional<std::uint64_t> stated_frames;
 
-    ~Internals() { close(); }
+    ~ReaderState() { close(); }
 
     void close() {
         avcodec_free_context(&codec);
@@ -133,7 +134,7 @@ struct Internals {
     }
 
     static int read(void* opaque, std::uint8_t* buffer, int size) {
-        auto& self = *static_cast<Internals*>(opaque);
+        auto& self = *static_cast<ReaderState*>(opaque);
         const auto got = self.source->read({reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)});
         if (!got) {
             self.io_error = got.error();
@@ -145,7 +146,7 @@ struct Internals {
     }
 
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        auto& self = *static_cast<Internals*>(opaque);
+        auto& self = *static_cast<ReaderState*>(opaque);
         whence &= ~AVSEEK_FORCE;
         if (whence == AVSEEK_SIZE) {
             // Asked often, and must not wait for a download.
@@ -175,8 +176,8 @@ struct Internals {
     /// With `look_ahead_only`, the header is read while the source claims to be unseekable.
     Result<void> open_format(bool look_ahead_only) {
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_bytes));
-        io =
-            avio_alloc_context(buffer, io_buffer_bytes, 0, this, &Internals::read, nullptr, &Internals::seek);
+        io = avio_alloc_context(buffer, io_buffer_bytes, 0, this, &ReaderState::read, nullptr,
+                                &ReaderState::seek);
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         format = avformat_alloc_context();
@@ -250,8 +251,8 @@ struct Internals {
 /// The decoder over the library's reader, with the state above.
 class LibraryDecoder final : public OpenedDecoder {
   public:
-    LibraryDecoder(std::unique_ptr<Internals> internals, TrackFormat format)
-        : OpenedDecoder(std::move(format)), in_(std::move(internals)) {}
+    LibraryDecoder(std::unique_ptr<ReaderState> state, TrackFormat format)
+        : OpenedDecoder(std::move(format)), in_(std::move(state)) {}
 
     DecodeOutcome decode_next(std::vector<float>& out) override;
     Result<std::uint64_t> seek(double seconds) override;
@@ -260,7 +261,7 @@ class LibraryDecoder final : public OpenedDecoder {
     Result<void> reopen();
     void convert(const AVFrame& frame, std::vector<float>& out);
 
-    std::unique_ptr<Internals> in_;
+    std::unique_ptr<ReaderState> in_;
 };
 
 // Far above any audio packet or index, and above the largest cover art that a tag holds.
@@ -333,7 +334,7 @@ void append_frames(const AVFrame& frame, bool planar, std::size_t first, std::si
 
 void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
     const std::uint32_t width = channels();
-    Internals& in = *in_;
+    ReaderState& in = *in_;
     const auto frames = static_cast<std::uint64_t>(frame.nb_samples);
     if (in.position_from_timestamp) {
         in.position_from_timestamp = false;
@@ -395,7 +396,7 @@ void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
 }
 
 DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
-    Internals& in = *in_;
+    ReaderState& in = *in_;
     if (in.format == nullptr) return {DecodeStep::Failed, "read packet failed: no open stream"};
     const std::size_t before = out.size();
     for (;;) {
@@ -439,7 +440,7 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
 }
 
 Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
-    Internals& in = *in_;
+    ReaderState& in = *in_;
     if (!std::isfinite(seconds)) return fail("invalid seek position");
     const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate()));
     // Counted from the first frame decoded, the encoder's undeclared delay included.
@@ -511,10 +512,10 @@ void quiet_decoding_library() {
 Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSource> source,
                                                           const std::optional<std::string>& suffix,
                                                           std::optional<double> stated_secs) {
-    auto internals = std::make_unique<Internals>();
-    internals->source = std::move(source);
-    internals->probe_name = probe_name(suffix);
-    Internals& in = *internals;
+    auto state = std::make_unique<ReaderState>();
+    state->source = std::move(source);
+    state->probe_name = probe_name(suffix);
+    ReaderState& in = *state;
     if (auto opened = in.open_format(); !opened) return fail_with(opened.error());
 
     const AVCodecParameters& params = *in.stream->codecpar;
@@ -546,7 +547,7 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         (avcodec_descriptor_get(params.codec_id)->props & AV_CODEC_PROP_LOSSLESS) != 0) {
         format.bits_per_sample = static_cast<std::uint32_t>(bits);
     }
-    return std::make_unique<LibraryDecoder>(std::move(internals), std::move(format));
+    return std::make_unique<LibraryDecoder>(std::move(state), std::move(format));
 }
 
 }  // namespace vantor
