@@ -33,6 +33,7 @@ std::optional<Path> program_file() {
 }
 
 Result<const DecodingModule*> load(const Path& path) {
+    if (path.empty()) return fail("the program's own folder, beside which it lies, is unknown");
     // Kept open for the life of the process: decoders made by it may live until its end.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -52,7 +53,8 @@ const Path& installed_decoding_module() {
     static const Path path = [] {
         const Path relative = VANTOR_DECODING_MODULE;
         const auto program = program_file();
-        return program ? (program->parent_path() / relative).lexically_normal() : relative;
+        // Never a path from the working folder, which could hold anyone's code.
+        return program ? (program->parent_path() / relative).lexically_normal() : Path();
     }();
     return path;
 }

@@ -51,6 +51,7 @@ using DecodingModuleEntry = const DecodingModule* (*)(std::uint32_t version);
 inline constexpr const char* decoding_module_entry = "vantor_decoding_module";
 
 /// Where the running program's module is: beside it, as the build tree and the install lay it out.
+/// Empty when the system won't say where the program is.
 const Path& installed_decoding_module();
 
 /// The module at `path`, opened on the first call that names it and kept for the life of the

@@ -339,6 +339,8 @@ TEST_F(Decoder, AModuleThatWontOpenFailsTheTrackAsOneThatIsNotAudio) {
         {dir / "not-a-module.so", "not-a-module.so"},
         // A shared object that every system has, without the module's entry.
         {"libm.so.6", "libm.so.6 is not a decoding module"},
+        // A program that can't learn its own folder looks nowhere else.
+        {Path(), "the program's own folder, beside which it lies, is unknown"},
     };
     for (const auto& [module, reason] : cases) {
         for (int attempt = 0; attempt < 2; ++attempt) {
