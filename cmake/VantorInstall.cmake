@@ -1,6 +1,7 @@
 # What `cmake --install` puts where. Both programs carry everything they load (the QML, the
-# icons, the browser's files) inside themselves, so the installed tree is the programs plus what
-# the desktop needs to offer the player in its menus.
+# icons, the browser's files) inside themselves, so the installed tree is the programs, the
+# player's decoding module where it looks for it, and what the desktop needs to offer the player
+# in its menus.
 
 include(GNUInstallDirs)
 
@@ -24,8 +25,10 @@ if(TARGET vantor)
             MACOSX_BUNDLE_SHORT_VERSION_STRING ${PROJECT_VERSION}
             MACOSX_BUNDLE_BUNDLE_VERSION ${PROJECT_VERSION})
         install(TARGETS vantor BUNDLE DESTINATION .)
+        install(TARGETS vantor_decoding_module LIBRARY DESTINATION vantor.app/Contents/PlugIns)
     else()
         install(TARGETS vantor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        install(TARGETS vantor_decoding_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vantor)
         install(FILES ${packaging}/linux/vantor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
         install(FILES ${PROJECT_SOURCE_DIR}/src/ui/assets/vantor.svg
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -1,12 +1,12 @@
 // The engine's speed: decoding through the whole chain, the render callback's share of a core,
-// the wait for the first sample, the gaps at track changes, memory over a track's length, and edits
-// of a long queue.
+// the wait for the first sample (of the first play after a start too), the gaps at track changes, memory over
+// a track's length, and edits of a long queue.
 
+#include "decoding/decoder.hpp"
 #include "player/dsp/equalizer.hpp"
 #include "player/engine/audio_worker.hpp"
 #include "player/engine/background.hpp"
 #include "player/queue/play_queue.hpp"
-#include "player/source/decoder.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/player/audio_server.hpp"
 #include "support/player/fake_audio.hpp"
@@ -25,6 +25,11 @@ const test::TempHome& home() {
     static const test::TempHome instance;
     return instance;
 }
+
+// First of all: only the first play of a process opens the decoding module, and so only a figure
+// taken before any other benchmark has decoded says what that costs.
+void FirstSampleOfTheFirstPlayAfterAStart(benchmark::State& state);
+BENCHMARK(FirstSampleOfTheFirstPlayAfterAStart)->Iterations(6);
 
 /// A FLAC file of `seconds` of 44.1 kHz stereo music-like sound, made once.
 Path flac_file(double seconds) {
@@ -197,6 +202,28 @@ BENCHMARK(FirstSampleFromALoopbackServer)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Iterations(15);
+
+/// The wait for the first sample of a process's first play, a raw FLAC from a loopback server, which
+/// opens the decoding module; beside it the same play once the module is open.
+void FirstSampleOfTheFirstPlayAfterAStart(benchmark::State& state) {
+    const Path raw = tone_file("a.flac", 30, 44100);
+    const test::AudioServer server(raw.parent_path());
+    static std::optional<double> first;
+    std::vector<double> later;
+    std::uint64_t request = 0;
+    for (auto _ : state) {
+        Rig rig;
+        const double wait = until_heard(
+            rig, command::Play{{std::nullopt, served(server, raw, "t"), std::nullopt, ++request}});
+        if (first) later.push_back(wait);
+        if (!first) first = wait;
+        rig.worker.handle(command::Stop{});
+    }
+    std::sort(later.begin(), later.end());
+    bench::at_most(state, *first, 50, "ms");
+    if (!later.empty()) bench::beside(state, "a later play", later[later.size() / 2]);
+    wait_for_background_threads(std::chrono::seconds(30));
+}
 
 /// The longest silence where one track of a continuous tone joins the next, streamed from the
 /// server with the next one prefetched, for each format the server delivers.

@@ -7,9 +7,9 @@
 
 #include "base/files.hpp"
 #include "base/text.hpp"
+#include "decoding/decoder.hpp"
 #include "metadata/tag_reader.hpp"
 #include "metadata/tag_writer.hpp"
-#include "player/source/decoder.hpp"
 
 #include <unistd.h>
 
@@ -122,6 +122,12 @@ void check_fields(const TagValues& before, const TagValues& after, const TagEdit
 }
 
 }  // namespace
+
+// The decoding module is opened before the first input, so that its coverage counts from the start.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    static_cast<void>(vantor::open_decoding_module(vantor::installed_decoding_module()));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static constexpr std::array<const char*, 12> suffixes = {"mp3",  "flac", "m4a", "ogg", "opus", "wav",

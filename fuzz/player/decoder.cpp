@@ -1,10 +1,16 @@
 // Opens any bytes as audio and decodes them, seeking once on the way.
 
-#include "player/source/decoder.hpp"
+#include "decoding/decoder.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+// The decoding module is opened before the first input, so that its coverage counts from the start.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    static_cast<void>(vantor::open_decoding_module(vantor::installed_decoding_module()));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

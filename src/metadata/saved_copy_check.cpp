@@ -1,43 +1,18 @@
 #include "metadata/saved_copy_check.hpp"
 
-#include "base/text.hpp"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/mem.h>
-}
+#include "decoding/byte_source.hpp"
 
 #include <algorithm>
-#include <array>
-#include <map>
-#include <memory>
+#include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace vantor {
 namespace {
 
-// The containers that we tag, and no other: the demuxers of lists that name other files never run.
-constexpr const char* container_whitelist = "flac,mp3,mov,mp4,m4a,wav,ogg,aiff,wv,ape,mpc,mpc8";
-constexpr int io_buffer_bytes = 64 * 1024;
-
-int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
-    return AVERROR(EPERM);
-}
-
-// A field's names as the decoding library gives them, lowered and without spaces, underscores or
-// dashes, in every tag format we write.
+// A field's names, as the decoding library gives them in every tag format we write, by plain key.
 using KeyNames = std::vector<std::string_view>;
-
-std::string plain_key(std::string_view key) {
-    std::string plain;
-    for (const char c : key) {
-        if (is_ascii_alphanumeric(c)) plain += ascii_lower(c);
-    }
-    return plain;
-}
 
 // The original release dates lose their repeats on every save.
 const KeyNames always_rewritten = {"originaldate", "originalyear", "tdor", "tory"};
@@ -67,210 +42,55 @@ std::set<std::string> rewritten_keys(const TagEdit& edit) {
     return keys;
 }
 
-std::string byte_text(const std::uint8_t* data, std::size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
-
-// One file as the decoding library reads it.
-class Demuxed {
+/// A file whose first bytes read as `start` gives them.
+class MendedStart final : public ByteSource {
   public:
-    static Result<std::unique_ptr<Demuxed>> open(const Path& path, std::string_view start = {}) {
-        auto file = File::open_to_read(path);
-        if (!file) return fail_with(describe(file.error()));
-        auto demuxed = std::unique_ptr<Demuxed>(new Demuxed(std::move(*file), start));
-        if (auto opened = demuxed->open_format(); !opened) return fail_with(opened.error());
-        return demuxed;
-    }
+    MendedStart(std::unique_ptr<FileSource> file, std::string_view start)
+        : file_(std::move(file)), start_(start) {}
 
-    ~Demuxed() {
-        avformat_close_input(&format_);
-        if (io_ != nullptr) av_freep(&io_->buffer);
-        avio_context_free(&io_);
-        av_packet_free(&packet_);
-    }
-    Demuxed(const Demuxed&) = delete;
-    Demuxed& operator=(const Demuxed&) = delete;
-
-    /// The streams of sound, in order, without the pictures.
-    std::vector<const AVStream*> audio_streams() const {
-        std::vector<const AVStream*> streams;
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            const AVStream* stream = format_->streams[i];
-            if (!is_picture(stream)) streams.push_back(stream);
+    Result<std::size_t> read(std::span<char> buffer) override {
+        const auto got = file_->read(buffer);
+        if (!got) return got;
+        if (position_ < start_.size()) {
+            const std::size_t covered = std::min<std::size_t>(*got, start_.size() - position_);
+            std::memcpy(buffer.data(), start_.data() + position_, covered);
         }
-        return streams;
+        position_ += *got;
+        return got;
     }
 
-    std::vector<std::string> pictures() const {
-        std::vector<std::string> pictures;
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            const AVStream* stream = format_->streams[i];
-            if (is_picture(stream))
-                pictures.push_back(byte_text(stream->attached_pic.data, stream->attached_pic.size));
-        }
-        return pictures;
+    Result<std::uint64_t> seek(std::uint64_t offset) override {
+        auto moved = file_->seek(offset);
+        if (moved) position_ = *moved;
+        return moved;
     }
 
-    /// Every tag field of the file and of its streams of sound, by plain key, values in order.
-    std::map<std::string, std::vector<std::string>> fields() const {
-        std::map<std::string, std::vector<std::string>> fields;
-        const auto add = [&](const AVDictionary* dictionary) {
-            const AVDictionaryEntry* entry = nullptr;
-            while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
-                fields[plain_key(entry->key)].emplace_back(entry->value);
-            }
-        };
-        add(format_->metadata);
-        for (const AVStream* stream : audio_streams()) add(stream->metadata);
-        return fields;
-    }
-
-    /// The next packet of sound, its stream counted among the streams of sound; none at the end.
-    /// Fails when the bytes stop making packets before the end.
-    Result<const AVPacket*> next_audio_packet() {
-        for (;;) {
-            av_packet_unref(packet_);
-            const int read = av_read_frame(format_, packet_);
-            if (read == AVERROR_EOF) return nullptr;
-            if (read < 0) return fail("its audio doesn't read to the end");
-            const AVStream* stream = format_->streams[packet_->stream_index];
-            if (is_picture(stream)) continue;
-            audio_index_ = 0;
-            for (int i = 0; i < packet_->stream_index; ++i)
-                audio_index_ += is_picture(format_->streams[i]) ? 0 : 1;
-            return packet_;
-        }
-    }
-
-    int audio_index() const { return audio_index_; }
+    std::optional<std::uint64_t> known_size() const override { return file_->known_size(); }
+    bool complete() const override { return true; }
 
   private:
-    Demuxed(File file, std::string_view start) : file_(std::move(file)), start_(start) {}
-
-    static bool is_picture(const AVStream* stream) {
-        return (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 ||
-               stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO;
-    }
-
-    Result<void> open_format() {
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_bytes));
-        io_ = avio_alloc_context(buffer, io_buffer_bytes, 0, this, &Demuxed::read, nullptr, &Demuxed::seek);
-        packet_ = av_packet_alloc();
-        format_ = avformat_alloc_context();
-        if (io_ == nullptr || packet_ == nullptr || format_ == nullptr) {
-            if (io_ == nullptr) av_free(buffer);
-            return fail("out of memory");
-        }
-        format_->pb = io_;
-        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-        format_->format_whitelist = av_strdup(container_whitelist);
-        format_->io_open = refuse_nested_open;
-        if (avformat_open_input(&format_, "audio", nullptr, nullptr) < 0)
-            return fail("its audio can't be read");
-        if (audio_streams().empty()) return fail("it holds no audio");
-        return {};
-    }
-
-    static int read(void* opaque, std::uint8_t* buffer, int size) {
-        auto& self = *static_cast<Demuxed*>(opaque);
-        const auto got = self.file_.read_at(
-            self.position_, std::span(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)));
-        if (!got) return AVERROR(EIO);
-        if (*got == 0) return AVERROR_EOF;
-        if (self.position_ < self.start_.size()) {
-            const std::size_t covered = std::min<std::size_t>(*got, self.start_.size() - self.position_);
-            std::copy_n(self.start_.data() + self.position_, covered, buffer);
-        }
-        self.position_ += *got;
-        return static_cast<int>(*got);
-    }
-
-    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        auto& self = *static_cast<Demuxed*>(opaque);
-        const auto size = self.file_.size();
-        if (!size) return AVERROR(EIO);
-        whence &= ~AVSEEK_FORCE;
-        if (whence == AVSEEK_SIZE) return static_cast<std::int64_t>(*size);
-        std::int64_t base = 0;
-        if (whence == SEEK_CUR) base = static_cast<std::int64_t>(self.position_);
-        if (whence == SEEK_END) base = static_cast<std::int64_t>(*size);
-        std::int64_t target = 0;
-        if (__builtin_add_overflow(base, offset, &target) || target < 0) return AVERROR(EINVAL);
-        self.position_ = static_cast<std::uint64_t>(target);
-        return target;
-    }
-
-    File file_;
+    std::unique_ptr<FileSource> file_;
     std::string start_;
     std::uint64_t position_ = 0;
-    AVIOContext* io_ = nullptr;
-    AVFormatContext* format_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    int audio_index_ = 0;
 };
-
-bool same_parameters(const AVCodecParameters& a, const AVCodecParameters& b) {
-    return a.codec_id == b.codec_id && a.sample_rate == b.sample_rate &&
-           a.ch_layout.nb_channels == b.ch_layout.nb_channels &&
-           a.bits_per_raw_sample == b.bits_per_raw_sample &&
-           byte_text(a.extradata, a.extradata_size) == byte_text(b.extradata, b.extradata_size);
-}
-
-bool same_packet(const AVPacket& a, int a_index, const AVPacket& b, int b_index) {
-    return a_index == b_index && a.pts == b.pts && a.dts == b.dts && a.duration == b.duration &&
-           (a.flags & AV_PKT_FLAG_KEY) == (b.flags & AV_PKT_FLAG_KEY) &&
-           byte_text(a.data, a.size) == byte_text(b.data, b.size);
-}
-
-Result<void> same_audio(Demuxed& original, Demuxed& copy) {
-    const auto streams = original.audio_streams();
-    const auto copied = copy.audio_streams();
-    if (streams.size() != copied.size()) return fail("its audio would change");
-    for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (!same_parameters(*streams[i]->codecpar, *copied[i]->codecpar))
-            return fail("its audio would change");
-    }
-    for (;;) {
-        const auto before = original.next_audio_packet();
-        if (!before) return fail_with(before.error());
-        const auto after = copy.next_audio_packet();
-        if (!after) return fail("its audio would change");
-        if (*before == nullptr || *after == nullptr) {
-            if (*before != *after) return fail("its audio would change");
-            return {};
-        }
-        if (!same_packet(**before, original.audio_index(), **after, copy.audio_index()))
-            return fail("its audio would change");
-    }
-}
 
 }  // namespace
 
 Result<void> check_saved_copy(const Path& original, std::string_view original_start, const Path& copy,
-                              const TagEdit& edit) {
-    auto before = Demuxed::open(original, original_start);
+                              const TagEdit& edit, const Path& module) {
+    auto before = FileSource::open(original);
     if (!before) return fail("{}, so a saved copy can't be checked", before.error());
-    auto after = Demuxed::open(copy);
+    auto after = FileSource::open(copy);
     if (!after) return fail("its audio would change");
-
-    const std::set<std::string> rewritten = rewritten_keys(edit);
-    const auto old_fields = (*before)->fields();
-    const auto new_fields = (*after)->fields();
-    std::vector<std::string> lost;
-    for (const auto& [key, values] : old_fields) {
-        if (rewritten.contains(key)) continue;
-        const auto found = new_fields.find(key);
-        if (found == new_fields.end() || found->second != values) lost.push_back(key);
+    const auto decoding = open_decoding_module(module);
+    if (!decoding) {
+        return fail("the decoding module can't be opened ({}), so a saved copy can't be checked",
+                    decoding.error());
     }
-    for (const auto& [key, values] : new_fields) {
-        if (!rewritten.contains(key) && !old_fields.contains(key)) lost.push_back(key);
-    }
-    if (!lost.empty())
-        return fail("it would lose or change fields that weren't edited ({})", join(lost, ", "));
-    if (std::holds_alternative<KeepCover>(edit.cover) && (*before)->pictures() != (*after)->pictures()) {
-        return fail("it would lose or change its pictures");
-    }
-    return same_audio(**before, **after);
+    MendedStart mended(std::move(*before), original_start);
+    const CopyAllowance allowance{.rewritten_keys = rewritten_keys(edit),
+                                  .pictures_may_change = !std::holds_alternative<KeepCover>(edit.cover)};
+    return (*decoding)->check_copy(mended, **after, allowance);
 }
 
 }  // namespace vantor

@@ -1,7 +1,7 @@
 #include "offline/track_download.hpp"
 
+#include "decoding/decoder.hpp"
 #include "offline/format_class.hpp"
-#include "player/source/decoder.hpp"
 #include "player/source/download.hpp"
 #include "server/subsonic_reply.hpp"
 

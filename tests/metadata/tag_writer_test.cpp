@@ -1,6 +1,7 @@
 #include "metadata/tag_writer.hpp"
 
 #include "base/text.hpp"
+#include "metadata/saved_copy_check.hpp"
 #include "metadata/staging_notes.hpp"
 #include "metadata/tag_reader.hpp"
 #include "support/metadata/audio_fixture.hpp"
@@ -625,6 +626,45 @@ TEST_F(TagWriter, NothingToDoTouchesNothing) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->files_written, 0U);
     EXPECT_FALSE(outcome->cover_note);
+}
+
+// The check that a save's copy is whole, which the decoding module makes: it passes only what may
+// replace the original, and fails when the module is not there to make it.
+TEST_F(TagWriter, ASavedCopyPassesOnlyWithTheSameAudioAndTheUneditedFields) {
+    const Path original = audio("01", Container::Flac);
+    const Path same = dir / "same.flac";
+    std::filesystem::copy_file(original, same);
+    const Path retagged = dir / "retagged.flac";
+    const Path other_field = dir / "other-field.flac";
+    for (const auto& [copy, field] : {std::pair{retagged, "album"}, std::pair{other_field, "custom_thing"}}) {
+        test::run_command(
+            fmt::format("ffmpeg -nostdin -loglevel error -y -i {} -c copy -metadata {}=Changed {}",
+                        test::shell_quoted(original), field, test::shell_quoted(copy)));
+    }
+    std::string bytes = test::file_bytes(original);
+    bytes[bytes.size() - 100] = static_cast<char>(bytes[bytes.size() - 100] ^ 0x40);
+    const Path other_audio = dir / "other-audio.flac";
+    test::put_file(other_audio, bytes);
+
+    const TagEdit album{.album = "Changed"};
+    const Path no_module = dir / "gone" / "vantor-decoding.so";
+    const std::tuple<Path, Path, std::string> cases[] = {
+        {same, installed_decoding_module(), ""},
+        {retagged, installed_decoding_module(), ""},
+        {other_field, installed_decoding_module(),
+         "it would lose or change fields that weren't edited (customthing)"},
+        {other_audio, installed_decoding_module(), "its audio would change"},
+        {same, no_module, "the decoding module can't be opened (" + no_module.native()},
+    };
+    for (const auto& [copy, module, failure] : cases) {
+        const auto checked = check_saved_copy(original, "", copy, album, module);
+        if (failure.empty()) {
+            EXPECT_TRUE(checked) << copy << ": " << checked.error();
+        } else {
+            ASSERT_FALSE(checked) << copy;
+            EXPECT_THAT(checked.error(), testing::StartsWith(failure)) << copy;
+        }
+    }
 }
 
 TEST(AudioFilePresence, SaysWhyAFileIsMissing) {

@@ -424,6 +424,28 @@ TEST_F(Engine, FailuresArriveAsEventsOfTheirRequest) {
     EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
 }
 
+TEST_F(Engine, WithoutItsDecodingModuleEveryTrackFailsAsUndecodable) {
+    rig.links.decoding_module = rig.home / "gone" / "vantor-decoding.so";
+    rig.worker = std::make_unique<AudioWorker>(rig.links);
+    const PlaySource first = encoded(test::sine(440, 0.3), "a.flac", "a");
+    const PlaySource second = encoded(test::sine(440, 0.3), "b.flac", "b");
+    play(first, second, 5);
+    play(second, std::nullopt, 6);
+    const auto failed = rig.events_of<event::PlaybackFailed>();
+    ASSERT_EQ(failed.size(), 2U);
+    for (const auto& failure : failed) {
+        EXPECT_THAT(failure.message,
+                    testing::StartsWith("probe audio failed: the decoding module can't be opened"));
+        EXPECT_THAT(failure.message, HasSubstr("vantor-decoding.so"));
+        EXPECT_EQ(failure.kind, FailureKind::Other);
+    }
+    EXPECT_EQ(failed[1].request_id, 6U);
+    EXPECT_EQ(rig.status().state, PlaybackState::Stopped);
+    EXPECT_EQ(rig.status().error, failed[1].message);
+    EXPECT_EQ(rig.device->opens(), 0);
+    EXPECT_TRUE(rig.events_of<event::TrackStarted>().empty());
+}
+
 TEST_F(Engine, AFailedPrefetchIsReportedOnceTheLastSampleIsHeard) {
     // The device holds 40 ms that the listener has yet to hear when the ring runs dry.
     rig.device->hold_back(1764);

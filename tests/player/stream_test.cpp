@@ -1,5 +1,5 @@
+#include "decoding/decoder.hpp"
 #include "player/engine/background.hpp"
-#include "player/source/decoder.hpp"
 #include "player/source/download.hpp"
 #include "player/source/stream_file.hpp"
 #include "player/waveform/peaks.hpp"
@@ -167,6 +167,16 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
     ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
     EXPECT_FALSE(find_cached_peaks("track"));
     EXPECT_TRUE(rig.events_of<event::Peaks>().empty());
+
+    // Without its decoding module a stream fails as one that isn't audio.
+    rig.links.decoding_module = served / "gone" / "vantor-decoding.so";
+    rig.worker = std::make_unique<AudioWorker>(rig.links);
+    play(source("track.flac", ""), ++request);
+    rig.play_out(10);
+    const auto failed = rig.events_of<event::PlaybackFailed>();
+    ASSERT_EQ(failed.size(), 1U);
+    EXPECT_THAT(failed[0].message,
+                testing::StartsWith("probe audio failed: the decoding module can't be opened"));
 }
 
 TEST_F(Stream, DownloadsAWholeBodyForKeeping) {

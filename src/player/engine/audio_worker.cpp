@@ -59,6 +59,7 @@ Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds) {
 AudioWorker::AudioWorker(WorkerLinks links) : links_(std::move(links)) {
     services_.send_event = [events = links_.events](EngineEvent event) { events->send(std::move(event)); };
     services_.stall_timeout = links_.stall_timeout;
+    services_.decoding_module = links_.decoding_module;
 }
 
 AudioWorker::~AudioWorker() {

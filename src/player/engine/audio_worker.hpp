@@ -70,6 +70,8 @@ struct WorkerLinks {
     std::shared_ptr<AudioBackend> backend;
     /// Shorter in tests, which would rather not wait five seconds for a stall.
     std::chrono::milliseconds stall_timeout = std::chrono::seconds(5);
+    /// The program's own; tests name one that isn't there.
+    Path decoding_module = installed_decoding_module();
 };
 
 /// The audio worker: owns the track, the prefetch, the output and its ring buffer, keeps the ring

@@ -84,6 +84,11 @@ Result<bool, http::Failure> download_body(const http::Client& client, const http
 }
 
 Result<DownloadHead, NoHead> start_download(StreamWriter writer, DownloadLoop loop) {
+    return start_download(std::move(writer), std::move(loop), [] {});
+}
+
+Result<DownloadHead, NoHead> start_download(StreamWriter writer, DownloadLoop loop,
+                                            FunctionRef<void()> meanwhile) {
     auto pending = std::make_shared<PendingHead>();
     auto started =
         spawn_detached("vantor-dl", [pending, loop = std::move(loop),
@@ -96,6 +101,7 @@ Result<DownloadHead, NoHead> start_download(StreamWriter writer, DownloadLoop lo
         });
     if (!started)
         return fail_with(NoHead{NoHead::Spawn, fmt::format("spawn download thread: {}", started.error())});
+    meanwhile();
     std::unique_lock lock(pending->mutex);
     pending->arrived.wait(lock, [&] { return pending->outcome.has_value(); });
     return std::move(*pending->outcome);

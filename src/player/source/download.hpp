@@ -58,4 +58,8 @@ using DownloadLoop =
 /// ends, and blocks until the loop has heard the head of its answer or ended without one.
 [[nodiscard]] Result<DownloadHead, NoHead> start_download(StreamWriter writer, DownloadLoop loop);
 
+/// As above, with `meanwhile` run on the calling thread while the request is on its way.
+[[nodiscard]] Result<DownloadHead, NoHead> start_download(StreamWriter writer, DownloadLoop loop,
+                                                          FunctionRef<void()> meanwhile);
+
 }  // namespace vantor

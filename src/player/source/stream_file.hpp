@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/source/byte_source.hpp"
+#include "decoding/byte_source.hpp"
 
 #include <chrono>
 #include <condition_variable>

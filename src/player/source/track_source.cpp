@@ -43,7 +43,10 @@ Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_stream(const SourceSe
         std::move(file->writer),
         [services, source, cancel](StreamWriter& writer, FunctionRef<void(const DownloadHead&)> on_head) {
             return download_stream(services, source, cancel, writer, on_head);
-        });
+        },
+        // The first stream of a process opens the decoding module while the server answers; a
+        // failure to open it shows once the decoder asks for it again.
+        [&] { static_cast<void>(open_decoding_module(services.decoding_module)); });
     if (!head) {
         const NoHead& none = head.error();
         if (none.kind == NoHead::Spawn) return fail_with(SourceFailure(none.text));
@@ -53,7 +56,7 @@ Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_stream(const SourceSe
     }
     if (!head->succeeded()) return fail("stream returned HTTP {}", head->status);
     auto decoder = OpenedDecoder::open(std::make_unique<StreamReader>(std::move(file->reader)), source.suffix,
-                                       stated_secs(source));
+                                       stated_secs(source), services.decoding_module);
     if (!decoder) cancel.cancel();
     return decoder;
 }
@@ -78,7 +81,8 @@ Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_track_source(const So
 
     auto file = FileSource::open(*local);
     if (!file) return fail_with(file.error());
-    auto decoder = OpenedDecoder::open(std::move(*file), source.suffix, stated_secs(source));
+    auto decoder =
+        OpenedDecoder::open(std::move(*file), source.suffix, stated_secs(source), services.decoding_module);
     if (!decoder) return decoder;
     if (!has_current_peaks_file(source.track_id)) {
         start_waveform_worker(*local, source.track_id, source.suffix, peaks_sender(services));

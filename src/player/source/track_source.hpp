@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/cancel.hpp"
+#include "decoding/decoder.hpp"
 #include "player/engine/commands.hpp"
-#include "player/source/decoder.hpp"
 #include "player/source/stream_file.hpp"
 #include "server/http/client.hpp"
 
@@ -21,6 +21,8 @@ struct SourceServices {
     std::function<void(EngineEvent)> send_event;
     /// How long the decoder waits for a download that sends nothing before it gives up.
     std::chrono::milliseconds stall_timeout = std::chrono::seconds(5);
+    /// The decoding module, which the first source of a process opens.
+    Path decoding_module = installed_decoding_module();
 };
 
 /// Why a source did not open: the words for the user, and what they come from.

@@ -1,8 +1,8 @@
 #include "player/waveform/peaks.hpp"
 
 #include "base/paths.hpp"
+#include "decoding/decoder.hpp"
 #include "player/engine/background.hpp"
-#include "player/source/decoder.hpp"
 #include "server/art/art_cache.hpp"
 
 #include <algorithm>

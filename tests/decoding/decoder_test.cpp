@@ -1,4 +1,4 @@
-#include "player/source/decoder.hpp"
+#include "decoding/decoder.hpp"
 
 #include "support/player/audio_files.hpp"
 #include "support/temp_home.hpp"
@@ -327,6 +327,34 @@ TEST_F(Decoder, RefusesWhatIsNotAudio) {
     }
     EXPECT_EQ(FileSource::open(dir / "absent.flac").error(),
               "open local file: No such file or directory (os error 2)");
+}
+
+TEST_F(Decoder, AModuleThatWontOpenFailsTheTrackAsOneThatIsNotAudio) {
+    const Pcm source = test::sine(440, 0.2, 44100, 2);
+    const Path path = file("track.flac");
+    test::encode(source, path);
+    test::put_file(dir / "not-a-module.so", "these are not the bytes of a shared object");
+    const std::pair<Path, const char*> cases[] = {
+        {dir / "absent" / "vantor-decoding.so", "No such file or directory"},
+        {dir / "not-a-module.so", "not-a-module.so"},
+        // A shared object that every system has, without the module's entry.
+        {"libm.so.6", "libm.so.6 is not a decoding module"},
+        // A program that can't learn its own folder looks nowhere else.
+        {Path(), "the program's own folder, beside which it lies, is unknown"},
+    };
+    for (const auto& [module, reason] : cases) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto decoder = OpenedDecoder::open(std::move(*FileSource::open(path)), "flac", 0.2, module);
+            ASSERT_FALSE(decoder) << module;
+            EXPECT_THAT(decoder.error(),
+                        testing::StartsWith("probe audio failed: the decoding module can't be "
+                                            "opened ("))
+                << module;
+            EXPECT_THAT(decoder.error(), testing::HasSubstr(reason)) << module;
+        }
+    }
+    // The program's own still opens beside it.
+    EXPECT_EQ(decode_all(*open_file(path, "flac")), source.samples);
 }
 
 TEST_F(Decoder, SkipsACorruptPacketAndGoesOn) {

@@ -1,6 +1,7 @@
-#include "player/source/decoder.hpp"
+#include "decoding/module/audio_decoder.hpp"
 
 #include "base/text.hpp"
+#include "decoding/decoder.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -69,9 +70,8 @@ std::string suffix_of(std::string_view container, AVCodecID codec) {
     return std::string(container);
 }
 
-}  // namespace
-
-struct OpenedDecoder::Internals {
+/// The library's reader and decoder over one byte source, and where decoding stands.
+struct ReaderState {
     std::unique_ptr<ByteSource> source;
     std::string probe_name;
     /// The last failure of the byte source, which the library only sees as an I/O error.
@@ -106,7 +106,7 @@ struct OpenedDecoder::Internals {
     /// The length the container states, in frames.
     std::optional<std::uint64_t> stated_frames;
 
-    ~Internals() { close(); }
+    ~ReaderState() { close(); }
 
     void close() {
         avcodec_free_context(&codec);
@@ -134,7 +134,7 @@ struct OpenedDecoder::Internals {
     }
 
     static int read(void* opaque, std::uint8_t* buffer, int size) {
-        auto& self = *static_cast<Internals*>(opaque);
+        auto& self = *static_cast<ReaderState*>(opaque);
         const auto got = self.source->read({reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)});
         if (!got) {
             self.io_error = got.error();
@@ -146,7 +146,7 @@ struct OpenedDecoder::Internals {
     }
 
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
-        auto& self = *static_cast<Internals*>(opaque);
+        auto& self = *static_cast<ReaderState*>(opaque);
         whence &= ~AVSEEK_FORCE;
         if (whence == AVSEEK_SIZE) {
             // Asked often, and must not wait for a download.
@@ -176,8 +176,8 @@ struct OpenedDecoder::Internals {
     /// With `look_ahead_only`, the header is read while the source claims to be unseekable.
     Result<void> open_format(bool look_ahead_only) {
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(io_buffer_bytes));
-        io =
-            avio_alloc_context(buffer, io_buffer_bytes, 0, this, &Internals::read, nullptr, &Internals::seek);
+        io = avio_alloc_context(buffer, io_buffer_bytes, 0, this, &ReaderState::read, nullptr,
+                                &ReaderState::seek);
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         format = avformat_alloc_context();
@@ -248,59 +248,26 @@ struct OpenedDecoder::Internals {
     }
 };
 
-OpenedDecoder::OpenedDecoder(std::unique_ptr<Internals> internals) : in_(std::move(internals)) {}
+/// The decoder over the library's reader, with the state above.
+class LibraryDecoder final : public OpenedDecoder {
+  public:
+    LibraryDecoder(std::unique_ptr<ReaderState> state, TrackFormat format)
+        : OpenedDecoder(std::move(format)), in_(std::move(state)) {}
 
-OpenedDecoder::~OpenedDecoder() = default;
+    DecodeOutcome decode_next(std::vector<float>& out) override;
+    Result<std::uint64_t> seek(double seconds) override;
+
+  private:
+    Result<void> reopen();
+    void convert(const AVFrame& frame, std::vector<float>& out);
+
+    std::unique_ptr<ReaderState> in_;
+};
 
 // Far above any audio packet or index, and above the largest cover art that a tag holds.
 constexpr std::size_t max_ffmpeg_allocation_bytes = std::size_t{256} << 20;
 
-Result<std::unique_ptr<OpenedDecoder>> OpenedDecoder::open(std::unique_ptr<ByteSource> source,
-                                                           const std::optional<std::string>& suffix,
-                                                           std::optional<double> stated_secs) {
-    av_log_set_level(AV_LOG_QUIET);
-    // A damaged file may claim a chunk or table of gigabytes, which FFmpeg then allocates and fills:
-    // no allocation of FFmpeg's, in the whole process, may be larger than this.
-    av_max_alloc(max_ffmpeg_allocation_bytes);
-    auto internals = std::make_unique<Internals>();
-    internals->source = std::move(source);
-    internals->probe_name = probe_name(suffix);
-    std::unique_ptr<OpenedDecoder> decoder(new OpenedDecoder(std::move(internals)));
-    Internals& in = *decoder->in_;
-    if (auto opened = in.open_format(); !opened) return fail_with(opened.error());
-
-    const AVCodecParameters& params = *in.stream->codecpar;
-    if (params.sample_rate <= 0) return fail("audio track missing sample rate");
-    // A container that states no channels leaves them to the decoder.
-    const int channels =
-        params.ch_layout.nb_channels > 0 ? params.ch_layout.nb_channels : in.codec->ch_layout.nb_channels;
-    if (channels <= 0) return fail("audio track missing channel count");
-    decoder->sample_rate_ = static_cast<std::uint32_t>(params.sample_rate);
-    decoder->channels_ = static_cast<std::uint32_t>(channels);
-    decoder->container_suffix_ = suffix_of(in.format->iformat->name, params.codec_id);
-
-    // A length guessed from the bit rate is no length.
-    const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    if (in.stream->duration != AV_NOPTS_VALUE && in.stream->duration > 0 && !guessed) {
-        const double secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
-        decoder->duration_secs_ = secs;
-        in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
-        if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
-    }
-    if (in.lead > 0 && !decoder->duration_secs_ && stated_secs && std::isfinite(*stated_secs) &&
-        *stated_secs > 0) {
-        in.record_end = in.lead + static_cast<std::uint64_t>(std::llround(*stated_secs * params.sample_rate));
-    }
-    const int bits =
-        params.bits_per_raw_sample > 0 ? params.bits_per_raw_sample : params.bits_per_coded_sample;
-    if (bits > 0 && avcodec_descriptor_get(params.codec_id) != nullptr &&
-        (avcodec_descriptor_get(params.codec_id)->props & AV_CODEC_PROP_LOSSLESS) != 0) {
-        decoder->bits_ = static_cast<std::uint32_t>(bits);
-    }
-    return decoder;
-}
-
-Result<void> OpenedDecoder::reopen() {
+Result<void> LibraryDecoder::reopen() {
     in_->close();
     in_->io_error.clear();
     in_->position = 0;
@@ -310,8 +277,6 @@ Result<void> OpenedDecoder::reopen() {
     if (!opened) in_->close();
     return opened;
 }
-
-namespace {
 
 /// 24 dB above full scale: far past what mastering leaves over a float file's full scale, and far
 /// below what the gain and the equaliser would overflow from.
@@ -367,11 +332,9 @@ void append_frames(const AVFrame& frame, bool planar, std::size_t first, std::si
     }
 }
 
-}  // namespace
-
-void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
-    const AVFrame& frame = *static_cast<const AVFrame*>(decoded);
-    Internals& in = *in_;
+void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
+    const std::uint32_t width = channels();
+    ReaderState& in = *in_;
     const auto frames = static_cast<std::uint64_t>(frame.nb_samples);
     if (in.position_from_timestamp) {
         in.position_from_timestamp = false;
@@ -379,7 +342,7 @@ void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
             frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
         if (pts != AV_NOPTS_VALUE) {
             const std::int64_t index =
-                av_rescale_q(pts - in.origin_pts, in.stream->time_base, {1, static_cast<int>(sample_rate_)});
+                av_rescale_q(pts - in.origin_pts, in.stream->time_base, {1, static_cast<int>(sample_rate())});
             in.frames_out = static_cast<std::uint64_t>(std::max<std::int64_t>(index, 0));
         } else {
             in.frames_out = in.discard_until;
@@ -400,7 +363,7 @@ void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
     std::uint64_t to_out = keep;
     if (in.record_end) {
         to_out = *in.record_end > first_kept ? std::min(keep, *in.record_end - first_kept) : 0;
-        if (in.held.size() / channels_ + (keep - to_out) > lame_tail_frames) {
+        if (in.held.size() / width + (keep - to_out) > lame_tail_frames) {
             // The stream goes on beyond the record's length: it was the record that fell short.
             in.record_end.reset();
             out.insert(out.end(), in.held.begin(), in.held.end());
@@ -413,20 +376,18 @@ void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
     const auto append = [&](std::size_t first, std::size_t count, std::vector<float>& to) {
         if (count == 0) return;
         switch (av_get_packed_sample_fmt(format)) {
-            case AV_SAMPLE_FMT_U8:
-                append_frames<std::uint8_t>(frame, planar, first, count, channels_, to);
-                break;
+            case AV_SAMPLE_FMT_U8: append_frames<std::uint8_t>(frame, planar, first, count, width, to); break;
             case AV_SAMPLE_FMT_S16:
-                append_frames<std::int16_t>(frame, planar, first, count, channels_, to);
+                append_frames<std::int16_t>(frame, planar, first, count, width, to);
                 break;
             case AV_SAMPLE_FMT_S32:
-                append_frames<std::int32_t>(frame, planar, first, count, channels_, to);
+                append_frames<std::int32_t>(frame, planar, first, count, width, to);
                 break;
             case AV_SAMPLE_FMT_S64:
-                append_frames<std::int64_t>(frame, planar, first, count, channels_, to);
+                append_frames<std::int64_t>(frame, planar, first, count, width, to);
                 break;
-            case AV_SAMPLE_FMT_FLT: append_frames<float>(frame, planar, first, count, channels_, to); break;
-            case AV_SAMPLE_FMT_DBL: append_frames<double>(frame, planar, first, count, channels_, to); break;
+            case AV_SAMPLE_FMT_FLT: append_frames<float>(frame, planar, first, count, width, to); break;
+            case AV_SAMPLE_FMT_DBL: append_frames<double>(frame, planar, first, count, width, to); break;
             default: break;
         }
     };
@@ -434,22 +395,23 @@ void OpenedDecoder::convert(const void* decoded, std::vector<float>& out) {
     append(skip + to_out, keep - to_out, in.held);
 }
 
-DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
-    Internals& in = *in_;
+DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
+    ReaderState& in = *in_;
     if (in.format == nullptr) return {DecodeStep::Failed, "read packet failed: no open stream"};
     const std::size_t before = out.size();
     for (;;) {
         if (in.total_frames && in.frames_out >= *in.total_frames) return {DecodeStep::End, {}};
         int received = avcodec_receive_frame(in.codec, in.frame);
         if (received == 0) {
-            convert(in.frame, out);
+            convert(*in.frame, out);
             av_frame_unref(in.frame);
             if (out.size() > before) return {DecodeStep::Samples, {}};
             continue;
         }
         if (received == AVERROR_EOF) return {DecodeStep::End, {}};
         if (received == AVERROR_INVALIDDATA) continue;
-        if (received != AVERROR(EAGAIN)) return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate_)};
+        if (received != AVERROR(EAGAIN))
+            return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
 
         const int read = std::exchange(in.packet_held, false) ? 0 : av_read_frame(in.format, in.packet);
         if (read < 0 && !in.io_error.empty())
@@ -464,7 +426,7 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
             avcodec_send_packet(in.codec, nullptr);
             continue;
         }
-        if (read < 0) return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate_)};
+        if (read < 0) return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
         if (in.packet->stream_index != in.stream->index) {
             av_packet_unref(in.packet);
             continue;
@@ -472,15 +434,15 @@ DecodeOutcome OpenedDecoder::decode_next(std::vector<float>& out) {
         const int sent = avcodec_send_packet(in.codec, in.packet);
         av_packet_unref(in.packet);
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
-            return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate_)};
+            return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
         }
     }
 }
 
-Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
-    Internals& in = *in_;
+Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
+    ReaderState& in = *in_;
     if (!std::isfinite(seconds)) return fail("invalid seek position");
-    const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate_));
+    const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate()));
     // Counted from the first frame decoded, the encoder's undeclared delay included.
     const std::uint64_t decoded_target = target + in.lead;
     in.held.clear();
@@ -500,14 +462,14 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     // A lossy decoder needs the frames before its target to sound right at it.
     const AVCodecDescriptor* codec = avcodec_descriptor_get(in.stream->codecpar->codec_id);
     const bool lossless = codec != nullptr && (codec->props & AV_CODEC_PROP_LOSSLESS) != 0;
-    const std::uint64_t preroll = lossless ? 0 : sample_rate_ / 4;
+    const std::uint64_t preroll = lossless ? 0 : sample_rate() / 4;
     if (target <= preroll && !lossless) {
         // Near the start, only a fresh open drops the encoder's delay the way the first play did.
         if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
         in.discard_until = decoded_target;
         return target;
     }
-    const int rate = static_cast<int>(sample_rate_);
+    const int rate = static_cast<int>(sample_rate());
     // The library's search can fail near a file's end (a FLAC without a seek table): an earlier
     // place then serves, decoded forward from there, and at worst the start.
     std::int64_t from = static_cast<std::int64_t>(decoded_target > preroll ? decoded_target - preroll : 0);
@@ -536,6 +498,56 @@ Result<std::uint64_t> OpenedDecoder::seek(double seconds) {
     in.discard_until = decoded_target;
     in.position_from_timestamp = true;
     return target;
+}
+
+}  // namespace
+
+void quiet_decoding_library() {
+    av_log_set_level(AV_LOG_QUIET);
+    // A damaged file may claim a chunk or table of gigabytes, which FFmpeg then allocates and fills:
+    // no allocation of FFmpeg's, in the whole process, may be larger than this.
+    av_max_alloc(max_ffmpeg_allocation_bytes);
+}
+
+Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSource> source,
+                                                          const std::optional<std::string>& suffix,
+                                                          std::optional<double> stated_secs) {
+    auto state = std::make_unique<ReaderState>();
+    state->source = std::move(source);
+    state->probe_name = probe_name(suffix);
+    ReaderState& in = *state;
+    if (auto opened = in.open_format(); !opened) return fail_with(opened.error());
+
+    const AVCodecParameters& params = *in.stream->codecpar;
+    if (params.sample_rate <= 0) return fail("audio track missing sample rate");
+    // A container that states no channels leaves them to the decoder.
+    const int channels =
+        params.ch_layout.nb_channels > 0 ? params.ch_layout.nb_channels : in.codec->ch_layout.nb_channels;
+    if (channels <= 0) return fail("audio track missing channel count");
+    TrackFormat format{
+        .sample_rate = static_cast<std::uint32_t>(params.sample_rate),
+        .channels = static_cast<std::uint32_t>(channels),
+        .container_suffix = suffix_of(in.format->iformat->name, params.codec_id),
+    };
+
+    // A length guessed from the bit rate is no length.
+    const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (in.stream->duration != AV_NOPTS_VALUE && in.stream->duration > 0 && !guessed) {
+        format.duration_secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
+        in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
+        if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
+    }
+    if (in.lead > 0 && !format.duration_secs && stated_secs && std::isfinite(*stated_secs) &&
+        *stated_secs > 0) {
+        in.record_end = in.lead + static_cast<std::uint64_t>(std::llround(*stated_secs * params.sample_rate));
+    }
+    const int bits =
+        params.bits_per_raw_sample > 0 ? params.bits_per_raw_sample : params.bits_per_coded_sample;
+    if (bits > 0 && avcodec_descriptor_get(params.codec_id) != nullptr &&
+        (avcodec_descriptor_get(params.codec_id)->props & AV_CODEC_PROP_LOSSLESS) != 0) {
+        format.bits_per_sample = static_cast<std::uint32_t>(bits);
+    }
+    return std::make_unique<LibraryDecoder>(std::move(state), std::move(format));
 }
 
 }  // namespace vantor

@@ -1,4 +1,4 @@
-#include "player/source/byte_source.hpp"
+#include "decoding/byte_source.hpp"
 
 #include <algorithm>
 #include <cstring>
