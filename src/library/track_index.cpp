@@ -197,7 +197,7 @@ template <class Tracks>
 StringSet starred_of(const Tracks& tracks) {
     StringSet ids;
     for (const Track& track : tracks) {
-        if (track.is_starred()) ids.insert(track.id);
+        if (track.is_starred()) ids.emplace(track.id);
     }
     return ids;
 }

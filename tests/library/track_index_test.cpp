@@ -15,7 +15,7 @@ Track track(std::string id, std::string title, std::string artist = "X") {
 
 std::vector<std::string> ids(const std::vector<const Track*>& tracks) {
     std::vector<std::string> found;
-    for (const Track* each : tracks) found.push_back(each->id);
+    for (const Track* each : tracks) found.emplace_back(each->id);
     return found;
 }
 
