@@ -46,10 +46,11 @@ TEST(CompactText, ReadsCopiesAndComparesAsTheStringItReplaces) {
         CompactText moved = compact;
         const CompactText taken = std::move(moved);
         EXPECT_EQ(taken, text);
-        EXPECT_TRUE(
-            moved.empty());  // NOLINT(bugprone-use-after-move): what a move leaves is part of the promise
+        // What a move leaves is part of the promise.
+        EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
         CompactText self = compact;
-        self = self;
+        const CompactText& same = self;
+        self = same;
         EXPECT_EQ(self, text);
 
         // Byte by byte, as strings order; a byte above 127 comes after every letter.
@@ -84,6 +85,7 @@ TEST(CompactText, PackedTextsKeepAbsentApartFromEmpty) {
     EXPECT_EQ(PackedText("").view(), "");
     for (const std::string& text : texts_of_every_length()) {
         const PackedText packed(text);
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
         const PackedText copy = packed;
         EXPECT_TRUE(copy.has_value());
         EXPECT_EQ(copy.view(), text);
