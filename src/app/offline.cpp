@@ -38,7 +38,7 @@ class Offline::RunListener final : public SyncListener {
     void planned(const OfflinePlan& plan, const std::vector<Track>& missing) override {
         std::optional<SyncProgress> progress;
         if (!missing.empty() && !cancel_.cancelled())
-            progress = SyncProgress{missing.front().title, 0, missing.size()};
+            progress = SyncProgress{std::string(missing.front().title), 0, missing.size()};
         post([plan, progress](Offline& offline) {
             offline.install_plan(plan);
             offline.set_progress(progress);
@@ -46,15 +46,15 @@ class Offline::RunListener final : public SyncListener {
     }
 
     void downloading(const Track& track, std::uint64_t done, std::uint64_t total) override {
-        post([progress = SyncProgress{track.title, done, total}](Offline& offline) {
+        post([progress = SyncProgress{std::string(track.title), done, total}](Offline& offline) {
             offline.set_progress(progress);
         });
     }
 
     void saved(const Track& track, const TrackDownload& download, std::uint64_t done,
                std::uint64_t total) override {
-        post([id = track.id, path = download.kept_path, bytes = download.kept_bytes,
-              progress = SyncProgress{track.title, done, total}](Offline& offline) {
+        post([id = std::string(track.id), path = download.kept_path, bytes = download.kept_bytes,
+              progress = SyncProgress{std::string(track.title), done, total}](Offline& offline) {
             OfflinePlan plan = offline.plan_;
             if (path) plan.files.insert_or_assign(id, path_text(*path));
             plan.kept_bytes = bytes;
@@ -287,12 +287,12 @@ void Offline::keep_label(const QString& label_key, const QString& name) {
             tracks.push_back(full->tracks.tracks[position]);
     }
     StringSet seen;
-    for (const Track& track : tracks) seen.insert(track.id);
+    for (const Track& track : tracks) seen.emplace(track.id);
     for (const auto& [album_id, loaded] : library_.loaded_albums()) {
         const auto* fetched = std::get_if<std::vector<Track>>(&loaded);
         if (fetched == nullptr || !albums.contains(album_id)) continue;
         for (const Track& track : *fetched) {
-            if (seen.insert(track.id).second) tracks.push_back(track);
+            if (seen.emplace(track.id).second) tracks.push_back(track);
         }
     }
     ask(KeepQuestion{target, shown, std::nullopt, estimate_download(tracks)});

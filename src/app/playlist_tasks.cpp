@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     std::vector<std::string> ids;
     ids.reserve(tracks.size());
-    for (const Track& track : tracks) ids.push_back(track.id);
+    for (const Track& track : tracks) ids.emplace_back(track.id);
     return ids;
 }
 

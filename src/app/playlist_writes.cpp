@@ -156,7 +156,7 @@ ServerResult<Held> held_by_server(const SubsonicClient& client, PlaylistWrite& w
         return Held{};
     }
     std::vector<std::string> ids;
-    for (const Track& track : entries->entries) ids.push_back(track.id);
+    for (const Track& track : entries->entries) ids.emplace_back(track.id);
     // Entries hidden for their missing files count too: hidden ones that weren't before make the
     // list no longer what the write left.
     if (entries->song_count && *entries->song_count != ids.size() + write.hidden) ids.emplace_back();
@@ -187,7 +187,7 @@ AddEnded add_noted(const SubsonicClient& client, PlaylistWrites* writes, Playlis
     write.adds = true;
     write.sent = 0;
     write.before.clear();
-    for (const Track& track : shown->entries) write.before.push_back(track.id);
+    for (const Track& track : shown->entries) write.before.emplace_back(track.id);
     const std::size_t count = shown->song_count.value_or(write.before.size());
     write.hidden = count > write.before.size() ? count - write.before.size() : 0;
     write.id = writes->note(write);

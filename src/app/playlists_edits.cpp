@@ -19,7 +19,7 @@ constexpr std::string_view sign_in_to_update = "Sign in to Navidrome to update p
 std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     std::vector<std::string> ids;
     ids.reserve(tracks.size());
-    for (const Track& track : tracks) ids.push_back(track.id);
+    for (const Track& track : tracks) ids.emplace_back(track.id);
     return ids;
 }
 

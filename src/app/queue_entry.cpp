@@ -8,8 +8,8 @@ QueueItem queue_item_from_entry(const Library& library, const Track& track) {
             return QueueItem::from_album_track(*album, track);
     }
     return {
-        .track_id = track.id,
-        .title = track.title,
+        .track_id = std::string(track.id),
+        .title = std::string(track.title),
         .artist = track.artist,
         .artists = track.artists,
         .album_id = track.albumId.value_or(""),

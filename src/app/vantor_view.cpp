@@ -1,6 +1,7 @@
 #include "app/vantor_view.hpp"
 
 #include "app/prefs_change.hpp"
+#include "app/qt_text.hpp"
 #include "base/log.hpp"
 #include "base/memory.hpp"
 #include "base/paths.hpp"
@@ -304,7 +305,7 @@ void VantorView::edit_track_metadata(const QString& track_id) {
         return;
     }
     if (const Track* track = library_.full_library()->tracks.track_by_id(id)) {
-        tag_editor_.open_for_track(track_id, QString::fromStdString(track->title),
+        tag_editor_.open_for_track(track_id, qt(track->title),
                                    QString::fromStdString(track->albumId.value_or(std::string())));
     }
 }

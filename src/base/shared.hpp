@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/compact_text.hpp"
 #include "base/json.hpp"
 
 #include <atomic>
@@ -259,42 +260,6 @@ class SharedString {
     }
 
     SharedText text_;
-};
-
-/// A text of its own in the room of one pointer, its size beside its characters in one block,
-/// where a `std::optional<std::string>` takes forty bytes and, past fifteen, a block besides. Null
-/// when absent; an empty text still takes a block.
-class PackedText {
-  public:
-    PackedText() = default;
-    explicit PackedText(std::string_view text) : block_(new char[sizeof(Size) + text.size()]) {
-        const auto size = static_cast<Size>(text.size());
-        std::memcpy(block_.get(), &size, sizeof(Size));
-        std::memcpy(block_.get() + sizeof(Size), text.data(), text.size());
-    }
-    PackedText(const PackedText& other) : PackedText(other ? PackedText(other.view()) : PackedText()) {}
-    PackedText(PackedText&&) noexcept = default;
-    PackedText& operator=(PackedText other) noexcept {
-        std::swap(block_, other.block_);
-        return *this;
-    }
-    ~PackedText() = default;
-
-    bool has_value() const { return block_ != nullptr; }
-    explicit operator bool() const { return has_value(); }
-    /// Empty when absent.
-    std::string_view view() const {
-        if (!block_) return {};
-        Size size = 0;
-        std::memcpy(&size, block_.get(), sizeof(Size));
-        return {block_.get() + sizeof(Size), size};
-    }
-
-  private:
-    // Texts longer than four gigabytes are not ours to hold.
-    using Size = std::uint32_t;
-
-    std::unique_ptr<char[]> block_;
 };
 
 /// An optional path text kept as its folder, which copies share (see `Shared`), and its own last

@@ -57,12 +57,12 @@ LoadedLibrary remarked(const LoadedLibrary& from, Library library, TrackList tra
     if (changed && loaded.tracks.tracks[*changed].is_starred() != from.tracks.tracks[*changed].is_starred()) {
         const Track& track = loaded.tracks.tracks[*changed];
         if (track.is_starred()) {
-            loaded.starred_tracks.insert(track.id);
+            loaded.starred_tracks.emplace(track.id);
         } else if (std::ranges::none_of(loaded.tracks.tracks, [&](const Track& other) {
                        return other.is_starred() && other.id == track.id;
                    })) {
             // A repeated id stays a favourite while any of its tracks is one.
-            loaded.starred_tracks.erase(track.id);
+            loaded.starred_tracks.erase(std::string(track.id));
         }
     }
     return loaded;

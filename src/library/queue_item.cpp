@@ -8,8 +8,8 @@ QueueItem QueueItem::from_album_track(const Album& album, const Track& track) {
     const bool credited_like_album = track.artist.empty() || track.artist == album.artist;
     const ReplayGain& gain = track.replayGain;
     return {
-        .track_id = track.id,
-        .title = track.title,
+        .track_id = std::string(track.id),
+        .title = std::string(track.title),
         .artist = track.artist.empty() ? album.artist : track.artist.str(),
         .artists = !track.artists.empty() ? track.artists.items()
                    : credited_like_album  ? album.artists

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/compact_optional.hpp"
+#include "base/compact_text.hpp"
 #include "base/json.hpp"
 #include "base/rare_text.hpp"
 #include "base/shared.hpp"
@@ -59,13 +60,14 @@ constexpr auto json_fields(json::Tag<ReplayGain>) {
                         json::defaulted("albumPeak", &ReplayGain::albumPeak));
 }
 
-/// One song. Field names follow their JSON keys. The library holds one for every track, so the
-/// texts that most songs lack are kept out of line, those that the tracks of an album repeat are
-/// shared between tracks read together, numbers keep their absence in their own room, and the
-/// fields go from the widest to the narrowest, leaving no padding between them.
+/// One song. Field names follow their JSON keys. The library holds one for every track, so its own
+/// texts take the room of a pointer, the texts that most songs lack are kept out of line, those
+/// that the tracks of an album repeat are shared between tracks read together, numbers keep their
+/// absence in their own room, and the fields go from the widest to the narrowest, leaving no
+/// padding between them.
 struct Track {
-    std::string id;
-    std::string title;
+    CompactText id;
+    CompactText title;
     SharedString artist;
     SharedList<ArtistRef> artists;
     SharedText album;

@@ -197,7 +197,7 @@ template <class Tracks>
 StringSet starred_of(const Tracks& tracks) {
     StringSet ids;
     for (const Track& track : tracks) {
-        if (track.is_starred()) ids.insert(track.id);
+        if (track.is_starred()) ids.emplace(track.id);
     }
     return ids;
 }
@@ -215,11 +215,25 @@ StringSet starred_track_ids(const TrackList& tracks) {
 void tracks_by_artist(TrackIndex& index, const Library& library) {
     StringMap<TrackPositions> filed;
     filed.reserve(index.by_artist->size());
+    // The tracks of an album mostly share one credit, read together: its lists are found once for
+    // all of them. The map's entries stay where they are as it grows.
+    const Track* previous = nullptr;
+    std::vector<TrackPositions*> lists;
     for (TrackPos i = 0; i < index.tracks.size(); ++i) {
-        for (const ArtistRef& ref : credited(library, index.tracks[i])) {
-            file_under(filed, artist_key(ref), i);
-            file_under(filed, fold_key(ref.name), i);
+        const Track& track = index.tracks[i];
+        if (previous == nullptr || !track.artists.shares_with(previous->artists) ||
+            !track.artist.shares_with(previous->artist)) {
+            lists.clear();
+            for (const ArtistRef& ref : credited(library, track)) {
+                for (std::string key : {artist_key(ref), fold_key(ref.name)}) {
+                    if (!key.empty()) lists.push_back(&filed[std::move(key)]);
+                }
+            }
         }
+        for (TrackPositions* list : lists) {
+            if (list->empty() || list->back() != i) list->push_back(i);
+        }
+        previous = &track;
     }
     index.by_artist = std::make_shared<const StringMap<TrackPositions>>(std::move(filed));
     index.artists_indexed = true;

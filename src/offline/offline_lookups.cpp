@@ -11,7 +11,7 @@ std::vector<Track> tracks_beyond(const TrackIndex& track_list, const StringMap<L
         const auto* tracks = std::get_if<std::vector<Track>>(&loaded);
         if (tracks == nullptr) continue;
         for (const Track& track : *tracks) {
-            if (track_list.track_by_id(track.id) == nullptr && seen.insert(track.id).second)
+            if (track_list.track_by_id(track.id) == nullptr && seen.emplace(track.id).second)
                 beyond.push_back(track);
         }
     }

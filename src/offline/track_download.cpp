@@ -151,7 +151,7 @@ DownloadOutcome store_file(OfflineStore& store, const Track& track, const Path& 
     if (error) return stopped(describe(error));
 
     KeptFile kept{name, received, announced.value_or(received), track.albumId.value_or("")};
-    auto [entry, added] = store.index.files.try_emplace(track.id, kept);
+    auto [entry, added] = store.index.files.try_emplace(std::string(track.id), kept);
     if (!added) {
         if (entry->second.name != name) {
             if (const auto old = store.file_path(entry->second)) ::unlink(old->c_str());

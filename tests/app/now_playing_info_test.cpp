@@ -108,10 +108,11 @@ TEST_F(NowPlayingInfoTest, WhileAStreamIsSlowToComeTheSystemIsToldWhatTheWindowS
     const Track slow = tracks[1];
     const Path file = home / "kept.flac";
     test::encode(test::sine(440, 30), file);
-    view.playback().set_kept_files({{kept.id, file}});
-    view.playback().play_items({QueueItem{.track_id = kept.id, .title = kept.title, .duration_secs = 30},
-                                QueueItem{.track_id = slow.id, .title = slow.title, .duration_secs = 200}},
-                               0, false);
+    view.playback().set_kept_files({{std::string(kept.id), file}});
+    view.playback().play_items(
+        {QueueItem{.track_id = std::string(kept.id), .title = std::string(kept.title), .duration_secs = 30},
+         QueueItem{.track_id = std::string(slow.id), .title = std::string(slow.title), .duration_secs = 200}},
+        0, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.playback().status().position_secs > 0.3; }, 10000));
     server.fault(R"({"path": "/rest/stream", "action": "stall", "seconds": 4, "times": -1})");
 

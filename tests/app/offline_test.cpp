@@ -165,8 +165,8 @@ TEST_F(OfflineKeeping, PlaysWhileSignedOutSurviveARestartAndReachTheServerInOrde
     start();
     ASSERT_FALSE(view->session().subsonic_client());
     const auto& tracks = view->library().full_library()->tracks.tracks;
-    const std::string first = tracks[0].id;
-    const std::string second = tracks[1].id;
+    const std::string first(tracks[0].id);
+    const std::string second(tracks[1].id);
     const std::int64_t first_ms = clock.unix_ms();
     emit view->playback().scrobble_wanted(QString::fromStdString(first), true);
     clock.advance(std::chrono::minutes(4));
@@ -195,8 +195,8 @@ TEST_F(OfflineKeeping, PlaysWhileSignedOutSurviveARestartAndReachTheServerInOrde
 TEST_F(OfflineKeeping, PlaysMadeWhileTheServerIsGoneReachItOnceItIsBackWithoutAResync) {
     start_signed_in();
     const auto& tracks = view->library().full_library()->tracks.tracks;
-    const std::string first = tracks[0].id;
-    const std::string second = tracks[1].id;
+    const std::string first(tracks[0].id);
+    const std::string second(tracks[1].id);
     const auto status = [&] { return view->notices().server_status().toStdString(); };
 
     server.reset();
@@ -302,7 +302,7 @@ TEST_F(OfflineKeeping, AStartWithTheServerGoneSignsInOnceItAnswersAndSendsThePla
     const auto status = [&] { return view->notices().server_status().toStdString(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !status().empty(); }, 10000));
     EXPECT_THAT(status(), StartsWith("Couldn't reach Navidrome"));
-    const std::string track = view->library().full_library()->tracks.tracks[0].id;
+    const std::string track(view->library().full_library()->tracks.tracks[0].id);
     const std::int64_t played_ms = clock.unix_ms();
     emit view->playback().scrobble_wanted(QString::fromStdString(track), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().plan().unsent_plays == 1; }, 5000));
@@ -383,7 +383,7 @@ TEST_F(OfflineKeeping, ReleasingWhileOneLibraryIsChosenKeepsTheOtherLibrarysFile
     ASSERT_TRUE(QTest::qWaitFor([&] { return files_of(second) == 0 && run_idle(); }, 10000));
     EXPECT_EQ(files_of(first), tracks_of(first));
     for (const TrackPos at : view->library().full_library()->tracks.tracks_of_album(first.id)) {
-        const std::string& id = view->library().full_library()->tracks.tracks[at].id;
+        const std::string id(view->library().full_library()->tracks.tracks[at].id);
         EXPECT_TRUE(std::filesystem::exists(view->offline().plan().files.at(id)));
     }
 }
@@ -522,7 +522,7 @@ TEST_F(OfflineKeeping, ATrackOfAKeptAlbumAndAKeptPlaylistDownloadsOnceAndOutlive
         },
         10000));
     EXPECT_TRUE(offline.plan().files.contains(shared.id));
-    EXPECT_TRUE(std::filesystem::exists(offline.plan().files.at(shared.id)));
+    EXPECT_TRUE(std::filesystem::exists(offline.plan().files.at(std::string(shared.id))));
 }
 
 TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTheServerDeletesIt) {
@@ -559,7 +559,7 @@ TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTh
     const PlaylistTracks tracks = view->playlists().playlist_tracks(playlist.id);
     ASSERT_NE(tracks.entries(), nullptr);
     EXPECT_EQ(tracks.entries()->size(), kept.size());
-    const auto source = view->playback().source_for_item(QueueItem{.track_id = kept.front().id});
+    const auto source = view->playback().source_for_item(QueueItem{.track_id = std::string(kept.front().id)});
     ASSERT_TRUE(source);
     EXPECT_THAT(source->url, StartsWith("file://"));
     stop();

@@ -82,7 +82,7 @@ class PlaylistWritesTest : public test::SignedInStandIn {
         const auto entries = client.get_playlist(playlist_id);
         EXPECT_TRUE(entries) << entries.error().text();
         std::vector<std::string> ids;
-        for (const Track& track : entries.value_or(std::vector<Track>{})) ids.push_back(track.id);
+        for (const Track& track : entries.value_or(std::vector<Track>{})) ids.emplace_back(track.id);
         return ids;
     }
 

@@ -30,7 +30,7 @@ char* argv[] = {program, nullptr};
 
 std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     std::vector<std::string> ids;
-    for (const Track& track : tracks) ids.push_back(track.id);
+    for (const Track& track : tracks) ids.emplace_back(track.id);
     return ids;
 }
 

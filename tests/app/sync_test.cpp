@@ -164,7 +164,7 @@ TEST_F(SyncTest, CachedTracksThatArriveLaterEndAsAStartThatReadBothAndNeverOverr
     EXPECT_TRUE(late.tracks_arriving());
     EXPECT_FALSE(late.tracks_complete());
     // A star given meanwhile waits for the tracks instead of missing them.
-    late.mark_track(cached.front().id, !cached.front().is_starred(), std::nullopt);
+    late.mark_track(std::string(cached.front().id), !cached.front().is_starred(), std::nullopt);
     read.set_value(cached);
     ASSERT_TRUE(QTest::qWaitFor([&] { return late.tracks_complete(); }, 10000));
     EXPECT_FALSE(late.tracks_arriving());
@@ -229,7 +229,7 @@ TEST_F(SyncTest, AStarShowsAtOnceAndRollsBackWhenTheServerRefusesIt) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !library.library()->tracks.tracks.empty() && !sync.tracks_syncing(); }, 20000));
     const Track track = library.library()->tracks.tracks.front();
-    const QString id = QString::fromStdString(track.id);
+    const QString id = QString::fromUtf8(track.id.data(), static_cast<qsizetype>(track.id.size()));
     const bool was = edits.track_starred(track.id);
     server.fault(R"({"path": "/rest/star", "action": "status", "status": 500})");
     server.fault(R"({"path": "/rest/unstar", "action": "status", "status": 500})");
@@ -244,7 +244,7 @@ TEST_F(SyncTest, AStarShowsAtOnceAndRollsBackWhenTheServerRefusesIt) {
 TEST_F(SyncTest, AStarOrRatingReachesTheLibraryThatFiltersAndSearchesRead) {
     synced();
     const std::string album = album_id(0);
-    const std::string track = library.full_library()->tracks.tracks.front().id;
+    const std::string track(library.full_library()->tracks.tracks.front().id);
     const bool album_was = library.library()->library.album_by_id(album)->starred;
     const bool track_was = library.library()->starred_tracks.contains(track);
     edits.toggle_album_favourite(QString::fromStdString(album));
@@ -452,7 +452,7 @@ TEST_F(SyncTest, StarsPlaysAndRatingsShowInTheChosenLibraryAsInOneCutOutAgain) {
                    album->library_id == library_id;
         });
         const auto album = std::ranges::find(full.library.albums, library_id, &Album::library_id);
-        return std::pair(track == full.tracks.tracks.end() ? std::string() : track->id,
+        return std::pair(track == full.tracks.tracks.end() ? std::string() : std::string(track->id),
                          album == full.library.albums.end() ? std::string() : album->id);
     };
     const auto [shown_track, shown_album] = first_of(2);

@@ -207,9 +207,11 @@ TEST_F(StartTest, HearingHalfATrackSendsOneNoticeAndOnePlayAndCountsItHere) {
         const Track track = view.library().library()->tracks.tracks.front();
         const Path file = home / "kept.flac";
         test::encode(test::sine(440, 1.2), file);
-        view.playback().set_kept_files({{track.id, file}});
+        view.playback().set_kept_files({{std::string(track.id), file}});
         view.playback().play_items(
-            {QueueItem{.track_id = track.id, .title = track.title, .duration_secs = 1}}, 0, false);
+            {QueueItem{
+                .track_id = std::string(track.id), .title = std::string(track.title), .duration_secs = 1}},
+            0, false);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return server.requests_to("/rest/scrobble").size() == 2 &&

@@ -15,7 +15,7 @@ Track track(std::string id, std::string title, std::string artist = "X") {
 
 std::vector<std::string> ids(const std::vector<const Track*>& tracks) {
     std::vector<std::string> found;
-    for (const Track* each : tracks) found.push_back(each->id);
+    for (const Track* each : tracks) found.emplace_back(each->id);
     return found;
 }
 
@@ -64,14 +64,16 @@ TEST(TrackIndex, FilesTracksUnderEachCreditedArtistOnce) {
     listed.artists = {{"ar1", "A"}};
     auto twice = track("3", "T", "Same");
     twice.artists = {{"", "Same"}, {"", "SAME"}};
-    TrackIndex index({track("1", "T", "A feat. B"), listed, twice});
+    // Copies share their credit, as the tracks of an album read together do, and are filed alike.
+    TrackIndex index(
+        {track("1", "T", "A feat. B"), listed, twice, twice, listed, track("6", "T", "A feat. B")});
     tracks_by_artist(index, library);
 
     EXPECT_TRUE(index.artists_indexed);
-    EXPECT_THAT(index.by_artist->at("a"), ElementsAre(0, 1));
-    EXPECT_THAT(index.by_artist->at("b"), ElementsAre(0));
-    EXPECT_THAT(index.by_artist->at("ar1"), ElementsAre(1));
-    EXPECT_THAT(index.by_artist->at("same"), ElementsAre(2));
+    EXPECT_THAT(index.by_artist->at("a"), ElementsAre(0, 1, 4, 5));
+    EXPECT_THAT(index.by_artist->at("b"), ElementsAre(0, 5));
+    EXPECT_THAT(index.by_artist->at("ar1"), ElementsAre(1, 4));
+    EXPECT_THAT(index.by_artist->at("same"), ElementsAre(2, 3));
     EXPECT_THAT(*index.by_artist, testing::SizeIs(4));
     EXPECT_EQ(ids(index.artist_tracks(library, "a")), ids(tracks_of_artist(index.tracks, library, "a")));
     EXPECT_THAT(ids(index.artist_tracks(library, "nobody")), IsEmpty());

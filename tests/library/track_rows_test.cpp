@@ -39,7 +39,7 @@ std::vector<std::string> sorted_ids(const std::vector<Track>& tracks, const Libr
     EXPECT_EQ(rows, track_row_keys(tracks, library, only, words, key)) << "both forms agree";
     sort_track_rows(rows, descending);
     std::vector<std::string> ids;
-    for (const TrackRowKey& row : rows) ids.push_back(tracks[row.index].id);
+    for (const TrackRowKey& row : rows) ids.emplace_back(tracks[row.index].id);
     return ids;
 }
 
@@ -98,7 +98,7 @@ TEST(TrackRows, AnAlbumPlaysDiscByDisc) {
                        track({.id = "1-1", .number = 1}), track({.id = "a", .title = "A"})};
     sort_tracks_album_order(tracks);
     std::vector<std::string> ids;
-    for (const Track& each : tracks) ids.push_back(each.id);
+    for (const Track& each : tracks) ids.emplace_back(each.id);
     EXPECT_THAT(ids, ElementsAre("1-1", "a", "b", "2-1", "2-2"));
 }
 

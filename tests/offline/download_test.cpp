@@ -101,7 +101,7 @@ TEST_F(Keeping, SavesTheDeliveredFormAndReplacesAnEarlierOne) {
     EXPECT_EQ(saved.kept_bytes, *raw.size);
     EXPECT_EQ(server->requests_to("/rest/stream").back().param("format"), "raw");
     const OfflineStore reopened = OfflineStore::open("demo@x");
-    EXPECT_EQ(reopened.index.files.at(raw.id),
+    EXPECT_EQ(reopened.index.files.at(std::string(raw.id)),
               (KeptFile{name, *raw.size, *raw.size, raw.albumId.value_or("")}));
 
     // The server now transcodes this track: the new file takes the old one's place.
@@ -115,7 +115,7 @@ TEST_F(Keeping, SavesTheDeliveredFormAndReplacesAnEarlierOne) {
     EXPECT_EQ(log.param("maxBitRate"), "320");
     store->with([&](const OfflineStore& s) {
         EXPECT_FALSE(std::filesystem::exists(s.files_dir() / name));
-        const KeptFile& file = s.index.files.at(changed.id);
+        const KeptFile& file = s.index.files.at(std::string(changed.id));
         EXPECT_EQ(file.source_size, file.bytes);  // a transcode announces no length
     });
 }

@@ -22,7 +22,7 @@ inline void keep_file(OfflineStore& store, const Track& track, std::size_t bytes
     const std::string name = track.id + ".flac";
     put_file(store.files_dir() / name, std::string(bytes, 'a'));
     store.index.files.insert_or_assign(
-        track.id, KeptFile{name, bytes, track.size.value_or(bytes), track.albumId.value_or("")});
+        std::string(track.id), KeptFile{name, bytes, track.size.value_or(bytes), track.albumId.value_or("")});
 }
 
 /// The ids of the listed files whose file is on disk.

@@ -22,7 +22,7 @@ Album album(std::string id, std::vector<std::string> labels = {}, std::optional<
 
 std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     std::vector<std::string> ids;
-    for (const Track& track : tracks) ids.push_back(track.id);
+    for (const Track& track : tracks) ids.emplace_back(track.id);
     return ids;
 }
 

@@ -21,7 +21,7 @@ std::vector<std::string> sorted_ids(const std::vector<Numbered>& songs) {
         tracks.push_back({.id = song.id, .track = song.track, .discNumber = song.disc});
     sort_album_songs(tracks);
     std::vector<std::string> ids;
-    for (const Track& track : tracks) ids.push_back(track.id);
+    for (const Track& track : tracks) ids.emplace_back(track.id);
     return ids;
 }
 

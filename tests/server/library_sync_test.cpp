@@ -101,13 +101,13 @@ TEST_F(LibrarySync, KeepsOneRecordPerTrackWhenAScanShiftsThePagesAndReadsAnyStor
     const auto before = sync_library_tracks(synced.session, cancel, files);
     ASSERT_TRUE(before && *before);
     // Another client stores ratings that this one never sends; every listing returns them.
-    const std::string rated = (*before)->at(3).id;
+    const std::string rated((*before)->at(3).id);
     ASSERT_TRUE(synced.client.call("setRating", {{"id", rated}, {"rating", "9"}}));
     ASSERT_TRUE(synced.client.call("setRating", {{"id", synced.albums.at(2).id}, {"rating", "-1"}}));
 
     // The listing goes by id; a scan adds the first track while the second page is asked for, so
     // the pages after it shift by one.
-    const std::string added = (*before)->front().id;
+    const std::string added((*before)->front().id);
     server->steer_ids("unscanned", {added});
     outcome = sync_albums();
     ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value))
@@ -119,7 +119,7 @@ TEST_F(LibrarySync, KeepsOneRecordPerTrackWhenAScanShiftsThePagesAndReadsAnyStor
     ASSERT_TRUE(shifted) << shifted.error().text();
     ASSERT_TRUE(*shifted);
     std::set<std::string> ids;
-    for (const Track& track : **shifted) ids.insert(track.id);
+    for (const Track& track : **shifted) ids.emplace(track.id);
     EXPECT_EQ(ids.size(), (*shifted)->size());
     EXPECT_EQ((*shifted)->size(), 2499U);
     EXPECT_FALSE(ids.contains(added));

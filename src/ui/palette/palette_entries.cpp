@@ -149,7 +149,7 @@ PaletteEntry album_row(const Album& album, std::int32_t rank) {
 PaletteEntry track_row(const Track& track, TrackPos position, std::string description, std::int32_t rank) {
     return PaletteEntry{.track_index = position,
                         .action = PlayTrack{position},
-                        .title = track.title,
+                        .title = std::string(track.title),
                         .description = std::move(description),
                         .art_id = track.albumId,
                         .kind = "TRACK",

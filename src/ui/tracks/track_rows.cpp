@@ -180,7 +180,7 @@ QVariant TrackRows::data(const QModelIndex& index, int role) const {
         case Rating: return host_.history ? view_.edits().track_rating(track->id) : 0;
         case Starred: return view_.edits().track_starred(track->id);
         case Current: return !current_id_.empty() && track->id == current_id_;
-        case Offline: return view_.playback().kept_files().contains(track->id);
+        case Offline: return view_.playback().kept_files().contains(std::string(track->id));
         default: break;
     }
     const RowCells& cells = cells_at(index.row());
@@ -366,8 +366,8 @@ void TrackRows::drop_row(int row, int onto) {
     const Track* target = track_at(onto);
     if (!playlist() || !host_.move_onto || moved == nullptr || target == nullptr || row == onto) return;
     // Copies: the move replaces the list the rows show.
-    const std::string moved_id = moved->id;
-    const std::string target_id = target->id;
+    const std::string moved_id(moved->id);
+    const std::string target_id(target->id);
     host_.move_onto(static_cast<std::size_t>(row), moved_id, static_cast<std::size_t>(onto), target_id);
 }
 

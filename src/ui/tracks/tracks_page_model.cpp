@@ -86,7 +86,7 @@ void TracksPageModel::rebuild() {
         if (tracks_view_.favourites_only) {
             favourites.emplace();
             for (const Track& track : library->tracks.tracks) {
-                if (view_->edits().track_starred(track.id)) favourites->insert(track.id);
+                if (view_->edits().track_starred(track.id)) favourites->emplace(track.id);
             }
         }
         sorted_ = ordered_rows(library->tracks, library->library, favourites ? &*favourites : nullptr,

@@ -80,7 +80,7 @@ class Search : public testing::Test {
 
     std::vector<std::string> track_ids(std::string_view text) const {
         std::vector<std::string> ids;
-        for (const TrackPos position : search(text).tracks) ids.push_back(index.tracks[position].id);
+        for (const TrackPos position : search(text).tracks) ids.emplace_back(index.tracks[position].id);
         return ids;
     }
 

@@ -30,7 +30,7 @@ class Similar : public testing::Test {
     std::vector<std::string> similar(SimilarSeed seed) const {
         std::vector<std::string> ids;
         for (const TrackPos position : similar_tracks(index, library, *keys, track_keys->albums(), seed))
-            ids.push_back(index.tracks[position].id);
+            ids.emplace_back(index.tracks[position].id);
         return ids;
     }
 

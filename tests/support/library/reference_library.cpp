@@ -247,7 +247,7 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
             if (names.chance(6)) {
                 const Artist& remixer = artists[names.below(artists.size())];
                 track.remixer = remixer.name;
-                track.title += " (" + remixer.name + " Remix)";
+                track.title = track.title + " (" + remixer.name + " Remix)";
             }
             track.album = album.name;
             track.albumId = album.id;

@@ -32,7 +32,7 @@ class SignedInStandIn : public testing::Test {
         client = session.subsonic_client();
         auto tracks = fetch_library_tracks(session, CancelFlag());
         ASSERT_TRUE(tracks && *tracks);
-        for (const Track& track : **tracks) song_ids.push_back(track.id);
+        for (const Track& track : **tracks) song_ids.emplace_back(track.id);
     }
 
     NdSession session;

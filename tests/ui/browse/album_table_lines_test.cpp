@@ -173,7 +173,7 @@ TEST(ScopeHeader, AnArtistsLabelsCountBySpellingAndItsTopTracksPutFavouritesFirs
     EXPECT_EQ(summary.facts, "4 releases · 1999–2004");
     EXPECT_EQ(summary.top_labels, (std::vector<std::string>{"Alpha Records", "Beta"}));
     std::vector<std::string> titles;
-    for (const TrackPos track : summary.top_tracks) titles.push_back(index.tracks[track].title);
+    for (const TrackPos track : summary.top_tracks) titles.emplace_back(index.tracks[track].title);
     EXPECT_EQ(titles, (std::vector<std::string>{"loved more", "loved less", "loud", "a"}));
 }
 

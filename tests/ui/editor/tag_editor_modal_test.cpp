@@ -1,3 +1,4 @@
+#include "app/qt_text.hpp"
 #include "app/vantor_view.hpp"
 #include "base/text.hpp"
 #include "metadata/tag_reader.hpp"
@@ -463,8 +464,7 @@ TEST_F(TagEditorModal, ShowsADemoAlbumInDarkAndLight) {
                                                                      : "tag-editor-album-light");
         editor().close_metadata_editor();
     }
-    view->open_metadata_editor_for_track(QString::fromStdString(tracks.front().id), "A track of the demo",
-                                         "demo");
+    view->open_metadata_editor_for_track(qt(tracks.front().id), "A track of the demo", "demo");
     wait_until_read();
     window->save_screenshot("tag-editor-demo-track");
 }

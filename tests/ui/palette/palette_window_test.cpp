@@ -1,3 +1,4 @@
+#include "app/qt_text.hpp"
 #include "support/server/standin.hpp"
 #include "support/ui/main_window.hpp"
 #include "ui/palette/command_palette_model.hpp"
@@ -125,7 +126,7 @@ TEST_F(PaletteWindow, KeepsNoRowsWhileClosedAndBuildsThemOnOpening) {
     // A track's row still plays its track, though closing dropped the rows it came from.
     const std::size_t position = 7;
     const Track track = view->library().library()->tracks.tracks.at(position);
-    window->type_text(QString::fromStdString(track.title));
+    window->type_text(qt(track.title));
     window->settle();
     for (int i = 0; i < 18 && highlighted().track_index != position; ++i) window->key(Qt::Key_Down);
     ASSERT_EQ(highlighted().track_index, position);

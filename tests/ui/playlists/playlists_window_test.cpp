@@ -28,7 +28,8 @@ class PlaylistsWindow : public MainWindowTest<> {
         client = session->subsonic_client();
         start_view(server.url());
         songs.clear();
-        for (std::size_t i = 0; i < 6; ++i) songs.push_back(view->library().library()->tracks.tracks[i].id);
+        for (std::size_t i = 0; i < 6; ++i)
+            songs.emplace_back(view->library().library()->tracks.tracks[i].id);
     }
 
     /// Makes a playlist on the server and waits until the window knows it.
@@ -275,7 +276,7 @@ TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer
     const auto screen = [&] {
         std::vector<std::string> ids;
         if (const auto* entries = view->playlists().loaded_entries(id)) {
-            for (const Track& entry : *entries) ids.push_back(entry.id);
+            for (const Track& entry : *entries) ids.emplace_back(entry.id);
         }
         return ids;
     };
@@ -285,7 +286,7 @@ TEST_F(PlaylistsWindow, ARowDraggedOntoAnotherLandsInFrontOfItHereAndOnTheServer
     std::vector<std::string> on_server;
     const auto read = client.get_playlist(id);
     ASSERT_TRUE(read);
-    for (const Track& entry : *read) on_server.push_back(entry.id);
+    for (const Track& entry : *read) on_server.emplace_back(entry.id);
     EXPECT_EQ(on_server, screen());
 }
 

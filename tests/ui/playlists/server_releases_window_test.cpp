@@ -1,3 +1,4 @@
+#include "app/qt_text.hpp"
 #include "server/nd_session.hpp"
 #include "support/server/standin.hpp"
 #include "support/ui/main_window.hpp"
@@ -83,8 +84,7 @@ TEST_P(ServerReleasesWindow, EditsSearchesAndScansAsEachReleaseAllows) {
     ASSERT_EQ(entries->size(), 14U);
     const Track beside = (*entries)[5];
     const Track after = (*entries)[6];
-    view->playlists().remove_playlist_track(QString::fromStdString(late.id), 5,
-                                            QString::fromStdString(beside.id));
+    view->playlists().remove_playlist_track(QString::fromStdString(late.id), 5, qt(beside.id));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->notices().toast_text() == "Removed track from playlist"; },
                                 10000));
     entries = view->playlists().loaded_entries(late.id);

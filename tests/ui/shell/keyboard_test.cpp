@@ -156,8 +156,8 @@ TEST_F(Keyboard, EveryListMovesItsFramedRowWithTheArrowsAndEnterOpensIt) {
          [](VantorView& v) {
              // The library has none of its own.
              const auto& tracks = v.library().library()->tracks.tracks;
-             v.playlists().create_playlist("First", {tracks.at(0).id});
-             v.playlists().create_playlist("Second", {tracks.at(1).id});
+             v.playlists().create_playlist("First", {std::string(tracks.at(0).id)});
+             v.playlists().create_playlist("Second", {std::string(tracks.at(1).id)});
              ASSERT_TRUE(QTest::qWaitFor([&] { return v.playlists().summaries().size() == 2; }, 15000));
              v.navigator().open_sidebar_entry(7);
          },

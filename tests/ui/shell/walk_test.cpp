@@ -3,6 +3,7 @@
 // shows the pointing hand, so that a new one that Tab misses, or that does nothing, fails here
 // without anyone listing it.
 
+#include "app/qt_text.hpp"
 #include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/theme/theme.hpp"
@@ -413,8 +414,7 @@ TEST_F(Walk, TheKeysLandInThePagesListAfterEveryWayOfGettingThere) {
          [&] {
              view->navigator().open_sidebar_entry(1);
              window->settle();
-             view->tag_editor().open_for_track(QString::fromStdString(library().tracks.tracks.at(0).id), "x",
-                                               {});
+             view->tag_editor().open_for_track(qt(library().tracks.tracks.at(0).id), "x", {});
              window->settle();
              window->key(Qt::Key_Escape);
          }},

@@ -169,7 +169,7 @@ TEST_F(ShelvesPage, ANewLibraryKeepsTheRowsItLeavesAsTheyWereAndReadsAChangedOne
     // The tracks again with one retitled: new shelves that read as the old ones did. (The very same
     // tracks would build nothing.)
     std::vector<Track> tracks = library().tracks.tracks;
-    tracks.front().title += " (Edit)";
+    tracks.front().title = tracks.front().title + " (Edit)";
     ASSERT_TRUE(rebuilt([&] {
         view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
     }));

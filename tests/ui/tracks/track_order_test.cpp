@@ -41,7 +41,7 @@ struct Shelf {
         const auto words = filter_words(filter);
         std::vector<std::string> out;
         for (const TrackPos row : order_tracks(loaded.tracks, loaded.library, only, words, view).rows) {
-            out.push_back(loaded.tracks.tracks[row].id);
+            out.emplace_back(loaded.tracks.tracks[row].id);
         }
         return out;
     }
@@ -105,7 +105,7 @@ TEST(TrackCells, ShowWhatTheTrackHasAndNothingElse) {
     album.year = 1994;
     Track t = track("1", "Song (Foo Remix)", "A");
     QueueItem item{.track_id = "1",
-                   .title = t.title,
+                   .title = std::string(t.title),
                    .album_id = "a1",
                    .album_name = "Rooms",
                    .labels = {"Warp"},

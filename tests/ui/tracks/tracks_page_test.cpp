@@ -1,3 +1,4 @@
+#include "app/qt_text.hpp"
 #include "app/vantor_view.hpp"
 #include "library/config.hpp"
 #include "support/app/keychain.hpp"
@@ -69,7 +70,7 @@ class TracksPage : public testing::Test {
     TrackRows& rows() { return *model().rows(); }
     std::string row_track(int row) const {
         const auto& loaded = *view->library().library();
-        return loaded.tracks.tracks[model_rows()[static_cast<std::size_t>(row)]].id;
+        return std::string(loaded.tracks.tracks[model_rows()[static_cast<std::size_t>(row)]].id);
     }
     std::span<const TrackPos> model_rows() const {
         return page->find("page")->property("model").value<TracksPageModel*>()->rows()->rows();
@@ -266,7 +267,7 @@ TEST_F(TracksPage, TheWidestArtistFitsTheColumnFittedToIt) {
     std::vector<Track> tracks = view->library().library()->tracks.tracks;
     tracks.front().artist = name;
     tracks.front().artists = {{.id = "long", .name = name}};
-    const std::string id = tracks.front().id;
+    const std::string id(tracks.front().id);
     QSignalSpy swapped(&view->library(), &LibraryStore::library_changed);
     view->library().install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
     ASSERT_TRUE(swapped.wait(10000));
@@ -285,7 +286,7 @@ TEST_F(TracksPage, FilteringAndTheOrderButtonsChangeTheRows) {
     EXPECT_THAT(summary, testing::MatchesRegex("[0-9]+ tracks · [0-9:]+"));
     const Track& first = view->library().library()->tracks.tracks.front();
     page->click("tracks-filter");
-    page->type_text(QString::fromStdString(first.title));
+    page->type_text(qt(first.title));
     page->settle();
     EXPECT_GE(rows().count(), 1);
     EXPECT_LT(rows().count(), static_cast<int>(view->library().library()->tracks.tracks.size()));

@@ -62,7 +62,7 @@ TEST_F(Playing, AtAGaplessChangeTitleCoverLengthFormatAndWaveformAllSwitch) {
     const Path second = bar.home / "second.flac";
     encode(sine(330, 2.5), first);
     encode(sine(550, 3.2, 48000, 1), second);
-    view.playback().set_kept_files({{tracks[0].id, first}, {tracks[1].id, second}});
+    view.playback().set_kept_files({{std::string(tracks[0].id), first}, {std::string(tracks[1].id), second}});
     QmlView& window = bar.show();
     QQuickItem* canvas = bar.find("np-seek-canvas");
     EXPECT_FALSE(canvas->property("peaks").isValid()) << "a plain line before anything plays";
@@ -98,7 +98,7 @@ TEST_F(Playing, PlayAndTheStarActOnWhatPlays) {
     // Longer than the demo's tracks, which a loaded machine can play to their end before the click.
     const Path file = bar.home / "long.flac";
     encode(sine(330, 120, 8000, 1), file);
-    view.playback().set_kept_files({{tracks[0].id, file}});
+    view.playback().set_kept_files({{std::string(tracks[0].id), file}});
     view.playback().play_items({item_of(tracks[0])}, 0, false);
     QmlView& window = bar.show();
     ASSERT_TRUE(bar.wait_for([&] {
