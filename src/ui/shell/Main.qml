@@ -155,7 +155,6 @@ Item {
 
     ShortcutsModal {
         z: 20
-        visible: root.navigator.shortcuts_open
         navigator: root.navigator
         shell: shell
     }
