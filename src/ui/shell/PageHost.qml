@@ -11,16 +11,19 @@ Item {
     property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
 
+    // Each route's view by its file, and whether it draws covers. Named by file, a view and the
+    // types only it uses are loaded the first time its page is shown, not at every start for
+    // pages that a life may never open.
     readonly property var routes: ({
-        "release-types": release_types,
-        "album": album,
-        "browse": browse,
-        "settings": settings_page,
-        "shelves": shelves,
-        "tracks": tracks,
-        "playlists": playlists_index,
-        "playlist": playlist_page,
-        "listening": listening,
+        "release-types": ["ReleaseTypeList.qml", false],
+        "album": ["../album/AlbumPage.qml", true],
+        "browse": ["../browse/BrowsePage.qml", true],
+        "settings": ["../settings/SettingsPage.qml", false],
+        "shelves": ["../shelves/ShelvesPage.qml", true],
+        "tracks": ["../tracks/TracksPage.qml", false],
+        "playlists": ["../playlists/PlaylistsPage.qml", true],
+        "playlist": ["../playlists/PlaylistPage.qml", true],
+        "listening": ["../listening/ListeningPage.qml", true],
     })
 
     clip: true
@@ -33,7 +36,32 @@ Item {
     onKeys_atChanged: settle_keys.restart()
     Connections {
         target: host.navigator
-        function onPage_changed() { settle_keys.restart() }
+        function onPage_changed() {
+            host.show_route()
+            settle_keys.restart()
+        }
+    }
+    Component.onCompleted: show_route()
+
+    /// Makes the view of the current route, unless it is the one shown, which follows the page
+    /// itself. The page a search leaves is hidden at once but unmade only once the search has
+    /// changed no more for a moment, so that its unmaking holds back neither the search's frames
+    /// nor the covers that come a little after them.
+    property string page_url: ""
+    function show_route() {
+        const route = host.routes[host.navigator.route]
+        if (route === undefined) {
+            if (host.navigator.route !== "search") host.unmake_page()
+            return
+        }
+        const url = Qt.resolvedUrl(route[0]).toString()
+        if (url === host.page_url) return
+        host.page_url = url
+        page.setSource(url, route[1] ? {"view": host.view, "art_cache": host.art_cache} : {"view": host.view})
+    }
+    function unmake_page() {
+        host.page_url = ""
+        page.source = ""
     }
     Timer {
         id: settle_keys
@@ -106,13 +134,6 @@ Item {
         objectName: "page"
         anchors.fill: parent
         visible: !search_page.shown
-        // The page a search leaves is hidden at once but unmade only once the search has changed no
-        // more for a moment, so that its unmaking holds back neither the search's frames nor the
-        // covers that come a little after them.
-        property Component left_for_search: null
-        sourceComponent: host.routes[host.navigator.route]
-                         ?? (host.navigator.route === "search" ? left_for_search : null)
-        onSourceComponentChanged: left_for_search = sourceComponent
 
         // The software renderer takes a page out of the frame by adding its items' places to the
         // frame's region one by one, each a little dearer than the last. Over a ground of the
@@ -127,8 +148,8 @@ Item {
     Timer {
         id: unmake_left
         interval: 300
-        running: search_page.shown && page.left_for_search !== null
-        onTriggered: page.left_for_search = null
+        running: search_page.shown && page.item !== null
+        onTriggered: host.unmake_page()
     }
     Connections {
         target: host.navigator
@@ -163,77 +184,8 @@ Item {
     }
 
     Component {
-        id: settings_page
-        SettingsPage {
-            view: host.view
-        }
-    }
-
-    Component {
-        id: browse
-        BrowsePage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: album
-        AlbumPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: tracks
-        TracksPage {
-            view: host.view
-        }
-    }
-
-    Component {
-        id: shelves
-        ShelvesPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
         id: search
         SearchPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: release_types
-        ReleaseTypeList {
-            view: host.view
-        }
-    }
-
-    Component {
-        id: playlists_index
-        PlaylistsPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: playlist_page
-        PlaylistPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: listening
-        ListeningPage {
             view: host.view
             art_cache: host.art_cache
         }
