@@ -11,16 +11,17 @@ Item {
     property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
 
-    // Each route's view by its file, and whether it draws covers. Named by file, a view and the
-    // types only it uses are loaded the first time its page is shown, not at every start for
-    // pages that a life may never open.
+    // Each route's view, and whether it draws covers. The pages a start may open on are named by
+    // type, so that their views compile with the window's while the caches are read; the others by
+    // file, so that a view and the types only it uses are loaded the first time its page is shown,
+    // not at every start for pages that a life may never open.
     readonly property var routes: ({
         "release-types": ["ReleaseTypeList.qml", false],
         "album": ["../album/AlbumPage.qml", true],
-        "browse": ["../browse/BrowsePage.qml", true],
+        "browse": [browse, true],
         "settings": ["../settings/SettingsPage.qml", false],
-        "shelves": ["../shelves/ShelvesPage.qml", true],
-        "tracks": ["../tracks/TracksPage.qml", false],
+        "shelves": [shelves, true],
+        "tracks": [tracks, false],
         "playlists": ["../playlists/PlaylistsPage.qml", true],
         "playlist": ["../playlists/PlaylistPage.qml", true],
         "listening": ["../listening/ListeningPage.qml", true],
@@ -47,21 +48,27 @@ Item {
     /// itself. The page a search leaves is hidden at once but unmade only once the search has
     /// changed no more for a moment, so that its unmaking holds back neither the search's frames
     /// nor the covers that come a little after them.
-    property string page_url: ""
+    property string shown_route: ""
     function show_route() {
-        const route = host.routes[host.navigator.route]
+        const name = host.navigator.route
+        const route = host.routes[name]
         if (route === undefined) {
-            if (host.navigator.route !== "search") host.unmake_page()
+            if (name !== "search") host.unmake_page()
             return
         }
-        const url = Qt.resolvedUrl(route[0]).toString()
-        if (url === host.page_url) return
-        host.page_url = url
-        page.setSource(url, route[1] ? {"view": host.view, "art_cache": host.art_cache} : {"view": host.view})
+        if (name === host.shown_route) return
+        host.shown_route = name
+        if (route[0] instanceof Component) {
+            page.sourceComponent = route[0]
+            return
+        }
+        page.setSource(Qt.resolvedUrl(route[0]),
+                       route[1] ? {"view": host.view, "art_cache": host.art_cache} : {"view": host.view})
     }
     function unmake_page() {
-        host.page_url = ""
+        host.shown_route = ""
         page.source = ""
+        page.sourceComponent = null
     }
     Timer {
         id: settle_keys
@@ -181,6 +188,29 @@ Item {
 
     PreparedFonts {
         id: search_fonts
+    }
+
+    Component {
+        id: browse
+        BrowsePage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: shelves
+        ShelvesPage {
+            view: host.view
+            art_cache: host.art_cache
+        }
+    }
+
+    Component {
+        id: tracks
+        TracksPage {
+            view: host.view
+        }
     }
 
     Component {
