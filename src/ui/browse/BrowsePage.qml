@@ -21,12 +21,14 @@ Item {
         available_width: page.width - 44
         onList_generationChanged: list.positionViewAtBeginning()
         onReveal_requested: row => Qt.callLater(list.reveal, row)
-        onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+        onMenu_requested: (album_id, item, x, y) => album_menu.menu().open_for(album_id, item, x, y)
     }
 
-    AlbumMenu {
+    LazyMenu {
         id: album_menu
-        view: page.view
+        sourceComponent: AlbumMenu {
+            view: page.view
+        }
     }
 
     LibraryDrag {
@@ -231,7 +233,7 @@ Item {
                     view: page.view
                     browse: grid_model
                     art_cache: page.art_cache
-                    onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+                    onMenu_requested: (album_id, item, x, y) => album_menu.menu().open_for(album_id, item, x, y)
                 }
             }
 
@@ -243,7 +245,7 @@ Item {
                     view: page.view
                     browse: grid_model
                     art_cache: page.art_cache
-                    onMenu_requested: (album_id, item, x, y) => album_menu.open_for(album_id, item, x, y)
+                    onMenu_requested: (album_id, item, x, y) => album_menu.menu().open_for(album_id, item, x, y)
                 }
             }
 

@@ -22,8 +22,9 @@ Rectangle {
         view: drawer.view
     }
 
-    // Each opening fades the drawer in; it keeps its tab and lists while closed.
+    // Each opening fades the drawer in, the first as it is made; it keeps its tab and lists while closed.
     onVisibleChanged: if (visible) fade.restart()
+    Component.onCompleted: if (visible) fade.restart()
     FadeIn {
         id: fade
         panel: drawer

@@ -95,12 +95,16 @@ Item {
                 }
             }
 
-            QueueDrawer {
+            // Made the first time it opens, and kept from then on with its tab and lists.
+            Loader {
                 id: queue_drawer
-                view: root.view
-                art_cache: root.art_cache
+                active: root.navigator.queue_open || item !== null
                 visible: root.navigator.queue_open
                 height: parent.height
+                sourceComponent: QueueDrawer {
+                    view: root.view
+                    art_cache: root.art_cache
+                }
             }
         }
 
@@ -155,7 +159,6 @@ Item {
 
     ShortcutsModal {
         z: 20
-        visible: root.navigator.shortcuts_open
         navigator: root.navigator
         shell: shell
     }

@@ -11,16 +11,20 @@ Item {
     property ArtLru art_cache: null
     readonly property Navigator navigator: view.navigator
 
+    // Each route's view, and whether it draws covers. The pages a start may open on are named by
+    // type, so that their views compile with the window's while the caches are read; the others by
+    // file, so that a view and the types only it uses are loaded the first time its page is shown,
+    // not at every start for pages that a life may never open.
     readonly property var routes: ({
-        "release-types": release_types,
-        "album": album,
-        "browse": browse,
-        "settings": settings_page,
-        "shelves": shelves,
-        "tracks": tracks,
-        "playlists": playlists_index,
-        "playlist": playlist_page,
-        "listening": listening,
+        "release-types": ["ReleaseTypeList.qml", false],
+        "album": ["../album/AlbumPage.qml", true],
+        "browse": [browse, true],
+        "settings": ["../settings/SettingsPage.qml", false],
+        "shelves": [shelves, true],
+        "tracks": [tracks, false],
+        "playlists": ["../playlists/PlaylistsPage.qml", true],
+        "playlist": ["../playlists/PlaylistPage.qml", true],
+        "listening": ["../listening/ListeningPage.qml", true],
     })
 
     clip: true
@@ -33,7 +37,38 @@ Item {
     onKeys_atChanged: settle_keys.restart()
     Connections {
         target: host.navigator
-        function onPage_changed() { settle_keys.restart() }
+        function onPage_changed() {
+            host.show_route()
+            settle_keys.restart()
+        }
+    }
+    Component.onCompleted: show_route()
+
+    /// Makes the view of the current route, unless it is the one shown, which follows the page
+    /// itself. The page a search leaves is hidden at once but unmade only once the search has
+    /// changed no more for a moment, so that its unmaking holds back neither the search's frames
+    /// nor the covers that come a little after them.
+    property string shown_route: ""
+    function show_route() {
+        const name = host.navigator.route
+        const route = host.routes[name]
+        if (route === undefined) {
+            if (name !== "search") host.unmake_page()
+            return
+        }
+        if (name === host.shown_route) return
+        host.shown_route = name
+        if (route[0] instanceof Component) {
+            page.sourceComponent = route[0]
+            return
+        }
+        page.setSource(Qt.resolvedUrl(route[0]),
+                       route[1] ? {"view": host.view, "art_cache": host.art_cache} : {"view": host.view})
+    }
+    function unmake_page() {
+        host.shown_route = ""
+        page.source = ""
+        page.sourceComponent = null
     }
     Timer {
         id: settle_keys
@@ -106,13 +141,6 @@ Item {
         objectName: "page"
         anchors.fill: parent
         visible: !search_page.shown
-        // The page a search leaves is hidden at once but unmade only once the search has changed no
-        // more for a moment, so that its unmaking holds back neither the search's frames nor the
-        // covers that come a little after them.
-        property Component left_for_search: null
-        sourceComponent: host.routes[host.navigator.route]
-                         ?? (host.navigator.route === "search" ? left_for_search : null)
-        onSourceComponentChanged: left_for_search = sourceComponent
 
         // The software renderer takes a page out of the frame by adding its items' places to the
         // frame's region one by one, each a little dearer than the last. Over a ground of the
@@ -127,8 +155,8 @@ Item {
     Timer {
         id: unmake_left
         interval: 300
-        running: search_page.shown && page.left_for_search !== null
-        onTriggered: page.left_for_search = null
+        running: search_page.shown && page.item !== null
+        onTriggered: host.unmake_page()
     }
     Connections {
         target: host.navigator
@@ -163,13 +191,6 @@ Item {
     }
 
     Component {
-        id: settings_page
-        SettingsPage {
-            view: host.view
-        }
-    }
-
-    Component {
         id: browse
         BrowsePage {
             view: host.view
@@ -178,8 +199,8 @@ Item {
     }
 
     Component {
-        id: album
-        AlbumPage {
+        id: shelves
+        ShelvesPage {
             view: host.view
             art_cache: host.art_cache
         }
@@ -193,47 +214,8 @@ Item {
     }
 
     Component {
-        id: shelves
-        ShelvesPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
         id: search
         SearchPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: release_types
-        ReleaseTypeList {
-            view: host.view
-        }
-    }
-
-    Component {
-        id: playlists_index
-        PlaylistsPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: playlist_page
-        PlaylistPage {
-            view: host.view
-            art_cache: host.art_cache
-        }
-    }
-
-    Component {
-        id: listening
-        ListeningPage {
             view: host.view
             art_cache: host.art_cache
         }

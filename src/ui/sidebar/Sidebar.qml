@@ -89,32 +89,35 @@ Rectangle {
         ClickArea {
             anchors.fill: parent
             hoverEnabled: false
-            onPressed: library_menu.popup(picker, 0, picker.height)
+            onPressed: library_menu.menu().popup(picker, 0, picker.height)
             // The keys press it with no mouse event, and no press came before.
-            onClicked: mouse => { if (!mouse) library_menu.popup(picker, 0, picker.height) }
+            onClicked: mouse => { if (!mouse) library_menu.menu().popup(picker, 0, picker.height) }
         }
         Accessible.role: Accessible.ComboBox
         Accessible.name: "Music library: " + sidebar.shell.library_label
     }
 
-    PopupMenu {
+    LazyMenu {
         id: library_menu
-        objectName: "library-menu"
-        Instantiator {
-            model: sidebar.shell.library_choices
-            delegate: PopupMenuItem {
-                required property int index
-                required property var modelData
-                objectName: "library-menu-" + index
-                label: modelData.label
-                checkable: true
-                checked: modelData.checked
-                onTriggered: sidebar.view.library.select_library(modelData.one, modelData.id)
+        sourceComponent: PopupMenu {
+            id: choices
+            objectName: "library-menu"
+            Instantiator {
+                model: sidebar.shell.library_choices
+                delegate: PopupMenuItem {
+                    required property int index
+                    required property var modelData
+                    objectName: "library-menu-" + index
+                    label: modelData.label
+                    checkable: true
+                    checked: modelData.checked
+                    onTriggered: sidebar.view.library.select_library(modelData.one, modelData.id)
+                }
+                onObjectAdded: (index, item) => choices.insertItem(index === 0 ? 0 : index + 1, item)
+                onObjectRemoved: (index, item) => choices.removeItem(item)
             }
-            onObjectAdded: (index, item) => library_menu.insertItem(index === 0 ? 0 : index + 1, item)
-            onObjectRemoved: (index, item) => library_menu.removeItem(item)
+            MenuSeparator {}
         }
-        MenuSeparator {}
     }
 
     Flickable {
@@ -172,9 +175,10 @@ Rectangle {
                     selected: sidebar.active_pin === index
                     onClicked: sidebar.navigator.open_pin(modelData.kind, modelData.id)
                     onMenu_requested: (x, y) => {
-                        pin_menu.kind = modelData.kind
-                        pin_menu.target = modelData.id
-                        pin_menu.popup(this, x, y)
+                        const menu = pin_menu.menu()
+                        menu.kind = modelData.kind
+                        menu.target = modelData.id
+                        menu.popup(this, x, y)
                     }
                 }
             }
@@ -195,9 +199,10 @@ Rectangle {
                     selected: sidebar.navigator.page === 4 && sidebar.navigator.search_query.trim() === modelData.query
                     onClicked: sidebar.navigator.run_saved_search(modelData.query)
                     onMenu_requested: (x, y) => {
-                        search_menu.query = modelData.query
-                        search_menu.name = modelData.name
-                        search_menu.popup(this, x, y)
+                        const menu = search_menu.menu()
+                        menu.query = modelData.query
+                        menu.name = modelData.name
+                        menu.popup(this, x, y)
                     }
                 }
             }
@@ -216,32 +221,38 @@ Rectangle {
         }
     }
 
-    PopupMenu {
+    LazyMenu {
         id: pin_menu
-        objectName: "pin-menu"
-        property int kind
-        property string target
-        PopupMenuItem {
-            objectName: "pin-menu-unpin"
-            label: "Unpin"
-            onTriggered: sidebar.view.pins.toggle_pin(pin_menu.kind, pin_menu.target)
+        sourceComponent: PopupMenu {
+            id: unpin
+            objectName: "pin-menu"
+            property int kind
+            property string target
+            PopupMenuItem {
+                objectName: "pin-menu-unpin"
+                label: "Unpin"
+                onTriggered: sidebar.view.pins.toggle_pin(unpin.kind, unpin.target)
+            }
         }
     }
 
-    PopupMenu {
+    LazyMenu {
         id: search_menu
-        objectName: "search-menu"
-        property string query
-        property string name
-        PopupMenuItem {
-            objectName: "search-menu-rename"
-            label: "Rename\u2026"
-            onTriggered: sidebar.view.playlist_dialog.open_rename_search(search_menu.query, search_menu.name)
-        }
-        PopupMenuItem {
-            objectName: "search-menu-delete"
-            label: "Delete"
-            onTriggered: sidebar.view.saved_searches.delete_search(search_menu.query)
+        sourceComponent: PopupMenu {
+            id: saved
+            objectName: "search-menu"
+            property string query
+            property string name
+            PopupMenuItem {
+                objectName: "search-menu-rename"
+                label: "Rename\u2026"
+                onTriggered: sidebar.view.playlist_dialog.open_rename_search(saved.query, saved.name)
+            }
+            PopupMenuItem {
+                objectName: "search-menu-delete"
+                label: "Delete"
+                onTriggered: sidebar.view.saved_searches.delete_search(saved.query)
+            }
         }
     }
 

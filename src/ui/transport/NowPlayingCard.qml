@@ -50,14 +50,14 @@ Item {
     Item {
         id: playing
         objectName: "np-left-card"
-        readonly property bool menu_open: menu.visible
+        readonly property bool menu_open: menu.item !== null && menu.item.visible
         visible: card.model.has_item
         anchors.fill: parent
 
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.RightButton
-            onPressed: menu.popup()
+            onPressed: menu.menu().popup()
         }
 
         Rectangle {
@@ -305,53 +305,56 @@ Item {
             }
         }
 
-        PopupMenu {
+        LazyMenu {
             id: menu
-            objectName: "context-menu-np-left-card"
+            sourceComponent: PopupMenu {
+                id: context_menu
+                objectName: "context-menu-np-left-card"
 
-            PopupMenuItem {
-                objectName: "np-menu-similar"
-                label: "Play similar"
-                onTriggered: card.model.play_similar()
-            }
-            MenuSeparator {}
-            PopupMenuItem {
-                label: "Edit metadata\u2026"
-                onTriggered: card.edit_metadata(card.model.track_id)
-            }
-            PopupMenuItem {
-                objectName: "np-menu-favourite"
-                label: card.model.favourite_menu_text
-                onTriggered: card.model.toggle_favourite()
-            }
-            PopupMenuItem {
-                objectName: "np-menu-album"
-                label: "Open album"
-                enabled: card.model.has_album
-                height: enabled ? implicitHeight : 0
-                visible: enabled
-                onTriggered: card.navigate(card.model.album_target())
-            }
-            MenuSeparator { id: last_separator }
-            PopupMenuItem {
-                objectName: "np-menu-copy"
-                label: "Copy track info"
-                onTriggered: card.model.copy_track_info()
-            }
-        }
+                PopupMenuItem {
+                    objectName: "np-menu-similar"
+                    label: "Play similar"
+                    onTriggered: card.model.play_similar()
+                }
+                MenuSeparator {}
+                PopupMenuItem {
+                    label: "Edit metadata\u2026"
+                    onTriggered: card.edit_metadata(card.model.track_id)
+                }
+                PopupMenuItem {
+                    objectName: "np-menu-favourite"
+                    label: card.model.favourite_menu_text
+                    onTriggered: card.model.toggle_favourite()
+                }
+                PopupMenuItem {
+                    objectName: "np-menu-album"
+                    label: "Open album"
+                    enabled: card.model.has_album
+                    height: enabled ? implicitHeight : 0
+                    visible: enabled
+                    onTriggered: card.navigate(card.model.album_target())
+                }
+                MenuSeparator { id: last_separator }
+                PopupMenuItem {
+                    objectName: "np-menu-copy"
+                    label: "Copy track info"
+                    onTriggered: card.model.copy_track_info()
+                }
 
-        // One "Go to" row per credited artist, in the credit's order, before the last separator.
-        Instantiator {
-            model: card.model.artist_names
-            delegate: PopupMenuItem {
-                required property int index
-                required property string modelData
-                objectName: "np-menu-artist-" + index
-                label: "Go to " + modelData
-                onTriggered: card.navigate(card.model.artist_target(index))
+                // One "Go to" row per credited artist, in the credit's order, before the last separator.
+                Instantiator {
+                    model: card.model.artist_names
+                    delegate: PopupMenuItem {
+                        required property int index
+                        required property string modelData
+                        objectName: "np-menu-artist-" + index
+                        label: "Go to " + modelData
+                        onTriggered: card.navigate(card.model.artist_target(index))
+                    }
+                    onObjectAdded: (index, item) => context_menu.insertItem(5 + index, item)
+                    onObjectRemoved: (index, item) => context_menu.removeItem(item)
+                }
             }
-            onObjectAdded: (index, item) => menu.insertItem(5 + index, item)
-            onObjectRemoved: (index, item) => menu.removeItem(item)
         }
     }
 }

@@ -100,9 +100,13 @@ QQuickItem* find_below(QQuickItem* item, const QString& name) {
 }  // namespace
 
 QQuickItem* QmlView::find(const QString& object_name) {
-    QQuickItem* found = find_below(window_->contentItem(), object_name);
+    QQuickItem* found = find_if_made(object_name);
     if (found == nullptr) ADD_FAILURE() << "no item is named " << object_name.toStdString();
     return found;
+}
+
+QQuickItem* QmlView::find_if_made(const QString& object_name) {
+    return find_below(window_->contentItem(), object_name);
 }
 
 void QmlView::click(const QString& object_name, Qt::MouseButton button, QPoint offset) {

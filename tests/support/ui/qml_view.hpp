@@ -38,6 +38,8 @@ class QmlView {
     /// The item of that `objectName`, anywhere in the window, popups included; fails the test when there is
     /// none.
     QQuickItem* find(const QString& object_name);
+    /// The same, or null without a failure: a dialog or panel that is closed may not be made at all.
+    QQuickItem* find_if_made(const QString& object_name);
 
     /// Presses and releases at the middle of the named item (or at `offset` in it).
     void click(const QString& object_name, Qt::MouseButton button = Qt::LeftButton, QPoint offset = {-1, -1});

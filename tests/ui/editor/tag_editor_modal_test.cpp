@@ -184,7 +184,8 @@ class TagEditorModal : public testing::Test {
 
     QString text_of(const char* name) { return window->find(name)->property("text").toString(); }
     bool shows(const char* name) {
-        QQuickItem* item = window->find(name);
+        // A closed editor is not made.
+        QQuickItem* item = window->find_if_made(name);
         return item != nullptr && item->isVisible();
     }
 

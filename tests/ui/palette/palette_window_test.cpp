@@ -101,9 +101,9 @@ TEST_F(PaletteWindow, DownAndUpStopAtTheEndsAndAnEmptyListRunsNothing) {
     EXPECT_TRUE(view->navigator().palette_open());
 }
 
-// A closed palette holds no rows, nor builds them when the preferences or the library change;
-// opening it again shows the rows of an empty query at once.
-TEST_F(PaletteWindow, KeepsNoRowsWhileClosedAndBuildsThemOnOpening) {
+// A closed palette holds nothing, neither its rows nor its items, whatever the preferences or the
+// library do meanwhile; opening it again shows the rows of an empty query at once.
+TEST_F(PaletteWindow, KeepsNothingWhileClosedAndBuildsItsRowsOnOpening) {
     open_and_type("");
     const int commands = rows().count();
     ASSERT_GT(commands, 0);
@@ -112,10 +112,10 @@ TEST_F(PaletteWindow, KeepsNoRowsWhileClosedAndBuildsThemOnOpening) {
     ASSERT_GT(rows().count(), 0);
     window->key(Qt::Key_Escape);
     window->settle();
-    EXPECT_EQ(rows().count(), 0);
-    EXPECT_EQ(window->find("palette-list")->property("count").toInt(), 0);
+    EXPECT_EQ(window->find_if_made("palette-backdrop"), nullptr);
+    EXPECT_EQ(window->find_if_made("palette-list"), nullptr);
     view->preferences().set_density(2);
-    EXPECT_EQ(rows().count(), 0);
+    window->settle();
 
     open_and_type("");
     EXPECT_EQ(window->find("palette-input")->property("text").toString(), "");

@@ -326,10 +326,11 @@ TEST_F(Navigation, PinsAndSavedSearchesAppearInTheSidebarAndOpenTheirPages) {
     EXPECT_TRUE(view().saved_searches().searches().empty());
     EXPECT_EQ(view().notices().toast(), "Deleted \"Warp records\"");
 
-    // Escape closes an open menu, and only that.
+    // Escape closes an open menu, and only that. A menu is made as it first opens.
+    EXPECT_EQ(qml().root().findChild<QObject*>("pin-menu"), nullptr);
+    qml().click("pin-0", Qt::RightButton);
     const QObject* pin_menu = qml().root().findChild<QObject*>("pin-menu");
     ASSERT_NE(pin_menu, nullptr);
-    qml().click("pin-0", Qt::RightButton);
     ASSERT_TRUE(pin_menu->property("opened").toBool());
     qml().key(Qt::Key_Escape);
     EXPECT_FALSE(pin_menu->property("visible").toBool());

@@ -34,7 +34,8 @@ ui::KeyDispatcher& PlayerWindow::dispatcher() {
 }
 
 bool PlayerWindow::shown(const QString& object_name) {
-    const QQuickItem* item = qml_->find(object_name);
+    // A closed dialog is not made.
+    const QQuickItem* item = qml_->find_if_made(object_name);
     return item != nullptr && item->isVisible();
 }
 

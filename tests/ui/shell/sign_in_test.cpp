@@ -56,7 +56,7 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
 
     submit(QString::fromStdString(server.url()) + "/", "  ana ", QString::fromStdString(secret));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("server-modal-backdrop"); }, 10000));
-    EXPECT_EQ(text_of("srv-error"), "");
+    EXPECT_EQ(qml().find_if_made("srv-error"), nullptr) << "the dialog went with its form";
     EXPECT_EQ(keychain.passwords["ana"], secret);
     const auto config = load_config(config_path());
     ASSERT_TRUE(config);
@@ -64,7 +64,7 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     EXPECT_EQ(config->username, "ana");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view().library().library()->library.albums.empty(); }, 20000));
     // The form keeps no password once it closed.
-    EXPECT_EQ(text_of("server-password-input"), "");
+    EXPECT_EQ(view().navigator().property("server_password_text").toString(), "");
     qml().save_screenshot("shell-signed-in");
 
     close();

@@ -334,10 +334,14 @@ TEST_P(EveryScene, TabReachesAndUsesEveryControl) {
             if (stop->property("takes_side_arrows").toBool() && !stop->inherits("QQuickItemView") &&
                 !stop->property("list_header").toBool())
                 keys.insert(keys.end(), {Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down});
+            // A closed dialog is unmade: one that a sign-in under way closes takes its controls along.
+            const QPointer<QQuickItem> held = stop;
             for (const int key : keys) {
-                stop->forceActiveFocus(Qt::TabFocusReason);
+                if (held == nullptr) break;
+                held->forceActiveFocus(Qt::TabFocusReason);
                 window->settle();
-                const bool chosen = already_chosen(stop);
+                if (held == nullptr) break;
+                const bool chosen = already_chosen(held);
                 if (!answers(key) && !chosen) continue;
                 used.insert(name);
                 qInfo().noquote() << scene.name << name << "used by"
