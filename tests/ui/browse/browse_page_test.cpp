@@ -257,11 +257,15 @@ TEST_F(AlbumLoad, ASlowAlbumShowsItsNoticeSendsOneRequestAndPlaysOnce) {
     const auto items = view().library().album_queue_items(album);
     ASSERT_TRUE(items);
     EXPECT_EQ(view().playback().queue().items.size(), items->size()) << "the album is queued once";
-    // Started once: its first track was asked for once, whatever a busy machine does after it.
-    const auto streams = server.requests_to("/rest/stream");
-    EXPECT_EQ(
-        std::ranges::count(streams, items->front().track_id, [](const auto& r) { return r.param("id"); }), 1)
-        << "and starts once";
+    // Started once: its first track was asked for once, whatever a busy machine does after it. The
+    // first play of a process opens the decoder as its stream is asked for, so the ask may come late.
+    const auto first_streams = [&] {
+        return std::ranges::count(server.requests_to("/rest/stream"), items->front().track_id,
+                                  [](const auto& r) { return r.param("id"); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first_streams() > 0; }, 10000));
+    qml().settle();
+    EXPECT_EQ(first_streams(), 1) << "and starts once";
     EXPECT_GT(view().playback().last_request_id(), plays_before);
     EXPECT_TRUE(shown("track-row-0"));
 }
