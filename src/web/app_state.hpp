@@ -98,6 +98,8 @@ class AppState : public std::enable_shared_from_this<AppState> {
     /// A place among the cover downloads running or waiting for a thread, held until the download
     /// ends; none when `cover_downloads` already are, and the cover is then not had this time.
     std::optional<Places::Taken> take_cover_place() { return cover_places_.take(); }
+    /// How many cover downloads hold a place now.
+    std::size_t cover_places_taken() const { return cover_places_.taken(); }
     /// Pages of covers from several browsers at once, a few screens each.
     static constexpr unsigned cover_downloads = 64;
     /// Whether `finish_work` has begun: a cover download still waiting for its turn is given up.

@@ -172,7 +172,9 @@ TEST_F(Media, AnswersSignInStarsAndTheLibraryWhileCoversStallUpstream) {
             asio::buffer(fmt::format(
                 "GET /art/al-slow-{} HTTP/1.1\r\nHost: x\r\nCookie: vantor_session={}\r\n\r\n", i, session)));
     }
-    while (server.requests_to("/rest/getCoverArt").size() < AppState::cover_threads)
+    // Every stalled cover holds its place, and as many as there are threads reached the server.
+    while (state->cover_places_taken() < stalled ||
+           server.requests_to("/rest/getCoverArt").size() < AppState::cover_threads)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     EXPECT_EQ(sign_in().size(), 64U);

@@ -40,6 +40,9 @@ class Places {
         return Taken(*this);
     }
 
+    /// How many places are held at this moment, which may change as soon as it is read.
+    std::size_t taken() const { return taken_.load(); }
+
   private:
     const std::size_t count_;
     std::atomic<std::size_t> taken_ = 0;

@@ -167,8 +167,9 @@ TEST_F(AlbumLayouts, AClickOnADiscTwoTrackOfAnExpandedRowSoundsThatTrack) {
     ASSERT_TRUE(shown(row));
     qml().click(row + "-area", Qt::LeftButton, {40, 8});
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
+    // The first play of a process opens the decoder as its stream is asked for: the ask may come later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests_to("/rest/stream").empty(); }, 10000));
     const auto streams = server.requests_to("/rest/stream");
-    ASSERT_FALSE(streams.empty());
     EXPECT_EQ(streams.front().param("id"), loaded[second_disc].id);
     EXPECT_EQ(view().playback().queue().items.size(), loaded.size()) << "the album plays from that track";
 

@@ -337,8 +337,10 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
     const auto items = view().library().album_queue_items(album.id);
     ASSERT_TRUE(items);
     // The first sound asked for is that track, whatever a busy machine makes of the ones after it.
+    // The first play of a process opens the decoder as its stream is asked for, so the ask may come
+    // after the queue is on it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests_to("/rest/stream").empty(); }, 10000));
     const auto streams = server.requests_to("/rest/stream");
-    ASSERT_FALSE(streams.empty());
     EXPECT_EQ(streams.front().param("id"), items->at(2).track_id);
     qml().settle();
     EXPECT_EQ(text_of("album-caption"), type + " · NOW PLAYING");
