@@ -311,16 +311,26 @@ struct OverlayCase {
     QString holder;
     /// How many of its controls Tab reaches.
     std::size_t stops;
+    /// The control that has the keys as it opens, where it is not the overlay itself.
+    QString first = {};
 };
 
 // An overlay takes the keys as it opens, so that nothing is typed into the page under it; Tab and
-// Shift+Tab go round its own controls; Escape closes it and the keys are back where they were.
+// Shift+Tab go round its own controls; Escape closes it and the keys are back where they were. Each
+// is made as it opens, or the first time: the third opening behaves as the first.
 TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     const auto press = [&] { window->key(Qt::Key_Return); };
     const std::vector<OverlayCase> cases = {
         {"equaliser", "np-mute", [&] { view->navigator().open_equalizer(); }, "eq-modal-backdrop", 8},
         {"key sheet", "np-mute", [&] { view->navigator().toggle_shortcuts(); }, "shortcuts-backdrop", 1},
-        {"palette", "np-mute", [&] { view->navigator().toggle_palette(); }, "palette-backdrop", 1},
+        {"key sheet by ?", "np-mute", [&] { window->key(Qt::Key_Question); }, "shortcuts-backdrop", 1},
+        {"palette", "np-mute", [&] { view->navigator().toggle_palette(); }, "palette-backdrop", 1,
+         "palette-input"},
+        {"palette by Ctrl+K", "browse-grid", [&] { window->key(Qt::Key_K, Qt::ControlModifier); },
+         "palette-backdrop", 1, "palette-input"},
+        {"connect dialog", "np-mute", [&] { view->navigator().open_server_setup(); }, "server-modal-backdrop",
+         6, "server-url-input"},
+        {"an album's menu", "browse-grid", [&] { window->key(Qt::Key_Menu); }, "", 3},
         {"filter menu", "add-filter", press, "", 5},
         {"audio panel", "np-signal", press, "signal-path-popover", 5},
         {"a track's menu", "tracks", [&] { window->key(Qt::Key_Menu); }, "", 5},
@@ -337,33 +347,39 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
         return false;
     };
     for (const OverlayCase& one : cases) {
-        SCOPED_TRACE(one.what);
-        if (one.opener == "tracks") go([&] { view->navigator().open_sidebar_entry(1); });
-        window->root().forceActiveFocus();
-        ASSERT_TRUE(tab_to(one.opener));
-        QQuickItem* opener = focused();
-        one.open();
-        window->settle();
-        const auto holds = [&] {
-            if (one.holder.isEmpty()) return in_popup(focused());
-            auto* holder = window->root().findChild<QQuickItem*>(one.holder);
-            return holder != nullptr && (focused() == holder || holder->isAncestorOf(focused()));
-        };
-        ASSERT_TRUE(holds()) << focused()->objectName().toStdString();
-        std::set<QQuickItem*> visited;
-        for (int i = 0; i < 30; ++i) {
-            window->key(i % 4 == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
-                        i % 4 == 3 ? Qt::ShiftModifier : Qt::NoModifier);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(fmt::format("{}, opening {}", one.what, round));
+            go([&] { view->navigator().open_sidebar_entry(one.opener == "tracks" ? 1 : 0); });
+            window->root().forceActiveFocus();
+            ASSERT_TRUE(tab_to(one.opener));
+            QQuickItem* opener = focused();
+            one.open();
             window->settle();
-            ASSERT_TRUE(holds()) << "Tab " << i << " went to " << focused()->objectName().toStdString();
-            visited.insert(focused());
+            const auto holds = [&] {
+                if (one.holder.isEmpty()) return in_popup(focused());
+                auto* holder = window->root().findChild<QQuickItem*>(one.holder);
+                return holder != nullptr && (focused() == holder || holder->isAncestorOf(focused()));
+            };
+            ASSERT_TRUE(holds()) << focused()->objectName().toStdString();
+            if (!one.first.isEmpty()) {
+                EXPECT_EQ(focused()->objectName(), one.first);
+            }
+            std::set<QQuickItem*> visited;
+            for (int i = 0; i < 30; ++i) {
+                window->key(i % 4 == 3 ? Qt::Key_Backtab : Qt::Key_Tab,
+                            i % 4 == 3 ? Qt::ShiftModifier : Qt::NoModifier);
+                window->settle();
+                ASSERT_TRUE(holds()) << "Tab " << i << " went to " << focused()->objectName().toStdString();
+                visited.insert(focused());
+            }
+            EXPECT_GE(visited.size(), one.stops);
+            window->key(Qt::Key_Escape);
+            window->settle();
+            EXPECT_FALSE(holds());
+            EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
         }
-        EXPECT_GE(visited.size(), one.stops);
-        window->key(Qt::Key_Escape);
-        window->settle();
-        EXPECT_FALSE(holds());
-        EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
     }
+    EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
 // The accent frame reads in both schemes, small and large: over a tile, a sidebar entry and a
