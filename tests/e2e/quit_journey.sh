@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Every way a desktop ends the player: Ctrl+Q while the server holds a listing page or a sign-in
-# without answering, and the signals TERM, INT and HUP. Each time the window goes, the process
-# ends within two seconds, and a setting changed a tenth of a second before is kept.
+# without answering, and the signals TERM, INT and HUP; then each of those, Ctrl+W and the window
+# manager's close as the first play of a run opens the decoder. Each time the window goes, the
+# process ends within two seconds, and a setting changed a tenth of a second before is kept. A
+# player killed outright as it first plays leaves its saved queue whole, and the next start plays on
+# from it.
 #
 #     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
 set -euo pipefail
@@ -29,7 +32,7 @@ asked() {  # asked PATH: the stand-in has seen a request to PATH
 now_ms() { date +%s%3N; }
 
 # end_with HOW: flips the colour scheme, and a tenth of a second later ends the player by HOW
-# ("ctrl+q" or a signal's name); then the player must be gone within 2 s, its exit ordinary, and
+# (keys such as "ctrl+q", or a signal's name); then the player must be gone within 2 s, its exit ordinary, and
 # the new scheme saved.
 end_with() {
     local how=$1 before after started gone window_gone=""
@@ -37,8 +40,8 @@ end_with() {
     main_keys shift+t || fail "no keys for the window"
     sleep 0.1
     started=$(now_ms)
-    if [[ $how == ctrl+q ]]; then
-        xdotool key --clearmodifiers ctrl+q
+    if [[ $how == *+* ]]; then
+        xdotool key --clearmodifiers "$how"
     else
         kill -s "$how" "$player"
     fi
@@ -77,4 +80,49 @@ for signal in TERM INT HUP; do
     start_player QT_QUICK_BACKEND=software
     end_with "$signal"
 done
+
+queue="$HOME/Library/Application Support/vantor/queue.json"
+streams() { curl -sf "$url/__standin/log" | python3 -c 'import json, sys; print(sum(r["path"] == "/rest/stream" for r in json.load(sys.stdin)))'; }
+streams_above() { (($(streams) > $1)); }
+# first_play: a random album played by its key, until its first stream is asked for; the first
+# play of a run opens the decoding module meanwhile.
+first_play() {
+    local before
+    before=$(streams)
+    main_keys shift+d || fail "no keys for the window"
+    wait_for 20 streams_above "$before" || fail "the first play asked for no stream"
+}
+# The queue as saved: its tracks and the one playing, or "unreadable".
+saved_queue() {
+    python3 -c 'import json, sys; q = json.load(open(sys.argv[1])); print(q)' "$queue" 2>/dev/null || echo unreadable
+}
+
+# Every way of ending again, as the first play of the run opens the decoder.
+for how in ctrl+q ctrl+w alt+F4 TERM INT HUP; do
+    start_player QT_QUICK_BACKEND=software
+    first_play
+    end_with "$how"
+    [[ $(saved_queue) != unreadable ]] || fail "$how: the queue was not saved whole"
+done
+
+# Killed outright as it first plays: the queue saved before stays whole, and the next start is
+# clean and keeps it.
+before=$(saved_queue)
+start_player QT_QUICK_BACKEND=software
+first_play
+sleep 0.1
+kill -KILL "$player"
+wait "$player" 2>/dev/null || true
+player=""
+after=$(saved_queue)
+[[ $after != unreadable ]] || fail "a kill at the first play left the saved queue broken"
+start_player QT_QUICK_BACKEND=software
+end_with TERM
+python3 - "$after" "$(saved_queue)" <<'PY' || fail "the start after a kill lost the saved queue"
+import ast, sys
+kept, now = (ast.literal_eval(each) for each in sys.argv[1:3])
+same = kept["items"] and kept["items"] == now["items"] and kept.get("current") == now.get("current")
+position = lambda q: q.get("position_secs") or 0
+sys.exit(0 if same and abs(position(kept) - position(now)) <= 1 else 1)
+PY
 echo "quit journey passed"
