@@ -427,6 +427,30 @@ TEST_F(TagEditorModal, InTheMainWindowItTakesEveryKeyAndGivesTheFocusBack) {
     EXPECT_TRUE(window->find("root")->hasActiveFocus());
     window->key(Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(view->navigator().palette_open()) << "the window's keys are back";
+    window->key(Qt::Key_Escape);
+
+    // Made anew at each opening, with nothing of the last one left: a changed field is read again.
+    for (int opening = 2; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        view->open_metadata_editor_for_album("al1", "Night Works");
+        wait_until_read();
+        QQuickItem* title = window->find("meta-field-album_title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->hasActiveFocus());
+        EXPECT_EQ(title->property("text").toString(), "Old Album");
+        window->key(Qt::Key_A, Qt::ControlModifier);
+        window->type_text("Not Saved");
+        for (int i = 0; i < 12; ++i) {
+            window->key(i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab,
+                        i % 3 == 2 ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_TRUE(
+                window->find("metadata-modal-backdrop")->isAncestorOf(window->window().activeFocusItem()));
+        }
+        window->key(Qt::Key_Escape);
+        EXPECT_FALSE(editor().is_open());
+        EXPECT_TRUE(window->find("root")->hasActiveFocus());
+    }
+    EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
 // A real album of the demo library, as the user sees it in a dark and a light scheme.

@@ -382,6 +382,50 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
+// A page whose view is loaded on its first visit takes the keys as a page made at start does: on
+// arrival by its key, and again by Back and Forward, the keys are on the page and Tab goes on
+// inside it, never left on a control of the page that went.
+TEST_F(Keyboard, APageLoadedOnItsFirstVisitHasTheKeysOnEveryArrival) {
+    struct Arrival {
+        const char* what;
+        std::function<void()> go;
+        QString route;
+    };
+    const QString album = QString::fromStdString(library().library.albums.at(0).id);
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    const auto back = [&] { window->key(Qt::Key_BracketLeft, Qt::ControlModifier); };
+    const auto forward = [&] { window->key(Qt::Key_BracketRight, Qt::ControlModifier); };
+    const std::vector<Arrival> arrivals = {
+        {"Ctrl+, to the settings", [&] { window->key(Qt::Key_Comma, Qt::ControlModifier); }, "settings"},
+        {"Back to the albums", back, "browse"},
+        {"Forward to the settings", forward, "settings"},
+        {"Ctrl+L to the listening page", [&] { window->key(Qt::Key_L, Qt::ControlModifier); }, "listening"},
+        {"Enter on an album's page", [&] { view->navigator().open_album(album); }, "album"},
+        {"Back to the listening page", back, "listening"},
+        {"Forward to the album's page", forward, "album"},
+        {"Enter on the playlists", [&] { view->navigator().open_sidebar_entry(7); }, "playlists"},
+        {"Back to the album's page", back, "album"},
+    };
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    ASSERT_TRUE(tab_to("browse-grid"));
+    QQuickItem* pages = window->find("page");
+    ASSERT_NE(pages, nullptr);
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        go(arrival.go);
+        ASSERT_EQ(view->navigator().route(), arrival.route);
+        ASSERT_NE(focused(), nullptr);
+        // A page with no list yet, as the playlists are without any, leaves them where its page stands.
+        EXPECT_TRUE(focused() == pages || pages->isAncestorOf(focused()))
+            << "the keys are on " << focused()->objectName().toStdString();
+        window->key(Qt::Key_Tab);
+        EXPECT_TRUE(focused() != nullptr && focused()->isVisible() &&
+                    focused() != window->window().contentItem());
+    }
+    EXPECT_EQ(window->take_warnings(), QStringList());
+}
+
 // The accent frame reads in both schemes, small and large: over a tile, a sidebar entry and a
 // button of the transport bar.
 TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
