@@ -331,6 +331,8 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
         {"connect dialog", "np-mute", [&] { view->navigator().open_server_setup(); }, "server-modal-backdrop",
          6, "server-url-input"},
         {"an album's menu", "browse-grid", [&] { window->key(Qt::Key_Menu); }, "", 3},
+        {"the library menu", "sidebar-lib-picker", press, "", 2},
+        {"a pin's menu", "pin-0", [&] { window->key(Qt::Key_Menu); }, "", 1},
         {"filter menu", "add-filter", press, "", 5},
         {"audio panel", "np-signal", press, "signal-path-popover", 5},
         {"a track's menu", "tracks", [&] { window->key(Qt::Key_Menu); }, "", 5},
@@ -339,6 +341,8 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     };
     view->playback().play_album(library().library.albums.at(0).id, 0, false);
     view->playback().toggle_play_pause();
+    view->pins().toggle_pin(static_cast<int>(PinKind::Artist),
+                            QString::fromStdString(library().library.albums.at(0).artist_id));
     go([&] { view->navigator().open_sidebar_entry(0); });
     const auto in_popup = [](QQuickItem* item) {
         for (; item != nullptr; item = item->parentItem()) {
