@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every way a desktop ends the player: Ctrl+Q while the server holds a listing page or a sign-in
 # without answering, and the signals TERM, INT and HUP; then each of those, Ctrl+W and the window
-# manager's close as the first play of a run opens the decoder. Each time the window goes, the
+# manager's close as the first play of a run opens the decoder, with its stream sent or held. Each time the window goes, the
 # process ends within two seconds, and a setting changed a tenth of a second before is kept. A
 # player killed outright as it first plays leaves its saved queue whole, and the next start plays on
 # from it.
@@ -105,6 +105,16 @@ for how in ctrl+q ctrl+w alt+F4 TERM INT HUP; do
     [[ $(saved_queue) != unreadable ]] || fail "$how: the queue was not saved whole"
 done
 
+# The first play's stream held by the server while the decoder opens.
+for how in ctrl+q TERM; do
+    curl -sf -X POST "$url/__standin/reset" >/dev/null
+    fault '{"path": "/rest/stream", "action": "stall", "seconds": 60}'
+    start_player QT_QUICK_BACKEND=software
+    first_play
+    end_with "$how"
+done
+curl -sf -X POST "$url/__standin/reset" >/dev/null
+
 # Killed outright as it first plays: the queue saved before stays whole, and the next start is
 # clean and keeps it.
 before=$(saved_queue)
@@ -125,4 +135,8 @@ same = kept["items"] and kept["items"] == now["items"] and kept.get("current") =
 position = lambda q: q.get("position_secs") or 0
 sys.exit(0 if same and abs(position(kept) - position(now)) <= 1 else 1)
 PY
+# Nothing of that left a view's script broken or a thread behind.
+if grep -E "TypeError|Cannot read property|Binding loop|background work still running" "$work/vantor.log"; then
+    fail "the player's log above says something went wrong at a quit"
+fi
 echo "quit journey passed"
