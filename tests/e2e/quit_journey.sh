@@ -126,7 +126,10 @@ wait "$player" 2>/dev/null || true
 player=""
 after=$(saved_queue)
 [[ $after != unreadable ]] || fail "a kill at the first play left the saved queue broken"
+streams_left="$HOME/Library/Caches/vantor/stream"
+echo "the kill left $(ls -A "$streams_left" 2>/dev/null | wc -l) stream files"
 start_player QT_QUICK_BACKEND=software
+[[ -z $(ls -A "$streams_left" 2>/dev/null) ]] || fail "the start after a kill kept the half-done stream files"
 end_with TERM
 python3 - "$after" "$(saved_queue)" <<'PY' || fail "the start after a kill lost the saved queue"
 import ast, sys
