@@ -75,6 +75,8 @@ Item {
                     InputField {
                         id: input
                         objectName: "palette-input"
+                        // Its arrows move through the rows below, at which Tab does not stop.
+                        readonly property Item steers: list
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 15 - esc.width - 2 * parent.spacing
                         height: 36

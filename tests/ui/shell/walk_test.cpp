@@ -181,7 +181,10 @@ class Walk : public RootViewTest {
                        !list->property("takes_side_arrows").toBool())
                     list = list->parentItem();
                 const bool own = stop == area->parentItem() || stop == area;
+                // So does a field whose arrows move through a list's rows, as the palette's does.
+                auto* steered = stop->property("steers").value<QQuickItem*>();
                 if (own || (list != nullptr && list->isAncestorOf(area)) ||
+                    (steered != nullptr && steered->isAncestorOf(area)) ||
                     (stop->isAncestorOf(area) && !stop->inherits("QQuickFlickable"))) {
                     path = QString("Tab×%1").arg(presses);
                     reaching.emplace(stop, presses);
@@ -237,6 +240,8 @@ const std::vector<Scene>& scenes() {
         {"TagEditor",
          [](VantorView& view, const QString& album) { view.tag_editor().open_for_album(album, "x"); }},
         {"Equaliser", [](VantorView& view, const QString&) { view.navigator().open_equalizer(); }},
+        {"Palette", [](VantorView& view, const QString&) { view.navigator().toggle_palette(); }},
+        {"KeyReference", [](VantorView& view, const QString&) { view.navigator().toggle_shortcuts(); }},
     };
     return all;
 }
