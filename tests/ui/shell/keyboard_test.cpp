@@ -328,6 +328,8 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
          "palette-input"},
         {"palette by Ctrl+K", "browse-grid", [&] { window->key(Qt::Key_K, Qt::ControlModifier); },
          "palette-backdrop", 1, "palette-input"},
+        {"palette from the search field", "search-input",
+         [&] { window->key(Qt::Key_K, Qt::ControlModifier); }, "palette-backdrop", 1, "palette-input"},
         {"connect dialog", "np-mute", [&] { view->navigator().open_server_setup(); }, "server-modal-backdrop",
          6, "server-url-input"},
         {"an album's menu", "browse-grid", [&] { window->key(Qt::Key_Menu); }, "", 3},
