@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.hpp"
+#include "base/text_room.hpp"
 
 #include <bit>
 #include <cassert>
@@ -20,6 +21,7 @@ namespace vantor {
 /// in a block that holds its size before its characters, one byte for a size below 255. A
 /// `std::string` takes thirty-two bytes and, past fifteen, a block besides that holds its size
 /// again: an id of 22 bytes takes 8 and a block of 32 here, where it took 32 and a block of 32.
+/// Made while a `TextRoom` is open on the thread, the block lies in the room's page instead.
 /// Zero is no text at all; its owner says whether that is an empty text or none. Any other text,
 /// the empty one too, is never zero. Copies are deep.
 class TextWord {
@@ -35,7 +37,8 @@ class TextWord {
         }
         const bool long_size = text.size() >= long_size_mark;
         const std::size_t head = long_size ? 1 + sizeof(LongSize) : 1;
-        auto* block = new unsigned char[head + text.size()];
+        unsigned char* roomed = TextRoom::take(head + text.size());
+        auto* block = roomed != nullptr ? roomed : new unsigned char[head + text.size()];
         block[0] = long_size ? long_size_mark : static_cast<unsigned char>(text.size());
         if (long_size) {
             const auto size = static_cast<LongSize>(text.size());
@@ -43,8 +46,10 @@ class TextWord {
         }
         std::memcpy(block + head, text.data(), text.size());
         word_ = reinterpret_cast<std::uintptr_t>(block);
-        // The allocator aligns every block of more than eight bytes to at least eight.
-        assert((word_ & inline_tag) == 0);
+        // The allocator aligns every block of more than eight bytes to at least eight, and a room
+        // its texts to four.
+        assert((word_ & tag_bits) == 0);
+        if (roomed != nullptr) word_ |= room_tag;
     }
     TextWord(const TextWord& other) : TextWord(other.is_null() ? TextWord() : TextWord(other.view())) {}
     TextWord(TextWord&& other) noexcept : word_(std::exchange(other.word_, 0)) {}
@@ -53,7 +58,12 @@ class TextWord {
         return *this;
     }
     ~TextWord() {
-        if (word_ != 0 && !is_inline()) delete[] block();
+        if (word_ == 0 || is_inline()) return;
+        if (is_roomed()) {
+            TextRoom::give_back(block());
+        } else {
+            delete[] block();
+        }
     }
 
     bool is_null() const { return word_ == 0; }
@@ -75,13 +85,17 @@ class TextWord {
     // The characters kept within follow the byte that tags them, which is the word's lowest.
     static_assert(std::endian::native == std::endian::little);
     static constexpr std::uintptr_t inline_tag = 1;
+    // Of a word that points at its text: the text lies in a `TextRoom`'s page.
+    static constexpr std::uintptr_t room_tag = 2;
+    static constexpr std::uintptr_t tag_bits = inline_tag | room_tag;
     static constexpr std::size_t inline_capacity = sizeof(std::uintptr_t) - 1;
     static constexpr unsigned char long_size_mark = 0xff;
     // Texts longer than four gigabytes are not ours to hold.
     using LongSize = std::uint32_t;
 
     bool is_inline() const { return (word_ & inline_tag) != 0; }
-    unsigned char* block() const { return reinterpret_cast<unsigned char*>(word_); }
+    bool is_roomed() const { return (word_ & room_tag) != 0; }
+    unsigned char* block() const { return reinterpret_cast<unsigned char*>(word_ & ~tag_bits); }
 
     std::uintptr_t word_ = 0;
 };

@@ -127,10 +127,12 @@ constexpr auto json_fields(json::Tag<Track>) {
 }
 
 /// While it lives, the tracks made on its thread share the album names and ids, suffixes, folders and
-/// artist lists that they repeat. Open one around the reading of a whole library's tracks.
+/// artist lists that they repeat, and keep their own ids, titles and file names side by side. Open
+/// one around the reading of a whole library's tracks.
 struct TrackSharing {
     SharingScope<std::string> texts;
     SharingScope<std::vector<ArtistRef>> artists;
+    TextRoom own_texts;
 };
 
 /// One playlist without its songs.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,40 @@ TEST(CompactText, PackedTextsKeepAbsentApartFromEmpty) {
         EXPECT_TRUE(copy.has_value());
         EXPECT_EQ(copy.view(), text);
     }
+}
+
+// Texts made in a room lie in its pages, which must outlive the room and go only with their last
+// text; a copy is a text of its own, wherever it is made. The sanitizer builds catch a page freed
+// too early, and one never freed.
+TEST(CompactText, TextsMadeInARoomOutliveItAndGoWithTheirLastCopy) {
+    const std::vector<std::string> texts = texts_of_every_length();
+    std::vector<CompactText> kept;
+    std::vector<CompactText> copied;
+    {
+        const TextRoom room;
+        for (int round = 0; round < 2'000; ++round) {  // more than a page holds
+            for (const std::string& text : texts) kept.emplace_back(text);
+        }
+        const CompactText dropped("made and dropped within the room");
+        {
+            const TextRoom inner;
+            copied.emplace_back(kept[8]);
+        }
+        copied.emplace_back(kept[9]);
+    }
+    ASSERT_EQ(kept.size(), 2'000 * texts.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], texts[i % texts.size()]) << i;
+
+    // Dropped on another thread, half of them, and the rest here, each page going with the last.
+    std::vector<CompactText> half(
+        std::make_move_iterator(kept.begin()),
+        std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(kept.size() / 2)));
+    std::thread([taken = std::move(half)]() mutable { taken.clear(); }).join();
+    const CompactText last = kept.back();
+    kept.clear();
+    EXPECT_EQ(last, texts.back());
+    EXPECT_EQ(copied[0], texts[8]);
+    EXPECT_EQ(copied[1], texts[9]);
 }
 
 }  // namespace
