@@ -14,20 +14,11 @@ Rectangle {
     required property string label
     required property string date
     required property int index
-    required property Covers covers
-    /// The size its cover is asked at, which the page asked for with the results.
-    required property int cover_size
+    /// Its cover's file, once it is at hand.
+    required property string cover
     property ArtLru art_cache: null
     /// What a drag of the row carries to the queue drawer; none, and the row does not drag.
     property LibraryDrag drag_ghost: null
-    // Counts the arrivals of this row's cover, so that a row lacking it asks again when it comes.
-    property int cover_generation: 0
-    Connections {
-        target: row.covers
-        function onCover_ready(cover_id, size) {
-            if (size === row.cover_size && cover_id === row.album_id) row.cover_generation++
-        }
-    }
     signal opened(int index)
     signal artist_opened(int index, int artist)
     /// Where in the row the album's menu opens.
@@ -93,7 +84,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 cache: row.art_cache
-                source: row.art_cache !== null && row.cover_generation >= 0 ? row.covers.cover_path(row.album_id, row.cover_size) : ""
+                source: row.art_cache !== null ? row.cover : ""
             }
         }
         Kit.Label {

@@ -219,8 +219,6 @@ Item {
                         // The rows past those found are kept, hidden, for the next results.
                         visible: index < search.albums.count
                         width: content.width
-                        covers: page.view.covers
-                        cover_size: search.cover_size
                         art_cache: page.art_cache
                         drag_ghost: album_ghost
                         onOpened: index => search.open_album(index)

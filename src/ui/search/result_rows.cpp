@@ -38,6 +38,15 @@ void ResultRows::set_rows(std::vector<Row> rows) {
     if (count_ != found_before) emit count_changed();
 }
 
+void ResultRows::set_value(std::size_t row, int name, QVariant value) {
+    if (row >= count_ || name < 0 || name >= names_.size()) return;
+    QVariant& held = rows_[row][name];
+    if (held == value) return;
+    held = std::move(value);
+    const QModelIndex changed = index(static_cast<int>(row));
+    emit dataChanged(changed, changed, {Qt::UserRole + 1 + name});
+}
+
 int ResultRows::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

@@ -34,6 +34,8 @@ class ResultRows : public QAbstractListModel {
     int count() const { return static_cast<int>(count_); }
     std::span<const Row> rows() const { return std::span(rows_).first(count_); }
     void set_rows(std::vector<Row> rows);
+    /// Changes one value of a row found, and tells only that.
+    void set_value(std::size_t row, int name, QVariant value);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

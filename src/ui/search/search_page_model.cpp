@@ -20,6 +20,9 @@ namespace {
 
 /// Albums listed before "Show all".
 constexpr std::size_t albums_at_first = 10;
+/// Where an album row holds its id and its cover's file.
+constexpr int album_id_value = 0;
+constexpr int album_cover_value = 5;
 
 NavTarget browse(BrowseSortKey::Kind sort, BrowseScope scope, ViewMode mode) {
     return NavTarget{BrowseState{.sort = {sort}, .scope = std::move(scope), .view_mode = mode}};
@@ -60,9 +63,9 @@ SearchPageModel::SearchPageModel(QObject* parent)
       artists_(std::make_unique<ResultRows>(QList<QByteArray>{"text"}, ResultRows::Row{QString()},
                                             search_names_shown, this)),
       albums_(std::make_unique<ResultRows>(
-          QList<QByteArray>{"album_id", "name", "artists", "label", "date"},
-          ResultRows::Row{QString(), QString(), QStringList(), QString(), QString()}, albums_at_first,
-          this)) {
+          QList<QByteArray>{"album_id", "name", "artists", "label", "date", "cover"},
+          ResultRows::Row{QString(), QString(), QStringList(), QString(), QString(), QString()},
+          albums_at_first, this)) {
     // The quick filters are the same for every query, so their chips are made with the page.
     quick_filters_->set_rows(quick_filter_rows({}));
 }
@@ -83,6 +86,7 @@ void SearchPageModel::set_view(VantorView* view) {
     connect(&view_->saved_searches(), &SavedSearches::changed, this, &SearchPageModel::evaluate);
     connect(&view_->preferences(), &Preferences::prefs_changed, this, &SearchPageModel::evaluate);
     connect(&view_->sync(), &Sync::tracks_syncing_changed, this, &SearchPageModel::evaluate);
+    connect(&view_->covers(), &Covers::cover_ready, this, &SearchPageModel::cover_ready);
     emit view_changed();
     evaluate();
 }
@@ -109,7 +113,12 @@ void SearchPageModel::evaluate() {
     const std::size_t shown = show_all ? album_count : std::min(album_count, albums_at_first);
     // The covers of the rows shown are asked for before anything else is made of the results:
     // those the server has to send are on their way while the page fills and draws its first frame.
-    for (std::size_t i = 0; i < shown; ++i) view_->covers().cover_art(found.albums[i].id, search_cover_size);
+    std::vector<QString> covers;
+    covers.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto path = view_->covers().cover_art(found.albums[i].id, search_cover_size);
+        covers.push_back(path ? QString::fromStdString(path->string()) : QString());
+    }
 
     chips_.clear();
     for (const QueryTerm& term : found.query.terms) chips_.push_back(qt(term_chip(term)));
@@ -150,7 +159,7 @@ void SearchPageModel::evaluate() {
             targets.push_back(std::move(link.target));
         }
         albums.push_back({qt(album.id), qt(album.name), names, qt(album_label_text(album, show_catno)),
-                          qt(album.display_date().value_or(""))});
+                          qt(album.display_date().value_or("")), covers[i]});
     }
     albums_header_ = qt(result_header("ALBUMS", album_count, search_page_limits.albums));
     more_caption_ = album_count <= albums_at_first ? QString()
@@ -175,6 +184,15 @@ void SearchPageModel::evaluate() {
     artists_->set_rows(std::move(artists));
     albums_->set_rows(std::move(albums));
     emit results_changed();
+}
+
+void SearchPageModel::cover_ready(const QString& cover_id, int size) {
+    if (size != static_cast<int>(search_cover_size)) return;
+    const auto rows = albums_->rows();
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (rows[at][album_id_value].toString() != cover_id) continue;
+        albums_->set_value(at, album_cover_value, view_->covers().cover_path(cover_id, size));
+    }
 }
 
 void SearchPageModel::play_from(std::size_t row) {

@@ -29,7 +29,8 @@ class SearchPageModel : public QObject {
     /// Each label or artist found: `text`.
     Q_PROPERTY(vantor::ui::ResultRows* labels READ labels CONSTANT)
     Q_PROPERTY(vantor::ui::ResultRows* artists READ artists CONSTANT)
-    /// The albums shown: `album_id`, `name`, `artists` (the names of their links), `label`, `date`.
+    /// The albums shown: `album_id`, `name`, `artists` (the names of their links), `label`, `date`
+    /// and `cover`, the path of its cover's file, empty until the file is at hand.
     Q_PROPERTY(vantor::ui::ResultRows* albums READ albums CONSTANT)
     Q_PROPERTY(int album_count READ album_count NOTIFY results_changed)
     Q_PROPERTY(QString labels_header READ labels_header NOTIFY results_changed)
@@ -42,8 +43,6 @@ class SearchPageModel : public QObject {
     Q_PROPERTY(QVariantList sizes READ sizes NOTIFY results_changed)
     /// Whether the last evaluation found anything other than the one before it.
     Q_PROPERTY(bool replaced READ replaced NOTIFY results_changed)
-    /// The size the album rows ask their covers at.
-    Q_PROPERTY(int cover_size READ cover_size CONSTANT)
 
   public:
     static constexpr std::uint32_t search_cover_size = 300;
@@ -69,7 +68,6 @@ class SearchPageModel : public QObject {
     QString tracks_empty() const { return tracks_empty_; }
     QVariantList sizes() const { return sizes_; }
     bool replaced() const { return replaced_; }
-    int cover_size() const { return static_cast<int>(search_cover_size); }
 
     Q_INVOKABLE void toggle_quick_filter(int index);
     Q_INVOKABLE void save_search();
@@ -86,6 +84,8 @@ class SearchPageModel : public QObject {
 
   private:
     void evaluate();
+    /// A cover came: the rows that show it have its file.
+    void cover_ready(const QString& cover_id, int size);
     void play_from(std::size_t row);
 
     VantorView* view_ = nullptr;

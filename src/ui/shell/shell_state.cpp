@@ -68,7 +68,7 @@ void ShellState::set_view(VantorView* view) {
     view_ = view;
     if (view_ != nullptr) {
         const auto again = [this] { refresh(); };
-        connect(&view_->navigator(), &Navigator::page_changed, this, again);
+        connect(&view_->navigator(), &Navigator::page_changed, this, &ShellState::follow_page);
         connect(&view_->library(), &LibraryStore::library_changed, this, again);
         connect(&view_->playlists(), &Playlists::summaries_changed, this, again);
         connect(&view_->sync(), &Sync::tracks_syncing_changed, this, again);
@@ -88,7 +88,18 @@ void ShellState::set_view(VantorView* view) {
 void ShellState::refresh() {
     refresh_bar();
     refresh_sidebar();
+    emit bar_changed();
     emit changed();
+}
+
+void ShellState::follow_page() {
+    // Each letter typed into the search field is a page of its own: the sidebar's width, its footer
+    // and the library picker do not depend on the page, and are not worked out again for it.
+    const QStringList crumbs = crumbs_;
+    const QString title = title_;
+    const bool title_visible = title_visible_;
+    refresh_bar();
+    if (crumbs_ != crumbs || title_ != title || title_visible_ != title_visible) emit bar_changed();
 }
 
 void ShellState::open_crumb(int index) {

@@ -28,9 +28,9 @@ class ShellState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(vantor::VantorView* view READ view WRITE set_view NOTIFY view_changed)
     /// The crumb labels; a click goes through `open_crumb`.
-    Q_PROPERTY(QStringList crumbs READ crumbs NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(bool title_visible READ title_visible NOTIFY changed)
+    Q_PROPERTY(QStringList crumbs READ crumbs NOTIFY bar_changed)
+    Q_PROPERTY(QString title READ title NOTIFY bar_changed)
+    Q_PROPERTY(bool title_visible READ title_visible NOTIFY bar_changed)
     Q_PROPERTY(double sidebar_width READ sidebar_width NOTIFY changed)
     /// The sidebar's status line, empty for none; `footer_accent` marks it as work under way.
     Q_PROPERTY(QString footer_text READ footer_text NOTIFY changed)
@@ -67,10 +67,15 @@ class ShellState : public QObject {
 
   signals:
     void view_changed();
+    /// The crumbs or the title.
+    void bar_changed();
+    /// Anything else.
     void changed();
 
   private:
     void refresh();
+    /// The page changed, which only the bar shows: told only when it shows something else.
+    void follow_page();
     void refresh_bar();
     void refresh_sidebar();
     void refresh_library_picker();

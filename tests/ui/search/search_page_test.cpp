@@ -295,16 +295,18 @@ TEST_F(SearchPage, AnAlbumRowOpensTheAlbumsMenuByPointerAndByKey) {
 }
 
 // No row here draws covers, so none asks for one: the covers of the albums shown are asked for by
-// the page itself, as soon as it has the results.
+// the page itself, as soon as it has the results, and each row is given its file once it comes.
 TEST_F(SearchPage, TheCoversOfTheAlbumsShownAreFetchedWithTheResults) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !view->sync().signing_in() && !view->sync().tracks_syncing(); }, 20000));
     const auto fetched = [&](const ui::ResultRows::Row& row) {
-        return view->covers().cache().cached_file(row[0].toString().toStdString(),
-                                                  SearchPageModel::search_cover_size) != std::nullopt;
+        const auto file = view->covers().cache().cached_file(row[0].toString().toStdString(),
+                                                             SearchPageModel::search_cover_size);
+        return file && row[5].toString() == QString::fromStdString(file->string());
     };
     search("records");
     view->covers().wait_for_idle();
+    window->settle();
     const std::vector<ui::ResultRows::Row> shown(model().albums()->rows().begin(),
                                                  model().albums()->rows().end());
     ASSERT_EQ(shown.size(), 10U);
@@ -314,6 +316,7 @@ TEST_F(SearchPage, TheCoversOfTheAlbumsShownAreFetchedWithTheResults) {
     window->click("sr-more");
     window->settle();
     view->covers().wait_for_idle();
+    window->settle();
     const auto all = model().albums()->rows();
     ASSERT_EQ(all.size(), 120U);
     EXPECT_TRUE(std::ranges::all_of(all, fetched));
