@@ -115,7 +115,7 @@ Item {
                 const line = currentItem
                 if (!KeyboardUse.opens_menu(event.key, event.modifiers) || line === null) return
                 if (line.kind === 1) table.menu_requested(line.model.album_id, line, Theme.rem(2), line.height / 2)
-                else if (line.kind === 4) track_menu.open_for(line.model.track, line.mapToItem(null, Theme.rem(2), line.height))
+                else if (line.kind === 4) track_menu.menu().open_for(line.model.track, line.mapToItem(null, Theme.rem(2), line.height))
                 event.accepted = true
             }
 
@@ -232,7 +232,7 @@ Item {
                             layout: track_layout
                             drag_ghost: ghost
                             playback_state: table.view.playback_clock.state
-                            onMenu_requested: (row, at) => track_menu.open_for(row, at)
+                            onMenu_requested: (row, at) => track_menu.menu().open_for(row, at)
                         }
                     }
                 }
@@ -267,9 +267,11 @@ Item {
         }
     }
 
-    TrackMenu {
+    LazyMenu {
         id: track_menu
-        rows: lines_model.track_rows
+        sourceComponent: TrackMenu {
+            rows: lines_model.track_rows
+        }
     }
 
     LibraryDrag {

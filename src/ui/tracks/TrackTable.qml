@@ -83,7 +83,7 @@ Item {
         // The menu key, or Shift+F10, opens the current row's menu under its title.
         Keys.onPressed: event => {
             if (!KeyboardUse.opens_menu(event.key, event.modifiers) || currentItem === null) return
-            menu.open_for(currentIndex, currentItem.mapToItem(null, Theme.rem(2), currentItem.height))
+            menu.menu().open_for(currentIndex, currentItem.mapToItem(null, Theme.rem(2), currentItem.height))
             event.accepted = true
         }
 
@@ -119,7 +119,7 @@ Item {
             drag_ghost: library_ghost
             playback_state: table.view.playback_clock.state
             entry_ghost: table.rows.playlist ? moving_entry : null
-            onMenu_requested: (row, at) => menu.open_for(row, at)
+            onMenu_requested: (row, at) => menu.menu().open_for(row, at)
         }
     }
 
@@ -128,9 +128,11 @@ Item {
         parent: table.Window.window ? table.Window.window.contentItem : table
     }
 
-    TrackMenu {
+    LazyMenu {
         id: menu
-        rows: table.rows
+        sourceComponent: TrackMenu {
+            rows: table.rows
+        }
     }
 
     // What a playlist's row shows under the pointer while it is dragged onto another.
