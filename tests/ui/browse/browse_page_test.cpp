@@ -247,8 +247,7 @@ TEST_F(BrowsePage, TheSortMenuOpensFromItsButtonByPointerOrKeyAndSetsTheSort) {
         EXPECT_EQ(view().navigator().browse_state()->sort.kind, way.sort);
         qml().click("sort");
         qml().settle();
-        EXPECT_TRUE(qml().find(item)->property("checked").toBool())
-            << "the menu marks the sort in force";
+        EXPECT_TRUE(qml().find(item)->property("checked").toBool()) << "the menu marks the sort in force";
         qml().key(Qt::Key_Escape);
         qml().settle();
     }
