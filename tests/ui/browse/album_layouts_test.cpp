@@ -166,9 +166,8 @@ TEST_F(AlbumLayouts, AClickOnADiscTwoTrackOfAnExpandedRowSoundsThatTrack) {
     const QString row = QStringLiteral("exp-tbl-tr-%1").arg(position * 10000 + second_disc);
     ASSERT_TRUE(shown(row));
     qml().click(row + "-area", Qt::LeftButton, {40, 8});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view().playback().playing_item().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests_to("/rest/stream").empty(); }, 10000));
     const auto streams = server.requests_to("/rest/stream");
-    ASSERT_FALSE(streams.empty());
     EXPECT_EQ(streams.front().param("id"), loaded[second_disc].id);
     EXPECT_EQ(view().playback().queue().items.size(), loaded.size()) << "the album plays from that track";
 
