@@ -273,6 +273,12 @@ TEST_F(Menus, AClosedRowMenuGivesTheKeysBackToItsRow) {
              qml().click(second_shown(&qml().root(), "tbl-alb-"));
          },
          "exp-tbl-tr-", "table", "track-menu", "menu-queue"},
+        {"an album of the split's index",
+         [&] {
+             view().navigator().open_sidebar_entry(0);
+             view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+         },
+         "sp-row-", "split-index", "album-menu", "album-menu-queue"},
         {"a label of the labels' shelves", [&] { view().navigator().open_sidebar_entry(2); }, "shelf-row-",
          "shelves", "shelf-menu", "menu-pin"},
     };
