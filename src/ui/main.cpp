@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <future>
+#include <utility>
 
 int main(int argc, char** argv) {
     // Before the caches' parsers free their buffers, and before the threads that build the library.
@@ -53,11 +54,15 @@ int main(int argc, char** argv) {
     auto engine = std::make_unique<vantor::ui::WindowEngine>();
     vantor::VantorView view(std::move(platform), startup.get());
     vantor::ui::MainWindow window(view, std::move(engine));
-    // The application's menus, which only a menu bar outside the window shows (the Mac's), come
-    // after the first frame, or after a while when no frame is drawn.
+    // The application's menus, which only a menu bar outside the window shows (the Mac's, or a
+    // desktop's global menu), come after the first frame, or after a while when no frame is drawn.
+    // Where the desktop has no such bar they would be drawn nowhere, and are let go.
     std::unique_ptr<QMenuBar> menus;
-    const auto make_menus = [&menus, &window] {
-        if (!menus) menus = vantor::ui::make_menu_bar(window.dispatcher());
+    bool menus_made = false;
+    const auto make_menus = [&menus, &menus_made, &window] {
+        if (std::exchange(menus_made, true)) return;
+        menus = vantor::ui::make_menu_bar(window.dispatcher());
+        if (!menus->isNativeMenuBar()) menus.reset();
     };
     QObject::connect(&window.window(), &QQuickWindow::frameSwapped, &application, make_menus,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

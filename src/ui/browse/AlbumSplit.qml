@@ -69,6 +69,7 @@ Item {
             split.menu_requested(currentItem.album_id, currentItem, Theme.rem(2), currentItem.height / 2)
             event.accepted = true
         }
+        readonly property RowMenuKeys row_keys: RowMenuKeys { list_view: index_list }
 
         ListScrollKeeper {
             list: index_list
@@ -103,6 +104,8 @@ Item {
                 album_id: row.album_id
                 drag_label: "\u25c9 " + row.name
                 onClicked: mouse => {
+                    // The list takes the keys at the row, so that its menu hands them back there.
+                    index_list.row_keys.hold(row.index)
                     if (mouse.button === Qt.RightButton) split.menu_requested(row.album_id, row, mouse.x, mouse.y)
                     else split_model.click(row.index, 1)
                 }

@@ -97,7 +97,8 @@ Item {
             highlight: Rectangle {
                 objectName: "table-focus"
                 z: 2
-                visible: list.activeFocus
+                // Shown while the keys are in use, as the kit's frame is: a click leaves no frame behind.
+                visible: list.activeFocus && KeyboardUse.active
                 color: "transparent"
                 border.width: 1
                 border.color: Theme.accent
@@ -115,9 +116,11 @@ Item {
                 const line = currentItem
                 if (!KeyboardUse.opens_menu(event.key, event.modifiers) || line === null) return
                 if (line.kind === 1) table.menu_requested(line.model.album_id, line, Theme.rem(2), line.height / 2)
-                else if (line.kind === 4) track_menu.open_for(line.model.track, line.mapToItem(null, Theme.rem(2), line.height))
+                else if (line.kind === 4) track_menu.menu().open_for(line.model.track, line.mapToItem(null, Theme.rem(2), line.height))
                 event.accepted = true
             }
+            // A click on a line gives the table the keys there.
+            readonly property RowMenuKeys row_keys: RowMenuKeys { id: row_keys; list_view: list }
 
             delegate: Item {
                 id: table_line
@@ -184,6 +187,7 @@ Item {
                         art_cache: table.art_cache
                         side_padding: table.side_padding
                         drag_ghost: ghost
+                        onChosen: row_keys.hold(table_line.index)
                         onMenu_requested: (item, x, y) => table.menu_requested(table_line.model.album_id, item, x, y)
                     }
                 }
@@ -232,7 +236,8 @@ Item {
                             layout: track_layout
                             drag_ghost: ghost
                             playback_state: table.view.playback_clock.state
-                            onMenu_requested: (row, at) => track_menu.open_for(row, at)
+                            onChosen: row_keys.hold(table_line.index)
+                            onMenu_requested: (row, at) => track_menu.menu().open_for(row, at)
                         }
                     }
                 }
@@ -267,9 +272,11 @@ Item {
         }
     }
 
-    TrackMenu {
+    LazyMenu {
         id: track_menu
-        rows: lines_model.track_rows
+        sourceComponent: TrackMenu {
+            rows: lines_model.track_rows
+        }
     }
 
     LibraryDrag {

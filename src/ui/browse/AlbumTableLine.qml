@@ -16,6 +16,8 @@ Rectangle {
     required property real side_padding
     required property LibraryDrag drag_ghost
     signal menu_requested(Item item, real x, real y)
+    /// A click on the line, by either button, before what it does: the table takes the keys there.
+    signal chosen()
 
     readonly property bool expanded: model_row.expanded
     readonly property bool current: model_row.current
@@ -40,6 +42,7 @@ Rectangle {
         album_id: album_line.model_row.album_id
         drag_label: "\u25c9 " + album_line.model_row.title
         onClicked: mouse => {
+            album_line.chosen()
             if (mouse.button === Qt.RightButton) album_line.menu_requested(album_line, mouse.x, mouse.y)
             else album_line.table_model.click(album_line.line.index)
         }

@@ -17,6 +17,9 @@ Item {
     property LibraryDrag drag_ghost: null
     /// The keyboard's tile in the grid: framed in the accent.
     property bool key_focus: false
+    /// A click on the cover or a right click on the tile, before what it does: the grid takes the
+    /// keys at this tile.
+    signal chosen()
 
     readonly property bool marked: card.expanded || card.current
     readonly property bool hovered: hover.hovered
@@ -31,7 +34,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: mouse => tile.browse.menu_requested(tile.card.id, tile, mouse.x, mouse.y)
+        onClicked: mouse => {
+            tile.chosen()
+            tile.browse.menu_requested(tile.card.id, tile, mouse.x, mouse.y)
+        }
     }
 
     Rectangle {
@@ -78,7 +84,10 @@ Item {
             ghost: tile.drag_ghost
             album_id: tile.card.id
             drag_label: "\u25c9 " + tile.card.name
-            onClicked: tile.browse.click_album(tile.card.id)
+            onClicked: {
+                tile.chosen()
+                tile.browse.click_album(tile.card.id)
+            }
         }
 
         // The contact sheet marks an album kept on this machine.

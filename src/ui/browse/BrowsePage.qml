@@ -206,6 +206,10 @@ Item {
                                 contact: grid_model.contact
                                 drag_ghost: tile_ghost
                                 key_focus: list.activeFocus && !list.panel_keys && list.key_place.y === row.index && list.key_place.x === index
+                                onChosen: {
+                                    list.key_place = Qt.point(index, row.index)
+                                    list.forceActiveFocus(Qt.MouseFocusReason)
+                                }
                             }
                         }
                     }

@@ -41,7 +41,7 @@ Rectangle {
                 id: sort_button
                 objectName: "sort"
                 label: "Sort: " + bar.browse.sort_label + " ▾"
-                onClicked: sort_menu.popup(sort_button, 0, sort_button.height)
+                onClicked: sort_menu.menu().popup(sort_button, 0, sort_button.height)
             }
             Rectangle {
                 objectName: "direction"
@@ -157,8 +157,9 @@ Rectangle {
             objectName: "add-filter"
             label: "+ Filter"
             onClicked: {
-                filter_menu.options = bar.browse.filter_options()
-                filter_menu.popup(filter_button, 0, filter_button.height)
+                const menu = filter_menu.menu()
+                menu.options = bar.browse.filter_options()
+                menu.popup(filter_button, 0, filter_button.height)
             }
         }
     }
@@ -173,73 +174,79 @@ Rectangle {
         color: Theme.muted
     }
 
-    PopupMenu {
+    LazyMenu {
         id: sort_menu
-        objectName: "sort-menu"
-        Instantiator {
-            model: sort_menu.visible ? bar.browse.sort_options() : []
-            delegate: PopupMenuItem {
-                required property int index
-                required property var modelData
-                objectName: "sort-menu-" + index
-                label: modelData.label
-                checkable: true
-                checked: modelData.checked
-                onTriggered: bar.navigator.set_browse_sort(modelData.key)
+        sourceComponent: PopupMenu {
+            id: sort_choices
+            objectName: "sort-menu"
+            Instantiator {
+                model: sort_choices.visible ? bar.browse.sort_options() : []
+                delegate: PopupMenuItem {
+                    required property int index
+                    required property var modelData
+                    objectName: "sort-menu-" + index
+                    label: modelData.label
+                    checkable: true
+                    checked: modelData.checked
+                    onTriggered: bar.navigator.set_browse_sort(modelData.key)
+                }
+                onObjectAdded: (index, item) => sort_choices.insertItem(index, item)
+                onObjectRemoved: (index, item) => sort_choices.removeItem(item)
             }
-            onObjectAdded: (index, item) => sort_menu.insertItem(index, item)
-            onObjectRemoved: (index, item) => sort_menu.removeItem(item)
-        }
-        MenuSeparator {}
-        PopupMenuItem {
-            objectName: "sort-menu-shuffle"
-            label: "Shuffle"
-            onTriggered: bar.navigator.shuffle_browse()
+            MenuSeparator {}
+            PopupMenuItem {
+                objectName: "sort-menu-shuffle"
+                label: "Shuffle"
+                onTriggered: bar.navigator.shuffle_browse()
+            }
         }
     }
 
     // Release type, decade, genre and label, each a submenu that scrolls within 400 px, then the flags.
-    PopupMenu {
+    LazyMenu {
         id: filter_menu
-        objectName: "filter-menu"
-        property var options: ({})
-        Instantiator {
-            model: filter_menu.options.sections ?? []
-            delegate: PopupMenu {
-                id: section
-                required property int index
-                required property var modelData
-                objectName: "filter-section-" + index
-                title: modelData.title
-                most_height: 400
-                Instantiator {
-                    model: section.modelData.rows
-                    delegate: PopupMenuItem {
-                        required property int index
-                        required property var modelData
-                        objectName: "filter-menu-" + section.index + "-" + index
-                        label: modelData.label
-                        onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
+        sourceComponent: PopupMenu {
+            id: filter_choices
+            objectName: "filter-menu"
+            property var options: ({})
+            Instantiator {
+                model: filter_choices.options.sections ?? []
+                delegate: PopupMenu {
+                    id: section
+                    required property int index
+                    required property var modelData
+                    objectName: "filter-section-" + index
+                    title: modelData.title
+                    most_height: 400
+                    Instantiator {
+                        model: section.modelData.rows
+                        delegate: PopupMenuItem {
+                            required property int index
+                            required property var modelData
+                            objectName: "filter-menu-" + section.index + "-" + index
+                            label: modelData.label
+                            onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
+                        }
+                        onObjectAdded: (index, item) => section.insertItem(index, item)
+                        onObjectRemoved: (index, item) => section.removeItem(item)
                     }
-                    onObjectAdded: (index, item) => section.insertItem(index, item)
-                    onObjectRemoved: (index, item) => section.removeItem(item)
                 }
+                onObjectAdded: (index, menu) => filter_choices.insertMenu(index, menu)
+                onObjectRemoved: (index, menu) => filter_choices.removeMenu(menu)
             }
-            onObjectAdded: (index, menu) => filter_menu.insertMenu(index, menu)
-            onObjectRemoved: (index, menu) => filter_menu.removeMenu(menu)
-        }
-        MenuSeparator { id: flags_start }
-        Instantiator {
-            model: filter_menu.options.flags ?? []
-            delegate: PopupMenuItem {
-                required property int index
-                required property var modelData
-                objectName: "filter-flag-" + index
-                label: modelData.label
-                onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
+            MenuSeparator { id: flags_start }
+            Instantiator {
+                model: filter_choices.options.flags ?? []
+                delegate: PopupMenuItem {
+                    required property int index
+                    required property var modelData
+                    objectName: "filter-flag-" + index
+                    label: modelData.label
+                    onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
+                }
+                onObjectAdded: (index, item) => filter_choices.insert_after(flags_start, index, item)
+                onObjectRemoved: (index, item) => filter_choices.removeItem(item)
             }
-            onObjectAdded: (index, item) => filter_menu.insert_after(flags_start, index, item)
-            onObjectRemoved: (index, item) => filter_menu.removeItem(item)
         }
     }
 }

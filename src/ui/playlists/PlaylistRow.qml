@@ -16,6 +16,8 @@ Rectangle {
     required property ArtLru art_cache
     required property int density
     signal menu_requested(int row, point at)
+    /// A click on the row, by either button, before what it does: its list takes the keys there.
+    signal chosen()
 
     readonly property real cover_side: [38, 46, 54][density] || 46
     objectName: "playlist-row-" + index
@@ -29,6 +31,7 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: mouse => {
+            row.chosen()
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else row.playlists.open_row(row.index)
         }

@@ -167,6 +167,7 @@ Item {
             playlists: index_model
             art_cache: page.art_cache
             density: page.view.preferences.density
+            onChosen: list.menu_keys.hold(index)
             onMenu_requested: (row, at) => menu.open_for(row, at)
         }
         // Only while this page is the one shown: a page on its way out must not write over the next one's.

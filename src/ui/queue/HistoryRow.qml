@@ -16,6 +16,8 @@ Rectangle {
     required property QueueDrawerModel drawer_model
     property ArtLru art_cache: null
     signal menu_requested(int row, point at)
+    /// A click on the row, by either button, before what it does: its list takes the keys there.
+    signal chosen()
 
     objectName: "hist-row-" + index
     color: hover.hovered ? Theme.hover : "transparent"
@@ -28,6 +30,7 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: mouse => {
+            row.chosen()
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else row.drawer_model.play_history(row.index, (mouse.modifiers & Qt.AltModifier) !== 0)
         }

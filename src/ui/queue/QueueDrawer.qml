@@ -196,6 +196,7 @@ Rectangle {
                     ghost: row_ghost
                     playing: drawer.model.playing
                     art_cache: drawer.art_cache
+                    onChosen: queue_menu_keys.hold(index)
                     onMenu_requested: (row, at) => menu.open_for(false, row, at)
                 }
             }
@@ -232,6 +233,7 @@ Rectangle {
                     height: drawer.model.row_height
                     drawer_model: drawer.model
                     art_cache: drawer.art_cache
+                    onChosen: history_menu_keys.hold(index)
                     onMenu_requested: (row, at) => menu.open_for(true, row, at)
                 }
             }

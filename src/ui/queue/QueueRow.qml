@@ -19,6 +19,8 @@ Rectangle {
     property bool playing: false
     property ArtLru art_cache: null
     signal menu_requested(int row, point at)
+    /// A click on the row, by either button, before what it does: its list takes the keys there.
+    signal chosen()
 
     objectName: "queue-row-" + index
     // The pointer's light shows over the current entry's tint too; its accent edge stays.
@@ -47,6 +49,7 @@ Rectangle {
         }
         onReleased: if (drag.active) row.ghost.Drag.drop()
         onClicked: mouse => {
+            row.chosen()
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else row.drawer_model.play(row.index, row.track_id)
         }

@@ -27,6 +27,8 @@ Rectangle {
         }
     }
     signal menu_requested(int row, point at)
+    /// A click on the row, by either button, before what it does: its list takes the keys there.
+    signal chosen()
 
     readonly property real tile: [38, 46, 54][density] || 46
     objectName: "shelf-row-" + index
@@ -41,6 +43,7 @@ Rectangle {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: mouse => {
+            row.chosen()
             if (mouse.button === Qt.RightButton)
                 row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else

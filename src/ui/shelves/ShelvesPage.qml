@@ -149,7 +149,12 @@ Item {
             density: page.view.preferences.density
             art_cache: page.art_cache
             covers_source: page.view.covers
-            onMenu_requested: (row, at) => menu.open_for(row, at)
+            onChosen: list.menu_keys.hold(index)
+            // A genre or a decade has no menu: nothing is made for it.
+            onMenu_requested: (row, at) => {
+                const shown = shelf_model.open_menu(row)
+                if (shown.pin !== undefined) shelf_menu.menu().open_for(shown, at)
+            }
         }
         // Only while this page is the one shown: a page on its way out must not write over the next one's.
         onContentYChanged: if (page.view.navigator.route === "shelves") page.view.navigator.note_scroll(contentY, indexAt(0, contentY))
@@ -194,29 +199,32 @@ Item {
         }
     }
 
-    PopupMenu {
-        id: menu
-        objectName: "shelf-menu"
-        property var shown: ({})
+    LazyMenu {
+        id: shelf_menu
+        sourceComponent: PopupMenu {
+            id: menu
+            objectName: "shelf-menu"
+            property var shown: ({})
 
-        function open_for(row, at) {
-            shown = shelf_model.open_menu(row)
-            if (shown.pin === undefined) return
-            const local = page.mapFromItem(null, at.x, at.y)
-            popup(page, local.x, local.y)
-        }
+            /// Shows `entries`, what the model's `open_menu` offers for the row, at `at` in the window.
+            function open_for(entries, at) {
+                shown = entries
+                const local = page.mapFromItem(null, at.x, at.y)
+                popup(page, local.x, local.y)
+            }
 
-        PopupMenuItem {
-            objectName: "menu-pin"
-            label: menu.shown.pin || ""
-            onTriggered: shelf_model.toggle_menu_pin()
-        }
-        PopupMenuItem {
-            objectName: "menu-keep"
-            visible: menu.shown.offline === true
-            height: visible ? implicitHeight : 0
-            label: menu.shown.keep || ""
-            onTriggered: shelf_model.toggle_menu_keep()
+            PopupMenuItem {
+                objectName: "menu-pin"
+                label: menu.shown.pin || ""
+                onTriggered: shelf_model.toggle_menu_pin()
+            }
+            PopupMenuItem {
+                objectName: "menu-keep"
+                visible: menu.shown.offline === true
+                height: visible ? implicitHeight : 0
+                label: menu.shown.keep || ""
+                onTriggered: shelf_model.toggle_menu_keep()
+            }
         }
     }
 }

@@ -38,6 +38,8 @@ Rectangle {
     /// The table's drag preview; a playlist's rows are dragged onto one another to reorder them.
     property Item entry_ghost: null
     signal menu_requested(int row, point at)
+    /// A click on the row, by either button, before what it does: its list takes the keys there.
+    signal chosen()
 
     readonly property bool hovered: hover.hovered
     readonly property real padding: Theme.rem(0.625)
@@ -65,6 +67,7 @@ Rectangle {
         track_id: row.track_id
         drag_label: "\u266a " + row.title
         onClicked: mouse => {
+            row.chosen()
             if (mouse.button === Qt.RightButton) row.menu_requested(row.index, mapToItem(null, mouse.x, mouse.y))
             else if (mouse.modifiers & Qt.AltModifier) row.rows.preview(row.index)
             else row.rows.activate(row.index)
@@ -106,7 +109,11 @@ Rectangle {
                 row.entry_ghost.source_area = handle
             }
             onReleased: if (drag.active) row.entry_ghost.Drag.drop()
-            onClicked: mouse => (mouse.modifiers & Qt.AltModifier) ? row.rows.preview(row.index) : row.rows.activate(row.index)
+            onClicked: mouse => {
+                row.chosen()
+                if (mouse.modifiers & Qt.AltModifier) row.rows.preview(row.index)
+                else row.rows.activate(row.index)
+            }
         }
         Kit.Label {
             anchors.verticalCenter: parent.verticalCenter

@@ -72,7 +72,8 @@ Item {
         highlight: Rectangle {
             objectName: "tracks-focus"
             z: 2
-            visible: list.activeFocus
+            // Shown while the keys are in use, as the kit's frame is: a click leaves no frame behind.
+            visible: list.activeFocus && KeyboardUse.active
             color: "transparent"
             border.width: 1
             border.color: Theme.accent
@@ -81,11 +82,8 @@ Item {
         Keys.onReturnPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
         Keys.onEnterPressed: if (currentIndex >= 0) table.rows.activate(currentIndex)
         // The menu key, or Shift+F10, opens the current row's menu under its title.
-        Keys.onPressed: event => {
-            if (!KeyboardUse.opens_menu(event.key, event.modifiers) || currentItem === null) return
-            menu.open_for(currentIndex, currentItem.mapToItem(null, Theme.rem(2), currentItem.height))
-            event.accepted = true
-        }
+        Keys.onPressed: event => row_keys.press(event)
+        readonly property RowMenuKeys row_keys: RowMenuKeys { id: row_keys; list_view: list }
 
         // A release of several discs: a heading over each disc's first row.
         section.property: "disc"
@@ -119,7 +117,8 @@ Item {
             drag_ghost: library_ghost
             playback_state: table.view.playback_clock.state
             entry_ghost: table.rows.playlist ? moving_entry : null
-            onMenu_requested: (row, at) => menu.open_for(row, at)
+            onChosen: row_keys.hold(index)
+            onMenu_requested: (row, at) => menu.menu().open_for(row, at)
         }
     }
 
@@ -128,9 +127,11 @@ Item {
         parent: table.Window.window ? table.Window.window.contentItem : table
     }
 
-    TrackMenu {
+    LazyMenu {
         id: menu
-        rows: table.rows
+        sourceComponent: TrackMenu {
+            rows: table.rows
+        }
     }
 
     // What a playlist's row shows under the pointer while it is dragged onto another.

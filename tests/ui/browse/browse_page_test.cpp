@@ -11,6 +11,9 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+#include <vector>
+
 // The browse grid and the album page in the whole window, signed in to the stand-in server.
 
 namespace vantor::test {
@@ -206,6 +209,48 @@ TEST_F(BrowsePage, TheFilterMenuOpensFromItsButtonWithFourSubmenusAndTheFlags) {
     qml().click("filter-flag-1");
     ASSERT_EQ(view().navigator().browse_state()->filters.size(), 1U);
     EXPECT_EQ(view().navigator().browse_state()->filters[0].kind, BrowseFilter::Kind::Unplayed);
+}
+
+// The sort menu hangs from its button whether the pointer or the keys press it, and its items
+// name the sort in force and change it.
+TEST_F(BrowsePage, TheSortMenuOpensFromItsButtonByPointerOrKeyAndSetsTheSort) {
+    sign_in();
+    struct Way {
+        const char* what;
+        std::function<void()> open;
+        int item;  // in the menu's order
+        BrowseSortKey::Kind sort;
+    };
+    const std::vector<Way> ways = {
+        {"a click", [&] { qml().click("sort"); }, 2, BrowseSortKey::Kind::Title},
+        {"Enter",
+         [&] {
+             qml().find("sort")->forceActiveFocus(Qt::TabFocusReason);
+             qml().key(Qt::Key_Return);
+         },
+         4, BrowseSortKey::Kind::Year},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        way.open();
+        qml().settle();
+        QObject* menu = qml().root().findChild<QObject*>("sort-menu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->property("visible").toBool());
+        QQuickItem* button = qml().find("sort");
+        EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), button);
+        EXPECT_NEAR(menu->property("y").toReal(), button->height(), 1);
+        const QString item = QStringLiteral("sort-menu-%1").arg(way.item);
+        qml().click(item);
+        qml().settle();
+        EXPECT_FALSE(menu->property("visible").toBool());
+        EXPECT_EQ(view().navigator().browse_state()->sort.kind, way.sort);
+        qml().click("sort");
+        qml().settle();
+        EXPECT_TRUE(qml().find(item)->property("checked").toBool()) << "the menu marks the sort in force";
+        qml().key(Qt::Key_Escape);
+        qml().settle();
+    }
 }
 
 TEST_F(BrowsePage, ColumnsFollowTheWindowsWidth) {

@@ -9,11 +9,42 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 // Every item of the album's, the track's and the playlist's menus, picked as a listener picks it,
 // does what it says.
 
 namespace vantor::test {
 namespace {
+
+/// The line of `list` that holds `item`: the index of the delegate it lies in.
+int line_of(QQuickItem* item, const QQuickItem* list) {
+    const QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    while (item != nullptr && item->parentItem() != content) item = item->parentItem();
+    return item != nullptr ? item->property("index").toInt() : -1;
+}
+
+/// The second item shown whose name starts with `prefix`: not the list's first line, where a
+/// list that forgot its row puts the keys.
+QString second_shown(QQuickItem* root, const QString& prefix) {
+    std::vector<QQuickItem*> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible()) return;
+        // The row itself, not one of its parts, which are named after it.
+        if (item->objectName().startsWith(prefix) && !item->objectName().sliced(prefix.size()).contains('-'))
+            found.push_back(item);
+        for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(root);
+    // In the order read: by line, then along it, as a grid's tiles share their line.
+    std::ranges::sort(found, {}, [](const QQuickItem* item) {
+        const QPointF at = item->mapToScene({0, 0});
+        return std::pair(at.y(), at.x());
+    });
+    return found.size() > 1 ? found[1]->objectName() : QString();
+}
 
 class Menus : public SignedInWindow {
   protected:
@@ -39,6 +70,70 @@ class Menus : public SignedInWindow {
         ASSERT_TRUE(shown(entry)) << entry.toStdString();
         qml().click(entry);
         qml().settle();
+    }
+
+    /// A list whose rows have a menu, for `keys_come_back`.
+    struct RowList {
+        const char* what;
+        std::function<void()> show;
+        const char* row_prefix;
+        const char* list;
+        const char* menu;
+        const char* entry;  // one that leaves the rows where they are
+    };
+
+    /// However a row's menu opens, by a right click or by the menu key, and however it closes, by
+    /// Escape, by one of its entries or by a click outside it, the keys come back to the list at
+    /// the row it was for.
+    void keys_come_back(const RowList& list) {
+        SCOPED_TRACE(list.what);
+        list.show();
+        qml().settle();
+        QString row_name;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !(row_name = second_shown(&qml().root(), list.row_prefix)).isEmpty(); }, 5000));
+        SCOPED_TRACE(row_name.toStdString());
+        QQuickItem* row = qml().find(row_name);
+        QQuickItem* rows = qml().find(list.list);
+        const bool grid = QString(list.list) == "browse-grid";
+        const QPoint wanted(grid ? row->property("index").toInt() : 0, line_of(row, rows));
+        const auto place = [&] {
+            return grid ? rows->property("key_place").toPoint()
+                        : QPoint(0, rows->property("currentIndex").toInt());
+        };
+        const auto menu_open = [&] {
+            for (const QObject* menu : qml().root().findChildren<QObject*>(list.menu))
+                if (menu->property("visible").toBool()) return true;
+            return false;
+        };
+        const auto right_click = [&] {
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            // A line by its start, clear of the links in it, which copy their text instead.
+            qml().click(row_name, Qt::RightButton,
+                        row_name.startsWith("tile-") ? QPoint(-1, -1) : QPoint(12, 10));
+        };
+        const struct {
+            const char* way;
+            std::function<void()> open;
+            std::function<void()> close;
+        } ways[] = {
+            {"right click, Escape", right_click, [&] { qml().key(Qt::Key_Escape); }},
+            {"right click, an entry", right_click, [&] { qml().click(list.entry); }},
+            {"the menu key, a click outside", [&] { qml().key(Qt::Key_Menu); },
+             [&] { QTest::mouseClick(&qml().window(), Qt::LeftButton, {}, QPoint(4, 4)); }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.way);
+            way.open();
+            qml().settle();
+            ASSERT_TRUE(menu_open());
+            way.close();
+            qml().settle();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu_open(); }, 2000));
+            qml().settle();
+            EXPECT_TRUE(rows->hasActiveFocus());
+            EXPECT_EQ(place(), wanted);
+        }
     }
 
     std::size_t queued() { return view().playback().queue().items.size(); }
@@ -158,6 +253,38 @@ TEST_F(Menus, EveryItemOfATracksMenuDoesWhatItSays) {
     EXPECT_EQ(view().navigator().browse_state()->scope.kind, BrowseScope::Kind::Artist);
 }
 
+// In every list whose rows have a menu, the keys come back to the row a menu was for.
+TEST_F(Menus, AClosedRowMenuGivesTheKeysBackToItsRow) {
+    sign_in();
+    const auto show_table = [&] {
+        view().navigator().open_sidebar_entry(0);
+        view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+        qml().settle();
+    };
+    const RowList lists[] = {
+        {"a track of the tracks page", [&] { view().navigator().open_sidebar_entry(1); }, "track-row-",
+         "tracks", "track-menu", "menu-queue"},
+        {"an album of the grid", [&] { view().navigator().open_sidebar_entry(0); }, "tile-", "browse-grid",
+         "album-menu", "album-menu-queue"},
+        {"an album of the table", show_table, "tbl-alb-", "table", "album-menu", "album-menu-queue"},
+        {"a track of an album opened in the table",
+         [&] {
+             show_table();
+             qml().click(second_shown(&qml().root(), "tbl-alb-"));
+         },
+         "exp-tbl-tr-", "table", "track-menu", "menu-queue"},
+        {"an album of the split's index",
+         [&] {
+             view().navigator().open_sidebar_entry(0);
+             view().navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+         },
+         "sp-row-", "split-index", "album-menu", "album-menu-queue"},
+        {"a label of the labels' shelves", [&] { view().navigator().open_sidebar_entry(2); }, "shelf-row-",
+         "shelves", "shelf-menu", "menu-pin"},
+    };
+    for (const RowList& list : lists) keys_come_back(list);
+}
+
 /// The demo library, which has playlists, made first.
 struct DemoFolder {
     TempDir demo;
@@ -167,6 +294,14 @@ class PlaylistMenus : private DemoFolder, public Menus {
   protected:
     PlaylistMenus() : Menus({"--demo", (demo.path() / "demo").string(), "--demo-albums", "3"}) {}
 };
+
+TEST_F(PlaylistMenus, AClosedPlaylistMenuGivesTheKeysBackToItsRow) {
+    sign_in(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().playlists().summaries().size() > 1; }, 5000));
+    keys_come_back({"a playlist",
+                    [&] { view().navigator().open_section(static_cast<int>(SectionKind::Playlists)); },
+                    "playlist-row-", "playlists-list", "playlist-row-menu", "pl-menu-pin"});
+}
 
 TEST_F(PlaylistMenus, EveryItemOfAPlaylistsMenuDoesWhatItSays) {
     sign_in(3);

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 
 #include <thread>
+#include <tuple>
 
 // The queue drawer in the whole window over the stand-in's library, with music of our own making
 // kept on disk and a sound card that records what it plays.
@@ -281,6 +282,38 @@ TEST_F(QueueDrawer, ATrackOfAReleaseLoadedOnDemandCanBeDroppedToo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->playback().queue().items.empty(); }, 5000));
     EXPECT_EQ(view->playback().queue().items.front().track_id, "late-track");
     EXPECT_EQ(view->playback().queue().items.front().album_id, album.id);
+}
+
+// A row's menu, opened by a right click or by the menu key, gives the keys back to its list at
+// that row when it closes, on both tabs.
+TEST_F(QueueDrawer, AClosedRowMenuGivesTheKeysBackToItsRow) {
+    const std::vector<QueueItem> items = kept_tracks({{440, 5.0}, {550, 5.0}, {660, 5.0}});
+    for (const QueueItem& item : items) view->playback().queue_track(item);
+    view->playback().play_queue_item(0, QString::fromStdString(items[0].track_id));
+    window->settle();
+    const auto menu_open = [&] {
+        return window->root().findChild<QObject*>("queue-menu")->property("visible").toBool();
+    };
+    for (const auto& [tab, row, list, line] : {std::tuple{"q-tab-next", "queue-row-1", "queue-list", 1},
+                                               std::tuple{"q-tab-hist", "hist-row-0", "history-list", 0}}) {
+        SCOPED_TRACE(row);
+        window->click(tab);
+        window->settle();
+        QQuickItem* rows = window->find(list);
+        for (const bool by_key : {false, true}) {
+            if (by_key)
+                window->key(Qt::Key_Menu);
+            else
+                window->click(QString(row) + "-area", Qt::RightButton, {60, 10});
+            window->settle();
+            ASSERT_TRUE(menu_open());
+            window->key(Qt::Key_Escape);
+            window->settle();
+            EXPECT_FALSE(menu_open());
+            EXPECT_TRUE(rows->hasActiveFocus());
+            EXPECT_EQ(rows->property("currentIndex").toInt(), line);
+        }
+    }
 }
 
 TEST_F(QueueDrawer, TheRowMenusOfferWhatEachKindOfRowCanDo) {

@@ -137,6 +137,10 @@ TEST_F(ShelvesPage, RowsOpenTheirShelfAndCoversOpenOrPlayTheirAlbum) {
 TEST_F(ShelvesPage, OnlyLabelAndArtistRowsHaveAMenuAndNoLabelOffersNothingOffline) {
     open(SectionKind::Genres);
     EXPECT_TRUE(model().open_menu(0).isEmpty());
+    // A right click on a genre makes no menu, which would show nothing.
+    window->click("shelf-row-0", Qt::RightButton);
+    window->settle();
+    EXPECT_EQ(window->root().findChild<QObject*>("shelf-menu"), nullptr);
 
     open(SectionKind::Labels);
     const auto& labels = library().shelves->labels;

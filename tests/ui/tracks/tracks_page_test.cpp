@@ -449,6 +449,17 @@ TEST_F(TracksPage, TabReachesTheListWhoseArrowsAndEnterPlayARow) {
     page->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->playback().playing_item().has_value(); }, 5000));
     EXPECT_EQ(view->playback().playing_item()->track_id, row_track(1));
+
+    // A click on a row, which plays it, gives the list the keys there, wherever they were.
+    page->find("tracks-filter")->forceActiveFocus();
+    page->click("track-row-3", Qt::LeftButton, QPoint(12, 10));
+    page->settle();
+    EXPECT_TRUE(list->hasActiveFocus());
+    page->key(Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), 4);
+    page->key(Qt::Key_Menu);
+    page->settle();
+    EXPECT_TRUE(page->root().findChild<QObject*>("track-menu")->property("visible").toBool());
 }
 
 // The header line is one Tab stop, the next Tab goes on to the rows; its side arrows frame a
