@@ -14,7 +14,7 @@ namespace {
 std::string search_text(const Track& track) {
     std::string text;
     const std::string_view album = track.album ? std::string_view(*track.album) : "";
-    const std::string_view remixer = track.remixer ? std::string_view(*track.remixer) : "";
+    const std::string_view remixer = track.remixer() ? std::string_view(*track.remixer()) : "";
     text.reserve(track.title.size() + track.artist.size() + album.size() + remixer.size() + 3);
     text.append(track.title).append(" ").append(track.artist).append(" ").append(album).append(" ");
     text.append(remixer);
@@ -36,7 +36,7 @@ TrackFolds fold_track(const Track& track, std::string& text) {
     folds.artist_end = static_cast<std::uint32_t>(text.size());
     text.append(" ").append(track.album ? fold_key(*track.album) : "");
     folds.album_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(track.remixer ? fold_key(*track.remixer) : "");
+    text.append(" ").append(track.remixer() ? fold_key(*track.remixer()) : "");
     folds.text = text;
     return folds;
 }
@@ -135,7 +135,7 @@ TrackIndex::TrackIndex(TrackList all)
     std::size_t text_bytes = 0;
     for (const Track& track : tracks) {
         text_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
-                      (track.remixer ? track.remixer->size() : 0) + 4;
+                      (track.remixer() ? track.remixer()->size() : 0) + 4;
     }
     auto folded = std::make_shared<TextLines>();
     // Fold keys are seldom longer than the texts they come from.
