@@ -143,6 +143,22 @@ std::optional<LoadedLibrary> change_one(const LoadedLibrary& from, OneRecord cha
     return std::nullopt;
 }
 
+/// Every track of the reference library found by its id, then as many ids that no track has.
+void FindTracksById(benchmark::State& state) {
+    const LoadedLibrary loaded = load(files(1));
+    std::vector<std::string> ids;
+    for (const Track& track : loaded.tracks.tracks) ids.emplace_back(track.id);
+    std::vector<std::string> missing;
+    for (const std::string& id : ids) missing.push_back(id + "-gone");
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (const std::string& id : ids) found += loaded.tracks.position_of(id).has_value();
+        for (const std::string& id : missing) found += loaded.tracks.position_of(id).has_value();
+    }
+    if (found != ids.size() * state.iterations()) state.SkipWithError("an id went unfound");
+}
+BENCHMARK(FindTracksById)->Unit(benchmark::kMillisecond);
+
 /// Times `change`, which makes a new library from one at hand, with the processor time beside.
 template <class Change>
 void time_changes(benchmark::State& state, Change change) {

@@ -150,11 +150,11 @@ EditSet::Stamps EditSet::stamps() const {
 
 namespace {
 
-void mark_starred(RareText& starred, bool on) {
+void mark_starred(Track& track, bool on) {
     if (!on) {
-        starred.reset();
-    } else if (!starred) {
-        starred.emplace();
+        track.set_starred(std::nullopt);
+    } else if (!track.is_starred()) {
+        track.set_starred("");
     }
 }
 
@@ -189,7 +189,7 @@ bool EditSet::apply_to_tracks(std::vector<Track>& tracks, const Stamps& stamps) 
     bool written = false;
     for (Track& track : tracks) {
         if (const auto flag = flags.find(track.id); flag != flags.end()) {
-            mark_starred(track.starred, flag->second != 0);
+            mark_starred(track, flag->second != 0);
             written = true;
         }
         if (const auto rating = ratings.find(track.id); rating != ratings.end()) {

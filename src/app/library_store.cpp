@@ -435,7 +435,7 @@ std::optional<bool> LibraryStore::loaded_starred(std::string_view track_id) cons
 }
 
 void LibraryStore::note_loaded_starred(const std::vector<Track>& tracks) {
-    for (const Track& track : tracks) loaded_starred_[std::string(track.id)] = track.starred.has_value();
+    for (const Track& track : tracks) loaded_starred_[std::string(track.id)] = track.is_starred();
 }
 
 void LibraryStore::forget_loaded_albums() {

@@ -21,8 +21,8 @@ QueueItem queue_item_from_entry(const Library& library, const Track& track) {
         .replay_gain = track.replayGain,
         .bit_depth = track.bitDepth,
         .sampling_rate = track.samplingRate,
-        .remixer = track.remixer,
-        .comment = track.comment,
+        .remixer = track.remixer(),
+        .comment = track.comment(),
     };
 }
 

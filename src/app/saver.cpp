@@ -67,9 +67,9 @@ void Saver::save_prefs(const Prefs& prefs) {
 void Saver::mark_starred(std::vector<Track>& tracks, const StringSet& starred) {
     for (Track& track : tracks) {
         if (!starred.contains(track.id)) {
-            track.starred.reset();
-        } else if (!track.starred) {
-            track.starred.emplace();
+            track.set_starred(std::nullopt);
+        } else if (!track.is_starred()) {
+            track.set_starred("");
         }
     }
 }

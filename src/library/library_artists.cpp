@@ -174,8 +174,9 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
         if (fresh) named.emplace_back(*track.albumId, NamedArtists{});
         NamedArtists& list = named[slot->second].second;
         for (ArtistRef& ref : expand_artist_refs(track.artists, track.artist)) list.add(std::move(ref));
-        if (track.remixer) {
-            for (const std::string& name : split_credit(*track.remixer)) list.add(artists->resolve({}, name));
+        if (track.remixer()) {
+            for (const std::string& name : split_credit(*track.remixer()))
+                list.add(artists->resolve({}, name));
         }
     }
 

@@ -111,8 +111,8 @@ std::optional<LoadedLibrary> with_track_marked(const LoadedLibrary& from, std::s
     const TrackPos position = *from.tracks.position_of(track_id);
     TrackList tracks = from.tracks.tracks.with_changed(position, [&](Track& marked) {
         // The server keeps the time of starring; a star given here has none yet.
-        if (starred && !*starred) marked.starred.reset();
-        if (starred && *starred && !marked.starred) marked.starred.emplace();
+        if (starred && !*starred) marked.set_starred(std::nullopt);
+        if (starred && *starred && !marked.is_starred()) marked.set_starred("");
         if (rating) marked.rating = *rating;
     });
     return remarked(from, from.library, std::move(tracks), position);

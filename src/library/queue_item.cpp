@@ -29,8 +29,8 @@ QueueItem QueueItem::from_album_track(const Album& album, const Track& track) {
                         .albumPeak = gain.albumPeak ? gain.albumPeak : CompactOptional(album.rg_album_peak)},
         .bit_depth = track.bitDepth,
         .sampling_rate = track.samplingRate,
-        .remixer = track.remixer,
-        .comment = track.comment,
+        .remixer = track.remixer(),
+        .comment = track.comment(),
     };
 }
 

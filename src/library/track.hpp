@@ -73,10 +73,8 @@ struct Track {
     SharedText album;
     SharedText albumId;
     SharedText suffix;
-    /// Present, even empty, for a favourite: the server's time of starring, or "" when it gave none.
-    RareText starred;
-    RareText remixer;
-    RareText comment;
+    /// The starred time, remixer and comment, which most tracks leave out.
+    RareTexts rare;
     /// The album's folder is shared by its tracks.
     SharedPath path;
     /// Unix seconds; 0 for never, or not reported.
@@ -100,7 +98,19 @@ struct Track {
     /// 1 to 5 stars, 0 for none.
     std::uint8_t rating = 0;
 
-    bool is_starred() const { return starred.has_value(); }
+    static constexpr std::size_t starred_text = 0;
+    static constexpr std::size_t remixer_text = 1;
+    static constexpr std::size_t comment_text = 2;
+
+    /// Present, even empty, for a favourite: the server's time of starring, or "" when it gave none.
+    RareView starred() const { return rare.get(starred_text); }
+    RareView remixer() const { return rare.get(remixer_text); }
+    RareView comment() const { return rare.get(comment_text); }
+    void set_starred(std::optional<std::string_view> text) { rare.set(starred_text, text); }
+    void set_remixer(std::optional<std::string_view> text) { rare.set(remixer_text, text); }
+    void set_comment(std::optional<std::string_view> text) { rare.set(comment_text, text); }
+
+    bool is_starred() const { return starred().has_value(); }
 
     friend bool operator==(const Track&, const Track&) = default;
 };
@@ -114,16 +124,18 @@ constexpr auto json_fields(json::Tag<Track>) {
         json::defaulted("discNumber", &Track::discNumber).needed_in_array(),
         json::defaulted("duration", &Track::duration).needed_in_array(),
         json::defaulted("suffix", &Track::suffix).needed_in_array(),
-        json::defaulted("starred", &Track::starred), json::defaulted("bpm", &Track::bpm),
-        json::defaulted("bitDepth", &Track::bitDepth),
+        json::defaulted("starred", &Track::rare).with<RareTextCodec<Track::starred_text>>(),
+        json::defaulted("bpm", &Track::bpm), json::defaulted("bitDepth", &Track::bitDepth),
         json::defaulted("samplingRate", &Track::samplingRate).alias("sampleRate"),
         json::defaulted("bitRate", &Track::bitRate), json::defaulted("playCount", &Track::playCount),
         json::defaulted("lastPlayed", &Track::lastPlayed),
         // The server's Subsonic songs carry the user's rating as "userRating".
         json::defaulted("rating", &Track::rating).alias("userRating"),
-        json::defaulted("replayGain", &Track::replayGain), json::defaulted("remixer", &Track::remixer),
-        json::defaulted("comment", &Track::comment), json::defaulted("path", &Track::path),
-        json::defaulted("size", &Track::size), json::defaulted("libraryId", &Track::libraryId).omit_empty());
+        json::defaulted("replayGain", &Track::replayGain),
+        json::defaulted("remixer", &Track::rare).with<RareTextCodec<Track::remixer_text>>(),
+        json::defaulted("comment", &Track::rare).with<RareTextCodec<Track::comment_text>>(),
+        json::defaulted("path", &Track::path), json::defaulted("size", &Track::size),
+        json::defaulted("libraryId", &Track::libraryId).omit_empty());
 }
 
 /// While it lives, the tracks made on its thread share the album names and ids, suffixes, folders and

@@ -5,6 +5,7 @@
 #include "library/positions.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace vantor {
@@ -13,7 +14,7 @@ namespace {
 std::string search_text(const Track& track) {
     std::string text;
     const std::string_view album = track.album ? std::string_view(*track.album) : "";
-    const std::string_view remixer = track.remixer ? std::string_view(*track.remixer) : "";
+    const std::string_view remixer = track.remixer() ? std::string_view(*track.remixer()) : "";
     text.reserve(track.title.size() + track.artist.size() + album.size() + remixer.size() + 3);
     text.append(track.title).append(" ").append(track.artist).append(" ").append(album).append(" ");
     text.append(remixer);
@@ -35,44 +36,63 @@ TrackFolds fold_track(const Track& track, std::string& text) {
     folds.artist_end = static_cast<std::uint32_t>(text.size());
     text.append(" ").append(track.album ? fold_key(*track.album) : "");
     folds.album_end = static_cast<std::uint32_t>(text.size());
-    text.append(" ").append(track.remixer ? fold_key(*track.remixer) : "");
+    text.append(" ").append(track.remixer() ? fold_key(*track.remixer()) : "");
     folds.text = text;
     return folds;
 }
 
 namespace {
 
-std::size_t slot_of(std::string_view id, std::size_t mask) {
-    return StringHash{}(id)&mask;
+/// The table's slot for a hash: its high half scaled to the count of slots, which need not be a
+/// power of two.
+std::size_t slot_of(std::size_t hash, std::size_t count) {
+    return static_cast<std::size_t>(((hash >> 32) * count) >> 32);
 }
 
 }  // namespace
 
 TrackIdTable::TrackIdTable(const TrackList& tracks) {
-    // At most half the slots filled keeps the probes short.
-    std::size_t count = 16;
-    while (count < tracks.size() * 2) count *= 2;
+    // Three slots of four filled: half as many slots as a power of two can give, and with the tag
+    // of each slot settling nearly every probe of another id, no slower to look up.
+    const std::size_t count = std::max<std::size_t>(16, tracks.size() + tracks.size() / 3 + 1);
     slots_.assign(count, 0);
-    const std::size_t mask = count - 1;
+    // The bits that positions leave free carry part of their id's hash.
+    position_bits_ = static_cast<unsigned>(std::bit_width(tracks.size()));
     for (std::size_t position = 0; position < tracks.size(); ++position) {
         const std::string_view id = tracks[position].id;
-        for (std::size_t slot = slot_of(id, mask);; slot = (slot + 1) & mask) {
+        const std::size_t hash = StringHash{}(id);
+        const std::uint32_t tag = tag_of(hash);
+        for (std::size_t slot = slot_of(hash, count);; slot = slot + 1 == count ? 0 : slot + 1) {
             std::uint32_t& held = slots_[slot];
-            if (held == 0 || tracks[held - 1].id == id) {
-                held = static_cast<std::uint32_t>(position + 1);
+            if (held == 0 ||
+                ((held & ~position_mask()) == tag && tracks[(held & position_mask()) - 1].id == id)) {
+                held = tag | static_cast<std::uint32_t>(position + 1);
                 break;
             }
         }
     }
 }
 
+std::uint32_t TrackIdTable::position_mask() const {
+    return position_bits_ >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << position_bits_) - 1;
+}
+
+std::uint32_t TrackIdTable::tag_of(std::size_t hash) const {
+    return static_cast<std::uint32_t>(hash) & ~position_mask();
+}
+
 std::optional<std::size_t> TrackIdTable::find(const TrackList& tracks, std::string_view id) const {
     if (slots_.empty()) return std::nullopt;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = slot_of(id, mask);; slot = (slot + 1) & mask) {
+    const std::size_t count = slots_.size();
+    const std::size_t hash = StringHash{}(id);
+    const std::uint32_t tag = tag_of(hash);
+    const std::uint32_t mask = position_mask();
+    for (std::size_t slot = slot_of(hash, count);; slot = slot + 1 == count ? 0 : slot + 1) {
         const std::uint32_t held = slots_[slot];
         if (held == 0) return std::nullopt;
-        if (held <= tracks.size() && tracks[held - 1].id == id) return held - 1;
+        if ((held & ~mask) != tag) continue;
+        const std::size_t position = held & mask;
+        if (position <= tracks.size() && tracks[position - 1].id == id) return position - 1;
     }
 }
 
@@ -115,7 +135,7 @@ TrackIndex::TrackIndex(TrackList all)
     std::size_t text_bytes = 0;
     for (const Track& track : tracks) {
         text_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
-                      (track.remixer ? track.remixer->size() : 0) + 4;
+                      (track.remixer() ? track.remixer()->size() : 0) + 4;
     }
     auto folded = std::make_shared<TextLines>();
     // Fold keys are seldom longer than the texts they come from.

@@ -37,8 +37,8 @@ struct TrackFolds {
 TrackFolds fold_track(const Track& track, std::string& text);
 
 /// Track ids to positions in a list of tracks. The ids are read from the tracks rather than copied
-/// into the table: a slot of four bytes per position, where a map that copied each id takes some
-/// eighty.
+/// into the table: some five and a half bytes per position, where a map that copied each id takes
+/// some eighty.
 class TrackIdTable {
   public:
     TrackIdTable() = default;
@@ -49,8 +49,13 @@ class TrackIdTable {
     std::optional<std::size_t> find(const TrackList& tracks, std::string_view id) const;
 
   private:
-    /// Position plus one, 0 for an empty slot; the count is a power of two.
+    std::uint32_t position_mask() const;
+    std::uint32_t tag_of(std::size_t hash) const;
+
+    /// Position plus one in the low `position_bits_`, 0 for an empty slot; above them, bits of the
+    /// id's hash that tell most other ids apart without reading them.
     std::vector<std::uint32_t> slots_;
+    unsigned position_bits_ = 0;
 };
 
 /// Per track, its title, artist, album and remixer lower-cased (not folded) and joined by spaces,

@@ -20,7 +20,7 @@ std::string track_filter_text(const Track& track, const Album* album) {
         text += "  ";
     }
     text += ' ';
-    text += or_empty(track.remixer);
+    text += or_empty(track.remixer());
     return to_lower(text);
 }
 

@@ -174,7 +174,7 @@ Track track_from_native(const NdSong& native) {
     for (const NdParticipant& person : role(native.participants, "remixer")) {
         if (const std::string_view name = trim(person.name); !name.empty()) remixers.emplace_back(name);
     }
-    return Track{
+    Track track{
         .id = native.id,
         .title = native.title,
         .artist = native.artist,
@@ -182,9 +182,6 @@ Track track_from_native(const NdSong& native) {
         .album = non_empty(native.album),
         .albumId = non_empty(native.albumId),
         .suffix = non_empty(native.suffix),
-        .starred = native.starred ? std::optional<std::string>(native.starredAt.value_or("")) : std::nullopt,
-        .remixer = remixers.empty() ? std::nullopt : std::optional<std::string>(join(remixers, ", ")),
-        .comment = non_empty(trim(native.comment)),
         .path = track_path(native),
         .lastPlayed = unix_time_or_zero(native.playDate),
         .size = non_zero(native.size),
@@ -203,6 +200,10 @@ Track track_from_native(const NdSong& native) {
         .bitDepth = non_zero(native.bitDepth),
         .rating = std::min<std::uint8_t>(native.rating, 5),
     };
+    if (native.starred) track.set_starred(native.starredAt.value_or(""));
+    if (!remixers.empty()) track.set_remixer(join(remixers, ", "));
+    track.set_comment(non_empty(trim(native.comment)));
+    return track;
 }
 
 }  // namespace vantor

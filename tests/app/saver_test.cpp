@@ -40,7 +40,7 @@ class SaverTest : public testing::Test {
     static Track track(std::string id, std::optional<std::string> starred) {
         Track made;
         made.id = std::move(id);
-        made.starred = std::move(starred);
+        made.set_starred(starred);
         return made;
     }
 
@@ -89,9 +89,9 @@ TEST_F(SaverTest, TheTracksCacheTakesItsFavouritesFromTheSetAndSkipsAnEmptyList)
     const auto tracks = load_tracks_cache(paths.tracks);
     ASSERT_TRUE(tracks);
     ASSERT_EQ(tracks->size(), 3U);
-    EXPECT_EQ((*tracks)[0].starred, "");
-    EXPECT_EQ((*tracks)[1].starred, std::nullopt);
-    EXPECT_EQ((*tracks)[2].starred, "x");
+    EXPECT_EQ((*tracks)[0].starred(), "");
+    EXPECT_EQ((*tracks)[1].starred(), std::nullopt);
+    EXPECT_EQ((*tracks)[2].starred(), "x");
 }
 
 TEST_F(SaverTest, ASwitchOrACancelledSyncVoidsTheCacheSavesAlreadyAsked) {

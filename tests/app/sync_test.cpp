@@ -499,7 +499,7 @@ TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {
     library.merge_tracks({known});
     QTest::qWait(200);
     EXPECT_EQ(changed.count(), 0) << "nothing new, nothing rebuilt";
-    known.remixer = "Somebody Entirely New";
+    known.set_remixer("Somebody Entirely New");
     library.merge_tracks({known});
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 10000));
     EXPECT_TRUE(library.library()->library.artist_name(fold_key("Somebody Entirely New")));
@@ -528,12 +528,12 @@ TEST_F(SyncTest, TracksThatNameSomeoneNewShowInTheChosenLibraryAsInOneCutOutAgai
     std::vector<Track> other = tracks_of(1);
     ASSERT_FALSE(shown.empty());
     ASSERT_FALSE(other.empty());
-    shown.front().remixer = "Somebody Shown";
-    other.front().remixer = "Somebody Elsewhere";
+    shown.front().set_remixer("Somebody Shown");
+    other.front().set_remixer("Somebody Elsewhere");
 
     // Learnt in the part shown, or the part cut out again where the whole library learns more.
     for (const std::vector<Track>* merged : {&shown, &other}) {
-        SCOPED_TRACE(*merged->front().remixer);
+        SCOPED_TRACE(*merged->front().remixer());
         const std::uint64_t revision = library.revision();
         const std::shared_ptr<const LoadedLibrary> before = library.library();
         library.merge_tracks(*merged);
@@ -549,7 +549,7 @@ TEST_F(SyncTest, TracksThatNameSomeoneNewShowInTheChosenLibraryAsInOneCutOutAgai
         EXPECT_EQ(part.library.revision, cut.library.revision);
         EXPECT_EQ(*part.tracks.by_artist, *cut.tracks.by_artist);
         EXPECT_TRUE(*part.shelves == *cut.shelves);
-        EXPECT_TRUE(part.library.artist_name(fold_key(*merged->front().remixer)));
+        EXPECT_TRUE(part.library.artist_name(fold_key(*merged->front().remixer())));
     }
 }
 

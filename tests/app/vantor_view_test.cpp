@@ -310,7 +310,7 @@ TEST_F(StartTest, AnAlbumOpenedInPlaceStaysOpenWhileTheLibraryStillHoldsIt) {
 
     QSignalSpy changed(&view.library(), &LibraryStore::library_changed);
     Track guest = view.library().full_library()->tracks.tracks.front();
-    guest.remixer = "Somebody Entirely New";
+    guest.set_remixer("Somebody Entirely New");
     view.library().merge_tracks({guest});
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 10000));
     EXPECT_EQ(view.navigator().expanded_album(), opened) << "a merge keeps the album that was just opened";

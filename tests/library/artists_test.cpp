@@ -39,7 +39,7 @@ TEST(ArtistAbsorb, MakesNamedGuestsCollaboratorsOfTheirAlbum) {
 TEST(ArtistAbsorb, SplitsRemixersAndIgnoresUnknownAlbums) {
     Library library = one_album();
     auto remixed = track_of("al1", "A");
-    remixed.remixer = "C & D";
+    remixed.set_remixer("C & D");
     library.absorb_track_artists(std::vector{remixed});
     EXPECT_THAT(library.albums[0].collaborators, ElementsAre(ArtistRef{"", "C"}, ArtistRef{"", "D"}));
 

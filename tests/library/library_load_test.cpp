@@ -39,8 +39,8 @@ LoadedLibrary fixture() {
         track("t1", "Dawn", "Ana Lund", "a1"),    track("t2", "Noon", "Ana Lund feat. Cy", "a1"),
         track("t3", "Dusk", "Bo Kim", "a2"),      track("t4", "Night", "Ana Lund & Bo Kim", "a3"),
         track("t5", "Loose", "Cy", std::nullopt), track("t3", "Dusk (Again)", "Bo Kim", "a3")};
-    tracks[1].starred.emplace() = "2024-01-02T03:04:05Z";
-    tracks[2].starred.emplace();
+    tracks[1].set_starred("2024-01-02T03:04:05Z");
+    tracks[2].set_starred("");
     tracks[3].playCount = 7;
     tracks[3].rating = 2;
     return build_loaded_library(std::move(albums), std::move(tracks));

@@ -22,7 +22,7 @@ std::vector<std::string> ids(const std::vector<const Track*>& tracks) {
 TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     auto full = track("2", "\u039f\u0394\u039f\u03a3  Song", "The  Artist");
     full.album = "Album \u2019s";
-    full.remixer = "R";
+    full.set_remixer("R");
     full.albumId = "al";
     const TrackIndex index({track("1", "Intro", "DJ A"), full, track("1", "Again")});
 
@@ -97,9 +97,9 @@ TEST(TrackIndex, PicksTheTracksOfOneMusicLibrary) {
 
 TEST(TrackIndex, StarredIdsAndTopTracks) {
     auto starred = track("s", "T");
-    starred.starred = "";
+    starred.set_starred("");
     auto loved = track("s", "Zebra");
-    loved.starred = "2024-01-01T00:00:00Z";
+    loved.set_starred("2024-01-01T00:00:00Z");
     auto played = track("p", "apple");
     played.playCount = 50;
     auto zebra = track("z", "Zebra");

@@ -155,9 +155,9 @@ TEST(NativeConversion, MakesATrackOfASong) {
     song.participants = {{"remixer", {{"", " DJ One "}, {"", ""}, {"", "DJ Two"}}}};
     Track track = track_from_native(song);
     EXPECT_EQ(track.duration, 216U);
-    EXPECT_EQ(track.starred, "");
+    EXPECT_EQ(track.starred(), "");
     EXPECT_EQ(track.path, "/Volumes/Music/Artist/Album/01.flac");
-    EXPECT_EQ(track.remixer, "DJ One, DJ Two");
+    EXPECT_EQ(track.remixer(), "DJ One, DJ Two");
     EXPECT_EQ(track.album, std::nullopt);
     EXPECT_EQ(track.track, std::nullopt);
 
@@ -169,7 +169,7 @@ TEST(NativeConversion, MakesATrackOfASong) {
     EXPECT_EQ(track_from_native({.id = "s", .path = "/abs/01.flac", .libraryPath = "/x"}).path,
               "/abs/01.flac");
     EXPECT_EQ(track_from_native({.id = "s", .path = " ", .libraryPath = "/x"}).path, std::nullopt);
-    EXPECT_EQ(track_from_native({.id = "s", .starred = false, .starredAt = "2024-01-01T00:00:00Z"}).starred,
+    EXPECT_EQ(track_from_native({.id = "s", .starred = false, .starredAt = "2024-01-01T00:00:00Z"}).starred(),
               std::nullopt);
 }
 

@@ -103,7 +103,9 @@ TEST(SameOrigin, DecidesBySecFetchSiteElseByOriginAndHost) {
 }
 
 TEST(StarOverrides, ApplyUntilTheLibraryAgreesOrADayHasPassed) {
-    LibrarySnapshot snapshot = build_library_snapshot({}, {Track{.id = "t", .title = "T", .starred = ""}});
+    Track starred{.id = "t", .title = "T"};
+    starred.set_starred("");
+    LibrarySnapshot snapshot = build_library_snapshot({}, {starred});
     StarOverrides overrides;
     overrides.record(StarOverrides::Kind::Track, "t", false, 1000);
     overrides.record(StarOverrides::Kind::Track, "u", true, 1000);

@@ -35,7 +35,7 @@ bool decided_by_track(const QueryTerm& term) {
 
 bool track_own_condition(const QueryTerm& term, const Track& track, const TrackFolds& folds) {
     switch (term.kind) {
-        case Kind::Remixer: return contains(track.remixer ? folds.remixer() : folds.title(), term.text);
+        case Kind::Remixer: return contains(track.remixer() ? folds.remixer() : folds.title(), term.text);
         case Kind::Format: return track.suffix && equals_ignoring_ascii_case(*track.suffix, term.text);
         case Kind::Bpm: return track.bpm && *track.bpm != 0 && in_range(term.range, *track.bpm);
         default: return false;

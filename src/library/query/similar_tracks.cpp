@@ -66,8 +66,8 @@ class Seeds {
         }
         if (track) {
             add_names(artists_, library.expand_artist_refs(track->artists, track->artist));
-            if (track->remixer) {
-                for (const std::string& name : library.split_credit(*track->remixer))
+            if (track->remixer()) {
+                for (const std::string& name : library.split_credit(*track->remixer()))
                     artists_.insert(fold_key(name));
             }
         }
@@ -117,8 +117,8 @@ class Seeds {
         }
         for (TrackPos position = 0; position < matches.size(); ++position) {
             const Track& track = index_.tracks[position];
-            if (!matches[position] && track.remixer)
-                matches[position] = any_split_name_in(library_, *track.remixer, artists_);
+            if (!matches[position] && track.remixer())
+                matches[position] = any_split_name_in(library_, *track.remixer(), artists_);
         }
         return matches;
     }

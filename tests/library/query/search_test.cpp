@@ -51,7 +51,7 @@ std::vector<Track> tracks() {
         track("t3", "a2", "Sun", "mp3"),    track("t4", "a2", "Moon", "FLAC"),
         track("t5", "", "Loose", "mp3"),    track("t6", "a3", "Dawn", "flac"),
     };
-    all[0].starred = "";
+    all[0].set_starred("");
     all[1].playCount = 2;
     all[2].artist = "Kettle";
     all[2].bpm = 120;
@@ -59,7 +59,7 @@ std::vector<Track> tracks() {
     all[4].albumId.reset();
     all[4].artists = {{"", "Paper Moon"}, {"", "Ana"}, {"", "Bo"}};
     all[4].bpm = 0;
-    all[5].remixer = "Kettle";
+    all[5].set_remixer("Kettle");
     all[5].samplingRate = 96000;
     return all;
 }

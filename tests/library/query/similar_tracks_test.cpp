@@ -65,9 +65,9 @@ TEST_F(Similar, ScoresLabelsAboveGenresAboveStrangers) {
 
 TEST_F(Similar, FindsTheSeedsArtistsByCreditAndByRemix) {
     auto seed = track("seed", "A feat. B", "s");
-    seed.remixer = "R";
+    seed.set_remixer("R");
     auto remixed_by_a = track("remix", "Z");
-    remixed_by_a.remixer = "A & Q";
+    remixed_by_a.set_remixer("A & Q");
     have({{.id = "s", .artist = "Album Artist"}},
          {track("x1", "X"), track("x2", "Y"), remixed_by_a, track("b", "B"), track("r", "R"),
           track("aa", "Album Artist"), seed});

@@ -8,9 +8,10 @@ namespace {
 TEST(TrackKeys, FindsEachTracksAlbumAndTheTracksThatHoldAWord) {
     const Library library = Library::from_albums({{.id = "a"}, {.id = "b"}, {.id = "a"}});
     std::vector<Track> tracks = {{.id = "1", .title = "Night Drive", .albumId = "a"},
-                                 {.id = "2", .title = "Day", .albumId = "gone", .remixer = "Mix"},
+                                 {.id = "2", .title = "Day", .albumId = "gone"},
                                  {.id = "3", .title = "Late NIGHT", .albumId = "b"},
                                  {.id = "4", .title = "Dawn"}};
+    tracks[1].set_remixer("Mix");
     const TrackIndex index(std::move(tracks));
     const TrackKeys keys(library, index);
     // A repeated album id names its last album, as `album_by_id` does.

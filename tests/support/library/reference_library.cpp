@@ -246,7 +246,7 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
             track.artists = std::move(track_artists);
             if (names.chance(6)) {
                 const Artist& remixer = artists[names.below(artists.size())];
-                track.remixer = remixer.name;
+                track.set_remixer(remixer.name);
                 track.title = track.title + " (" + remixer.name + " Remix)";
             }
             track.album = album.name;
@@ -256,7 +256,7 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
             track.duration = static_cast<std::uint32_t>(90 + names.below(540));
             total_secs += *track.duration;
             track.suffix = std::string(suffixes[names.below(suffixes.size())]);
-            if (names.chance(5)) track.starred = names.chance(50) ? "2023-05-01T10:00:00Z" : "";
+            if (names.chance(5)) track.set_starred(names.chance(50) ? "2023-05-01T10:00:00Z" : "");
             if (names.chance(70))
                 track.bpm = static_cast<std::uint16_t>(names.chance(3) ? 0 : 70 + names.below(110));
             const bool lossless = *track.suffix == "flac";
@@ -274,7 +274,7 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
                                     .trackPeak = static_cast<float>(600 + names.below(400)) / 1000.0F,
                                     .albumPeak = album.rg_album_peak};
             }
-            if (names.chance(3)) track.comment = "Recorded live \u2014 one take";
+            if (names.chance(3)) track.set_comment("Recorded live \u2014 one take");
             track.path = fmt::format("{}/{}/{:02} {}.{}", album.artist, album.name, *track.track, track.title,
                                      *track.suffix);
             track.size = static_cast<std::uint64_t>(*track.duration) * *track.bitRate * 125;

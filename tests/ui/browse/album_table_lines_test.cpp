@@ -159,7 +159,7 @@ TEST(ScopeHeader, AnArtistsLabelsCountBySpellingAndItsTopTracksPutFavouritesFirs
         Track track{.id = title, .title = title, .artist = "Solo"};
         track.albumId = "a1";
         track.playCount = plays;
-        if (starred) track.starred = "2024-01-01T00:00:00Z";
+        if (starred) track.set_starred("2024-01-01T00:00:00Z");
         tracks.push_back(std::move(track));
     };
     add("quiet", 1, false);
