@@ -37,6 +37,13 @@ std::optional<float> finite_peak(std::optional<float> value) {
     return value && std::isfinite(*value) && *value > 0 ? value : std::nullopt;
 }
 
+/// A gain beside its peak. Releases before 0.57 write a song with no loudness tags as 0 dB with a
+/// peak of 0, where newer ones write null; no tagged file has a peak of 0, which only silence reaches.
+std::optional<float> tagged_gain(std::optional<float> gain, std::optional<float> peak) {
+    if (gain && peak && *gain == 0 && *peak == 0) return std::nullopt;
+    return finite(gain);
+}
+
 std::int64_t unix_time_or_zero(const std::optional<std::string>& text) {
     return text ? parse_rfc3339(*text).value_or(0) : 0;
 }
@@ -143,7 +150,7 @@ Album album_from_native(const NdAlbum& native) {
         .play_count = native.playCount,
         .last_played = unix_time_or_zero(native.playDate),
         .rating = std::min<std::uint8_t>(native.rating, 5),
-        .rg_album_gain = finite(native.rgAlbumGain),
+        .rg_album_gain = tagged_gain(native.rgAlbumGain, native.rgAlbumPeak),
         .rg_album_peak = finite_peak(native.rgAlbumPeak),
         .disc_titles =
             native.discs ? disc_titles_from_native(*native.discs) : std::map<std::uint32_t, std::string>{},
@@ -192,8 +199,8 @@ Track track_from_native(const NdSong& native) {
         .bitRate = non_zero(native.bitRate),
         .libraryId = non_zero(native.libraryId.value_or(0)),
         .playCount = native.playCount,
-        .replayGain = {.trackGain = finite(native.rgTrackGain),
-                       .albumGain = finite(native.rgAlbumGain),
+        .replayGain = {.trackGain = tagged_gain(native.rgTrackGain, native.rgTrackPeak),
+                       .albumGain = tagged_gain(native.rgAlbumGain, native.rgAlbumPeak),
                        .trackPeak = finite_peak(native.rgTrackPeak),
                        .albumPeak = finite_peak(native.rgAlbumPeak)},
         .bpm = non_zero(native.bpm),

@@ -23,7 +23,11 @@ std::optional<ServerVersion> parse_server_version(std::string_view text) {
     }
     // A digit straight after the third number would make it another number.
     if (at != end && *at >= '0' && *at <= '9') return std::nullopt;
-    return ServerVersion{parts[0], parts[1], parts[2]};
+    // A build from a tree without release tags (a shallow clone, an unpacked archive) is written
+    // "0.0.0-SNAPSHOT": it names no release, however new its code.
+    const ServerVersion version{parts[0], parts[1], parts[2]};
+    if (version == ServerVersion{}) return std::nullopt;
+    return version;
 }
 
 ServerResult<ServerRelease> read_server_release(std::string_view ping_body) {

@@ -32,8 +32,9 @@ inline constexpr ServerVersion removes_by_stored_row{0, 61, 0};
 /// From 0.62 a cover's Last-Modified follows its album's folder images, not the album record alone.
 inline constexpr ServerVersion cover_dates_follow_images{0, 62, 0};
 
-/// The release number at the start of the server's version text ("0.63.2 (a1b2c3d)", "v0.64.0-SNAPSHOT");
-/// none for a build that names no release, as "dev" or "master (a1b2c3d)".
+/// The release number at the start of the server's version text ("0.63.2 (a1b2c3d)"; a build between
+/// releases names the last one before it, "0.63.2-SNAPSHOT (a1b2c3d)"); none for a build that names
+/// no release, as "dev", "master (a1b2c3d)" or "0.0.0-SNAPSHOT (a1b2c3d)".
 std::optional<ServerVersion> parse_server_version(std::string_view text);
 
 /// What the server said of itself: its version text as sent, and the release in it, if any.

@@ -38,12 +38,18 @@ TEST(ServerVersions, ReadsTheReleaseEachBuildNamesAndRefusesOnlyAnOlderOne) {
         {"0.63.2 (3a9d1b7)", ServerVersion{0, 63, 2}, true},
         {"0.55.0", ServerVersion{0, 55, 0}, true},
         {"v0.60.2", ServerVersion{0, 60, 2}, true},
+        // A build between releases names the last one before it; a packager may add a suffix.
+        {"0.63.2-SNAPSHOT (5f0c2e1)", ServerVersion{0, 63, 2}, true},
         {"0.63.3-SNAPSHOT (5f0c2e1)", ServerVersion{0, 63, 3}, true},
+        {"0.61.1-r2 (source_archive)", ServerVersion{0, 61, 1}, true},
+        {"0.58.0+ds1", ServerVersion{0, 58, 0}, true},
         {"0.54.5 (e1f2a3b)", ServerVersion{0, 54, 5}, false},
         {"0.9.10", ServerVersion{0, 9, 10}, false},
         // Builds that name no release are let through; a server that names nothing is refused.
         {"dev", std::nullopt, true},
         {"master (9ed35cb)", std::nullopt, true},
+        {"0.0.0-SNAPSHOT (9ed35cb)", std::nullopt, true},
+        {"master-SNAPSHOT (source_archive)", std::nullopt, true},
         {"0.60", std::nullopt, true},
         {"", std::nullopt, false},
     };
@@ -81,6 +87,17 @@ TEST(ServerVersions, SyncsEverySupportedReleaseAndWritesNothingOfAnOlderOne) {
         ASSERT_TRUE(tracks);
         ASSERT_TRUE(*tracks);
         EXPECT_EQ((*tracks)->size(), 120U);
+        // Releases before 0.57 write a song without loudness tags as 0 dB with a peak of 0, and
+        // before 0.63 an unknown bit depth as 0: neither is a value the song has.
+        std::size_t untagged = 0;
+        for (const Track& track : **tracks) {
+            EXPECT_EQ(track.replayGain.trackGain.has_value(), track.replayGain.trackPeak.has_value())
+                << track.id;
+            EXPECT_NE(track.bitDepth, std::uint8_t{0}) << track.id;
+            untagged += track.replayGain.trackGain ? 0 : 1;
+        }
+        EXPECT_GT(untagged, 0U);
+        EXPECT_LT(untagged, 120U);
     }
 }
 

@@ -78,6 +78,8 @@ def native_song(catalog, state, user, song, hub=None):
         "bookmarkPosition": 0,
     }
     # Unset values are left out.
+    if not song.get("bitdepth") and version_of(hub) < versions.OPTIONAL_BIT_DEPTH:
+        record["bitDepth"] = 0
     for key, value in (("bitDepth", song.get("bitdepth")), ("bpm", song.get("bpm")),
                        ("comment", song.get("comment")), ("catalogNum", album.get("catalog")),
                        ("originalDate", album.get("original_date"))):
@@ -91,8 +93,7 @@ def native_song(catalog, state, user, song, hub=None):
         record["playDate"] = timestamp(last, -300, 1)
     if rating:
         record["rating"] = rating
-    if version_of(hub) < versions.REWORKED_RECORDS:
-        older_record(record, "rgAlbumGain", "rgAlbumPeak", "rgTrackGain", "rgTrackPeak")
+    older_record(record, version_of(hub), "rgAlbumGain", "rgAlbumPeak", "rgTrackGain", "rgTrackPeak")
     return record
 
 
@@ -105,14 +106,20 @@ def version_of(hub):
     return hub.server_version if hub is not None else versions.parse(versions.DEFAULT)
 
 
-def older_record(record, *loudness):
-    """A record as releases before 0.55 wrote it: no tags, participants or missing column, and an
-    untagged loudness value as 0 dB."""
-    for key in ("tags", "participants", "missing", "libraryPath", "libraryName"):
-        record.pop(key, None)
-    for key in loudness:
-        if record.get(key) is None:
-            record[key] = 0
+def older_record(record, version, *loudness):
+    """A record as an older release writes it: before 0.58 naming no library, before 0.57 an
+    untagged loudness value as 0, before 0.55 with no tags, participants or missing column."""
+    if version < versions.LIBRARIES:
+        record.pop("libraryName", None)
+        if "albumId" not in record:  # an album's record: a song's names its library's path before
+            record.pop("libraryPath", None)
+    if version < versions.NULL_LOUDNESS:
+        for key in loudness:
+            if record.get(key) is None:
+                record[key] = 0
+    if version < versions.REWORKED_RECORDS:
+        for key in ("tags", "participants", "missing", "libraryPath"):
+            record.pop(key, None)
 
 
 def native_album(catalog, state, user, album, hub=None):
@@ -165,13 +172,7 @@ def native_album(catalog, state, user, album, hub=None):
         "createdAt": timestamp(album["created_at"], 120, 987_654),
         "updatedAt": timestamp(state.touched.get(album["id"], album["created_at"] + 3_600), 0, 5),
         "importedAt": timestamp(album["created_at"] + 60, 0, 7),
-        "rgAlbumGain": None,
-        "rgAlbumPeak": None,
     }
-    rg = next((s["rg"] for s in songs if s.get("rg")), None)
-    if rg:
-        record["rgAlbumGain"] = rg["album_gain"]
-        record["rgAlbumPeak"] = rg["album_peak"]
     if album.get("date"):
         record["date"] = album["date"]
         record["releaseDate"] = album["date"]
@@ -192,10 +193,10 @@ def native_album(catalog, state, user, album, hub=None):
     if rating:
         record["rating"] = rating
     version = version_of(hub)
+    older_record(record, version)
     if version < versions.REWORKED_RECORDS:
         # The genres sit only in "genre".
         del record["genres"]
-        older_record(record, "rgAlbumGain", "rgAlbumPeak")
     else:
         # From 0.55 the record tells nothing of the album's images.
         del record["embedArtPath"], record["imageFiles"]

@@ -10,6 +10,12 @@ DEFAULT = "0.63.2"
 
 # The albums' records were reworked: tags, participants, a missing column, null loudness values.
 REWORKED_RECORDS = (0, 55, 0)
+# An untagged song's loudness values are null; before, 0 with a peak of 0.
+NULL_LOUDNESS = (0, 57, 0)
+# A server holds several libraries, and its records name theirs and its path.
+LIBRARIES = (0, 58, 0)
+# A song's unset bit depth is left out; before, it is 0.
+OPTIONAL_BIT_DEPTH = (0, 63, 0)
 # The listings' missing filter names a column that exists only from here.
 MISSING_COLUMN = (0, 53, 0)
 # Smart playlists and other users' carry "readonly" in the Subsonic replies.
@@ -35,7 +41,8 @@ def parse(text):
 
 
 def text(version):
-    """What the server names itself in "serverVersion": a release, or a snapshot after the newest."""
+    """What the server names itself in "serverVersion": a release, or for a build after the newest
+    the last release tag with "-SNAPSHOT", as the server's Makefile writes it."""
     if version == NEXT:
-        return "%d.%d.%d-SNAPSHOT (5f0c2e1)" % version
+        return "%d.%d.%d-SNAPSHOT (5f0c2e1)" % NEWEST_RELEASE
     return "%d.%d.%d (3a9d1b7)" % version
