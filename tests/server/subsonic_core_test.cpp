@@ -7,7 +7,6 @@
 namespace vantor {
 namespace {
 
-using testing::ElementsAre;
 using testing::HasSubstr;
 
 SubsonicClient at(std::string base) {
