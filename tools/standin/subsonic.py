@@ -152,11 +152,13 @@ def get_playlists(hub, handler, user, params, pairs):
     return answer(params, "ok", {"playlists": {"playlist": lists} if lists else {}})
 
 
-def playlist_of(hub, user, playlist_id, editing):
+def playlist_of(hub, user, playlist_id, editing, tracks=True):
+    """The playlist the user may see; to edit, one of their own, and to edit its tracks, not a smart
+    one: its owner may still rename or delete a smart playlist."""
     playlist = hub.state.playlists.get(playlist_id)
     if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
         raise ApiError(NOT_FOUND, "playlist not found")
-    if editing and (playlist["owner"] != user or playlist.get("readonly")):
+    if editing and (playlist["owner"] != user or (tracks and playlist.get("readonly"))):
         if hub.server_version >= versions.STORED_ROW_EDITS:
             raise ApiError(RIGHTS, "User not authorized")
         # Before, the refusal came from deep inside and was sent as an internal error.
@@ -202,7 +204,7 @@ def update_playlist(hub, handler, user, params, pairs):
     added = song_ids(hub, pairs, "songIdToAdd")
     removed = sorted({int(v) for k, v in pairs if k == "songIndexToRemove"}, reverse=True)
     with state.lock:
-        playlist = playlist_of(hub, user, required(params, "playlistId"), True)
+        playlist = playlist_of(hub, user, required(params, "playlistId"), True, bool(added or removed))
         for key in ("name", "comment"):
             if key in params:
                 playlist[key] = params[key]
@@ -223,7 +225,7 @@ def update_playlist(hub, handler, user, params, pairs):
 def delete_playlist(hub, handler, user, params, pairs):
     state = hub.state
     with state.lock:
-        playlist = playlist_of(hub, user, required(params, "id"), True)
+        playlist = playlist_of(hub, user, required(params, "id"), True, False)
         del state.playlists[playlist["id"]]
         state.playlist_order.remove(playlist["id"])
     return answer(params, "ok", {})
