@@ -55,16 +55,20 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     }
 }
 
+// Each encoder's delay and padding are dropped wherever the file states them: in a LAME header, an
+// MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
-    const Pcm source = test::sine(440, 2.0, 44100, 2);
-    for (const char* name : {"track.mp3", "track.m4a"}) {
+    for (const char* name : {"track.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus"}) {
+        const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
+        const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path, "mp3");
         ASSERT_TRUE(decoder) << name;
+        EXPECT_EQ(decoder->sample_rate(), rate) << name;
         const std::vector<float> decoded = decode_all(*decoder);
         EXPECT_EQ(decoded.size(), source.samples.size()) << name;
-        EXPECT_NEAR(test::dominant_hz(decoded, 2, 44100, 440), 440, 1) << name;
+        EXPECT_NEAR(test::dominant_hz(decoded, 2, rate, 440), 440, 1) << name;
     }
 }
 

@@ -11,7 +11,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace vantor {
 namespace {
@@ -247,6 +249,27 @@ struct ReaderState {
         return bytes.find("LAME") != std::string_view::npos ? lame_lead_frames : 0;
     }
 };
+
+/// The length in frames that an iTunes gapless comment gives: "iTunSMPB" holds hexadecimal
+/// numbers, of which the fourth is the count of the track's own frames, its encoder's delay and
+/// padding left out. The library drops the delay that the comment gives, but not the padding.
+std::optional<std::uint64_t> itunes_gapless_frames(const AVFormatContext& format, const AVStream& stream) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, "iTunSMPB", nullptr, 0);
+    if (entry == nullptr) entry = av_dict_get(format.metadata, "iTunSMPB", nullptr, 0);
+    if (entry == nullptr) return std::nullopt;
+    std::vector<std::uint64_t> numbers;
+    const std::string_view text = entry->value;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
+         at = text.find_first_not_of(' ', at)) {
+        std::uint64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number, 16);
+        if (error != std::errc{} || (end != text.data() + text.size() && *end != ' ')) return std::nullopt;
+        numbers.push_back(number);
+        at = static_cast<std::size_t>(end - text.data());
+    }
+    if (numbers.size() < 4 || numbers[3] == 0) return std::nullopt;
+    return numbers[3];
+}
 
 /// The decoder over the library's reader, with the state above.
 class LibraryDecoder final : public OpenedDecoder {
@@ -536,6 +559,15 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         format.duration_secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
         in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
         if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
+    }
+    if (std::string_view(in.format->iformat->name).starts_with("mov")) {
+        // Without an edit list, only the comment tells where the encoder's padding begins.
+        if (const auto gapless = itunes_gapless_frames(*in.format, *in.stream);
+            gapless && (!in.total_frames || *gapless < *in.total_frames)) {
+            in.total_frames = *gapless;
+            in.stated_frames = *gapless;
+            format.duration_secs = static_cast<double>(*gapless) / params.sample_rate;
+        }
     }
     if (in.lead > 0 && !format.duration_secs && stated_secs && std::isfinite(*stated_secs) &&
         *stated_secs > 0) {

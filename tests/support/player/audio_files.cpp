@@ -64,6 +64,9 @@ void encode(const Pcm& pcm, const Path& path) {
         // encoder's delay and the length.
         codec = "-c:a libmp3lame -b:a 320k -f mp3";
         target = "- > " + quoted(path);
+    } else if (name.ends_with(".itunes.m4a")) {
+        // As iTunes lays it out: no edit list, and the encoder's delay and padding in a comment.
+        codec = "-c:a aac -b:a 192k -use_editlist 0 -f mp4";
     } else if (name.ends_with(".alac.m4a")) {
         codec = "-c:a alac -f mp4";
     } else if (name.ends_with(".m4a")) {
@@ -72,6 +75,8 @@ void encode(const Pcm& pcm, const Path& path) {
         codec = "-c:a libmp3lame -b:a 192k -f mp3";
     } else if (name.ends_with(".opus")) {
         codec = "-c:a libopus -b:a 128k -f ogg";
+    } else if (name.ends_with(".ogg")) {
+        codec = "-c:a libvorbis -f ogg";
     } else if (name.ends_with(".flac")) {
         codec = "-c:a flac -f flac";
     } else if (name.ends_with(".wav")) {
@@ -83,6 +88,37 @@ void encode(const Pcm& pcm, const Path& path) {
     run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
                     pcm.rate, pcm.channels, quoted(raw), codec, target));
     std::filesystem::remove(raw);
+    if (name.ends_with(".itunes.m4a")) {
+        // ffmpeg's encoder delays by one packet, and pads the last one to its end.
+        constexpr std::size_t packet = 1024;
+        const std::size_t padding = (packet - pcm.frames() % packet) % packet;
+        append_mp4_freeform(
+            path, "iTunSMPB",
+            fmt::format(" 00000000 {:08X} {:08X} {:016X} 00000000 00000000", packet, padding, pcm.frames()));
+    }
+}
+
+void append_mp4_freeform(const Path& path, std::string_view name, std::string_view value) {
+    const auto be32 = [](std::size_t number) {
+        return std::string{static_cast<char>(number >> 24), static_cast<char>(number >> 16),
+                           static_cast<char>(number >> 8), static_cast<char>(number)};
+    };
+    const std::string mean = be32(28) + "mean" + std::string(4, '\0') + "com.apple.iTunes";
+    const std::string named = be32(12 + name.size()) + "name" + std::string(4, '\0') + std::string(name);
+    const std::string data =
+        be32(16 + value.size()) + "data" + be32(1) + std::string(4, '\0') + std::string(value);
+    const std::string atom =
+        be32(8 + mean.size() + named.size() + data.size()) + "----" + mean + named + data;
+    // ffmpeg puts the index last in the file, and the item list last in the index.
+    std::string file = file_bytes(path);
+    for (const std::string_view container : {"moov", "udta", "meta", "ilst"}) {
+        const std::size_t at = file.rfind(container);
+        if (at == std::string::npos || at < 4) throw std::runtime_error("no item list in " + path.string());
+        std::size_t size = 0;
+        for (std::size_t i = at - 4; i < at; ++i) size = size << 8 | static_cast<unsigned char>(file[i]);
+        file.replace(at - 4, 4, be32(size + atom.size()));
+    }
+    put_file(path, file + atom);
 }
 
 Pcm decode_with_ffmpeg(const Path& path, std::uint32_t channels) {
