@@ -58,7 +58,8 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
 // Each encoder's delay and padding are dropped wherever the file states them: in a LAME header, an
 // MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
-    for (const char* name : {"track.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus"}) {
+    for (const char* name :
+         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus"}) {
         const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
         const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
@@ -67,8 +68,21 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
         ASSERT_TRUE(decoder) << name;
         EXPECT_EQ(decoder->sample_rate(), rate) << name;
         const std::vector<float> decoded = decode_all(*decoder);
-        EXPECT_EQ(decoded.size(), source.samples.size()) << name;
+        const std::size_t frames = std::string_view(name) == "track.itunes.mp3"
+                                       ? test::itunes_mp3_frames(source.frames())
+                                       : source.frames();
+        EXPECT_EQ(decoded.size(), 2 * frames) << name;
+        if (std::string_view(name).starts_with("track.itunes")) {
+            EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
+                << name;
+        }
         EXPECT_NEAR(test::dominant_hz(decoded, 2, rate, 440), 440, 1) << name;
+        // In step with the source from its first frames: a delay left in would shift it by hundreds
+        // of frames, where a frame's shift is an error of 0.03.
+        double error = 0;
+        for (std::size_t i = 2 * 2048; i < std::min<std::size_t>(2 * 8192, decoded.size()); ++i)
+            error = std::max<double>(error, std::abs(decoded[i] - source.samples[i]));
+        EXPECT_LT(error, 0.1) << name;
     }
 }
 

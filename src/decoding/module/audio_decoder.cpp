@@ -26,7 +26,8 @@ constexpr int io_buffer_bytes = 64 * 1024;
 
 // An MP3 made by LAME without its gapless header starts with the encoder's delay and the
 // decoder's own: 576 + 529 frames of no sound.
-constexpr std::uint64_t lame_lead_frames = 576 + 529;
+constexpr std::uint64_t mp3_decoder_delay = 529;
+constexpr std::uint64_t lame_lead_frames = 576 + mp3_decoder_delay;
 // And ends with padding to its last frame, which is less than two frames of 1152.
 constexpr std::uint64_t lame_tail_frames = 2 * 1152;
 
@@ -70,6 +71,34 @@ std::string suffix_of(std::string_view container, AVCodecID codec) {
     if (container == "ogg") return codec == AV_CODEC_ID_OPUS ? "opus" : "ogg";
     if (container == "iff") return "dff";
     return std::string(container);
+}
+
+/// What iTunes' gapless comment says of a track, in frames.
+struct ItunesGapless {
+    std::uint64_t delay = 0;
+    std::uint64_t frames = 0;
+};
+
+/// "iTunSMPB" holds hexadecimal numbers: the second is the encoder's delay, the fourth the count of
+/// the track's own frames, its delay and padding left out. In an M4A the library drops the delay
+/// that the comment gives, but not the padding; in an MP3 neither.
+std::optional<ItunesGapless> itunes_gapless(const AVFormatContext& format, const AVStream& stream) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, "iTunSMPB", nullptr, 0);
+    if (entry == nullptr) entry = av_dict_get(format.metadata, "iTunSMPB", nullptr, 0);
+    if (entry == nullptr) return std::nullopt;
+    std::vector<std::uint64_t> numbers;
+    const std::string_view text = entry->value;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
+         at = text.find_first_not_of(' ', at)) {
+        std::uint64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number, 16);
+        if (error != std::errc{} || (end != text.data() + text.size() && *end != ' ')) return std::nullopt;
+        numbers.push_back(number);
+        at = static_cast<std::size_t>(end - text.data());
+    }
+    // A delay beyond a few packets is no encoder's.
+    if (numbers.size() < 4 || numbers[3] == 0 || numbers[1] > 16384) return std::nullopt;
+    return ItunesGapless{.delay = numbers[1], .frames = numbers[3]};
 }
 
 /// The library's reader and decoder over one byte source, and where decoding stands.
@@ -239,6 +268,8 @@ struct ReaderState {
     /// where the header can't be), or LAME signs its first frame.
     std::uint64_t undeclared_lame_lead() {
         if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || origin_pts > 0) return 0;
+        // iTunes says what its own encoder delayed; the decoder adds its own to that.
+        if (const auto gapless = itunes_gapless(*format, *stream)) return gapless->delay + mp3_decoder_delay;
         const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
         if (encoder != nullptr && std::string_view(encoder->value).starts_with("Lavf"))
             return lame_lead_frames;
@@ -249,27 +280,6 @@ struct ReaderState {
         return bytes.find("LAME") != std::string_view::npos ? lame_lead_frames : 0;
     }
 };
-
-/// The length in frames that an iTunes gapless comment gives: "iTunSMPB" holds hexadecimal
-/// numbers, of which the fourth is the count of the track's own frames, its encoder's delay and
-/// padding left out. The library drops the delay that the comment gives, but not the padding.
-std::optional<std::uint64_t> itunes_gapless_frames(const AVFormatContext& format, const AVStream& stream) {
-    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, "iTunSMPB", nullptr, 0);
-    if (entry == nullptr) entry = av_dict_get(format.metadata, "iTunSMPB", nullptr, 0);
-    if (entry == nullptr) return std::nullopt;
-    std::vector<std::uint64_t> numbers;
-    const std::string_view text = entry->value;
-    for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
-         at = text.find_first_not_of(' ', at)) {
-        std::uint64_t number = 0;
-        const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number, 16);
-        if (error != std::errc{} || (end != text.data() + text.size() && *end != ' ')) return std::nullopt;
-        numbers.push_back(number);
-        at = static_cast<std::size_t>(end - text.data());
-    }
-    if (numbers.size() < 4 || numbers[3] == 0) return std::nullopt;
-    return numbers[3];
-}
 
 /// The decoder over the library's reader, with the state above.
 class LibraryDecoder final : public OpenedDecoder {
@@ -560,13 +570,15 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
         if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
     }
-    if (std::string_view(in.format->iformat->name).starts_with("mov")) {
-        // Without an edit list, only the comment tells where the encoder's padding begins.
-        if (const auto gapless = itunes_gapless_frames(*in.format, *in.stream);
-            gapless && (!in.total_frames || *gapless < *in.total_frames)) {
-            in.total_frames = *gapless;
-            in.stated_frames = *gapless;
-            format.duration_secs = static_cast<double>(*gapless) / params.sample_rate;
+    // Without an edit list or a LAME header, only iTunes' comment tells where the encoder's
+    // padding begins: counted from the first frame decoded, the delay that is dropped included.
+    const bool mp4 = std::string_view(in.format->iformat->name).starts_with("mov");
+    if (const auto gapless = itunes_gapless(*in.format, *in.stream); gapless && (mp4 || in.lead > 0)) {
+        const std::uint64_t end = in.lead + gapless->frames;
+        if (!mp4 || !in.total_frames || end < *in.total_frames) {
+            in.total_frames = end;
+            in.stated_frames = end;
+            format.duration_secs = static_cast<double>(gapless->frames) / params.sample_rate;
         }
     }
     if (in.lead > 0 && !format.duration_secs && stated_secs && std::isfinite(*stated_secs) &&

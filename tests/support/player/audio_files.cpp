@@ -71,6 +71,9 @@ void encode(const Pcm& pcm, const Path& path) {
         codec = "-c:a alac -f mp4";
     } else if (name.ends_with(".m4a")) {
         codec = "-c:a aac -b:a 192k -f mp4";
+    } else if (name.ends_with(".itunes.mp3")) {
+        // By an encoder other than LAME, whose delay no header tells: iTunes' comment gives it.
+        codec = "-c:a libshine -b:a 192k -write_xing 0 -id3v2_version 0 -f mp3";
     } else if (name.ends_with(".mp3")) {
         codec = "-c:a libmp3lame -b:a 192k -f mp3";
     } else if (name.ends_with(".opus")) {
@@ -88,6 +91,20 @@ void encode(const Pcm& pcm, const Path& path) {
     run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
                     pcm.rate, pcm.channels, quoted(raw), codec, target));
     std::filesystem::remove(raw);
+    if (name.ends_with(".itunes.mp3")) {
+        // shine delays by 528 frames, and leaves out less than two frames of the end: the comment
+        // counts what it kept, and leaves the decoder's own delay out.
+        const std::string comment =
+            std::string("\0eng", 4) + "iTunSMPB" + '\0' +
+            fmt::format(" 00000000 00000210 00000000 {:016X}", itunes_mp3_frames(pcm.frames()));
+        std::string frame = "COMM";
+        for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>(comment.size() >> shift);
+        const std::string tag = frame + std::string(2, '\0') + comment;
+        std::string header("ID3\3\0\0", 6);
+        for (int shift = 21; shift >= 0; shift -= 7)
+            header += static_cast<char>((tag.size() >> shift) & 0x7f);
+        put_file(path, header + tag + file_bytes(path));
+    }
     if (name.ends_with(".itunes.m4a")) {
         // ffmpeg's encoder delays by one packet, and pads the last one to its end.
         constexpr std::size_t packet = 1024;
@@ -96,6 +113,10 @@ void encode(const Pcm& pcm, const Path& path) {
             path, "iTunSMPB",
             fmt::format(" 00000000 {:08X} {:08X} {:016X} 00000000 00000000", packet, padding, pcm.frames()));
     }
+}
+
+std::size_t itunes_mp3_frames(std::size_t frames) {
+    return frames - 2 * 1152;
 }
 
 void append_mp4_freeform(const Path& path, std::string_view name, std::string_view value) {
