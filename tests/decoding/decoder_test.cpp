@@ -325,10 +325,14 @@ TEST_F(Decoder, RefusesWhatIsNotAudio) {
     std::string m4a = test::file_bytes(dir / "bad.m4a");
     m4a.replace(m4a.find("stco") + 8, 4, "\x1f\xff\xff\xf0");
     test::put_file(dir / "bad.m4a", m4a);
+    // A FLAC file cut off inside its header blocks, which the demuxer reports as a failure to read.
+    test::encode(test::sine(440, 1.0), dir / "cut.flac");
+    test::put_file(dir / "cut.flac", test::file_bytes(dir / "cut.flac").substr(0, 300));
     const std::pair<const char*, const char*> cases[] = {
         {"list.flac", "probe audio failed: Invalid argument"},
         {"empty.mp3", "no supported audio track found"},
         {"bad.m4a", "probe audio failed: the file is not readable audio"},
+        {"cut.flac", "probe audio failed: the file is not readable audio"},
     };
     for (const auto& [name, error] : cases) {
         auto source = FileSource::open(dir / name);

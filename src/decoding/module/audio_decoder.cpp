@@ -228,8 +228,10 @@ struct ReaderState {
             opened < 0) {
             if (!io_error.empty()) return fail("probe audio failed: {}", io_error);
             // A damaged file makes a demuxer believe in tables of any size, which it then can't
-            // allocate: the file is at fault, not the memory.
-            if (opened == AVERROR(ENOMEM) || opened == AVERROR_INVALIDDATA) {
+            // allocate, or in blocks that run past its end, which it reports as a failure to read:
+            // the file is at fault, not the memory or the disk.
+            if (opened == AVERROR(ENOMEM) || opened == AVERROR_INVALIDDATA || opened == AVERROR(EIO) ||
+                opened == AVERROR_EOF) {
                 return fail("probe audio failed: the file is not readable audio");
             }
             return fail("probe audio failed: {}", av_text(opened));
