@@ -506,20 +506,18 @@ class ApeAccess final : public TagAccess {
     TagFormat format() const override { return TagFormat::Ape; }
 
     std::vector<std::string> texts(TagKey key) const override {
-        const std::string_view name = native_key(TagFormat::Ape, key);
-        if (name.empty()) return {};
-        const auto& items = tag_->itemListMap();
-        const auto found = items.find(tag_text(ascii_upper(name)));
-        if (found == items.end() || found->second.type() != TagLib::APE::Item::Text) return {};
-        return utf8_list(found->second.values());
+        std::vector<std::string> texts = texts_of(native_key(TagFormat::Ape, key));
+        for (const std::string_view other : other_native_keys(TagFormat::Ape, key)) {
+            if (texts.empty()) texts = texts_of(other);
+        }
+        return texts;
     }
 
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
-        const std::string_view name = native_key(TagFormat::Ape, key);
-        if (name.empty()) return;
-        tag_->removeItem(tag_text(name));
-        if (!values.empty())
-            tag_->setItem(tag_text(name), TagLib::APE::Item(tag_text(name), text_list(values)));
+        set_item(native_key(TagFormat::Ape, key), values);
+        for (const std::string_view other : other_native_keys(TagFormat::Ape, key)) {
+            if (tag_->itemListMap().contains(tag_text(ascii_upper(other)))) set_item(other, values);
+        }
     }
 
     std::vector<std::pair<std::string, std::string>> literal_texts() const override {
@@ -566,6 +564,22 @@ class ApeAccess final : public TagAccess {
     }
 
   private:
+    // Item keys are matched in any case; the library keeps them upper-cased.
+    std::vector<std::string> texts_of(std::string_view name) const {
+        if (name.empty()) return {};
+        const auto& items = tag_->itemListMap();
+        const auto found = items.find(tag_text(ascii_upper(name)));
+        if (found == items.end() || found->second.type() != TagLib::APE::Item::Text) return {};
+        return utf8_list(found->second.values());
+    }
+
+    void set_item(std::string_view name, const std::vector<std::string>& values) {
+        if (name.empty()) return;
+        tag_->removeItem(tag_text(name));
+        if (!values.empty())
+            tag_->setItem(tag_text(name), TagLib::APE::Item(tag_text(name), text_list(values)));
+    }
+
     TagLib::APE::Tag* tag_;
 };
 

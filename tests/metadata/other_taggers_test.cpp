@@ -180,12 +180,16 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
                      path,
                      test::id3v2_frame("TPE1", std::string("\3A\0B\0C", 6), 0, 4) +
                          test::id3v2_frame("TXXX", std::string("\3LABEL\0Old Label", 16), 0, 4) +
+                         test::id3v2_frame("TXXX", std::string("\3ALBUM ARTIST\0Old Band", 22), 0, 4) +
                          test::id3v2_frame("TXXX", std::string("\3CATALOGNUMBER\0AB-1\0AB-2", 24), 0, 4),
                      4);
              },
-         .shown = {.artist = "A; B; C", .label = "Old Label", .catalog_number = "AB-1"},
-         .edit = {.label = "New Label"},
-         .gone = {"Old Label"},
+         .shown = {.artist = "A; B; C",
+                   .album_artist = "Old Band",
+                   .label = "Old Label",
+                   .catalog_number = "AB-1"},
+         .edit = {.album_artist = "New Band", .label = "New Label"},
+         .gone = {"Old Label", "Old Band"},
          .probed = {{"label", "New Label"}, {"artist", "A"}},
          .id3v2_version = 4},
         {.name = "an ID3v2 tag in front of a FLAC file with an empty comment block",
@@ -209,11 +213,13 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .make =
              [](const Path& path) {
                  make_tone(path, "-c:a libmp3lame -id3v2_version 0");
-                 test::put_file(path, test::file_bytes(path) +
-                                          ape_tag({{"Title", "Old Title"}, {"Artist", "Old Artist"}}));
+                 test::put_file(path, test::file_bytes(path) + ape_tag({{"Title", "Old Title"},
+                                                                        {"Artist", "Old Artist"},
+                                                                        {"ALBUMARTIST", "Old Band"}}));
              },
-         .shown = {.title = "Old Title", .artist = "Old Artist"},
-         .edit = {.album = "New Album"},
+         .shown = {.title = "Old Title", .artist = "Old Artist", .album_artist = "Old Band"},
+         .edit = {.album = "New Album", .album_artist = "New Band"},
+         .gone = {"Old Band"},
          .probed = {{"title", "Old Title"}, {"album", "New Album"}}},
     };
     for (const Shape& shape : shapes) {
