@@ -40,7 +40,7 @@ class Decoder : public testing::Test {
 
 TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
-    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a"}) {
+    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a"}) {
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path);
@@ -437,6 +437,39 @@ TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilenceAndHugeOnesAreHeldIn) {
     ASSERT_TRUE(decoder);
     EXPECT_THAT(decode_all(*decoder),
                 testing::ElementsAre(0.25F, 0.0F, 0.0F, 0.0F, -0.5F, 0.75F, 16.0F, -16.0F, 12.0F, -0.125F));
+}
+
+/// The checksum of an Ogg page, taken with its own checksum field as zeros.
+std::uint32_t ogg_checksum(std::string_view page) {
+    std::uint32_t crc = 0;
+    for (const char c : page) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000U) != 0 ? crc << 1 ^ 0x04c11db7U : crc << 1;
+    }
+    return crc;
+}
+
+// The gain in an Opus header, which encoders set to bring a track to its level, is part of its sound.
+TEST_F(Decoder, AnOpusFileSoundsAtTheGainOfItsHeader) {
+    const Pcm source = test::sine(440, 1.0, 48000, 2, 0.25);
+    const Path path = file("track.opus");
+    test::encode(source, path);
+    std::string bytes = test::file_bytes(path);
+    const std::size_t head = bytes.find("OpusHead");
+    ASSERT_NE(head, std::string::npos);
+    bytes.replace(head + 16, 2, le(6 << 8, 2));  // +6 dB, in 1/256 dB
+    std::string page = bytes.substr(0, bytes.find("OggS", 4));
+    page.replace(22, 4, 4, '\0');
+    bytes.replace(22, 4, le(ogg_checksum(page), 4));
+    test::put_file(path, bytes);
+
+    const auto decoder = open_file(path);
+    ASSERT_TRUE(decoder);
+    const std::vector<float> decoded = decode_all(*decoder);
+    ASSERT_EQ(decoded.size(), source.samples.size());
+    const float peak = std::abs(*std::max_element(
+        decoded.begin(), decoded.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_NEAR(peak, 0.5, 0.03) << "a quarter of full scale, raised by 6 dB";
 }
 
 }  // namespace

@@ -91,6 +91,14 @@ void encode(const Pcm& pcm, const Path& path) {
     run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
                     pcm.rate, pcm.channels, quoted(raw), codec, target));
     std::filesystem::remove(raw);
+    if (name.ends_with(".id3.flac")) {
+        // As old taggers left it: an ID3v2 tag in front of the FLAC stream.
+        const std::string frame = std::string("TIT2\0\0\0\x07\0\0\3Tagged", 17);
+        std::string header("ID3\4\0\0", 6);
+        const std::size_t size = frame.size() + 256;
+        for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((size >> shift) & 0x7f);
+        put_file(path, header + frame + std::string(256, '\0') + file_bytes(path));
+    }
     if (name.ends_with(".itunes.mp3")) {
         // shine delays by 528 frames, and leaves out less than two frames of the end: the comment
         // counts what it kept, and leaves the decoder's own delay out.

@@ -29,7 +29,8 @@ Pcm concat(const Pcm& first, const Pcm& second);
 /// Encodes `pcm` with ffmpeg into `path`, whose extension names the format ("flac", "wav", "mp3",
 /// "m4a" for AAC, "itunes.m4a" and "itunes.mp3" without an edit list or LAME's header and with
 /// iTunes' gapless comment,
-/// "alac.m4a" as ALAC in MP4, "opus", "ogg" for Vorbis, "wv" for WavPack, "converted.mp3" as a
+/// "alac.m4a" as ALAC in MP4, "id3.flac" as FLAC behind an ID3v2 tag, "opus", "ogg" for Vorbis,
+/// "wv" for WavPack, "converted.mp3" as a
 /// server's converter sends MP3). Throws when ffmpeg fails.
 void encode(const Pcm& pcm, const Path& path);
 
