@@ -72,7 +72,8 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
                                        ? test::itunes_mp3_frames(source.frames())
                                        : source.frames();
         EXPECT_EQ(decoded.size(), 2 * frames) << name;
-        if (std::string_view(name).starts_with("track.itunes")) {
+        // The length that a LAME header gives counts the delay and padding; every other is the sound's.
+        if (std::string_view(name) != "track.mp3") {
             EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
                 << name;
         }

@@ -571,6 +571,12 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         format.duration_secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
         in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
         if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
+        // An Opus stream's length counts the pre-skip that decoding drops.
+        if (params.codec_id == AV_CODEC_ID_OPUS && params.initial_padding > 0 &&
+            static_cast<std::uint64_t>(params.initial_padding) < *in.stated_frames) {
+            *in.stated_frames -= static_cast<std::uint64_t>(params.initial_padding);
+            format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
+        }
     }
     // Without an edit list or a LAME header, only iTunes' comment tells where the encoder's
     // padding begins: counted from the first frame decoded, the delay that is dropped included.
