@@ -473,5 +473,41 @@ TEST_F(Decoder, AnOpusFileSoundsAtTheGainOfItsHeader) {
     EXPECT_NEAR(peak, 0.5, 0.03) << "a quarter of full scale, raised by 6 dB";
 }
 
+// Files whose headers state a length that their samples don't have: a FLAC stream written into a
+// pipe (no length), one joined or cut by a tool that left the old length, a WAV streamed by a
+// recorder (the largest sizes). Every sample there is played; only a stated length is shown.
+TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
+    const Pcm source = test::sine(997, 1.3, 44100, 2);
+    test::encode(source, dir / "track.flac");
+    test::encode(source, dir / "track.wav");
+    const std::string flac = test::file_bytes(dir / "track.flac");
+    const std::string wav = test::file_bytes(dir / "track.wav");
+    // STREAMINFO's 36-bit count of frames ends its 18th byte, at byte 26 of the file.
+    const auto with_frames = [&](std::uint64_t frames) {
+        std::string bytes = flac;
+        bytes[21] = static_cast<char>((bytes[21] & 0xf0) | ((frames >> 32) & 0x0f));
+        bytes.replace(22, 4, be(frames & 0xffffffffU, 4));
+        return bytes;
+    };
+    std::string streamed = wav;
+    streamed.replace(4, 4, le(0xffffffffU, 4));
+    streamed.replace(streamed.find("data") + 4, 4, le(0xffffffffU, 4));
+    const std::tuple<const char*, std::string, std::optional<double>> cases[] = {
+        {"unknown.flac", with_frames(0), std::nullopt},
+        {"longer.flac", with_frames(441000), 10.0},
+        {"shorter.flac", with_frames(4410), 0.1},
+        {"streamed.wav", streamed, std::nullopt},
+    };
+    for (const auto& [name, bytes, stated] : cases) {
+        test::put_file(dir / name, bytes);
+        const auto decoder = open_file(dir / name);
+        ASSERT_TRUE(decoder) << name;
+        EXPECT_EQ(decoder->duration_secs(), stated) << name;
+        std::string error;
+        EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
+        EXPECT_EQ(error, "") << name;
+    }
+}
+
 }  // namespace
 }  // namespace vantor
