@@ -90,26 +90,33 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
 TEST_F(Decoder, ASeekLandsOnItsFrame) {
     const Pcm source = test::sine(440, 3.0, 48000, 1);
     for (const char* name :
-         {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.converted.mp3"}) {
+         {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.itunes.m4a",
+          "track.itunes.mp3", "track.ogg", "track.opus", "track.converted.mp3"}) {
         const Path path = file(name);
         test::encode(source, path);
         auto opened = OpenedDecoder::open(std::move(*FileSource::open(path)), std::nullopt, 3.0);
         ASSERT_TRUE(opened) << name;
         const auto decoder = std::move(*opened);
         ASSERT_TRUE(decoder) << name;
-        const bool lossless =
-            !std::string_view(name).ends_with("mp3") && std::string_view(name) != "track.m4a";
+        const std::string_view suffix = Path(name).extension().native();
+        const bool lossless = suffix != ".mp3" && suffix != ".ogg" && suffix != ".opus" &&
+                              std::string_view(name) != "track.m4a" &&
+                              std::string_view(name) != "track.itunes.m4a";
+        const std::size_t frames = std::string_view(name) == "track.itunes.mp3"
+                                       ? test::itunes_mp3_frames(source.frames())
+                                       : source.frames();
         std::vector<float> ignored;
         ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        // Forward into the track, then near its end, where a FLAC without a seek table can't be
-        // searched, then, once it has been decoded to its end, back near its start, and to the
-        // start itself, which sounds as it did when the track was first played.
+        // Forward into the track, then, once it has been decoded to its end, near its end, where a
+        // FLAC without a seek table can't be searched and an Ogg file's search went astray, then
+        // back near its start, and to the start itself, which sounds as it did when the track was
+        // first played.
         for (const std::uint64_t frame : {72000U, 141600U, 4800U, 0U}) {
             const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
             ASSERT_TRUE(landed) << name << ": " << landed.error();
             EXPECT_EQ(*landed, frame);
             const std::vector<float> after = decode_all(*decoder);
-            ASSERT_EQ(after.size(), source.samples.size() - frame) << name << " " << frame;
+            ASSERT_EQ(after.size(), frames - frame) << name << " " << frame;
             if (lossless) {
                 EXPECT_TRUE(std::equal(after.begin(), after.end(), source.samples.begin() + frame))
                     << name << " " << frame;
@@ -117,7 +124,9 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
                 double error = 0;
                 for (std::size_t i = 0; i < std::min<std::size_t>(4800, after.size()); ++i)
                     error = std::max<double>(error, std::abs(after[i] - source.samples[frame + i]));
-                EXPECT_LT(error, 0.05) << name << " " << frame;
+                // The encoder behind the iTunes-style MP3 is coarser than LAME.
+                EXPECT_LT(error, std::string_view(name) == "track.itunes.mp3" ? 0.1 : 0.05)
+                    << name << " " << frame;
             }
         }
     }

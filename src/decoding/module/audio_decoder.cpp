@@ -490,7 +490,9 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
         in.discard_until = decoded_target;
         return target;
     }
-    if (in.format == nullptr) {
+    // Once read to its end, the Ogg reader's search lands well before its target and says it is
+    // there: a fresh reader searches from where a first play would.
+    if (in.format == nullptr || in.draining) {
         if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
     }
     in.io_error.clear();
