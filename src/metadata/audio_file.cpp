@@ -220,7 +220,6 @@ bool holds_fields(const TagView& tag) {
 }  // namespace
 
 void AudioFile::State::find_tags() {
-    namespace T = TagLib;
     find_all_tags();
     // A tag of the primary format that holds nothing (a FLAC file's comment block with only its
     // vendor, beside the ID3v2 tag that an old tagger wrote) is no tag: the one that holds the
@@ -355,8 +354,8 @@ Result<void> AudioFile::save() {
             }
         }
     }
-    // Keep the ID3v2 version, add no ID3v1 tag and strip no other tag.
-    // The library can't write ID3v2.2: its tags become ID3v2.3, the version of the same readers.
+    // Keep the ID3v2 version, add no ID3v1 tag and strip no other tag. The library can't write
+    // ID3v2.2: its tags become ID3v2.3, which the same readers read.
     const auto kept_version = [&] {
         const std::optional<unsigned> version = id3v2_version(state.primary.get());
         return version && *version <= 3U ? T::ID3v2::v3 : T::ID3v2::v4;
