@@ -161,6 +161,7 @@ struct AudioFile::State {
     bool has_primary() const;
     TagAccess* make_primary();
     void find_tags();
+    void find_all_tags();
 };
 
 bool AudioFile::State::has_primary() const {
@@ -204,7 +205,32 @@ TagAccess* AudioFile::State::make_primary() {
     return primary.get();
 }
 
+namespace {
+
+// Whether a tag holds anything that the editor shows.
+bool holds_fields(const TagView& tag) {
+    for (std::size_t key = 0; key < tag_key_count; ++key) {
+        if (!tag.texts(static_cast<TagKey>(key)).empty()) return true;
+    }
+    return !tag.pictures().empty() || std::ranges::any_of(tag.literal_texts(), [](const auto& item) {
+        return is_release_type_key(item.first);
+    });
+}
+
+}  // namespace
+
 void AudioFile::State::find_tags() {
+    find_all_tags();
+    // A tag of the primary format that holds nothing (a FLAC file's comment block with only its
+    // vendor, beside the ID3v2 tag that an old tagger wrote) is no tag: the one that holds the
+    // fields is shown, and a save starts the primary tag from it.
+    if (primary && !holds_fields(*primary) &&
+        std::ranges::any_of(others, [](const auto& other) { return holds_fields(*other); })) {
+        primary.reset();
+    }
+}
+
+void AudioFile::State::find_all_tags() {
     namespace T = TagLib;
     if (has_primary()) make_primary();
     const auto add_id3v1 = [&](auto* typed) {
@@ -328,9 +354,11 @@ Result<void> AudioFile::save() {
             }
         }
     }
-    // Keep the ID3v2 version, add no ID3v1 tag and strip no other tag.
+    // Keep the ID3v2 version, add no ID3v1 tag and strip no other tag. The library can't write
+    // ID3v2.2: its tags become ID3v2.3, which the same readers read.
     const auto kept_version = [&] {
-        return id3v2_version(state.primary.get()) == 3U ? T::ID3v2::v3 : T::ID3v2::v4;
+        const std::optional<unsigned> version = id3v2_version(state.primary.get());
+        return version && *version <= 3U ? T::ID3v2::v3 : T::ID3v2::v4;
     };
     bool saved = false;
     switch (state.format) {

@@ -371,7 +371,7 @@ class Mp4Access final : public TagAccess {
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
         set_items(native_key(TagFormat::Mp4, key), values);
         for (const std::string_view other : other_native_keys(TagFormat::Mp4, key)) {
-            if (tag_->contains(mp4_key(other))) set_items(other, values);
+            if (present_key(other)) set_items(other, values);
         }
     }
 
@@ -421,9 +421,26 @@ class Mp4Access final : public TagAccess {
     }
 
   private:
+    // Freeform names are matched as readers match them, whatever their case: one tagger writes
+    // "----:com.apple.iTunes:Label" where another writes "LABEL".
+    static bool same_item(const TagLib::String& present, std::string_view name) {
+        return present == mp4_key(name) ||
+               (name.starts_with("----") && equals_ignoring_ascii_case(utf8(present), name));
+    }
+
+    // The name under which the file holds an item, if it does.
+    std::optional<TagLib::String> present_key(std::string_view name) const {
+        if (name.empty()) return std::nullopt;
+        for (const auto& item : tag_->itemMap()) {
+            if (same_item(item.first, name)) return item.first;
+        }
+        return std::nullopt;
+    }
+
     std::vector<std::string> texts_of(std::string_view name) const {
-        if (name.empty() || !tag_->contains(mp4_key(name))) return {};
-        const TagLib::MP4::Item item = tag_->item(mp4_key(name));
+        const std::optional<TagLib::String> present = present_key(name);
+        if (!present) return {};
+        const TagLib::MP4::Item item = tag_->item(*present);
         if (name == "trkn" || name == "disk") {
             const auto [number, total] = item.toIntPair();
             if (number <= 0 && total <= 0) return {};
@@ -433,27 +450,31 @@ class Mp4Access final : public TagAccess {
         return utf8_list(item.toStringList());
     }
 
+    // Written under the file's own spelling of the name, where it has one.
     void set_items(std::string_view name, const std::vector<std::string>& values) {
         if (name.empty()) return;
-        tag_->removeItem(mp4_key(name));
+        const TagLib::String key = present_key(name).value_or(mp4_key(name));
+        std::vector<TagLib::String> spellings;
+        for (const auto& item : tag_->itemMap()) {
+            if (same_item(item.first, name)) spellings.push_back(item.first);
+        }
+        for (const TagLib::String& spelling : spellings) tag_->removeItem(spelling);
         if (values.empty()) return;
         if (name == "trkn" || name == "disk") {
             const auto [number, total] =
                 split_once(values.front(), '/').value_or(std::pair(values.front(), ""));
             const auto first = parse_integer<int>(trim(number));
             const auto second = total.empty() ? std::optional(0) : parse_integer<int>(trim(total));
-            if (first && second && *first >= 0 && *second >= 0)
-                tag_->setItem(mp4_key(name), {*first, *second});
+            if (first && second && *first >= 0 && *second >= 0) tag_->setItem(key, {*first, *second});
         } else if (name == "tmpo") {
             const auto bpm = parse_double(values.front());
-            if (bpm && *bpm >= 0 && *bpm < 65536)
-                tag_->setItem(mp4_key(name), static_cast<int>(std::lround(*bpm)));
+            if (bpm && *bpm >= 0 && *bpm < 65536) tag_->setItem(key, static_cast<int>(std::lround(*bpm)));
         } else if (values.size() > 1 && !name.starts_with("----")) {
             // Readers show the first of several texts in one of the common atoms alone: they get the
             // values as the editor shows them.
-            tag_->setItem(mp4_key(name), TagLib::StringList(tag_text(join(values, "; "))));
+            tag_->setItem(key, TagLib::StringList(tag_text(join(values, "; "))));
         } else {
-            tag_->setItem(mp4_key(name), text_list(values));
+            tag_->setItem(key, text_list(values));
         }
     }
 
@@ -485,20 +506,18 @@ class ApeAccess final : public TagAccess {
     TagFormat format() const override { return TagFormat::Ape; }
 
     std::vector<std::string> texts(TagKey key) const override {
-        const std::string_view name = native_key(TagFormat::Ape, key);
-        if (name.empty()) return {};
-        const auto& items = tag_->itemListMap();
-        const auto found = items.find(tag_text(ascii_upper(name)));
-        if (found == items.end() || found->second.type() != TagLib::APE::Item::Text) return {};
-        return utf8_list(found->second.values());
+        std::vector<std::string> texts = texts_of(native_key(TagFormat::Ape, key));
+        for (const std::string_view other : other_native_keys(TagFormat::Ape, key)) {
+            if (texts.empty()) texts = texts_of(other);
+        }
+        return texts;
     }
 
     void set_texts(TagKey key, const std::vector<std::string>& values) override {
-        const std::string_view name = native_key(TagFormat::Ape, key);
-        if (name.empty()) return;
-        tag_->removeItem(tag_text(name));
-        if (!values.empty())
-            tag_->setItem(tag_text(name), TagLib::APE::Item(tag_text(name), text_list(values)));
+        set_item(native_key(TagFormat::Ape, key), values);
+        for (const std::string_view other : other_native_keys(TagFormat::Ape, key)) {
+            if (tag_->itemListMap().contains(tag_text(ascii_upper(other)))) set_item(other, values);
+        }
     }
 
     std::vector<std::pair<std::string, std::string>> literal_texts() const override {
@@ -545,6 +564,22 @@ class ApeAccess final : public TagAccess {
     }
 
   private:
+    // Item keys are matched in any case; the library keeps them upper-cased.
+    std::vector<std::string> texts_of(std::string_view name) const {
+        if (name.empty()) return {};
+        const auto& items = tag_->itemListMap();
+        const auto found = items.find(tag_text(ascii_upper(name)));
+        if (found == items.end() || found->second.type() != TagLib::APE::Item::Text) return {};
+        return utf8_list(found->second.values());
+    }
+
+    void set_item(std::string_view name, const std::vector<std::string>& values) {
+        if (name.empty()) return;
+        tag_->removeItem(tag_text(name));
+        if (!values.empty())
+            tag_->setItem(tag_text(name), TagLib::APE::Item(tag_text(name), text_list(values)));
+    }
+
     TagLib::APE::Tag* tag_;
 };
 

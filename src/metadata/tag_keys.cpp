@@ -73,16 +73,33 @@ std::string rewrite_date(std::string_view new_date, std::string_view old) {
 }  // namespace
 
 std::span<const std::string_view> other_native_keys(TagFormat format, TagKey key) {
-    // Where other programs (ffmpeg among them) keep a comment, or a description that players show
-    // as one.
-    static constexpr std::string_view id3v2[] = {"TXXX:comment", "TXXX:DESCRIPTION"};
-    static constexpr std::string_view xiph[] = {"DESCRIPTION"};
-    static constexpr std::string_view mp4[] = {"desc"};
-    if (key != TagKey::Comment) return {};
+    // Where other programs keep a field, or a description that players show as the comment: ffmpeg
+    // writes its comment as a user text, foobar2000 and others the album artist with a space, an
+    // underscore or none (in ID3v2 as a user text), several rippers the label as the Vorbis
+    // comment's own ORGANIZATION, and Mp3tag the label as a user text.
+    static constexpr std::string_view id3v2_comment[] = {"TXXX:comment", "TXXX:DESCRIPTION"};
+    static constexpr std::string_view id3v2_album_artist[] = {"TXXX:ALBUM ARTIST", "TXXX:ALBUMARTIST"};
+    static constexpr std::string_view id3v2_label[] = {"TXXX:LABEL"};
+    static constexpr std::string_view ape_album_artist[] = {"ALBUMARTIST", "ALBUM_ARTIST"};
+    static constexpr std::string_view xiph_comment[] = {"DESCRIPTION"};
+    static constexpr std::string_view xiph_album_artist[] = {"ALBUM ARTIST", "ALBUM_ARTIST"};
+    static constexpr std::string_view xiph_label[] = {"ORGANIZATION"};
+    static constexpr std::string_view mp4_comment[] = {"desc"};
     switch (format) {
-        case TagFormat::Id3v2: return id3v2;
-        case TagFormat::Xiph: return xiph;
-        case TagFormat::Mp4: return mp4;
+        case TagFormat::Id3v2:
+            if (key == TagKey::Comment) return id3v2_comment;
+            if (key == TagKey::AlbumArtist) return id3v2_album_artist;
+            if (key == TagKey::Label) return id3v2_label;
+            return {};
+        case TagFormat::Xiph:
+            if (key == TagKey::Comment) return xiph_comment;
+            if (key == TagKey::AlbumArtist) return xiph_album_artist;
+            if (key == TagKey::Label) return xiph_label;
+            return {};
+        case TagFormat::Mp4:
+            return key == TagKey::Comment ? mp4_comment : std::span<const std::string_view>{};
+        case TagFormat::Ape:
+            return key == TagKey::AlbumArtist ? ape_album_artist : std::span<const std::string_view>{};
         default: return {};
     }
 }

@@ -8,6 +8,7 @@
 #include "metadata/mp4_atoms.hpp"
 #include "metadata/saved_copy_check.hpp"
 #include "metadata/tag_changes.hpp"
+#include "metadata/tag_fields.hpp"
 #include "metadata/tag_reader.hpp"
 
 #include <fcntl.h>
@@ -207,12 +208,21 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     auto copy = AudioFile::open(staged->staged, *format, true);
     if (!copy) return fail("can't save tags to {}: {}", path, copy.error());
     TagAccess* tag = copy->primary_tag();
+    // What the copy may differ in: the edited fields, and those that a new primary tag takes over.
+    TagEdit written_fields = edit;
     if (!tag) {
         // A tag of the primary format would hide the one the editor showed: start from its values.
         const std::vector<const TagView*> shown = copy->tags();
         tag = copy->create_primary_tag();
         if (!tag) return fail("can't create tag container for {}", path);
-        if (!shown.empty()) seed_tag(*tag, *shown.front());
+        if (!shown.empty()) {
+            seed_tag(*tag, *shown.front());
+            const TagValues seeded = tag_values(*shown.front());
+            for (const TagField& field : tag_fields) {
+                if (!(written_fields.*field.edit) && !(seeded.*field.value).empty())
+                    written_fields.*field.edit = seeded.*field.value;
+            }
+        }
     }
     apply_edit(*tag, edit);
     for (TagAccess* other : copy->other_tags()) apply_edit(*other, edit);
@@ -235,7 +245,8 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
             "can't save tags to {}: the saved copy doesn't read back as edited, so it is left as it is",
             path);
     }
-    if (auto whole = check_saved_copy(*canonical, source->mended_start(), staged->staged, edit); !whole) {
+    if (auto whole = check_saved_copy(*canonical, source->mended_start(), staged->staged, written_fields);
+        !whole) {
         return fail("can't save tags to {}: {}, so it is left as it is", path, whole.error());
     }
     if (auto synced = hidden->file.sync(); !synced) {

@@ -40,7 +40,7 @@ class Decoder : public testing::Test {
 
 TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
-    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a"}) {
+    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a"}) {
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path);
@@ -55,42 +55,68 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     }
 }
 
+// Each encoder's delay and padding are dropped wherever the file states them: in a LAME header, an
+// MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
-    const Pcm source = test::sine(440, 2.0, 44100, 2);
-    for (const char* name : {"track.mp3", "track.m4a"}) {
+    for (const char* name :
+         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus"}) {
+        const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
+        const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path, "mp3");
         ASSERT_TRUE(decoder) << name;
+        EXPECT_EQ(decoder->sample_rate(), rate) << name;
         const std::vector<float> decoded = decode_all(*decoder);
-        EXPECT_EQ(decoded.size(), source.samples.size()) << name;
-        EXPECT_NEAR(test::dominant_hz(decoded, 2, 44100, 440), 440, 1) << name;
+        const std::size_t frames = std::string_view(name) == "track.itunes.mp3"
+                                       ? test::itunes_mp3_frames(source.frames())
+                                       : source.frames();
+        EXPECT_EQ(decoded.size(), 2 * frames) << name;
+        // The length that a LAME header gives counts the delay and padding; every other is the sound's.
+        if (std::string_view(name) != "track.mp3") {
+            EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
+                << name;
+        }
+        EXPECT_NEAR(test::dominant_hz(decoded, 2, rate, 440), 440, 1) << name;
+        // In step with the source from its first frames: a delay left in would shift it by hundreds
+        // of frames, where a frame's shift is an error of 0.03.
+        double error = 0;
+        for (std::size_t i = 2 * 2048; i < std::min<std::size_t>(2 * 8192, decoded.size()); ++i)
+            error = std::max<double>(error, std::abs(decoded[i] - source.samples[i]));
+        EXPECT_LT(error, 0.1) << name;
     }
 }
 
 TEST_F(Decoder, ASeekLandsOnItsFrame) {
     const Pcm source = test::sine(440, 3.0, 48000, 1);
     for (const char* name :
-         {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.converted.mp3"}) {
+         {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.itunes.m4a",
+          "track.itunes.mp3", "track.ogg", "track.opus", "track.converted.mp3"}) {
         const Path path = file(name);
         test::encode(source, path);
         auto opened = OpenedDecoder::open(std::move(*FileSource::open(path)), std::nullopt, 3.0);
         ASSERT_TRUE(opened) << name;
         const auto decoder = std::move(*opened);
         ASSERT_TRUE(decoder) << name;
-        const bool lossless =
-            !std::string_view(name).ends_with("mp3") && std::string_view(name) != "track.m4a";
+        const std::string_view suffix = Path(name).extension().native();
+        const bool lossless = suffix != ".mp3" && suffix != ".ogg" && suffix != ".opus" &&
+                              std::string_view(name) != "track.m4a" &&
+                              std::string_view(name) != "track.itunes.m4a";
+        const std::size_t frames = std::string_view(name) == "track.itunes.mp3"
+                                       ? test::itunes_mp3_frames(source.frames())
+                                       : source.frames();
         std::vector<float> ignored;
         ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        // Forward into the track, then near its end, where a FLAC without a seek table can't be
-        // searched, then, once it has been decoded to its end, back near its start, and to the
-        // start itself, which sounds as it did when the track was first played.
+        // Forward into the track, then, once it has been decoded to its end, near its end, where a
+        // FLAC without a seek table can't be searched and an Ogg file's search went astray, then
+        // back near its start, and to the start itself, which sounds as it did when the track was
+        // first played.
         for (const std::uint64_t frame : {72000U, 141600U, 4800U, 0U}) {
             const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
             ASSERT_TRUE(landed) << name << ": " << landed.error();
             EXPECT_EQ(*landed, frame);
             const std::vector<float> after = decode_all(*decoder);
-            ASSERT_EQ(after.size(), source.samples.size() - frame) << name << " " << frame;
+            ASSERT_EQ(after.size(), frames - frame) << name << " " << frame;
             if (lossless) {
                 EXPECT_TRUE(std::equal(after.begin(), after.end(), source.samples.begin() + frame))
                     << name << " " << frame;
@@ -98,7 +124,9 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
                 double error = 0;
                 for (std::size_t i = 0; i < std::min<std::size_t>(4800, after.size()); ++i)
                     error = std::max<double>(error, std::abs(after[i] - source.samples[frame + i]));
-                EXPECT_LT(error, 0.05) << name << " " << frame;
+                // The encoder behind the iTunes-style MP3 is coarser than LAME.
+                EXPECT_LT(error, std::string_view(name) == "track.itunes.mp3" ? 0.1 : 0.05)
+                    << name << " " << frame;
             }
         }
     }
@@ -307,10 +335,14 @@ TEST_F(Decoder, RefusesWhatIsNotAudio) {
     std::string m4a = test::file_bytes(dir / "bad.m4a");
     m4a.replace(m4a.find("stco") + 8, 4, "\x1f\xff\xff\xf0");
     test::put_file(dir / "bad.m4a", m4a);
+    // A FLAC file cut off inside its header blocks, which the demuxer reports as a failure to read.
+    test::encode(test::sine(440, 1.0), dir / "cut.flac");
+    test::put_file(dir / "cut.flac", test::file_bytes(dir / "cut.flac").substr(0, 300));
     const std::pair<const char*, const char*> cases[] = {
         {"list.flac", "probe audio failed: Invalid argument"},
         {"empty.mp3", "no supported audio track found"},
         {"bad.m4a", "probe audio failed: the file is not readable audio"},
+        {"cut.flac", "probe audio failed: the file is not readable audio"},
     };
     for (const auto& [name, error] : cases) {
         auto source = FileSource::open(dir / name);
@@ -415,6 +447,75 @@ TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilenceAndHugeOnesAreHeldIn) {
     ASSERT_TRUE(decoder);
     EXPECT_THAT(decode_all(*decoder),
                 testing::ElementsAre(0.25F, 0.0F, 0.0F, 0.0F, -0.5F, 0.75F, 16.0F, -16.0F, 12.0F, -0.125F));
+}
+
+/// The checksum of an Ogg page, taken with its own checksum field as zeros.
+std::uint32_t ogg_checksum(std::string_view page) {
+    std::uint32_t crc = 0;
+    for (const char c : page) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000U) != 0 ? crc << 1 ^ 0x04c11db7U : crc << 1;
+    }
+    return crc;
+}
+
+// The gain in an Opus header, which encoders set to bring a track to its level, is part of its sound.
+TEST_F(Decoder, AnOpusFileSoundsAtTheGainOfItsHeader) {
+    const Pcm source = test::sine(440, 1.0, 48000, 2, 0.25);
+    const Path path = file("track.opus");
+    test::encode(source, path);
+    std::string bytes = test::file_bytes(path);
+    const std::size_t head = bytes.find("OpusHead");
+    ASSERT_NE(head, std::string::npos);
+    bytes.replace(head + 16, 2, le(6 << 8, 2));  // +6 dB, in 1/256 dB
+    std::string page = bytes.substr(0, bytes.find("OggS", 4));
+    page.replace(22, 4, 4, '\0');
+    bytes.replace(22, 4, le(ogg_checksum(page), 4));
+    test::put_file(path, bytes);
+
+    const auto decoder = open_file(path);
+    ASSERT_TRUE(decoder);
+    const std::vector<float> decoded = decode_all(*decoder);
+    ASSERT_EQ(decoded.size(), source.samples.size());
+    const float peak = std::abs(*std::max_element(
+        decoded.begin(), decoded.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_NEAR(peak, 0.5, 0.03) << "a quarter of full scale, raised by 6 dB";
+}
+
+// Files whose headers state a length that their samples don't have: a FLAC stream written into a
+// pipe (no length), one joined or cut by a tool that left the old length, a WAV streamed by a
+// recorder (the largest sizes). Every sample there is played; only a stated length is shown.
+TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
+    const Pcm source = test::sine(997, 1.3, 44100, 2);
+    test::encode(source, dir / "track.flac");
+    test::encode(source, dir / "track.wav");
+    const std::string flac = test::file_bytes(dir / "track.flac");
+    const std::string wav = test::file_bytes(dir / "track.wav");
+    // STREAMINFO's 36-bit count of frames ends its 18th byte, at byte 26 of the file.
+    const auto with_frames = [&](std::uint64_t frames) {
+        std::string bytes = flac;
+        bytes[21] = static_cast<char>((bytes[21] & 0xf0) | ((frames >> 32) & 0x0f));
+        bytes.replace(22, 4, be(frames & 0xffffffffU, 4));
+        return bytes;
+    };
+    std::string streamed = wav;
+    streamed.replace(4, 4, le(0xffffffffU, 4));
+    streamed.replace(streamed.find("data") + 4, 4, le(0xffffffffU, 4));
+    const std::tuple<const char*, std::string, std::optional<double>> cases[] = {
+        {"unknown.flac", with_frames(0), std::nullopt},
+        {"longer.flac", with_frames(441000), 10.0},
+        {"shorter.flac", with_frames(4410), 0.1},
+        {"streamed.wav", streamed, std::nullopt},
+    };
+    for (const auto& [name, bytes, stated] : cases) {
+        test::put_file(dir / name, bytes);
+        const auto decoder = open_file(dir / name);
+        ASSERT_TRUE(decoder) << name;
+        EXPECT_EQ(decoder->duration_secs(), stated) << name;
+        std::string error;
+        EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
+        EXPECT_EQ(error, "") << name;
+    }
 }
 
 }  // namespace

@@ -222,30 +222,11 @@ TEST_F(TagWriter, OtherProgramsReadWhatTheEditorShows) {
     }
 }
 
-// An ID3v2 frame in the form the standard gives it: ID3v2.4 counts its size in 7-bit bytes.
-std::string id3v2_frame(std::string_view id, std::string_view data, char format_flags = 0, int version = 3) {
-    std::string frame(id);
-    const int bits = version == 4 ? 7 : 8;
-    for (int shift = 3 * bits; shift >= 0; shift -= bits)
-        frame += static_cast<char>((data.size() >> shift) & ((1 << bits) - 1));
-    return frame + '\0' + format_flags + std::string(data);
-}
+using test::id3v2_frame;
+using test::make_id3_mp3;
 
 std::string id3v23_frame(std::string_view id, std::string_view data, char format_flags = 0) {
     return id3v2_frame(id, data, format_flags, 3);
-}
-
-/// An MP3 of a second whose only tag is an ID3v2 tag of this body (an extended header, if the
-/// flags say so, then the frames), with some padding.
-void make_id3_mp3(const Path& path, const std::string& body, int version = 3, char flags = 0) {
-    test::run_command(
-        "ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
-        "-id3v2_version 0 " +
-        test::shell_quoted(path));
-    const std::string tag = body + std::string(64, '\0');
-    std::string header = "ID3" + std::string{static_cast<char>(version), '\0', flags};
-    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((tag.size() >> shift) & 0x7f);
-    test::put_file(path, header + tag + test::file_bytes(path));
 }
 
 void make_id3v23_mp3(const Path& path, const std::string& frames) {

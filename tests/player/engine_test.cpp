@@ -152,7 +152,8 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm first = whole.slice(0, 88200);
     const Pcm second = whole.slice(88200, whole.frames() - 88200);
     // A converted MP3 states neither its encoder's delay nor its length: the record's length ends it.
-    for (const char* format : {"mp3", "m4a", "converted.mp3"}) {
+    // Opus plays at 48 kHz and reaches the output through the resampler.
+    for (const char* format : {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3"}) {
         PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
         PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
         a.duration_secs = 2;
@@ -164,9 +165,11 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
             std::find_if(heard.begin(), heard.end(), [](float x) { return std::abs(x) > 1e-3F; });
         EXPECT_LT(onset - heard.begin(), 2 * 64) << format;
         while (!heard.empty() && heard.back() == 0) heard.pop_back();
-        EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(whole.samples.size()), 2 * 64)
-            << format;
-        const std::vector<float> join(heard.begin() + 2 * 86000, heard.begin() + 2 * 90000);
+        // The output takes the rate of what it plays.
+        const std::size_t rate = std::string_view(format) == "opus" ? 48000 : 44100;
+        EXPECT_NEAR(static_cast<double>(heard.size()), 2.0 * 4 * rate, 2 * 64) << format;
+        const std::vector<float> join(heard.begin() + 2 * (2 * rate - 2000),
+                                      heard.begin() + 2 * (2 * rate + 2000));
         EXPECT_LT(test::largest_step(join, 2), 0.05F) << format;
     }
 }

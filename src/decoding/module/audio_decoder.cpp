@@ -11,7 +11,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace vantor {
 namespace {
@@ -24,7 +26,8 @@ constexpr int io_buffer_bytes = 64 * 1024;
 
 // An MP3 made by LAME without its gapless header starts with the encoder's delay and the
 // decoder's own: 576 + 529 frames of no sound.
-constexpr std::uint64_t lame_lead_frames = 576 + 529;
+constexpr std::uint64_t mp3_decoder_delay = 529;
+constexpr std::uint64_t lame_lead_frames = 576 + mp3_decoder_delay;
 // And ends with padding to its last frame, which is less than two frames of 1152.
 constexpr std::uint64_t lame_tail_frames = 2 * 1152;
 
@@ -68,6 +71,34 @@ std::string suffix_of(std::string_view container, AVCodecID codec) {
     if (container == "ogg") return codec == AV_CODEC_ID_OPUS ? "opus" : "ogg";
     if (container == "iff") return "dff";
     return std::string(container);
+}
+
+/// What iTunes' gapless comment says of a track, in frames.
+struct ItunesGapless {
+    std::uint64_t delay = 0;
+    std::uint64_t frames = 0;
+};
+
+/// "iTunSMPB" holds hexadecimal numbers: the second is the encoder's delay, the fourth the count of
+/// the track's own frames, its delay and padding left out. In an M4A the library drops the delay
+/// that the comment gives, but not the padding; in an MP3 neither.
+std::optional<ItunesGapless> itunes_gapless(const AVFormatContext& format, const AVStream& stream) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, "iTunSMPB", nullptr, 0);
+    if (entry == nullptr) entry = av_dict_get(format.metadata, "iTunSMPB", nullptr, 0);
+    if (entry == nullptr) return std::nullopt;
+    std::vector<std::uint64_t> numbers;
+    const std::string_view text = entry->value;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string_view::npos;
+         at = text.find_first_not_of(' ', at)) {
+        std::uint64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number, 16);
+        if (error != std::errc{} || (end != text.data() + text.size() && *end != ' ')) return std::nullopt;
+        numbers.push_back(number);
+        at = static_cast<std::size_t>(end - text.data());
+    }
+    // A delay beyond a few packets is no encoder's.
+    if (numbers.size() < 4 || numbers[3] == 0 || numbers[1] > 16384) return std::nullopt;
+    return ItunesGapless{.delay = numbers[1], .frames = numbers[3]};
 }
 
 /// The library's reader and decoder over one byte source, and where decoding stands.
@@ -197,8 +228,10 @@ struct ReaderState {
             opened < 0) {
             if (!io_error.empty()) return fail("probe audio failed: {}", io_error);
             // A damaged file makes a demuxer believe in tables of any size, which it then can't
-            // allocate: the file is at fault, not the memory.
-            if (opened == AVERROR(ENOMEM) || opened == AVERROR_INVALIDDATA) {
+            // allocate, or in blocks that run past its end, which it reports as a failure to read:
+            // the file is at fault, not the memory or the disk.
+            if (opened == AVERROR(ENOMEM) || opened == AVERROR_INVALIDDATA || opened == AVERROR(EIO) ||
+                opened == AVERROR_EOF) {
                 return fail("probe audio failed: the file is not readable audio");
             }
             return fail("probe audio failed: {}", av_text(opened));
@@ -237,6 +270,8 @@ struct ReaderState {
     /// where the header can't be), or LAME signs its first frame.
     std::uint64_t undeclared_lame_lead() {
         if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || origin_pts > 0) return 0;
+        // iTunes says what its own encoder delayed; the decoder adds its own to that.
+        if (const auto gapless = itunes_gapless(*format, *stream)) return gapless->delay + mp3_decoder_delay;
         const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
         if (encoder != nullptr && std::string_view(encoder->value).starts_with("Lavf"))
             return lame_lead_frames;
@@ -455,7 +490,9 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
         in.discard_until = decoded_target;
         return target;
     }
-    if (in.format == nullptr) {
+    // Once read to its end, the Ogg reader's search lands well before its target and says it is
+    // there: a fresh reader searches from where a first play would.
+    if (in.format == nullptr || in.draining) {
         if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
     }
     in.io_error.clear();
@@ -536,6 +573,23 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         format.duration_secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
         in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
         if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
+        // An Opus stream's length counts the pre-skip that decoding drops.
+        if (params.codec_id == AV_CODEC_ID_OPUS && params.initial_padding > 0 &&
+            static_cast<std::uint64_t>(params.initial_padding) < *in.stated_frames) {
+            *in.stated_frames -= static_cast<std::uint64_t>(params.initial_padding);
+            format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
+        }
+    }
+    // Without an edit list or a LAME header, only iTunes' comment tells where the encoder's
+    // padding begins: counted from the first frame decoded, the delay that is dropped included.
+    const bool mp4 = std::string_view(in.format->iformat->name).starts_with("mov");
+    if (const auto gapless = itunes_gapless(*in.format, *in.stream); gapless && (mp4 || in.lead > 0)) {
+        const std::uint64_t end = in.lead + gapless->frames;
+        if (!mp4 || !in.total_frames || end < *in.total_frames) {
+            in.total_frames = end;
+            in.stated_frames = end;
+            format.duration_secs = static_cast<double>(gapless->frames) / params.sample_rate;
+        }
     }
     if (in.lead > 0 && !format.duration_secs && stated_secs && std::isfinite(*stated_secs) &&
         *stated_secs > 0) {

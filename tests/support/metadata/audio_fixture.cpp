@@ -83,6 +83,30 @@ std::string decoded_md5(const Path& path) {
                                         shell_quoted(path) + " -map 0:a -f md5 -")));
 }
 
+std::string id3v2_frame(std::string_view id, std::string_view data, char format_flags, int version) {
+    std::string frame(id);
+    if (version == 2) {
+        for (int shift = 16; shift >= 0; shift -= 8)
+            frame += static_cast<char>((data.size() >> shift) & 0xff);
+        return frame + std::string(data);
+    }
+    const int bits = version == 4 ? 7 : 8;
+    for (int shift = 3 * bits; shift >= 0; shift -= bits)
+        frame += static_cast<char>((data.size() >> shift) & ((1 << bits) - 1));
+    return frame + '\0' + format_flags + std::string(data);
+}
+
+void make_id3_mp3(const Path& path, const std::string& body, int version, char flags) {
+    run_command(
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=duration=1' -c:a libmp3lame "
+        "-id3v2_version 0 " +
+        shell_quoted(path));
+    const std::string tag = body + std::string(64, '\0');
+    std::string header = "ID3" + std::string{static_cast<char>(version), '\0', flags};
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((tag.size() >> shift) & 0x7f);
+    put_file(path, header + tag + file_bytes(path));
+}
+
 std::string make_image(const std::string& codec, int width, int height) {
     const TempDir dir;
     const std::string extension = codec == "mjpeg" ? "jpg" : codec;

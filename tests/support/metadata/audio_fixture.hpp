@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string decoded_md5(const Path& path);
 
 /// A small image made by ffmpeg: "png", "mjpeg", "gif" or "webp" as the codec.
 std::string make_image(const std::string& codec, int width, int height);
+
+/// An ID3v2 frame in the form the standard gives it: ID3v2.4 counts its size in 7-bit bytes, and
+/// ID3v2.2 has three-letter ids, three bytes of size and no flags.
+std::string id3v2_frame(std::string_view id, std::string_view data, char format_flags = 0, int version = 3);
+
+/// An MP3 of a second whose only tag is an ID3v2 tag of this body (an extended header, if the
+/// flags say so, then the frames), with some padding.
+void make_id3_mp3(const Path& path, const std::string& body, int version = 3, char flags = 0);
 
 /// Runs a shell command and gives its standard output. Throws on a non-zero exit.
 std::string run_command(const std::string& command);

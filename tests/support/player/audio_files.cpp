@@ -64,14 +64,22 @@ void encode(const Pcm& pcm, const Path& path) {
         // encoder's delay and the length.
         codec = "-c:a libmp3lame -b:a 320k -f mp3";
         target = "- > " + quoted(path);
+    } else if (name.ends_with(".itunes.m4a")) {
+        // As iTunes lays it out: no edit list, and the encoder's delay and padding in a comment.
+        codec = "-c:a aac -b:a 192k -use_editlist 0 -f mp4";
     } else if (name.ends_with(".alac.m4a")) {
         codec = "-c:a alac -f mp4";
     } else if (name.ends_with(".m4a")) {
         codec = "-c:a aac -b:a 192k -f mp4";
+    } else if (name.ends_with(".itunes.mp3")) {
+        // By an encoder other than LAME, whose delay no header tells: iTunes' comment gives it.
+        codec = "-c:a libshine -b:a 192k -write_xing 0 -id3v2_version 0 -f mp3";
     } else if (name.ends_with(".mp3")) {
         codec = "-c:a libmp3lame -b:a 192k -f mp3";
     } else if (name.ends_with(".opus")) {
         codec = "-c:a libopus -b:a 128k -f ogg";
+    } else if (name.ends_with(".ogg")) {
+        codec = "-c:a libvorbis -f ogg";
     } else if (name.ends_with(".flac")) {
         codec = "-c:a flac -f flac";
     } else if (name.ends_with(".wav")) {
@@ -83,6 +91,63 @@ void encode(const Pcm& pcm, const Path& path) {
     run(fmt::format("ffmpeg -nostdin -loglevel error -y -f s16le -ar {} -ac {} -i {} -map_metadata -1 {} {}",
                     pcm.rate, pcm.channels, quoted(raw), codec, target));
     std::filesystem::remove(raw);
+    if (name.ends_with(".id3.flac")) {
+        // As old taggers left it: an ID3v2 tag in front of the FLAC stream.
+        const std::string frame = std::string("TIT2\0\0\0\x07\0\0\3Tagged", 17);
+        std::string header("ID3\4\0\0", 6);
+        const std::size_t size = frame.size() + 256;
+        for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((size >> shift) & 0x7f);
+        put_file(path, header + frame + std::string(256, '\0') + file_bytes(path));
+    }
+    if (name.ends_with(".itunes.mp3")) {
+        // shine delays by 528 frames, and leaves out less than two frames of the end: the comment
+        // counts what it kept, and leaves the decoder's own delay out.
+        const std::string comment =
+            std::string("\0eng", 4) + "iTunSMPB" + '\0' +
+            fmt::format(" 00000000 00000210 00000000 {:016X}", itunes_mp3_frames(pcm.frames()));
+        std::string frame = "COMM";
+        for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>(comment.size() >> shift);
+        const std::string tag = frame + std::string(2, '\0') + comment;
+        std::string header("ID3\3\0\0", 6);
+        for (int shift = 21; shift >= 0; shift -= 7)
+            header += static_cast<char>((tag.size() >> shift) & 0x7f);
+        put_file(path, header + tag + file_bytes(path));
+    }
+    if (name.ends_with(".itunes.m4a")) {
+        // ffmpeg's encoder delays by one packet, and pads the last one to its end.
+        constexpr std::size_t packet = 1024;
+        const std::size_t padding = (packet - pcm.frames() % packet) % packet;
+        append_mp4_freeform(
+            path, "iTunSMPB",
+            fmt::format(" 00000000 {:08X} {:08X} {:016X} 00000000 00000000", packet, padding, pcm.frames()));
+    }
+}
+
+std::size_t itunes_mp3_frames(std::size_t frames) {
+    return frames - 2 * 1152;
+}
+
+void append_mp4_freeform(const Path& path, std::string_view name, std::string_view value) {
+    const auto be32 = [](std::size_t number) {
+        return std::string{static_cast<char>(number >> 24), static_cast<char>(number >> 16),
+                           static_cast<char>(number >> 8), static_cast<char>(number)};
+    };
+    const std::string mean = be32(28) + "mean" + std::string(4, '\0') + "com.apple.iTunes";
+    const std::string named = be32(12 + name.size()) + "name" + std::string(4, '\0') + std::string(name);
+    const std::string data =
+        be32(16 + value.size()) + "data" + be32(1) + std::string(4, '\0') + std::string(value);
+    const std::string atom =
+        be32(8 + mean.size() + named.size() + data.size()) + "----" + mean + named + data;
+    // ffmpeg puts the index last in the file, and the item list last in the index.
+    std::string file = file_bytes(path);
+    for (const std::string_view container : {"moov", "udta", "meta", "ilst"}) {
+        const std::size_t at = file.rfind(container);
+        if (at == std::string::npos || at < 4) throw std::runtime_error("no item list in " + path.string());
+        std::size_t size = 0;
+        for (std::size_t i = at - 4; i < at; ++i) size = size << 8 | static_cast<unsigned char>(file[i]);
+        file.replace(at - 4, 4, be32(size + atom.size()));
+    }
+    put_file(path, file + atom);
 }
 
 Pcm decode_with_ffmpeg(const Path& path, std::uint32_t channels) {

@@ -27,9 +27,18 @@ Pcm sine(double hz, double seconds, std::uint32_t rate = 44100, std::uint32_t ch
 Pcm concat(const Pcm& first, const Pcm& second);
 
 /// Encodes `pcm` with ffmpeg into `path`, whose extension names the format ("flac", "wav", "mp3",
-/// "m4a" for AAC, "alac.m4a" as ALAC in MP4, "opus", "wv" for WavPack, "converted.mp3" as a
+/// "m4a" for AAC, "itunes.m4a" and "itunes.mp3" without an edit list or LAME's header and with
+/// iTunes' gapless comment,
+/// "alac.m4a" as ALAC in MP4, "id3.flac" as FLAC behind an ID3v2 tag, "opus", "ogg" for Vorbis,
+/// "wv" for WavPack, "converted.mp3" as a
 /// server's converter sends MP3). Throws when ffmpeg fails.
 void encode(const Pcm& pcm, const Path& path);
+
+/// How many of `frames` an "itunes.mp3" plays: its encoder keeps less than the whole.
+std::size_t itunes_mp3_frames(std::size_t frames);
+
+/// Appends a freeform item of "com.apple.iTunes" to the item list of an M4A that ffmpeg wrote.
+void append_mp4_freeform(const Path& path, std::string_view name, std::string_view value);
 
 /// The samples of any audio file, decoded by ffmpeg to 32-bit floats at its own rate.
 Pcm decode_with_ffmpeg(const Path& path, std::uint32_t channels);

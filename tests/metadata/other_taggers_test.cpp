@@ -1,0 +1,269 @@
+#include "metadata/tag_reader.hpp"
+#include "metadata/tag_writer.hpp"
+#include "support/metadata/audio_fixture.hpp"
+#include "support/metadata/fake_trash.hpp"
+#include "support/temp_home.hpp"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+// Tags in the shapes that other taggers, rippers and phones write them, each built byte by byte or by
+// ffmpeg: the editor shows what the file holds, and a save writes the change where the file keeps
+// the field, leaving no stale copy of the old value beside it.
+
+namespace vantor {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+std::string be32(std::size_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string le32(std::size_t value) {
+    return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 24)};
+}
+
+void make_tone(const Path& path, const std::string& options) {
+    test::run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i 'sine=duration=1' " +
+                      options + " " + test::shell_quoted(path));
+}
+
+/// A FLAC file whose comment block holds `comments` ("KEY=value"), as written, in this order.
+void make_flac_with_comments(const Path& path, const std::vector<std::string>& comments) {
+    make_tone(path, "-c:a flac");
+    std::string file = test::file_bytes(path);
+    std::string body = le32(6) + "tagger" + le32(comments.size());
+    for (const std::string& comment : comments) body += le32(comment.size()) + comment;
+    for (std::size_t at = 4; at + 4 <= file.size();) {
+        const auto type = static_cast<unsigned char>(file[at]);
+        const std::size_t size = static_cast<unsigned char>(file[at + 1]) << 16 |
+                                 static_cast<unsigned char>(file[at + 2]) << 8 |
+                                 static_cast<unsigned char>(file[at + 3]);
+        if ((type & 0x7f) == 4) {
+            file.replace(at + 1, 3 + size, be32(body.size()).substr(1) + body);
+            break;
+        }
+        if ((type & 0x80) != 0) break;
+        at += 4 + size;
+    }
+    test::put_file(path, file);
+}
+
+/// An M4A whose item list ends with freeform items of "com.apple.iTunes" under these names.
+void make_m4a_with_freeform(const Path& path, const std::vector<std::pair<std::string, std::string>>& items) {
+    make_tone(path, "-c:a aac -metadata title=Tone");
+    std::string file = test::file_bytes(path);
+    std::string atoms;
+    for (const auto& [name, value] : items) {
+        const std::string mean = be32(28) + "mean" + std::string(4, '\0') + "com.apple.iTunes";
+        const std::string named = be32(12 + name.size()) + "name" + std::string(4, '\0') + name;
+        const std::string data = be32(16 + value.size()) + "data" + be32(1) + std::string(4, '\0') + value;
+        atoms += be32(8 + mean.size() + named.size() + data.size()) + "----" + mean + named + data;
+    }
+    // ffmpeg puts the index last in the file, and the item list last in the index.
+    for (const std::string_view name : {"moov", "udta", "meta", "ilst"}) {
+        const std::size_t at = file.rfind(name) - 4;
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(file[at + i]);
+        file.replace(at, 4, be32(size + atoms.size()));
+    }
+    test::put_file(path, file + atoms);
+}
+
+/// An APE tag with a header and a footer, as taggers append it to an MP3.
+std::string ape_tag(const std::vector<std::pair<std::string, std::string>>& items) {
+    std::string body;
+    for (const auto& [key, value] : items) body += le32(value.size()) + le32(0) + key + '\0' + value;
+    const auto frame = [&](std::size_t flags) {
+        return "APETAGEX" + le32(2000) + le32(body.size() + 32) + le32(items.size()) + le32(flags) +
+               std::string(8, '\0');
+    };
+    return frame(0xa0000000) + body + frame(0x80000000);
+}
+
+std::string text_frame(std::string_view id, std::string_view text, int version) {
+    return test::id3v2_frame(id, std::string(1, '\0') + std::string(text), 0, version);
+}
+
+class OtherTaggers : public testing::Test {
+  protected:
+    test::TempHome home;  // where a save notes its staged copies
+    test::TempDir dir;
+    test::FakeTrash trash{dir / "trash"};
+};
+
+struct Shape {
+    std::string name;
+    std::string file;
+    std::function<void(const Path&)> make;
+    TagValues shown;  // the texts that the editor shows; the picture is checked apart
+    TagEdit edit;
+    /// Texts that the save must leave nowhere in the file: an old value that would linger beside
+    /// the new one.
+    std::vector<std::string> gone;
+    /// What another program reads after the save.
+    std::map<std::string, std::string> probed;
+    /// The ID3v2 version that the file's first bytes give after the save, where it has one.
+    int id3v2_version = 0;
+};
+
+TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
+    const std::string cover = test::make_image("png", 8, 8);
+    const std::vector<Shape> shapes = {
+        {.name = "Vorbis comments in mixed case, repeated, and spelt as other rippers spell them",
+         .file = "mixed.flac",
+         .make =
+             [](const Path& path) {
+                 make_flac_with_comments(
+                     path, {"artist=One", "ARTIST=Two", "Album Artist=The Band", "ORGANIZATION=Old Label",
+                            "title=Jose\xcc\x81", "CATALOGNUMBER=HES012", "REPLAYGAIN_TRACK_GAIN=-6.52 dB"});
+             },
+         .shown = {.title = "Jose\xcc\x81",
+                   .artist = "One; Two",
+                   .album_artist = "The Band",
+                   .label = "Old Label",
+                   .catalog_number = "HES012"},
+         .edit = {.album_artist = "New Band", .label = "New Label"},
+         .gone = {"Old Label", "The Band"},
+         .probed = {{"title", "Jose\xcc\x81"}, {"artist", "One;Two"}, {"replaygain_track_gain", "-6.52 dB"}}},
+        {.name = "MP4 freeform atoms as several taggers name them",
+         .file = "freeform.m4a",
+         .make =
+             [](const Path& path) {
+                 make_m4a_with_freeform(path, {{"Label", "Old Label"}, {"CATALOGNUMBER", "HES012"}});
+             },
+         .shown = {.title = "Tone", .label = "Old Label", .catalog_number = "HES012"},
+         .edit = {.label = "New Label"},
+         .gone = {"Old Label"},
+         .probed = {{"label", "New Label"}, {"catalognumber", "HES012"}}},
+        {.name = "ID3v2.3 in UTF-16 with a byte order mark",
+         .file = "utf16.mp3",
+         .make =
+             [](const Path& path) {
+                 make_tone(path,
+                           "-c:a libmp3lame -id3v2_version 3 -metadata 'title=Café Ünï' -metadata "
+                           "'publisher=Lábel' -metadata 'artist=Ärtist'");
+             },
+         .shown = {.title = "Café Ünï", .artist = "Ärtist", .label = "Lábel"},
+         .edit = {.album = "Ålbum"},
+         .probed = {{"title", "Café Ünï"}, {"album", "Ålbum"}, {"publisher", "Lábel"}},
+         .id3v2_version = 3},
+        {.name = "ID3v2.2, which the tag library can't write, as ID3v2.3",
+         .file = "old.mp3",
+         .make =
+             [&](const Path& path) {
+                 test::make_id3_mp3(path,
+                                    text_frame("TT2", "Old Title", 2) + text_frame("TP1", "Old Artist", 2) +
+                                        text_frame("TYE", "2001", 2) + text_frame("TCO", "(17)", 2) +
+                                        test::id3v2_frame("COM", std::string("\0eng\0Words", 10), 0, 2) +
+                                        test::id3v2_frame("PIC", std::string("\0PNG\x03\0", 6) + cover, 0, 2),
+                                    2);
+             },
+         .shown = {.title = "Old Title",
+                   .artist = "Old Artist",
+                   .date = "2001",
+                   .genres = "Rock",
+                   .comment = "Words"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Old Title"}, {"date", "2001"}, {"genre", "Rock"}, {"comment", "Words"}},
+         .id3v2_version = 3},
+        {.name = "ID3v2.4 with several values in one frame, and the label as a user text",
+         .file = "multi.mp3",
+         .make =
+             [](const Path& path) {
+                 test::make_id3_mp3(
+                     path,
+                     test::id3v2_frame("TPE1", std::string("\3A\0B\0C", 6), 0, 4) +
+                         test::id3v2_frame("TXXX", std::string("\3LABEL\0Old Label", 16), 0, 4) +
+                         test::id3v2_frame("TXXX", std::string("\3ALBUM ARTIST\0Old Band", 22), 0, 4) +
+                         test::id3v2_frame("TXXX", std::string("\3CATALOGNUMBER\0AB-1\0AB-2", 24), 0, 4),
+                     4);
+             },
+         .shown = {.artist = "A; B; C",
+                   .album_artist = "Old Band",
+                   .label = "Old Label",
+                   .catalog_number = "AB-1"},
+         .edit = {.album_artist = "New Band", .label = "New Label"},
+         .gone = {"Old Label", "Old Band"},
+         .probed = {{"label", "New Label"}, {"artist", "A"}},
+         .id3v2_version = 4},
+        {.name = "an ID3v2 tag in front of a FLAC file with an empty comment block",
+         .file = "id3.flac",
+         .make =
+             [&](const Path& path) {
+                 make_flac_with_comments(path, {});
+                 const Path mp3 = Path(path).replace_extension(".tmp.mp3");
+                 const std::string frames =
+                     text_frame("TIT2", "Old Title", 3) + text_frame("TPE1", "Old Artist", 3);
+                 test::make_id3_mp3(mp3, frames);
+                 const std::string tag = test::file_bytes(mp3).substr(0, 10 + frames.size() + 64);
+                 std::filesystem::remove(mp3);
+                 test::put_file(path, tag + test::file_bytes(path));
+             },
+         .shown = {.title = "Old Title", .artist = "Old Artist"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Old Title"}, {"artist", "Old Artist"}, {"album", "New Album"}}},
+        {.name = "an MP3 with only an APE tag",
+         .file = "ape.mp3",
+         .make =
+             [](const Path& path) {
+                 make_tone(path, "-c:a libmp3lame -id3v2_version 0");
+                 test::put_file(path, test::file_bytes(path) + ape_tag({{"Title", "Old Title"},
+                                                                        {"Artist", "Old Artist"},
+                                                                        {"ALBUMARTIST", "Old Band"}}));
+             },
+         .shown = {.title = "Old Title", .artist = "Old Artist", .album_artist = "Old Band"},
+         .edit = {.album = "New Album", .album_artist = "New Band"},
+         .gone = {"Old Band"},
+         .probed = {{"title", "Old Title"}, {"album", "New Album"}}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const Path path = dir / shape.file;
+        shape.make(path);
+        const std::string sound = test::decoded_md5(path);
+        const auto shown = read_tags_for_editor(path.native());
+        ASSERT_TRUE(shown) << shown.error();
+        TagValues texts = *shown;
+        texts.picture.reset();
+        texts.picture_from_folder = false;
+        EXPECT_EQ(texts, shape.shown);
+
+        const auto saved = write_tags(std::vector{path.native()}, shape.edit, false, trash);
+        ASSERT_TRUE(saved) << saved.error();
+        const std::string bytes = test::file_bytes(path);
+        for (const std::string& old : shape.gone) EXPECT_THAT(bytes, Not(HasSubstr(old)));
+        const auto probed = test::probe_tags(path);
+        for (const auto& [key, value] : shape.probed)
+            EXPECT_EQ(probed.count(key) ? probed.at(key) : "", value) << key;
+        if (shape.id3v2_version != 0) {
+            EXPECT_EQ(bytes.substr(0, 4), "ID3" + std::string(1, static_cast<char>(shape.id3v2_version)));
+        }
+        EXPECT_EQ(test::decoded_md5(path), sound);
+
+        // What the editor shows now is what it showed, with the change.
+        const auto after = read_tags_for_editor(path.native());
+        ASSERT_TRUE(after) << after.error();
+        TagValues expected = shape.shown;
+        for (const auto& [edited, value] : {std::pair{&shape.edit.album, &TagValues::album},
+                                            std::pair{&shape.edit.album_artist, &TagValues::album_artist},
+                                            std::pair{&shape.edit.label, &TagValues::label}}) {
+            if (*edited) expected.*value = **edited;
+        }
+        texts = *after;
+        texts.picture.reset();
+        texts.picture_from_folder = false;
+        EXPECT_EQ(texts, expected);
+        if (shape.file == "old.mp3") {
+            EXPECT_THAT(after->picture, testing::Optional(CoverImage{cover, "image/png", 8, 8}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantor
