@@ -5,7 +5,8 @@ import Vantor as Kit
 
 // The left of the bar: the playing track's cover, title, credits, label and catalogue number, or
 // "Nothing playing". A right press on the card opens its menu; on the title or the label it
-// copies that text instead.
+// copies that text instead. Tab reaches the card, and the menu key or Shift+F10 opens the same menu
+// from it or from its star.
 Item {
     id: card
     required property NowPlayingModel model
@@ -59,6 +60,17 @@ Item {
             acceptedButtons: Qt.RightButton
             onPressed: menu.menu().popup()
         }
+
+        // Opened by key, the menu stands over the card's start, where the window leaves it room.
+        activeFocusOnTab: true
+        Keys.onPressed: event => {
+            if (!KeyboardUse.opens_menu(event.key, event.modifiers)) return
+            event.accepted = true
+            menu.menu().popup(playing, Theme.rem(1), 0)
+        }
+        FocusFrame {}
+        Accessible.role: Accessible.Grouping
+        Accessible.name: card.model.title
 
         Rectangle {
             id: art
