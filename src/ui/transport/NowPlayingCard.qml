@@ -5,8 +5,7 @@ import Vantor as Kit
 
 // The left of the bar: the playing track's cover, title, credits, label and catalogue number, or
 // "Nothing playing". A right press on the card opens its menu; on the title or the label it
-// copies that text instead. Tab reaches the card, and the menu key or Shift+F10 opens the same menu
-// from it or from its star.
+// copies that text instead. The menu key or Shift+F10 opens the same menu from any of its controls.
 Item {
     id: card
     required property NowPlayingModel model
@@ -61,16 +60,13 @@ Item {
             onPressed: menu.menu().popup()
         }
 
-        // Opened by key, the menu stands over the card's start, where the window leaves it room.
-        activeFocusOnTab: true
+        // The menu key or Shift+F10 on any of the card's controls opens its menu over the card's
+        // start, where the window leaves it room; the keys go back to that control when it closes.
         Keys.onPressed: event => {
             if (!KeyboardUse.opens_menu(event.key, event.modifiers)) return
             event.accepted = true
             menu.menu().popup(playing, Theme.rem(1), 0)
         }
-        FocusFrame {}
-        Accessible.role: Accessible.Grouping
-        Accessible.name: card.model.title
 
         Rectangle {
             id: art
