@@ -158,7 +158,12 @@ Rectangle {
             label: "+ Filter"
             onClicked: {
                 const menu = filter_menu.menu()
-                menu.options = bar.browse.filter_options()
+                // Its hundreds of rows are made anew only for new shelves.
+                const generation = bar.browse.filter_generation()
+                if (menu.made_for !== generation) {
+                    menu.options = bar.browse.filter_options()
+                    menu.made_for = generation
+                }
                 menu.popup(filter_button, 0, filter_button.height)
             }
         }
@@ -203,12 +208,14 @@ Rectangle {
     }
 
     // Release type, decade, genre and label, each a submenu that scrolls within 400 px, then the flags.
+    // A submenu's rows are made the first time it opens, and kept while its shelves are.
     LazyMenu {
         id: filter_menu
         sourceComponent: PopupMenu {
             id: filter_choices
             objectName: "filter-menu"
             property var options: ({})
+            property real made_for: -1
             Instantiator {
                 model: filter_choices.options.sections ?? []
                 delegate: PopupMenu {
@@ -218,8 +225,10 @@ Rectangle {
                     objectName: "filter-section-" + index
                     title: modelData.title
                     most_height: 400
+                    property bool rows_made: false
+                    onAboutToShow: rows_made = true
                     Instantiator {
-                        model: section.modelData.rows
+                        model: section.rows_made ? section.modelData.rows : []
                         delegate: PopupMenuItem {
                             required property int index
                             required property var modelData
