@@ -60,12 +60,13 @@ Item {
             onPressed: menu.menu().popup()
         }
 
-        // The menu key or Shift+F10 on any of the card's controls opens its menu over the card's
-        // start, where the window leaves it room; the keys go back to that control when it closes.
+        // The menu key or Shift+F10 on any of the card's controls opens its menu above the card's
+        // start, the room the window has; the keys go back to that control when it closes.
         Keys.onPressed: event => {
             if (!KeyboardUse.opens_menu(event.key, event.modifiers)) return
             event.accepted = true
-            menu.menu().popup(playing, Theme.rem(1), 0)
+            const opened = menu.menu()
+            opened.popup(playing, Theme.rem(1), -opened.implicitHeight)
         }
 
         Rectangle {
