@@ -203,6 +203,9 @@ TEST_F(BrowsePage, TheFilterMenuOpensFromItsButtonWithFourSubmenusAndTheFlags) {
     QObject* genres = qml().root().findChild<QObject*>("filter-section-2");
     QMetaObject::invokeMethod(genres, "open");
     qml().settle();
+    // Its rows are made between frames once the menu shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qml().find("filter-menu-2-0") != nullptr; }, 5000));
+    qml().settle();
     EXPECT_LE(genres->property("height").toReal(), 400);
     EXPECT_EQ(qml().find("filter-menu-2-0")->property("label").toString(),
               QString::fromStdString(view().library().library()->shelves->genre_groups.at(0).name));
@@ -212,8 +215,8 @@ TEST_F(BrowsePage, TheFilterMenuOpensFromItsButtonWithFourSubmenusAndTheFlags) {
     EXPECT_EQ(view().navigator().browse_state()->filters[0].kind, BrowseFilter::Kind::Unplayed);
 }
 
-// The filter menu opened again keeps the rows it made, and makes them anew for the labels a new
-// library brings.
+// The filter menu opened again keeps the rows it made, and makes them anew, between frames, for the
+// labels a new library brings.
 TEST_F(BrowsePage, TheFilterMenuKeepsItsRowsUntilTheLibraryBringsNewShelves) {
     sign_in();
     const auto open_labels = [&] {
@@ -237,11 +240,12 @@ TEST_F(BrowsePage, TheFilterMenuKeepsItsRowsUntilTheLibraryBringsNewShelves) {
     };
 
     open_labels();
-    const QPointer<QObject> first_row = qml().root().findChild<QObject*>("filter-menu-3-0");
-    ASSERT_NE(first_row, nullptr);
+    const auto first_row_now = [&] { return qml().root().findChild<QObject*>("filter-menu-3-0"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first_row_now() != nullptr; }, 5000));
+    const QPointer<QObject> first_row = first_row_now();
     close();
     open_labels();
-    EXPECT_EQ(qml().root().findChild<QObject*>("filter-menu-3-0"), first_row.data()) << "made again";
+    EXPECT_EQ(first_row_now(), first_row.data()) << "made again";
     close();
 
     const auto before = view().library().library()->shelves;
@@ -251,7 +255,8 @@ TEST_F(BrowsePage, TheFilterMenuKeepsItsRowsUntilTheLibraryBringsNewShelves) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().library().library()->shelves != before; }, 5000));
     qml().settle();
     open_labels();
-    EXPECT_TRUE(shown_labels().contains("Quietly Pressed Test Records"))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown_labels().contains("Quietly Pressed Test Records"); }, 5000))
         << shown_labels().join(", ").toStdString();
 }
 
