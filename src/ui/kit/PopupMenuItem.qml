@@ -25,7 +25,7 @@ T.MenuItem {
         // Read here, where `item` is this row: inside a loader it would name what the loader made.
         readonly property bool marked: item.checked
         readonly property string hint_text: item.subMenu ? "\u203a" : item.hint
-        implicitWidth: Theme.rem(0.5) + 12 + title.implicitWidth
+        implicitWidth: mark.width + Theme.rem(0.5) + title.width
                        + (hint.active ? Theme.rem(1.5) + hint.implicitWidth : 0)
         Loader {
             id: mark
