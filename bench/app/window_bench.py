@@ -74,8 +74,19 @@ FIGURES = [
     ("search_word_hits_whole", "a word with hits typed the same way, its first key to the settled window", "ms",
      None, 79.8),
     ("search_word_hits", "the same, its last key to the settled window", "ms", 20, 7.0),
+    ("filter_menu_first", "the browse toolbar's filter menu, its first opening in a life, to the settled window",
+     "ms", 33, 46),
+    ("filter_menu", "the same menu opened again", "ms", 33, 46),
+    ("filter_labels_first", "its label submenu, opened the first time, to the settled window", "ms", None, None),
 ]
 SEARCH_FIGURES = {"search", "search_first", "search_second", "search_word_none", "search_word_hits"}
+FILTER_FIGURES = {"filter_menu_first", "filter_menu", "filter_labels_first"}
+# Places in the window, which is 1160 by 760 under this screen: the sidebar's "Albums", the browse
+# toolbar's "+ Filter" with no filter set and the grid in its default shape, and the filter menu's
+# "Label", the last of its four sections.
+ALBUMS_ENTRY = (36, 125)
+FILTER_BUTTON = (697, 70)
+LABEL_SECTION = (720, 178)
 
 
 class Failed(Exception):
@@ -349,6 +360,26 @@ class Player:
         xtest.fake_input(x, X.KeyRelease, code)
         x.flush()
 
+    def click(self, place, rest=True):
+        """A press and release of the first button at `place` in the window, sent as `press` sends a
+        key; returns the time it was sent. With `rest` the pointer goes there first and rests a
+        moment, so that what lights up under it has drawn before the time is taken; without, the
+        time includes the pointer's arrival (a menu's entry that opens its submenu when the pointer
+        rests on it)."""
+        x = self.desktop.x
+        left, top = place
+        origin = self.window.translate_coords(self.desktop.x.screen().root, 0, 0)
+        start = time.time()
+        xtest.fake_input(x, X.MotionNotify, x=-origin.x + left, y=-origin.y + top)
+        x.flush()
+        if rest:
+            self.watch(0.5)
+            start = time.time()
+        xtest.fake_input(x, X.ButtonPress, 1)
+        xtest.fake_input(x, X.ButtonRelease, 1)
+        x.flush()
+        return start
+
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--window", str(self.window.id), *keys], env=self.desktop.env,
                        check=True)
@@ -438,7 +469,7 @@ def main():
             if wanted & {"start", "start_settled", "memory", "memory_resync", "playing_gl", "frames_gl"}:
                 for program in turn:
                     one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program], "gl")
-            if wanted & ({"playing_software", "frames_software", "memory_software"} | SEARCH_FIGURES):
+            if wanted & ({"playing_software", "frames_software", "memory_software"} | SEARCH_FIGURES | FILTER_FIGURES):
                 for program in turn:
                     one_life(desktop, program, copy_home(synced, work, "life"), wanted, results[program],
                              "software")
@@ -515,7 +546,8 @@ def one_life(desktop, program, home, wanted, results, renderer):
             measure_memory(player.pid, results, "memory_software")
         playing = bool(wanted & {f"playing_{renderer}", f"frames_{renderer}"})
         searching = renderer == "software" and bool(wanted & SEARCH_FIGURES)
-        if not playing and not searching:
+        filtering = renderer == "software" and bool(wanted & FILTER_FIGURES)
+        if not playing and not searching and not filtering:
             return
         settle(player)
         # The pointer is away from the window, and nothing else is touched.
@@ -557,6 +589,20 @@ def one_life(desktop, program, home, wanted, results, renderer):
                 results[figure].append(player.settled_frame(start) * 1000)
                 results[f"{figure}_whole"].append((start - first) * 1000 + results[figure][-1])
                 player.frames.clear()
+        if filtering:
+            player.click(ALBUMS_ENTRY)
+            player.watch(1)
+            for figure in ("filter_menu_first", "filter_menu"):
+                start = player.click(FILTER_BUTTON)
+                results[figure].append(player.settled_frame(start) * 1000)
+                player.frames.clear()
+                if figure == "filter_menu":
+                    start = player.click(LABEL_SECTION, rest=False)
+                    results["filter_labels_first"].append(player.settled_frame(start) * 1000)
+                    player.frames.clear()
+                    player.key("Escape")
+                player.key("Escape")
+                player.watch(1)
     finally:
         player.close()
 

@@ -158,7 +158,13 @@ Rectangle {
             label: "+ Filter"
             onClicked: {
                 const menu = filter_menu.menu()
-                menu.options = bar.browse.filter_options()
+                // Its hundreds of rows are made anew only for new shelves.
+                const generation = bar.browse.filter_generation()
+                if (menu.made_for !== generation) {
+                    menu.rows_wanted = false
+                    menu.options = bar.browse.filter_options()
+                    menu.made_for = generation
+                }
                 menu.popup(filter_button, 0, filter_button.height)
             }
         }
@@ -203,12 +209,21 @@ Rectangle {
     }
 
     // Release type, decade, genre and label, each a submenu that scrolls within 400 px, then the flags.
+    // The submenus' rows, hundreds with a large library's labels, are made once the menu is on the
+    // screen, a slice at a time between frames, and kept while the shelves they show are.
     LazyMenu {
         id: filter_menu
         sourceComponent: PopupMenu {
             id: filter_choices
             objectName: "filter-menu"
             property var options: ({})
+            property real made_for: -1
+            property bool rows_wanted: false
+            onOpened: if (!rows_wanted) bar.Window.window.frameSwapped.connect(want_rows)
+            function want_rows() {
+                bar.Window.window.frameSwapped.disconnect(want_rows)
+                rows_wanted = true
+            }
             Instantiator {
                 model: filter_choices.options.sections ?? []
                 delegate: PopupMenu {
@@ -219,7 +234,8 @@ Rectangle {
                     title: modelData.title
                     most_height: 400
                     Instantiator {
-                        model: section.modelData.rows
+                        model: filter_choices.rows_wanted ? section.modelData.rows : []
+                        asynchronous: true
                         delegate: PopupMenuItem {
                             required property int index
                             required property var modelData

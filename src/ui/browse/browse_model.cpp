@@ -501,6 +501,18 @@ QVariantMap BrowseModel::filter_options() const {
                                    row("Unplayed", BrowseFilter::Kind::Unplayed, {}, 0)}}};
 }
 
+quint64 BrowseModel::filter_generation() {
+    const std::shared_ptr<const ShelfSet> none;
+    const std::shared_ptr<const ShelfSet>& shelves = library_ ? library_->shelves : none;
+    // By owner, so that shelves made where gone ones lay are never taken for them.
+    const bool same = !filter_shelves_.owner_before(shelves) && !shelves.owner_before(filter_shelves_);
+    if (!same) {
+        filter_shelves_ = shelves;
+        ++filter_generation_;
+    }
+    return filter_generation_;
+}
+
 std::optional<int> parse_year_facet(std::string_view key) {
     // One leading "+" is allowed, nothing else before the digits.
     if (key.starts_with('+')) key.remove_prefix(1);

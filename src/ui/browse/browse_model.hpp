@@ -154,9 +154,12 @@ class BrowseModel : public QAbstractListModel {
 
     /// The sort menu: {key, label, checked} in menu order.
     Q_INVOKABLE QVariantList sort_options() const;
-    /// The "+ Filter" menu: {section, label, kind, key, decade}, by section.
-    /// The "+ Filter" menu: its four sections of rows, then its flag rows.
+    /// The "+ Filter" menu: its four sections of rows, each {label, kind, key, decade}, then its
+    /// flag rows.
     Q_INVOKABLE QVariantMap filter_options() const;
+    /// Names the shelves that `filter_options` reads: the same number while they stay the same, so
+    /// that a menu made from them is kept, and another once the library brings new ones.
+    Q_INVOKABLE quint64 filter_generation();
 
     /// A click on a card: opens it in place, or its page when it is open already.
     Q_INVOKABLE void click_album(const QString& album_id);
@@ -222,6 +225,9 @@ class BrowseModel : public QAbstractListModel {
     std::string current_album_;
     bool playing_ = false;
     quint64 list_generation_ = 0;
+    /// The shelves `filter_generation` last named, not kept alive by it.
+    std::weak_ptr<const ShelfSet> filter_shelves_;
+    quint64 filter_generation_ = 0;
 };
 
 }  // namespace vantor::ui

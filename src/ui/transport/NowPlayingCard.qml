@@ -5,7 +5,7 @@ import Vantor as Kit
 
 // The left of the bar: the playing track's cover, title, credits, label and catalogue number, or
 // "Nothing playing". A right press on the card opens its menu; on the title or the label it
-// copies that text instead.
+// copies that text instead. The menu key or Shift+F10 opens the same menu from any of its controls.
 Item {
     id: card
     required property NowPlayingModel model
@@ -58,6 +58,15 @@ Item {
             anchors.fill: parent
             acceptedButtons: Qt.RightButton
             onPressed: menu.menu().popup()
+        }
+
+        // The menu key or Shift+F10 on any of the card's controls opens its menu above the card's
+        // start, the room the window has; the keys go back to that control when it closes.
+        Keys.onPressed: event => {
+            if (!KeyboardUse.opens_menu(event.key, event.modifiers)) return
+            event.accepted = true
+            const opened = menu.menu()
+            opened.popup(playing, Theme.rem(1), -opened.implicitHeight)
         }
 
         Rectangle {

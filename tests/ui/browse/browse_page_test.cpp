@@ -4,6 +4,7 @@
 #include "ui/theme/theme.hpp"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -202,6 +203,9 @@ TEST_F(BrowsePage, TheFilterMenuOpensFromItsButtonWithFourSubmenusAndTheFlags) {
     QObject* genres = qml().root().findChild<QObject*>("filter-section-2");
     QMetaObject::invokeMethod(genres, "open");
     qml().settle();
+    // Its rows are made between frames once the menu shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qml().find("filter-menu-2-0") != nullptr; }, 5000));
+    qml().settle();
     EXPECT_LE(genres->property("height").toReal(), 400);
     EXPECT_EQ(qml().find("filter-menu-2-0")->property("label").toString(),
               QString::fromStdString(view().library().library()->shelves->genre_groups.at(0).name));
@@ -209,6 +213,51 @@ TEST_F(BrowsePage, TheFilterMenuOpensFromItsButtonWithFourSubmenusAndTheFlags) {
     qml().click("filter-flag-1");
     ASSERT_EQ(view().navigator().browse_state()->filters.size(), 1U);
     EXPECT_EQ(view().navigator().browse_state()->filters[0].kind, BrowseFilter::Kind::Unplayed);
+}
+
+// The filter menu opened again keeps the rows it made, and makes them anew, between frames, for the
+// labels a new library brings.
+TEST_F(BrowsePage, TheFilterMenuKeepsItsRowsUntilTheLibraryBringsNewShelves) {
+    sign_in();
+    const auto open_labels = [&] {
+        qml().click("add-filter");
+        qml().settle();
+        QObject* labels = qml().root().findChild<QObject*>("filter-section-3");
+        EXPECT_NE(labels, nullptr);
+        if (labels != nullptr) QMetaObject::invokeMethod(labels, "open");
+        qml().settle();
+    };
+    const auto close = [&] {
+        qml().key(Qt::Key_Escape);
+        qml().key(Qt::Key_Escape);
+        qml().settle();
+    };
+    const auto shown_labels = [&] {
+        QStringList labels;
+        for (const QObject* row : qml().root().findChildren<QObject*>())
+            if (row->objectName().startsWith("filter-menu-3-")) labels << row->property("label").toString();
+        return labels;
+    };
+
+    open_labels();
+    const auto first_row_now = [&] { return qml().root().findChild<QObject*>("filter-menu-3-0"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first_row_now() != nullptr; }, 5000));
+    const QPointer<QObject> first_row = first_row_now();
+    close();
+    open_labels();
+    EXPECT_EQ(first_row_now(), first_row.data()) << "made again";
+    close();
+
+    const auto before = view().library().library()->shelves;
+    auto albums = std::make_shared<std::vector<Album>>(view().library().library()->library.albums);
+    albums->front().labels = {"Quietly Pressed Test Records"};
+    view().library().install_albums(albums);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().library().library()->shelves != before; }, 5000));
+    qml().settle();
+    open_labels();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown_labels().contains("Quietly Pressed Test Records"); }, 5000))
+        << shown_labels().join(", ").toStdString();
 }
 
 // The sort menu hangs from its button whether the pointer or the keys press it, and its items

@@ -340,6 +340,9 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
         {"a track's menu", "tracks", [&] { window->key(Qt::Key_Menu); }, "", 5},
         {"a track's menu by Shift+F10", "tracks", [&] { window->key(Qt::Key_F10, Qt::ShiftModifier); }, "",
          5},
+        {"the playing card's menu from its title", "np-title", [&] { window->key(Qt::Key_Menu); }, "", 5},
+        {"the playing card's menu from its star by Shift+F10", "np-star",
+         [&] { window->key(Qt::Key_F10, Qt::ShiftModifier); }, "", 5},
     };
     view->playback().play_album(library().library.albums.at(0).id, 0, false);
     view->playback().toggle_play_pause();
