@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -166,16 +167,51 @@ class CompactText {
 
 /// An optional text of its own in the room of one pointer (see `TextWord`), where a
 /// `std::optional<std::string>` takes forty bytes and, past fifteen, a block besides. Zero when
-/// absent; an empty text is present.
+/// absent; an empty text is present. Reads, compares and converts as that optional does, but that
+/// `*` gives a view of the text.
 class PackedText {
   public:
     PackedText() = default;
+    PackedText(std::nullopt_t) {}
     explicit PackedText(std::string_view text) : text_(text) {}
+    PackedText(const std::string& text) : text_(text) {}
+    PackedText(const char* text) : text_(std::string_view(text)) {}
+    PackedText(const std::optional<std::string>& text) : text_(text ? TextWord(*text) : TextWord()) {}
+    PackedText(const std::optional<std::string_view>& text) : text_(text ? TextWord(*text) : TextWord()) {}
 
     bool has_value() const { return !text_.is_null(); }
     explicit operator bool() const { return has_value(); }
     /// Empty when absent.
     std::string_view view() const { return text_.view(); }
+    std::string_view operator*() const { return view(); }
+    /// The view, for a call such as `text->empty()`.
+    struct Arrow {
+        std::string_view text;
+        const std::string_view* operator->() const { return &text; }
+    };
+    Arrow operator->() const { return {view()}; }
+    std::string_view value_or(std::string_view absent) const { return has_value() ? view() : absent; }
+    void reset() { text_ = TextWord(); }
+
+    operator std::optional<std::string>() const {
+        return has_value() ? std::optional<std::string>(view()) : std::nullopt;
+    }
+    operator std::optional<std::string_view>() const {
+        return has_value() ? std::optional<std::string_view>(view()) : std::nullopt;
+    }
+
+    friend bool operator==(const PackedText& a, const PackedText& b) {
+        return a.has_value() == b.has_value() && a.view() == b.view();
+    }
+    friend bool operator==(const PackedText& a, std::nullopt_t) { return !a; }
+    template <class Text>
+        requires std::convertible_to<const Text&, std::string_view>
+    friend bool operator==(const PackedText& a, const Text& b) {
+        return a && a.view() == std::string_view(b);
+    }
+    friend bool operator==(const PackedText& a, const std::optional<std::string>& b) {
+        return a.has_value() == b.has_value() && (!b || a.view() == *b);
+    }
 
   private:
     TextWord text_;
@@ -187,6 +223,16 @@ template <>
 struct Codec<CompactText> {
     static void read(Value value, CompactText& out) { out = CompactText(value.string()); }
     static void write(Writer& writer, const CompactText& value) { writer.string(value.view()); }
+};
+
+template <>
+struct Codec<PackedText> {
+    static void read(Value value, PackedText& out) {
+        out = value.take_null() ? PackedText() : PackedText(value.string());
+    }
+    static void write(Writer& writer, const PackedText& value) {
+        value ? writer.string(value.view()) : writer.null();
+    }
 };
 
 }  // namespace json

@@ -9,7 +9,7 @@ std::vector<ArtistRef> Album::listed_artist_refs() const {
     if (!artists.empty()) return artists;
     const std::string_view credit = trim(artist);
     if (credit.empty()) return {};
-    return {ArtistRef{artist_id, std::string(credit)}};
+    return {ArtistRef{std::string(artist_id), std::string(credit)}};
 }
 
 std::string Album::disc_heading(std::uint32_t disc) const {

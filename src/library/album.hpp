@@ -1,32 +1,52 @@
 #pragma once
 
+#include "base/flat_map.hpp"
 #include "library/track.hpp"
 
 #include <cmath>
-#include <map>
 
 namespace vantor {
 
-/// One album of the library, as `library.json` stores it.
+/// Equal lists of labels or genres of many albums share one copy.
+template <>
+struct SharingHash<std::vector<std::string>> {
+    std::size_t operator()(const std::vector<std::string>& texts) const {
+        std::size_t hash = texts.size();
+        for (const std::string& text : texts) hash = (hash * 1'000'003) ^ std::hash<std::string>{}(text);
+        return hash;
+    }
+};
+
+/// While it lives, the albums made on its thread share the lists of labels and genres that they
+/// repeat, and keep their own texts side by side. Open one around the reading of a whole library's
+/// albums.
+struct AlbumSharing {
+    SharingScope<std::vector<std::string>> lists;
+    TextRoom own_texts;
+};
+
+/// One album of the library, as `library.json` stores it. The texts that an album may lack take the
+/// room of a pointer each, and so do its numbers that may be missing take only their own.
 struct Album {
     std::string id;
     std::string name;
     /// The album artist credit as one text; it may name several artists.
     std::string artist;
     /// May be empty.
-    std::string artist_id;
+    CompactText artist_id;
     /// The album artists one by one; empty when the server gave none.
     std::vector<ArtistRef> artists;
     /// Other credited artists (track artists, remixers) that are not album artists.
     std::vector<ArtistRef> collaborators;
-    std::vector<std::string> labels;
-    std::optional<std::string> catalog_num;
-    std::optional<std::string> release_type;
-    std::vector<std::string> genres;
+    /// Albums read together share equal lists of labels, and of genres.
+    SharedList<std::string> labels;
+    PackedText catalog_num;
+    PackedText release_type;
+    SharedList<std::string> genres;
     std::optional<std::uint16_t> year;
-    std::optional<std::string> date;
+    PackedText date;
     /// The server's RFC 3339 text.
-    std::string created_at;
+    CompactText created_at;
     /// `created_at` in Unix seconds; 0 when absent or unreadable.
     std::int64_t added = 0;
     std::uint32_t song_count = 0;
@@ -37,11 +57,12 @@ struct Album {
     std::int64_t last_played = 0;
     /// 1 to 5 stars, 0 for none.
     std::uint8_t rating = 0;
-    std::optional<float> rg_album_gain;
-    std::optional<float> rg_album_peak;
-    std::map<std::uint32_t, std::string> disc_titles;
+    CompactOptional<float> rg_album_gain;
+    CompactOptional<float> rg_album_peak;
+    /// Most albums have none.
+    FlatMap<std::uint32_t, std::string> disc_titles;
     std::optional<std::uint32_t> library_id;
-    std::optional<std::string> library_name;
+    PackedText library_name;
 
     /// The album artists as the album lists them, the credit unsplit: `artists`, else one reference
     /// of `artist_id` and the trimmed credit, else none.

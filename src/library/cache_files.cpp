@@ -106,6 +106,7 @@ std::string tracks_cache_text(const std::vector<Track>& tracks) {
 }
 
 std::optional<std::vector<Album>> parse_library_cache(std::string_view text) {
+    const AlbumSharing sharing;
     return parse_cache<Album>(text, library_cache_version);
 }
 
@@ -115,6 +116,7 @@ std::optional<std::vector<Track>> parse_tracks_cache(std::string_view text) {
 }
 
 std::optional<std::vector<Album>> load_library_cache(const Path& path) {
+    const AlbumSharing sharing;
     return load_cache<Album>(path, library_cache_version);
 }
 

@@ -29,7 +29,7 @@ Library Library::from_albums(AlbumList albums) {
         if (!album.artists.empty()) continue;
         const std::string_view credit = trim(album.artist);
         if (!credit.empty() && split_artist_credit(album.artist).size() == 1) {
-            tables.add_ref({album.artist_id, std::string(credit)}, false);
+            tables.add_ref({std::string(album.artist_id), std::string(credit)}, false);
         }
     }
     return build(std::move(albums), std::move(tables));

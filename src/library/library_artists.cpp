@@ -206,6 +206,8 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
     }
 
     if (changed) {
+        // The lists grew one by one; what they hold now stays until the next sync.
+        for (const AlbumIndex index : learnt) albums.edit(index).collaborators.shrink_to_fit();
         // What the tables know may split any credit otherwise, but an album's search text reads
         // its own collaborators alone.
         file_artist_albums();

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t section_size = 6;
 
 std::string album_artist_key(const Album& album) {
-    return album.artist_id.empty() ? fold_key(album.artist) : album.artist_id;
+    return album.artist_id.empty() ? fold_key(album.artist) : std::string(album.artist_id);
 }
 
 /// Sorts the matches, excludes them all when asked, and keeps the first six.

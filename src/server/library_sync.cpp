@@ -161,6 +161,7 @@ ServerResult<std::optional<std::vector<Album>>> fetch_library_albums(NdSession& 
         const auto last_scan = session.subsonic_client().get_last_scan();
         *round = last_scan ? cover_round(release->text, *last_scan) : 0;
     }
+    const AlbumSharing sharing;
     return fetch_converted<NdAlbum, Album>(session, "album", album_page_size, cancel,
                                            [&](const NdAlbum& album) {
                                                if (art != nullptr) art->emplace(album.id, art_stamp(album));

@@ -119,6 +119,16 @@ TEST(CacheFiles, RewriteWhatTheyReadByteForByteInAnyLocale) {
     EXPECT_EQ(tracks_cache_text({}), R"({"version":3,"tracks":[]})");
 }
 
+TEST(CacheFiles, AlbumsReadTogetherHoldTheirEqualLabelListsOnce) {
+    const auto albums = parse_library_cache(albums_text);
+    ASSERT_TRUE(albums);
+    EXPECT_TRUE((*albums)[0].labels.shares_with((*albums)[1].labels));
+    EXPECT_EQ((*albums)[1].labels, (std::vector<std::string>{"Nova"}));
+    Album changed = (*albums)[1];
+    changed.labels = {"Other"};
+    EXPECT_EQ((*albums)[0].labels, (std::vector<std::string>{"Nova"}));
+}
+
 TEST(CacheFiles, TracksReadTogetherHoldWhatTheirAlbumRepeatsOnce) {
     const auto tracks = parse_tracks_cache(tracks_text);
     ASSERT_TRUE(tracks);

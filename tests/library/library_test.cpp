@@ -126,8 +126,12 @@ TEST(LabelGroups, OnePassOverTheLibraryGivesWhatEachGroupGivesAlone) {
     };
     for (int i = 0; i < 300; ++i) {
         Album made = album({.id = std::to_string(i)});
-        for (std::size_t n = next(3); n > 0; --n) made.labels.push_back(labels[next(labels.size())]);
-        for (std::size_t n = next(4); n > 0; --n) made.genres.push_back(genres[next(genres.size())]);
+        std::vector<std::string> made_labels;
+        std::vector<std::string> made_genres;
+        for (std::size_t n = next(3); n > 0; --n) made_labels.push_back(labels[next(labels.size())]);
+        for (std::size_t n = next(4); n > 0; --n) made_genres.push_back(genres[next(genres.size())]);
+        made.labels = std::move(made_labels);
+        made.genres = std::move(made_genres);
         if (next(4) != 0) made.year = static_cast<std::uint16_t>(1980 + next(40));
         albums.push_back(std::move(made));
     }

@@ -74,11 +74,15 @@ TEST(Records, AnAlbumKeepsItsFormAndNeverWritesWhatItCannotRead) {
         R"("added":0,"song_count":1,"duration_secs":12.5,"starred":false,"play_count":0,"last_played":0,)"
         R"("rating":0,"rg_album_gain":null,"rg_album_peak":null})";
     EXPECT_EQ(rewritten<Album>(minimal), minimal);
-    EXPECT_THAT(
+    // Disc titles come back in disc order, a repeated disc with its later title; an empty text
+    // stays apart from an absent one.
+    const std::string given =
         rewritten<Album>(R"({"id":"a","name":"n","artist":"x","artist_id":"","labels":[],"genres":[],)"
-                         R"("created_at":"","song_count":1,"duration_secs":1,"starred":false,)"
-                         R"("disc_titles":{"2":"B","1":"A"},"library_id":3})"),
-        HasSubstr(R"("disc_titles":{"1":"A","2":"B"},"library_id":3})"));
+                         R"("catalog_num":"","created_at":"","song_count":1,"duration_secs":1,)"
+                         R"("starred":false,"disc_titles":{"2":"B","1":"A","2":"C"},"library_id":3,)"
+                         R"("library_name":""})");
+    EXPECT_THAT(given, HasSubstr(R"("catalog_num":"","release_type":null,)"));
+    EXPECT_THAT(given, HasSubstr(R"("disc_titles":{"1":"A","2":"C"},"library_id":3,"library_name":""})"));
 
     Album broken{.duration_secs = NAN};
     const auto read_back = json::parse<Album>(json::to_text(broken));

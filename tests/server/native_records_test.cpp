@@ -134,7 +134,7 @@ TEST(NativeConversion, TakesTagsDiscsAndLoudnessAsTheyAreMeant) {
         .libraryName = " ",
     };
     const Album converted = album_from_native(album);
-    EXPECT_THAT(converted.labels, ElementsAre("Warp", "Rephlex"));
+    EXPECT_THAT(converted.labels.items(), ElementsAre("Warp", "Rephlex"));
     EXPECT_EQ(converted.release_type, "ep");
     EXPECT_EQ(converted.catalog_num, "WARP 1");
     EXPECT_THAT(converted.disc_titles, ElementsAre(Pair(1U, "Side A")));

@@ -144,7 +144,8 @@ std::vector<Grouping::Group> by_artist(const Library& library,
         for (const ArtistRef& ref : credits) grouping.add(album, artist_key(ref), ref.name);
         if (credits.empty()) {
             const Album& unnamed = library.albums[album];
-            grouping.file(album, unnamed.artist_id.empty() ? fold_key(unnamed.artist) : unnamed.artist_id);
+            grouping.file(
+                album, unnamed.artist_id.empty() ? fold_key(unnamed.artist) : std::string(unnamed.artist_id));
         }
     }
     std::vector<Grouping::Group> groups = grouping.take();

@@ -115,7 +115,7 @@ QVariant AlbumSplitModel::data(const QModelIndex& index, int role) const {
         case Meta: {
             std::vector<std::string> parts;
             if (view_->preferences().prefs().show_catno && album.catalog_num)
-                parts.push_back(*album.catalog_num);
+                parts.emplace_back(*album.catalog_num);
             if (auto date = album.display_date()) parts.push_back(std::move(*date));
             std::string meta;
             for (const std::string& part : parts) meta += " · " + part;

@@ -85,7 +85,8 @@ TileMeta tile_meta(const Album& album, std::string_view scope_label, bool show_c
         labels = labels.subspan(1);
     std::string label = labels.empty() ? std::string() : labels.front();
     if (!label.empty()) parts.push_back(label);
-    if (show_catno && album.catalog_num && !album.catalog_num->empty()) parts.push_back(*album.catalog_num);
+    if (show_catno && album.catalog_num && !album.catalog_num->empty())
+        parts.emplace_back(*album.catalog_num);
     if (auto date = album.display_date()) parts.push_back(std::move(*date));
     return {fmt::format("{}", fmt::join(parts, " · ")), std::move(label)};
 }

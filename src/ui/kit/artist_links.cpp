@@ -34,7 +34,8 @@ std::vector<ArtistLink> album_artist_links(const Library& library, const Album& 
     if (!refs.empty()) return links_of(library, refs);
     const std::string_view name = trim(album.artist);
     if (name.empty()) return {};
-    return {{std::string(name), artist_route(library, ArtistRef{album.artist_id, std::string(name)})}};
+    return {{std::string(name),
+             artist_route(library, ArtistRef{std::string(album.artist_id), std::string(name)})}};
 }
 
 }  // namespace vantor::ui

@@ -82,7 +82,7 @@ std::optional<std::string> format_stream_quality(std::optional<std::string_view>
 std::string format_album_info(const Album& album) {
     std::vector<std::string> parts;
     if (!album.labels.empty()) parts.push_back(album.labels.front());
-    if (album.catalog_num) parts.push_back(*album.catalog_num);
+    if (album.catalog_num) parts.emplace_back(*album.catalog_num);
     if (auto date = album.display_date()) parts.push_back(std::move(*date));
     if (parts.empty()) return fmt::format("{} \u2014 {}", album.artist, album.name);
     return fmt::format("{} \u2014 {} ({})", album.artist, album.name, join(parts, " \u00b7 "));

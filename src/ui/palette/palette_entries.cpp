@@ -134,7 +134,8 @@ void push_commands(std::vector<PaletteEntry>& rows, std::string_view query, cons
 PaletteEntry album_row(const Album& album, std::int32_t rank) {
     std::string description = album.artist;
     if (!album.labels.empty() && !album.labels.front().empty()) description += " · " + album.labels.front();
-    if (album.catalog_num && !album.catalog_num->empty()) description += " · " + *album.catalog_num;
+    if (album.catalog_num && !album.catalog_num->empty())
+        description.append(" · ").append(*album.catalog_num);
     if (const auto date = album.display_date()) description += " · " + *date;
     return PaletteEntry{.action = Go{AlbumPage{album.id}},
                         .title = album.name,

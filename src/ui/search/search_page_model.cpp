@@ -30,11 +30,10 @@ NavTarget browse(BrowseSortKey::Kind sort, BrowseScope scope, ViewMode mode) {
 
 std::string album_label_text(const Album& album, bool show_catno) {
     const std::string* label = album.labels.empty() ? nullptr : &album.labels.front();
-    const std::string* catno =
-        show_catno && album.catalog_num && !album.catalog_num->empty() ? &*album.catalog_num : nullptr;
-    if (label && catno) return fmt::format("{} · {}", *label, *catno);
+    const std::string_view catno = show_catno ? album.catalog_num.value_or("") : "";
+    if (label && !catno.empty()) return fmt::format("{} · {}", *label, catno);
     if (label) return *label;
-    if (catno) return *catno;
+    if (!catno.empty()) return std::string(catno);
     return {};
 }
 

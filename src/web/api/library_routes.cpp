@@ -404,7 +404,9 @@ std::string shelves_text(const LibrarySnapshot& snapshot, std::string_view kind)
             const Album& album = library.albums[i];
             const auto refs = library.album_artist_refs(album);
             if (refs.empty()) {
-                file_under(members, album.artist_id.empty() ? fold_key(album.artist) : album.artist_id, i);
+                file_under(members,
+                           album.artist_id.empty() ? fold_key(album.artist) : std::string(album.artist_id),
+                           i);
             }
             for (const auto& ref : refs) file_under(members, ref.id.empty() ? fold_key(ref.name) : ref.id, i);
         }

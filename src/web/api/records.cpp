@@ -78,7 +78,7 @@ void album_card(json::Writer& out, const Library& library, const Album& album) {
     out.begin_array();
     for (const auto& label : album.labels) named_ref(out, label);
     out.end_array();
-    write_optional(out, "catno", album.catalog_num);
+    write_optional(out, "catno", std::optional<std::string_view>(album.catalog_num));
     out.key("type");
     album.release_type ? named_ref(out, *album.release_type) : out.null();
     out.key("genres");
@@ -87,7 +87,7 @@ void album_card(json::Writer& out, const Library& library, const Album& album) {
     out.end_array();
     // The year its date shows, as the year filter, the decades and every span of years take it.
     write_optional(out, "year", shown_year(album));
-    write_optional(out, "date", album.date);
+    write_optional(out, "date", std::optional<std::string_view>(album.date));
     json::write_member(out, "starred", album.starred);
     json::write_member(out, "plays", album.play_count);
     json::write_member(out, "added", album.added);
@@ -128,7 +128,7 @@ void track_row(json::Writer& out, const LibrarySnapshot& snapshot, const Track& 
     json::write_member(out, "plays", track.playCount);
     out.key("label");
     album && !album->labels.empty() ? named_ref(out, album->labels.front()) : out.null();
-    write_optional(out, "catno", album ? album->catalog_num : std::nullopt);
+    write_optional(out, "catno", album ? std::optional<std::string_view>(album->catalog_num) : std::nullopt);
     write_optional(out, "year", album ? shown_year(*album) : std::nullopt);
     out.key("rg");
     out.begin_object();

@@ -192,17 +192,21 @@ ReferenceLibrary make_reference_library(std::uint32_t scale, std::uint64_t seed)
             album.artists.push_back({main.id, main.name});
             if (split) album.artists.push_back({guest.id, guest.name});
         }
+        std::vector<std::string> album_labels;
         if (!names.chance(4)) {
             Label& label = labels[names.chance(3) ? 0 : names.below(labels.size())];
-            album.labels.push_back(names.chance(3) ? std::string(" ") + label.name : label.name);
+            album_labels.push_back(names.chance(3) ? std::string(" ") + label.name : label.name);
             if (names.chance(80))
                 album.catalog_num = fmt::format("{}{:03}", label.prefix, label.next_number++);
-            if (names.chance(3)) album.labels.push_back(labels[names.below(labels.size())].name);
+            if (names.chance(3)) album_labels.push_back(labels[names.below(labels.size())].name);
         }
+        album.labels = std::move(album_labels);
         album.release_type = std::string(release_types[names.below(release_types.size())]);
+        std::vector<std::string> album_genres;
         for (std::size_t g = 0, count = names.below(3) + (names.chance(90) ? 1 : 0); g < count; ++g) {
-            album.genres.emplace_back(genres[names.below(genres.size())]);
+            album_genres.emplace_back(genres[names.below(genres.size())]);
         }
+        album.genres = std::move(album_genres);
         const auto year = static_cast<std::uint16_t>(1962 + names.below(63));
         if (names.chance(97)) album.year = year;
         if (names.chance(60)) {

@@ -423,7 +423,7 @@ TEST_F(BrowsePage, StarsRowButtonsAndLinksActWithoutPlayingTheRow) {
 
     // The caption names the release type, and the album once the queue is on it.
     const QString type =
-        album.release_type ? QString::fromStdString(*album.release_type).toUpper() : "RELEASE";
+        album.release_type ? QString::fromStdString(std::string(*album.release_type)).toUpper() : "RELEASE";
     EXPECT_EQ(text_of("album-caption"), type);
     // A click on the third row plays the album from its third track.
     click("track-row-2-title");

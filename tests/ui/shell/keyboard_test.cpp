@@ -347,7 +347,7 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     view->playback().play_album(library().library.albums.at(0).id, 0, false);
     view->playback().toggle_play_pause();
     view->pins().toggle_pin(static_cast<int>(PinKind::Artist),
-                            QString::fromStdString(library().library.albums.at(0).artist_id));
+                            QString::fromStdString(std::string(library().library.albums.at(0).artist_id)));
     go([&] { view->navigator().open_sidebar_entry(0); });
     const auto in_popup = [](QQuickItem* item) {
         for (; item != nullptr; item = item->parentItem()) {
