@@ -40,7 +40,9 @@ class Decoder : public testing::Test {
 
 TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
-    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a"}) {
+    // Also with what other programs leave after the sound, which must not be heard.
+    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a",
+                             "track.id3end.flac", "track.id3end.wav", "track.junk.wav"}) {
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path);
@@ -58,8 +60,11 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
 // Each encoder's delay and padding are dropped wherever the file states them: in a LAME header, an
 // MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
+    // The MP3s also with what other programs leave after the last frame: zero bytes, an ID3v1 tag, an
+    // APEv2 tag, a Lyrics3 block.
     for (const char* name :
-         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus"}) {
+         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus",
+          "track.zeros.mp3", "track.id3v1.mp3", "track.ape.mp3", "track.lyrics3.mp3"}) {
         const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
         const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
@@ -73,7 +78,9 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
                                        : source.frames();
         EXPECT_EQ(decoded.size(), 2 * frames) << name;
         // The length that a LAME header gives counts the delay and padding; every other is the sound's.
-        if (std::string_view(name) != "track.mp3") {
+        const bool lame =
+            std::string_view(name).ends_with(".mp3") && std::string_view(name) != "track.itunes.mp3";
+        if (!lame) {
             EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
                 << name;
         }

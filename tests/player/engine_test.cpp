@@ -153,7 +153,11 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm second = whole.slice(88200, whole.frames() - 88200);
     // A converted MP3 states neither its encoder's delay nor its length: the record's length ends it.
     // Opus plays at 48 kHz and reaches the output through the resampler.
-    for (const char* format : {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3"}) {
+    // What other programs leave after the sound (zero bytes, a tag at the end, bytes after a WAV's
+    // data) is no part of it.
+    for (const char* format :
+         {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3", "zeros.mp3", "zeros.converted.mp3",
+          "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "id3end.flac", "id3end.wav", "junk.wav"}) {
         PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
         PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
         a.duration_secs = 2;

@@ -31,6 +31,10 @@ constexpr std::uint64_t lame_lead_frames = 576 + mp3_decoder_delay;
 // And ends with padding to its last frame, which is less than two frames of 1152.
 constexpr std::uint64_t lame_tail_frames = 2 * 1152;
 
+// The largest MP3 frame there is (320 kbit/s at 32 kHz, or 160 kbit/s at 8 kHz, padded): a run of
+// zero bytes longer than this at a file's end is no part of its last frame.
+constexpr std::uint64_t max_mp3_frame_bytes = 1441;
+
 std::string av_text(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -136,6 +140,9 @@ struct ReaderState {
     bool packet_held = false;
     /// The length the container states, in frames.
     std::optional<std::uint64_t> stated_frames;
+    /// Where the file's sound ends, when bytes that are not sound follow it: the library sees the
+    /// file as ending here.
+    std::optional<std::uint64_t> end;
 
     ~ReaderState() { close(); }
 
@@ -166,6 +173,11 @@ struct ReaderState {
 
     static int read(void* opaque, std::uint8_t* buffer, int size) {
         auto& self = *static_cast<ReaderState*>(opaque);
+        if (self.end) {
+            if (self.position >= *self.end) return AVERROR_EOF;
+            size = static_cast<int>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(size), *self.end - self.position));
+        }
         const auto got = self.source->read({reinterpret_cast<char*>(buffer), static_cast<std::size_t>(size)});
         if (!got) {
             self.io_error = got.error();
@@ -176,19 +188,25 @@ struct ReaderState {
         return static_cast<int>(*got);
     }
 
+    /// The size the library sees.
+    std::optional<std::uint64_t> size() const {
+        const auto size = source->known_size();
+        return size && end ? std::min(*size, *end) : size;
+    }
+
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
         auto& self = *static_cast<ReaderState*>(opaque);
         whence &= ~AVSEEK_FORCE;
         if (whence == AVSEEK_SIZE) {
             // Asked often, and must not wait for a download.
-            const auto size = self.source->known_size();
+            const auto size = self.size();
             return size ? static_cast<std::int64_t>(*size) : AVERROR(ENOSYS);
         }
         std::int64_t base = 0;
         if (whence == SEEK_CUR) base = static_cast<std::int64_t>(self.position);
         if (whence == SEEK_END) {
             // The library asks this when the size is unknown; a download must not be waited for.
-            const auto size = self.source->known_size();
+            const auto size = self.size();
             if (!size) return AVERROR(ENOSYS);
             base = static_cast<std::int64_t>(*size);
         }
@@ -537,6 +555,36 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     return target;
 }
 
+/// Where a whole MP3 file's sound ends when zero bytes, more than a frame could hold, follow it; its
+/// last frame's own zeros are kept.
+std::optional<std::uint64_t> zero_padded_mp3_end(ReaderState& in) {
+    if (std::string_view(in.format->iformat->name) != "mp3" || !in.source->complete()) return std::nullopt;
+    const auto size = in.source->known_size();
+    if (!size) return std::nullopt;
+    std::uint64_t sound_end = *size;
+    std::vector<char> block(64 * 1024);
+    while (sound_end > 0) {
+        const std::uint64_t from = sound_end > block.size() ? sound_end - block.size() : 0;
+        if (!in.source->seek(from)) return std::nullopt;
+        const std::size_t wanted = static_cast<std::size_t>(sound_end - from);
+        std::size_t got = 0;
+        while (got < wanted) {
+            const auto read = in.source->read({block.data() + got, wanted - got});
+            if (!read || *read == 0) return std::nullopt;
+            got += *read;
+        }
+        const auto last = std::find_if(block.rbegin() + static_cast<std::ptrdiff_t>(block.size() - wanted),
+                                       block.rend(), [](char c) { return c != 0; });
+        if (last != block.rend()) {
+            sound_end = from + static_cast<std::uint64_t>(block.rend() - last);
+            break;
+        }
+        sound_end = from;
+    }
+    if (*size - sound_end <= max_mp3_frame_bytes) return std::nullopt;
+    return sound_end + max_mp3_frame_bytes;
+}
+
 }  // namespace
 
 void quiet_decoding_library() {
@@ -554,6 +602,17 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
     state->probe_name = probe_name(suffix);
     ReaderState& in = *state;
     if (auto opened = in.open_format(); !opened) return fail_with(opened.error());
+    const auto end = zero_padded_mp3_end(in);
+    if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
+    if (end) {
+        // Zero bytes after the last frame (a copy or download padded to a block) make the library
+        // distrust the header's length and its encoder padding, which would then be heard.
+        in.close();
+        in.end = end;
+        in.position = 0;
+        if (const auto moved = in.source->seek(0); !moved) return fail_with(moved.error());
+        if (auto reopened = in.open_format(); !reopened) return fail_with(reopened.error());
+    }
 
     const AVCodecParameters& params = *in.stream->codecpar;
     if (params.sample_rate <= 0) return fail("audio track missing sample rate");
