@@ -544,6 +544,18 @@ TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
         std::string error;
         EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
         EXPECT_EQ(error, failure) << name;
+        // And it is sought within all it holds: a second in, past what a shorter header states, from
+        // the middle of playing.
+        const auto playing = open_file(dir / name);
+        std::vector<float> first;
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(playing->decode_next(first).step, DecodeStep::Samples) << name;
+        const auto landed = playing->seek(1.0);
+        ASSERT_TRUE(landed) << name;
+        EXPECT_EQ(*landed, 44100U) << name;
+        const std::vector<float> after = decode_all(*playing);
+        EXPECT_TRUE(after.size() == source.samples.size() - 2 * 44100 &&
+                    std::equal(after.begin(), after.end(), source.samples.begin() + 2 * 44100))
+            << name << ": " << after.size();
     }
 }
 

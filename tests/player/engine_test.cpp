@@ -259,6 +259,24 @@ TEST_F(Engine, ASeekLandsOnItsSample) {
     EXPECT_NEAR(rig.status().position_secs, 2.95, 1e-4);
 }
 
+TEST_F(Engine, ATrackThatHoldsMoreThanItsHeaderStatesIsSoughtWithinWhatWasHeard) {
+    const Pcm source = test::sine(300, 3.0, 44100, 2);
+    PlaySource track = encoded(source, "track.flac", "t");
+    // STREAMINFO's count of frames, its low 32 bits at byte 22 of the file: half a second.
+    const Path path = music("track.flac");
+    std::string bytes = test::file_bytes(path);
+    bytes.replace(22, 4, std::string("\0\0\x56\x22", 4));
+    test::put_file(path, bytes);
+    play(track);
+    rig.render(2 * 44100);
+    rig.send(command::Seek{1.5});
+    EXPECT_NEAR(rig.status().position_secs, 1.5, 1e-9);
+    // From there to the file's end, not from just before the header's end.
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 1.5 * 44100, 4 * fade_frames);
+    EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 300), 300, 1);
+}
+
 TEST_F(Engine, SpeedRaisesThePitch) {
     play(encoded(test::sine(1000, 3.0, 44100, 2), "track.flac", "t"));
     rig.links.cells->speed.store(1.16F);
