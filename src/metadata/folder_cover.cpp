@@ -122,12 +122,17 @@ std::optional<std::string> replace_folder_cover(std::span<const std::string> pat
 
     const Path& first = found.covers.front();
     const Path target = Path(first).replace_extension(extension_for(cover.mime_type));
+    // The names were found ignoring case, and are one name where the file system ignores it: Cover.JPG
+    // and cover.png are both the cover, and a new Cover.png takes the place of cover.png.
+    const auto same_name = [](const Path& a, const Path& b) {
+        return equals_ignoring_ascii_case(a.native(), b.native());
+    };
     std::vector<Path> candidates;
     for (const Path& path : found.covers) {
-        if (path.stem() == first.stem()) candidates.push_back(path);
+        if (same_name(path.stem(), first.stem())) candidates.push_back(path);
     }
     std::stable_partition(candidates.begin(), candidates.end(),
-                          [&](const Path& path) { return path == target; });
+                          [&](const Path& path) { return same_name(path, target); });
 
     const Path folder = target.parent_path();
     const std::string target_name = target.has_filename() ? path_text(target.filename()) : "cover";

@@ -40,7 +40,9 @@ class Decoder : public testing::Test {
 
 TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
-    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a"}) {
+    // Also with what other programs leave after the sound, which must not be heard.
+    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a",
+                             "track.id3end.flac", "track.id3end.wav", "track.junk.wav"}) {
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path);
@@ -49,7 +51,9 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
         EXPECT_EQ(decoder->channels(), 2U);
         EXPECT_EQ(decoder->bits_per_sample(), 16U) << name;
         EXPECT_NEAR(decoder->duration_secs().value_or(0), 1.3, 1e-3) << name;
-        const std::vector<float> decoded = decode_all(*decoder);
+        std::string error;
+        const std::vector<float> decoded = decode_all(*decoder, &error);
+        EXPECT_EQ(error, "") << name;
         ASSERT_EQ(decoded.size(), source.samples.size()) << name;
         EXPECT_TRUE(decoded == source.samples) << name;
     }
@@ -58,8 +62,11 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
 // Each encoder's delay and padding are dropped wherever the file states them: in a LAME header, an
 // MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
+    // The MP3s also with what other programs leave after the last frame: zero bytes, an ID3v1 tag, an
+    // APEv2 tag, a Lyrics3 block.
     for (const char* name :
-         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus"}) {
+         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus",
+          "track.zeros.mp3", "track.id3v1.mp3", "track.ape.mp3", "track.lyrics3.mp3"}) {
         const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
         const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
@@ -67,13 +74,17 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
         const auto decoder = open_file(path, "mp3");
         ASSERT_TRUE(decoder) << name;
         EXPECT_EQ(decoder->sample_rate(), rate) << name;
-        const std::vector<float> decoded = decode_all(*decoder);
+        std::string failure;
+        const std::vector<float> decoded = decode_all(*decoder, &failure);
+        EXPECT_EQ(failure, "") << name;
         const std::size_t frames = std::string_view(name) == "track.itunes.mp3"
                                        ? test::itunes_mp3_frames(source.frames())
                                        : source.frames();
         EXPECT_EQ(decoded.size(), 2 * frames) << name;
         // The length that a LAME header gives counts the delay and padding; every other is the sound's.
-        if (std::string_view(name) != "track.mp3") {
+        const bool lame =
+            std::string_view(name).ends_with(".mp3") && std::string_view(name) != "track.itunes.mp3";
+        if (!lame) {
             EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
                 << name;
         }
@@ -428,6 +439,23 @@ TEST_F(Decoder, ADamagedFileSaysSoAndWhere) {
     EXPECT_EQ(error, "the file is damaged at 0:04");
 }
 
+// A partial upload or a download that stopped: the header tells the length the sound should have.
+TEST_F(Decoder, AFileCutOffInItsSoundSaysWhereItStops) {
+    for (const char* name : {"track.flac", "track.wav", "track.mp3", "track.itunes.mp3"}) {
+        const Path path = file(name);
+        test::encode(test::sine(440, 8.0, 44100, 2), path);
+        const std::string bytes = test::file_bytes(path);
+        test::put_file(path, bytes.substr(0, bytes.size() * 6 / 10));
+
+        const auto decoder = open_file(path);
+        ASSERT_TRUE(decoder) << name;
+        std::string error;
+        const std::vector<float> decoded = decode_all(*decoder, &error);
+        EXPECT_EQ(error, "the file is damaged at 0:04") << name;
+        EXPECT_GT(decoded.size(), 2U * 44100 * 4) << name << ": what it holds still plays";
+    }
+}
+
 TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilenceAndHugeOnesAreHeldIn) {
     // A float WAV written by hand: ffmpeg would not write these values.
     const std::vector<float> samples = {0.25F, NAN,   INFINITY, -INFINITY, -0.5F,
@@ -484,7 +512,8 @@ TEST_F(Decoder, AnOpusFileSoundsAtTheGainOfItsHeader) {
 
 // Files whose headers state a length that their samples don't have: a FLAC stream written into a
 // pipe (no length), one joined or cut by a tool that left the old length, a WAV streamed by a
-// recorder (the largest sizes). Every sample there is played; only a stated length is shown.
+// recorder (the largest sizes). Every sample there is played; only a stated length is shown. One
+// that holds less than it states was cut off, and says so once its sound is out.
 TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
     test::encode(source, dir / "track.flac");
@@ -501,20 +530,32 @@ TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
     std::string streamed = wav;
     streamed.replace(4, 4, le(0xffffffffU, 4));
     streamed.replace(streamed.find("data") + 4, 4, le(0xffffffffU, 4));
-    const std::tuple<const char*, std::string, std::optional<double>> cases[] = {
-        {"unknown.flac", with_frames(0), std::nullopt},
-        {"longer.flac", with_frames(441000), 10.0},
-        {"shorter.flac", with_frames(4410), 0.1},
-        {"streamed.wav", streamed, std::nullopt},
+    const std::tuple<const char*, std::string, std::optional<double>, const char*> cases[] = {
+        {"unknown.flac", with_frames(0), std::nullopt, ""},
+        {"longer.flac", with_frames(441000), 10.0, "the file is damaged at 0:01"},
+        {"shorter.flac", with_frames(4410), 0.1, ""},
+        {"streamed.wav", streamed, std::nullopt, ""},
     };
-    for (const auto& [name, bytes, stated] : cases) {
+    for (const auto& [name, bytes, stated, failure] : cases) {
         test::put_file(dir / name, bytes);
         const auto decoder = open_file(dir / name);
         ASSERT_TRUE(decoder) << name;
         EXPECT_EQ(decoder->duration_secs(), stated) << name;
         std::string error;
         EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
-        EXPECT_EQ(error, "") << name;
+        EXPECT_EQ(error, failure) << name;
+        // And it is sought within all it holds: a second in, past what a shorter header states, from
+        // the middle of playing.
+        const auto playing = open_file(dir / name);
+        std::vector<float> first;
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(playing->decode_next(first).step, DecodeStep::Samples) << name;
+        const auto landed = playing->seek(1.0);
+        ASSERT_TRUE(landed) << name;
+        EXPECT_EQ(*landed, 44100U) << name;
+        const std::vector<float> after = decode_all(*playing);
+        EXPECT_TRUE(after.size() == source.samples.size() - 2 * 44100 &&
+                    std::equal(after.begin(), after.end(), source.samples.begin() + 2 * 44100))
+            << name << ": " << after.size();
     }
 }
 

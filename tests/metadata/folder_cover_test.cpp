@@ -54,6 +54,39 @@ TEST_F(FolderCover, FindsTheCoverWhateverTheCaseOfItsName) {
     EXPECT_EQ(test::file_bytes(dir / "Folder.jpg"), "new") << "an unknown type is written as a JPEG";
 }
 
+TEST_F(FolderCover, TouchesOnlyTheCoverAmongWhatOtherProgramsLeft) {
+    const auto paths = tracks(dir.path());
+    const std::vector<std::string> others = {
+        "AlbumArtSmall.jpg", "AlbumArt_{6A1F3C2B-0000-0000-0000-000000000000}_Large.jpg",
+        "Folder.jpg",        "desktop.ini",
+        "folder.png",        "front.jpg"};
+    for (const std::string& name : others) test::put_file(dir / name, name);
+    test::put_file(dir / "Cover.JPG", "old jpg");
+    test::put_file(dir / "cover.png", "old png");
+
+    EXPECT_EQ(replace_folder_cover(paths, png, trash), std::nullopt);
+    EXPECT_THAT(trash.moved, ElementsAre("cover.png", "Cover.JPG")) << "one cover, whatever the case";
+    EXPECT_EQ(test::file_bytes(dir / "Cover.png"), "new png");
+    for (const std::string& name : others) EXPECT_EQ(test::file_bytes(dir / name), name);
+}
+
+TEST_F(FolderCover, ALinkedCoverIsReplacedInTheFolderAndWhatItPointsToKept) {
+    const test::TempDir elsewhere;
+    test::put_file(elsewhere / "shared.jpg", "shared");
+    for (const bool removing : {false, true}) {
+        const Path folder = dir / (removing ? "removed" : "replaced");
+        const auto paths = tracks(folder);
+        std::filesystem::create_symlink(elsewhere / "shared.jpg", folder / "cover.jpg");
+        const auto note = removing ? remove_folder_cover(paths, trash)
+                                   : replace_folder_cover(paths, {"new jpg", "image/jpeg"}, trash);
+        EXPECT_EQ(note, std::nullopt);
+        EXPECT_EQ(test::file_bytes(elsewhere / "shared.jpg"), "shared") << removing;
+        EXPECT_EQ(std::filesystem::is_symlink(folder / "cover.jpg"), false) << removing;
+    }
+    EXPECT_EQ(test::file_bytes(dir / "replaced/cover.jpg"), "new jpg");
+    EXPECT_FALSE(std::filesystem::exists(dir / "removed/cover.jpg"));
+}
+
 TEST_F(FolderCover, TheTargetGoesToTheTrashFirstAndItsNamesakesAfter) {
     const auto paths = tracks(dir.path());
     test::put_file(dir / "cover.jpg", "old jpg");

@@ -153,7 +153,11 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     const Pcm second = whole.slice(88200, whole.frames() - 88200);
     // A converted MP3 states neither its encoder's delay nor its length: the record's length ends it.
     // Opus plays at 48 kHz and reaches the output through the resampler.
-    for (const char* format : {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3"}) {
+    // What other programs leave after the sound (zero bytes, a tag at the end, bytes after a WAV's
+    // data) is no part of it.
+    for (const char* format :
+         {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3", "zeros.mp3", "zeros.converted.mp3",
+          "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "id3end.flac", "id3end.wav", "junk.wav"}) {
         PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
         PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
         a.duration_secs = 2;
@@ -253,6 +257,24 @@ TEST_F(Engine, ASeekLandsOnItsSample) {
     EXPECT_NEAR(rig.status().position_secs, 1.0, 1e-9);
     rig.send(command::Seek{99});
     EXPECT_NEAR(rig.status().position_secs, 2.95, 1e-4);
+}
+
+TEST_F(Engine, ATrackThatHoldsMoreThanItsHeaderStatesIsSoughtWithinWhatWasHeard) {
+    const Pcm source = test::sine(300, 3.0, 44100, 2);
+    PlaySource track = encoded(source, "track.flac", "t");
+    // STREAMINFO's count of frames, its low 32 bits at byte 22 of the file: half a second.
+    const Path path = music("track.flac");
+    std::string bytes = test::file_bytes(path);
+    bytes.replace(22, 4, std::string("\0\0\x56\x22", 4));
+    test::put_file(path, bytes);
+    play(track);
+    rig.render(2 * 44100);
+    rig.send(command::Seek{1.5});
+    EXPECT_NEAR(rig.status().position_secs, 1.5, 1e-9);
+    // From there to the file's end, not from just before the header's end.
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 1.5 * 44100, 4 * fade_frames);
+    EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 300), 300, 1);
 }
 
 TEST_F(Engine, SpeedRaisesThePitch) {

@@ -46,12 +46,12 @@ double duration_of(const OpenedDecoder& decoder, const PlaySource& source) {
 
 }  // namespace
 
-Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds) {
+Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds, double reached_secs) {
     if (!std::isfinite(seconds)) return fail("invalid seek position");
     double target = std::max(seconds, 0.0);
     if (const auto duration = decoder.duration_secs();
         duration && std::isfinite(*duration) && *duration > 0) {
-        target = std::min(target, std::max(*duration - 0.05, 0.0));
+        target = std::min(target, std::max({*duration - 0.05, reached_secs, 0.0}));
     }
     return decoder.seek(target);
 }
@@ -387,9 +387,9 @@ void AudioWorker::seek(double seconds) {
     // Near its end the track's successor is already joined in the ring: the seek is still the heard one's.
     if (!info_.pending_boundaries.empty()) unjoin();
     const double present = present_position();
-    auto landed = seek_track(*track_->decoder, seconds);
+    auto landed = seek_track(*track_->decoder, seconds, present);
     if (!landed) {
-        auto restored = seek_track(*track_->decoder, present);
+        auto restored = seek_track(*track_->decoder, present, present);
         if (!restored) {
             track_->end_of_stream = true;
             error_ = landed.error();
@@ -448,8 +448,8 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     track_->end_of_stream = false;
 
     const bool joined = !info_.pending_boundaries.empty();
-    auto landed = seek_track(decoder, joined ? 0.0 : present);
-    if (!landed) landed = seek_track(decoder, joined ? 0.0 : present);
+    auto landed = seek_track(decoder, joined ? 0.0 : present, present);
+    if (!landed) landed = seek_track(decoder, joined ? 0.0 : present, present);
     if (!landed) track_->end_of_stream = true;
     const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
     if (!start_output()) {

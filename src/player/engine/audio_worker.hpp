@@ -189,6 +189,8 @@ class AudioWorker {
 };
 
 /// Moves `decoder` to the frame at `seconds`, kept 0.05 s inside a known length; gives its index.
-Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds);
+/// `reached_secs` is where the track has been heard to: a file that holds more than its header
+/// states is sought within what it was heard to hold.
+Result<std::uint64_t> seek_track(OpenedDecoder& decoder, double seconds, double reached_secs = 0);
 
 }  // namespace vantor

@@ -21,6 +21,60 @@ std::string quoted(const Path& path) {
     return "'" + path.string() + "'";
 }
 
+/// The four bytes of a little-endian 32-bit number.
+std::string le32(std::size_t number) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((number >> shift) & 0xff);
+    return bytes;
+}
+
+/// An ID3v1 tag: "TAG" and 125 bytes of fixed fields.
+std::string id3v1_tag() {
+    std::string tag = "TAG" + std::string("Tagged");
+    tag.resize(128, '\0');
+    tag[127] = '\xff';
+    return tag;
+}
+
+/// What other programs leave after a file's sound, chosen by the name's second suffix: zero bytes
+/// a download or a copy padded it with, or a tag at its end.
+std::string trailer_for(std::string_view name) {
+    // A block of a disk: more than a sixteenth of a short track.
+    if (name.find(".zeros.") != std::string_view::npos) return std::string(4096, '\0');
+    if (name.ends_with(".id3v1.mp3")) return id3v1_tag();
+    if (name.ends_with(".ape.mp3")) {
+        const std::string item = le32(6) + le32(0) + "Title" + '\0' + "Tagged";
+        const auto part = [&](std::uint32_t flags) {
+            return "APETAGEX" + le32(2000) + le32(item.size() + 32) + le32(1) + le32(flags) +
+                   std::string(8, '\0');
+        };
+        // With a header and a footer, as most taggers write it, and the ID3v1 tag after it.
+        return part(0xa0000000U) + item + part(0x80000000U) + id3v1_tag();
+    }
+    if (name.ends_with(".lyrics3.mp3")) {
+        const std::string fields =
+            "IND00002"
+            "10"
+            "LYR00011"
+            "Hello world";
+        const std::string block = "LYRICSBEGIN" + fields;
+        return block + fmt::format("{:06}", block.size()) + "LYRICS200" + id3v1_tag();
+    }
+    if (name.ends_with(".id3end.flac") || name.ends_with(".id3end.wav")) {
+        const std::string frame = std::string("TIT2\0\0\0\x07\0\0\3Tagged", 17);
+        std::string header("ID3\4\0\0", 6);
+        const std::size_t size = frame.size() + 256;
+        for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((size >> shift) & 0x7f);
+        return header + frame + std::string(256, '\0');
+    }
+    if (name.ends_with(".junk.wav")) {
+        std::string junk;
+        for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 97 + 13) & 0xff);
+        return junk;
+    }
+    return {};
+}
+
 }  // namespace
 
 Pcm Pcm::slice(std::size_t first, std::size_t count) const {
@@ -99,6 +153,8 @@ void encode(const Pcm& pcm, const Path& path) {
         for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((size >> shift) & 0x7f);
         put_file(path, header + frame + std::string(256, '\0') + file_bytes(path));
     }
+    if (const std::string trailer = trailer_for(name); !trailer.empty())
+        put_file(path, file_bytes(path) + trailer);
     if (name.ends_with(".itunes.mp3")) {
         // shine delays by 528 frames, and leaves out less than two frames of the end: the comment
         // counts what it kept, and leaves the decoder's own delay out.

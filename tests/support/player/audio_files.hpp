@@ -31,7 +31,9 @@ Pcm concat(const Pcm& first, const Pcm& second);
 /// iTunes' gapless comment,
 /// "alac.m4a" as ALAC in MP4, "id3.flac" as FLAC behind an ID3v2 tag, "opus", "ogg" for Vorbis,
 /// "wv" for WavPack, "converted.mp3" as a
-/// server's converter sends MP3). Throws when ffmpeg fails.
+/// server's converter sends MP3; "zeros.mp3", "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "id3end.flac",
+/// "id3end.wav" and "junk.wav" with what other programs leave after the sound: zero bytes, a tag at
+/// the end, bytes after a WAV's data). Throws when ffmpeg fails.
 void encode(const Pcm& pcm, const Path& path);
 
 /// How many of `frames` an "itunes.mp3" plays: its encoder keeps less than the whole.
