@@ -439,23 +439,6 @@ TEST_F(Decoder, ADamagedFileSaysSoAndWhere) {
     EXPECT_EQ(error, "the file is damaged at 0:04");
 }
 
-// A partial upload or a download that stopped: the header tells the length the sound should have.
-TEST_F(Decoder, AFileCutOffInItsSoundSaysWhereItStops) {
-    for (const char* name : {"track.flac", "track.wav", "track.mp3", "track.itunes.mp3"}) {
-        const Path path = file(name);
-        test::encode(test::sine(440, 8.0, 44100, 2), path);
-        const std::string bytes = test::file_bytes(path);
-        test::put_file(path, bytes.substr(0, bytes.size() * 6 / 10));
-
-        const auto decoder = open_file(path);
-        ASSERT_TRUE(decoder) << name;
-        std::string error;
-        const std::vector<float> decoded = decode_all(*decoder, &error);
-        EXPECT_EQ(error, "the file is damaged at 0:04") << name;
-        EXPECT_GT(decoded.size(), 2U * 44100 * 4) << name << ": what it holds still plays";
-    }
-}
-
 TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilenceAndHugeOnesAreHeldIn) {
     // A float WAV written by hand: ffmpeg would not write these values.
     const std::vector<float> samples = {0.25F, NAN,   INFINITY, -INFINITY, -0.5F,
@@ -512,8 +495,7 @@ TEST_F(Decoder, AnOpusFileSoundsAtTheGainOfItsHeader) {
 
 // Files whose headers state a length that their samples don't have: a FLAC stream written into a
 // pipe (no length), one joined or cut by a tool that left the old length, a WAV streamed by a
-// recorder (the largest sizes). Every sample there is played; only a stated length is shown. One
-// that holds less than it states was cut off, and says so once its sound is out.
+// recorder (the largest sizes). Every sample there is played; only a stated length is shown.
 TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
     test::encode(source, dir / "track.flac");
@@ -530,20 +512,20 @@ TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
     std::string streamed = wav;
     streamed.replace(4, 4, le(0xffffffffU, 4));
     streamed.replace(streamed.find("data") + 4, 4, le(0xffffffffU, 4));
-    const std::tuple<const char*, std::string, std::optional<double>, const char*> cases[] = {
-        {"unknown.flac", with_frames(0), std::nullopt, ""},
-        {"longer.flac", with_frames(441000), 10.0, "the file is damaged at 0:01"},
-        {"shorter.flac", with_frames(4410), 0.1, ""},
-        {"streamed.wav", streamed, std::nullopt, ""},
+    const std::tuple<const char*, std::string, std::optional<double>> cases[] = {
+        {"unknown.flac", with_frames(0), std::nullopt},
+        {"longer.flac", with_frames(441000), 10.0},
+        {"shorter.flac", with_frames(4410), 0.1},
+        {"streamed.wav", streamed, std::nullopt},
     };
-    for (const auto& [name, bytes, stated, failure] : cases) {
+    for (const auto& [name, bytes, stated] : cases) {
         test::put_file(dir / name, bytes);
         const auto decoder = open_file(dir / name);
         ASSERT_TRUE(decoder) << name;
         EXPECT_EQ(decoder->duration_secs(), stated) << name;
         std::string error;
         EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
-        EXPECT_EQ(error, failure) << name;
+        EXPECT_EQ(error, "") << name;
         // And it is sought within all it holds: a second in, past what a shorter header states, from
         // the middle of playing.
         const auto playing = open_file(dir / name);

@@ -11,10 +11,8 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <span>
 #include <vector>
 
 namespace vantor {
@@ -142,8 +140,6 @@ struct ReaderState {
     bool packet_held = false;
     /// The length the container states, in frames.
     std::optional<std::uint64_t> stated_frames;
-    /// Where the last packet read ends, in frames, when the packets tell.
-    std::optional<std::uint64_t> read_end;
     /// Where the file's sound ends, when bytes that are not sound follow it: the library sees the
     /// file as ending here.
     std::optional<std::uint64_t> end;
@@ -281,7 +277,6 @@ struct ReaderState {
         }
         origin_pts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
         frames_out = 0;
-        read_end.reset();
         lead = undeclared_lame_lead();
         discard_until = lead;
         position_from_timestamp = false;
@@ -466,16 +461,7 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
             if (out.size() > before) return {DecodeStep::Samples, {}};
             continue;
         }
-        if (received == AVERROR_EOF) {
-            // A file whose sound stops well before the length its header states was cut off (an
-            // upload or a download that stopped): short of it by more than an encoder's delay and
-            // padding, which some headers count, it is said to be damaged where it stops.
-            // What was read counts, not what was decoded: a corrupt packet skipped is no cut.
-            if (in.stated_frames && in.read_end &&
-                *in.read_end + lame_lead_frames + lame_tail_frames < *in.stated_frames)
-                return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
-            return {DecodeStep::End, {}};
-        }
+        if (received == AVERROR_EOF) return {DecodeStep::End, {}};
         if (received == AVERROR_INVALIDDATA) continue;
         if (received != AVERROR(EAGAIN))
             return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
@@ -497,11 +483,6 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         if (in.packet->stream_index != in.stream->index) {
             av_packet_unref(in.packet);
             continue;
-        }
-        if (in.packet->pts != AV_NOPTS_VALUE && in.packet->duration > 0) {
-            const std::int64_t end = av_rescale_q(in.packet->pts + in.packet->duration - in.origin_pts,
-                                                  in.stream->time_base, {1, static_cast<int>(sample_rate())});
-            if (end > 0) in.read_end = std::max(in.read_end.value_or(0), static_cast<std::uint64_t>(end));
         }
         const int sent = avcodec_send_packet(in.codec, in.packet);
         av_packet_unref(in.packet);
@@ -574,48 +555,6 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     return target;
 }
 
-/// Reads `buffer.size()` bytes at `offset` of the source, or fewer at its end.
-Result<std::size_t> read_at(ByteSource& source, std::uint64_t offset, std::span<char> buffer) {
-    if (auto moved = source.seek(offset); !moved) return fail_with(moved.error());
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        const auto read = source.read(buffer.subspan(got));
-        if (!read) return fail_with(read.error());
-        if (*read == 0) break;
-        got += *read;
-    }
-    return got;
-}
-
-/// The frames a whole WAV file's data chunk states, where that is more than the file holds: the
-/// library counts only what is there. A recorder that streams states no size, or the largest.
-std::optional<std::uint64_t> wav_stated_frames(ReaderState& in) {
-    const int block = in.stream->codecpar->block_align;
-    const auto size = in.source->known_size();
-    if (std::string_view(in.format->iformat->name) != "wav" || !in.source->complete() || !size || block <= 0)
-        return std::nullopt;
-    std::array<char, 4096> head{};
-    const auto got = read_at(*in.source, 0, head);
-    if (!got || *got < 12 || std::string_view(head.data(), 4) != "RIFF" ||
-        std::string_view(head.data() + 8, 4) != "WAVE")
-        return std::nullopt;
-    const auto le32 = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = value << 8 | static_cast<std::uint8_t>(head[at + static_cast<std::size_t>(i)]);
-        return value;
-    };
-    for (std::size_t at = 12; at + 8 <= *got;) {
-        const std::uint32_t length = le32(at + 4);
-        if (std::string_view(head.data() + at, 4) == "data") {
-            if (length == 0 || length == 0xffffffffU || at + 8 + length <= *size) return std::nullopt;
-            return length / static_cast<std::uint64_t>(block);
-        }
-        at += 8 + length + (length & 1);
-    }
-    return std::nullopt;
-}
-
 /// Where a whole MP3 file's sound ends when zero bytes, more than a frame could hold, follow it; its
 /// last frame's own zeros are kept.
 std::optional<std::uint64_t> zero_padded_mp3_end(ReaderState& in) {
@@ -626,10 +565,14 @@ std::optional<std::uint64_t> zero_padded_mp3_end(ReaderState& in) {
     std::vector<char> block(64 * 1024);
     while (sound_end > 0) {
         const std::uint64_t from = sound_end > block.size() ? sound_end - block.size() : 0;
-        const auto wanted = static_cast<std::size_t>(sound_end - from);
-        if (const auto got = read_at(*in.source, from, std::span(block).first(wanted));
-            !got || *got != wanted)
-            return std::nullopt;
+        if (!in.source->seek(from)) return std::nullopt;
+        const std::size_t wanted = static_cast<std::size_t>(sound_end - from);
+        std::size_t got = 0;
+        while (got < wanted) {
+            const auto read = in.source->read({block.data() + got, wanted - got});
+            if (!read || *read == 0) return std::nullopt;
+            got += *read;
+        }
         const auto last = std::find_if(block.rbegin() + static_cast<std::ptrdiff_t>(block.size() - wanted),
                                        block.rend(), [](char c) { return c != 0; });
         if (last != block.rend()) {
@@ -660,7 +603,6 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
     ReaderState& in = *state;
     if (auto opened = in.open_format(); !opened) return fail_with(opened.error());
     const auto end = zero_padded_mp3_end(in);
-    const auto wav_frames = wav_stated_frames(in);
     if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
     if (end) {
         // Zero bytes after the last frame (a copy or download padded to a block) make the library
@@ -697,7 +639,6 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
             format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
         }
     }
-    if (wav_frames && *wav_frames > in.stated_frames.value_or(0)) in.stated_frames = wav_frames;
     // Without an edit list or a LAME header, only iTunes' comment tells where the encoder's
     // padding begins: counted from the first frame decoded, the delay that is dropped included.
     const bool mp4 = std::string_view(in.format->iformat->name).starts_with("mov");
