@@ -527,6 +527,30 @@ TEST_P(PlaylistsOnEachRelease, EditsNextToAnEntryWhoseFileIsMissingChangeTheEntr
     EXPECT_THAT(on_server(id), ElementsAre(songs[3], songs[0], songs[4]));
 }
 
+TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) {
+    const std::string smart = make_playlist("Most played", {songs[0]});
+    make_playlist("Mix", {songs[1]});
+    server.steer_ids("smart", {smart});
+    // Before 0.60.2 only the native listing, which the sync reads, tells a smart playlist.
+    auto signed_in = navidrome_login(server.url(), "demo", "demo");
+    ASSERT_TRUE(signed_in);
+    const SyncFiles files{home.path() / "library.json", home.path() / "tracks.json"};
+    auto outcome = sync_library_albums(*std::move(signed_in), CancelFlag{}, files);
+    ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value));
+    playlists.install_summaries_read(std::get<LibrarySyncOutcome::Synced>(outcome.value).playlists);
+    EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
+    EXPECT_TRUE(playlists.summary(smart).value().readonly);
+
+    // Every later read, after an edit, knows it still.
+    mark();
+    playlists.rename_playlist(smart, "Most played of all");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("/rest/getPlaylists") == 1; }, 10000));
+    settle();
+    EXPECT_EQ(playlists.summary(smart)->name, "Most played of all");
+    EXPECT_TRUE(playlists.summary(smart)->readonly);
+    EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
+}
+
 TEST(PlaylistMoves, HiddenEntriesKeepTheirStoredPlaces) {
     const std::vector<Track> shown{entry("A"), entry("B"), entry("C")};
     const auto row = [](std::uint64_t position, std::string id, bool missing = false) {

@@ -272,6 +272,31 @@ def subsonic_song(catalog, state, user, song):
     return record
 
 
+def native_playlist(catalog, state, playlist):
+    """A playlist as the native listing gives it; a smart one carries the rules that fill it, every
+    other a null "rules", on every release."""
+    stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]
+    smart = playlist.get("readonly")
+    return {
+        "id": playlist["id"],
+        "name": playlist["name"],
+        "comment": playlist.get("comment", ""),
+        "duration": float(sum(s["duration"] for s in stored)),
+        "size": sum(s.get("size", 0) for s in stored),
+        "songCount": len(stored),
+        "ownerName": playlist["owner"],
+        "ownerId": playlist["owner"],
+        "public": playlist.get("public", False),
+        "path": "",
+        "sync": False,
+        "createdAt": timestamp(playlist["created"], 0, 11),
+        "updatedAt": timestamp(playlist["changed"], 0, 12),
+        "rules": {"all": [{"gt": {"playcount": 0}}], "sort": "playcount", "order": "desc", "limit": 50}
+        if smart else None,
+        "evaluatedAt": timestamp(playlist["changed"], 0, 13) if smart else None,
+    }
+
+
 def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     # Entries whose files are missing are hidden, but still counted.
     stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]

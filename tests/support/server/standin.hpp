@@ -87,7 +87,8 @@ class StandIn {
 
     /// Steers the library with a list of ids: "missing" (songs whose files went missing, hidden from
     /// playlists but still counted there), "unscanned" (left out of the listings until a request
-    /// with the fault action "scan" arrives) or "touch-albums" (albums whose records a scan changed).
+    /// with the fault action "scan" arrives), "touch-albums" (albums whose records a scan changed) or
+    /// "smart" (playlists that a scan made smart: their tracks come from rules).
     void steer_ids(std::string_view name, const std::vector<std::string>& ids) const;
 
     /// Puts a folder image of one colour ("red", "#204080") into each album's folder, in place of the
