@@ -14,6 +14,11 @@ def library_path(catalog, library_id):
     return "/music/" + catalog.libraries.get(library_id, "Music").lower()
 
 
+def library_of(record, hub):
+    """The library a song or album lies in: before 0.58 a server holds one, the first."""
+    return record["library_id"] if version_of(hub) >= versions.LIBRARIES else 1
+
+
 def participants(refs, role_extra=None):
     return [dict({"id": ref[0], "name": ref[1]}, **(role_extra or {})) for ref in refs]
 
@@ -24,11 +29,12 @@ def native_song(catalog, state, user, song, hub=None):
     rating = state.rating(user, song["id"])
     rg = song.get("rg") or {}
     album = catalog.album(song["album_id"]) or {}
+    library = library_of(song, hub)
     record = {
         "id": song["id"],
-        "libraryId": song["library_id"],
-        "libraryPath": library_path(catalog, song["library_id"]),
-        "libraryName": catalog.libraries.get(song["library_id"], "Music"),
+        "libraryId": library,
+        "libraryPath": library_path(catalog, library),
+        "libraryName": catalog.libraries.get(library, "Music"),
         "folderId": song["album_id"][::-1],
         "path": song["path"],
         "title": song["title"],
@@ -139,11 +145,12 @@ def native_album(catalog, state, user, album, hub=None):
             if ref not in track_artists:
                 track_artists.append(ref)
     remixers = [ref for song in songs for ref in song.get("remixers", [])]
+    library = library_of(album, hub)
     record = {
         "id": album["id"],
-        "libraryId": album["library_id"],
-        "libraryPath": library_path(catalog, album["library_id"]),
-        "libraryName": catalog.libraries.get(album["library_id"], "Music"),
+        "libraryId": library,
+        "libraryPath": library_path(catalog, library),
+        "libraryName": catalog.libraries.get(library, "Music"),
         "name": album["name"],
         "embedArtPath": "",
         "albumArtistId": album["artist_id"],
