@@ -15,6 +15,21 @@ namespace {
 constexpr std::size_t cover_tiles = 4;
 constexpr std::uint32_t cover_size = 300;
 
+/// Names the entries as the library does. The server's Subsonic replies add a song's subtitle to its
+/// title and, from 0.61, an album's version to its name, both of which its library records keep
+/// apart: the entries would otherwise name one song or album two ways across the pages.
+void name_as_library(std::vector<Track>& entries, const LoadedLibrary& loaded) {
+    for (Track& entry : entries) {
+        if (const Track* known = loaded.tracks.track_by_id(entry.id)) {
+            entry.title = known->title;
+            entry.album = known->album;
+        } else if (const Album* album =
+                       entry.albumId ? loaded.library.album_by_id(*entry.albumId) : nullptr) {
+            entry.album = album->name;
+        }
+    }
+}
+
 }  // namespace
 
 Playlists::Playlists(Session& session, LibraryStore& library, Edits& edits, Covers& covers,
@@ -154,6 +169,7 @@ void Playlists::start_load(const std::string& playlist_id, LoadDone done) {
 }
 
 void Playlists::absorb_entries(std::vector<Track>& entries, const Edits::Stamps& stamps) {
+    if (const auto& loaded = library_.full_library()) name_as_library(entries, *loaded);
     // Favourites changed while the list was on its way keep the newer mark.
     edits_.apply_to_tracks(entries, stamps);
     library_.note_loaded_starred(entries);

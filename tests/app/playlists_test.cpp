@@ -551,6 +551,28 @@ TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) 
     EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
 }
 
+TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
+    auto nd = navidrome_login(server.url(), "demo", "demo").value();
+    auto tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
+    const Track song = tracks.front();
+    const std::string song_id(song.id);
+    // The Subsonic replies add a subtitle to the title, and from 0.61 a version to the album's name.
+    server.put_tags("subtitles", {{song_id, "Live"}});
+    server.put_tags("album-versions", {{std::string(*song.albumId), "Deluxe Edition"}});
+    library.install_albums(
+        std::make_shared<const std::vector<Album>>(fetch_library_albums(nd, CancelFlag{}).value().value()));
+    library.install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return library.library() && !library.library()->tracks.tracks.empty(); }, 10000));
+    ASSERT_NE(client.get_playlist(make_playlist("Mix", {song_id})).value().front().title, song.title);
+
+    const std::string id = make_playlist("Tagged", {song_id});
+    load(id);
+    const Track& shown = playlists.loaded_entries(id)->front();
+    EXPECT_EQ(shown.title, song.title);
+    EXPECT_EQ(shown.album, song.album);
+}
+
 TEST(PlaylistMoves, HiddenEntriesKeepTheirStoredPlaces) {
     const std::vector<Track> shown{entry("A"), entry("B"), entry("C")};
     const auto row = [](std::uint64_t position, std::string id, bool missing = false) {

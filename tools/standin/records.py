@@ -69,7 +69,8 @@ def native_song(catalog, state, user, song, hub=None):
         "mbzRecordingID": "",
         "mbzReleaseTrackId": "",
         "mbzAlbumID": "",
-        "tags": {"genre": song.get("genres", [])},
+        "tags": dict({"genre": song.get("genres", [])},
+                     **({"subtitle": [state.subtitles[song["id"]]]} if song["id"] in state.subtitles else {})),
         "participants": {"artist": participants(song["artists"]),
                          "albumartist": participants(album.get("artists", [])),
                          **({"remixer": participants(song["remixers"])} if song.get("remixers") else {})},
@@ -134,6 +135,8 @@ def native_album(catalog, state, user, album, hub=None):
     rating = state.rating(user, album["id"])
     songs = [catalog.song(i) for i in catalog.album_song_ids(album["id"])]
     tags = {"genre": album["genres"]}
+    if album["id"] in state.album_versions:
+        tags["albumversion"] = [state.album_versions[album["id"]]]
     if album["labels"]:
         tags["recordlabel"] = album["labels"]
     if album.get("release_type"):
@@ -214,7 +217,19 @@ def native_album(catalog, state, user, album, hub=None):
     return record
 
 
-def subsonic_song(catalog, state, user, song):
+def subsonic_title(state, song):
+    """A song's title as the Subsonic replies give it: with its subtitle, on every release."""
+    subtitle = state.subtitles.get(song["id"])
+    return "%s (%s)" % (song["title"], subtitle) if subtitle else song["title"]
+
+
+def subsonic_album_name(state, album_id, name, version):
+    """An album's name as the Subsonic replies give it: with its version from 0.61."""
+    tag = state.album_versions.get(album_id)
+    return "%s (%s)" % (name, tag) if tag and version >= versions.FULL_NAMES else name
+
+
+def subsonic_song(catalog, state, user, song, version=None):
     starred = state.starred_at(user, song["id"])
     count, last = state.play(user, song["id"])
     rating = state.rating(user, song["id"])
@@ -224,8 +239,9 @@ def subsonic_song(catalog, state, user, song):
         "id": song["id"],
         "parent": song["album_id"][::-1],
         "isDir": False,
-        "title": song["title"],
-        "album": song["album"],
+        "title": subsonic_title(state, song),
+        "album": subsonic_album_name(state, song["album_id"], song["album"],
+                                     versions.parse(versions.DEFAULT) if version is None else version),
         "artist": song["artist"],
         "year": song.get("year", 0),
         "genre": (song.get("genres") or [""])[0],
@@ -324,5 +340,5 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     if version >= versions.SENDS_READONLY and (playlist.get("readonly") or playlist["owner"] != user):
         record["readonly"] = True
     if with_entries and entries:
-        record["entry"] = [subsonic_song(catalog, state, user, s) for s in entries]
+        record["entry"] = [subsonic_song(catalog, state, user, s, version) for s in entries]
     return record

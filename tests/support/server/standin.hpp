@@ -95,6 +95,10 @@ class StandIn {
     /// one there; the server's scan finds it, and nothing in the album's record changes.
     void put_covers(const std::map<std::string, std::string>& colours) const;
 
+    /// Tags the library with `tags`, as a scan of retagged files finds them: "subtitles" (song id to
+    /// its subtitle) or "album-versions" (album id to its version).
+    void put_tags(std::string_view name, const std::map<std::string, std::string>& tags) const;
+
     /// The folder of the stand-in's sources.
     static std::string tools_folder();
 
