@@ -124,6 +124,9 @@ void Playlists::install_entries(const std::string& playlist_id, std::vector<Trac
 }
 
 void Playlists::put_load(const std::string& playlist_id, PlaylistLoad load) {
+    // Every list shown, an edit's re-read too, names its songs as the library does.
+    if (auto* entries = std::get_if<std::vector<Track>>(&load.value); entries && library_.full_library())
+        name_as_library(*entries, *library_.full_library());
     loads_.insert_or_assign(playlist_id, std::move(load));
     emit tracks_changed(qt(playlist_id));
 }

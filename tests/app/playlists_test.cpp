@@ -566,11 +566,16 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
         [&] { return library.library() && !library.library()->tracks.tracks.empty(); }, 10000));
     ASSERT_NE(client.get_playlist(make_playlist("Mix", {song_id})).value().front().title, song.title);
 
-    const std::string id = make_playlist("Tagged", {song_id});
+    const std::string id = make_playlist("Tagged", {song_id, songs[1]});
     load(id);
-    const Track& shown = playlists.loaded_entries(id)->front();
-    EXPECT_EQ(shown.title, song.title);
-    EXPECT_EQ(shown.album, song.album);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+    // And so does the list an edit reads again.
+    playlists.remove_playlist_track(QString::fromStdString(id), 1, QString::fromStdString(songs[1]));
+    ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
+    ASSERT_THAT(on_screen(id), ElementsAre(song_id));
+    EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
 }
 
 TEST(PlaylistMoves, HiddenEntriesKeepTheirStoredPlaces) {
