@@ -15,21 +15,6 @@ namespace {
 constexpr std::size_t cover_tiles = 4;
 constexpr std::uint32_t cover_size = 300;
 
-/// Names the entries as the library does. The server's Subsonic replies add a song's subtitle to its
-/// title and, from 0.61, an album's version to its name, both of which its library records keep
-/// apart: the entries would otherwise name one song or album two ways across the pages.
-void name_as_library(std::vector<Track>& entries, const LoadedLibrary& loaded) {
-    for (Track& entry : entries) {
-        if (const Track* known = loaded.tracks.track_by_id(entry.id)) {
-            entry.title = known->title;
-            entry.album = known->album;
-        } else if (const Album* album =
-                       entry.albumId ? loaded.library.album_by_id(*entry.albumId) : nullptr) {
-            entry.album = album->name;
-        }
-    }
-}
-
 }  // namespace
 
 Playlists::Playlists(Session& session, LibraryStore& library, Edits& edits, Covers& covers,
@@ -125,8 +110,9 @@ void Playlists::install_entries(const std::string& playlist_id, std::vector<Trac
 
 void Playlists::put_load(const std::string& playlist_id, PlaylistLoad load) {
     // Every list shown, an edit's re-read too, names its songs as the library does.
-    if (auto* entries = std::get_if<std::vector<Track>>(&load.value); entries && library_.full_library())
-        name_as_library(*entries, *library_.full_library());
+    const auto& loaded = library_.full_library();
+    if (auto* entries = std::get_if<std::vector<Track>>(&load.value); entries && loaded)
+        name_as_library(*entries, loaded->library, loaded->tracks);
     loads_.insert_or_assign(playlist_id, std::move(load));
     emit tracks_changed(qt(playlist_id));
 }
@@ -172,7 +158,8 @@ void Playlists::start_load(const std::string& playlist_id, LoadDone done) {
 }
 
 void Playlists::absorb_entries(std::vector<Track>& entries, const Edits::Stamps& stamps) {
-    if (const auto& loaded = library_.full_library()) name_as_library(entries, *loaded);
+    if (const auto& loaded = library_.full_library())
+        name_as_library(entries, loaded->library, loaded->tracks);
     // Favourites changed while the list was on its way keep the newer mark.
     edits_.apply_to_tracks(entries, stamps);
     library_.note_loaded_starred(entries);
