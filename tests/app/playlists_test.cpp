@@ -578,6 +578,26 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
     EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
 }
 
+// Before its songs are synced, an album's page asks the server for them, whose reply names the
+// album with its version from 0.61.
+TEST_P(PlaylistsOnEachRelease, AnAlbumsSongsReadBeforeTheSongSyncNameTheAlbumAsTheLibraryDoes) {
+    auto nd = navidrome_login(server.url(), "demo", "demo").value();
+    const auto albums = fetch_library_albums(nd, CancelFlag{}).value().value();
+    const Album& album = albums.front();
+    server.put_tags("album-versions", {{album.id, "Deluxe Edition"}});
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return library.full_library() && library.full_library()->library.album_by_id(album.id); },
+        10000));
+    library.ensure_album_tracks(album.id);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::holds_alternative<AlbumTracks::Loaded>(library.album_tracks(album.id).value); },
+        10000));
+    const auto loaded = std::get<AlbumTracks::Loaded>(library.album_tracks(album.id).value);
+    ASSERT_FALSE(loaded.empty());
+    for (const Track& track : loaded) EXPECT_EQ(*track.album, album.name);
+}
+
 TEST(PlaylistMoves, HiddenEntriesKeepTheirStoredPlaces) {
     const std::vector<Track> shown{entry("A"), entry("B"), entry("C")};
     const auto row = [](std::uint64_t position, std::string id, bool missing = false) {
