@@ -395,6 +395,8 @@ void LibraryStore::ensure_album_tracks(const std::string& album_id) {
 void LibraryStore::apply_album_tracks(const std::string& album_id, ServerResult<std::vector<Track>> result) {
     pending_loads_.erase(album_id);
     if (result) {
+        // The album's page names it and its songs as the rest of the library does.
+        if (full_) name_as_library(*result, full_->library, full_->tracks);
         note_loaded_starred(*result);
         merge_tracks(*result);
         loaded_albums_[album_id] = *std::move(result);

@@ -109,6 +109,10 @@ void Playlists::install_entries(const std::string& playlist_id, std::vector<Trac
 }
 
 void Playlists::put_load(const std::string& playlist_id, PlaylistLoad load) {
+    // Every list shown, an edit's re-read too, names its songs as the library does.
+    const auto& loaded = library_.full_library();
+    if (auto* entries = std::get_if<std::vector<Track>>(&load.value); entries && loaded)
+        name_as_library(*entries, loaded->library, loaded->tracks);
     loads_.insert_or_assign(playlist_id, std::move(load));
     emit tracks_changed(qt(playlist_id));
 }
@@ -154,6 +158,8 @@ void Playlists::start_load(const std::string& playlist_id, LoadDone done) {
 }
 
 void Playlists::absorb_entries(std::vector<Track>& entries, const Edits::Stamps& stamps) {
+    if (const auto& loaded = library_.full_library())
+        name_as_library(entries, loaded->library, loaded->tracks);
     // Favourites changed while the list was on its way keep the newer mark.
     edits_.apply_to_tracks(entries, stamps);
     library_.note_loaded_starred(entries);

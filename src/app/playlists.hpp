@@ -231,6 +231,8 @@ class Playlists : public QObject {
     std::vector<PlaylistSummary> summaries_;
     /// The order of the read shown in `summaries_`.
     std::uint64_t newest_read_ = 0;
+    /// The smart playlists as the last sync found them, read-only in every later read.
+    std::vector<std::string> smart_ids_;
     std::map<std::string, PlaylistLoad, std::less<>> loads_;
     std::set<std::string, std::less<>> loading_;
     std::set<std::string, std::less<>> pending_;

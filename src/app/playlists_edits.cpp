@@ -62,8 +62,11 @@ bool Playlists::mark_pending(const std::string& playlist_id) {
 }
 
 void Playlists::install_summaries_read(SummariesRead summaries) {
+    // Which playlists are smart holds whatever the order: only a sync asks.
+    if (summaries.smart) smart_ids_ = *std::move(summaries.smart);
     if (!summaries.list || summaries.order < newest_read_) return;
     newest_read_ = summaries.order;
+    summaries.mark_smart(smart_ids_);
     install_summaries(*std::move(summaries.list));
 }
 

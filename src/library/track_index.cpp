@@ -298,4 +298,15 @@ void sort_track_refs(std::vector<const Track*>& tracks) {
     });
 }
 
+void name_as_library(std::span<Track> tracks, const Library& library, const TrackIndex& known) {
+    for (Track& track : tracks) {
+        if (const Track* own = known.track_by_id(track.id)) {
+            track.title = own->title;
+            track.album = own->album;
+        } else if (const Album* album = track.albumId ? library.album_by_id(*track.albumId) : nullptr) {
+            track.album = album->name;
+        }
+    }
+}
+
 }  // namespace vantor

@@ -55,6 +55,13 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
 
     SubsonicClient client = session.subsonic_client();
     PlaylistsRead playlists = client.read_playlists();
+    if (playlists.list) {
+        // Kept as they were when the listing fails: the playlists stay as the last sync knew them.
+        if (auto smart = session.smart_playlist_ids()) {
+            playlists.mark_smart(*smart);
+            playlists.smart = *std::move(smart);
+        }
+    }
     if (cancel.cancelled()) return cancelled();
     return {LibrarySyncOutcome::Synced{
         .albums = std::move(*albums),

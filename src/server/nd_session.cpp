@@ -117,19 +117,65 @@ constexpr auto json_fields(json::Tag<NativePlaylistRow>) {
                         json::defaulted("missing", &NativePlaylistRow::missing));
 }
 
+/// A playlist of the native listing, as far as its rules go: a smart playlist's name at least one
+/// condition under "all" or "any"; another's are null.
+struct NativePlaylist {
+    std::string id;
+    bool smart = false;
+};
+
+struct RulesGiven {
+    static void read(json::Value value, bool& smart) {
+        smart = false;
+        if (value.kind() != json::Kind::Object) return value.skip();
+        value.members([&](std::string_view key, json::Value member) {
+            if ((key != "all" && key != "any") || member.kind() != json::Kind::Array) return member.skip();
+            member.elements([&](json::Value condition) {
+                smart = smart || condition.kind() != json::Kind::Null;
+                condition.skip();
+            });
+        });
+    }
+};
+
+constexpr auto json_fields(json::Tag<NativePlaylist>) {
+    return json::fields("NativePlaylist", json::required("id", &NativePlaylist::id),
+                        json::defaulted("rules", &NativePlaylist::smart).with<RulesGiven>());
+}
+
 }  // namespace
 
-ServerResult<std::vector<PlaylistRow>> NdSession::playlist_rows(std::string_view playlist_id) {
-    if (!usable_playlist_id(playlist_id)) return fail_with(ServerError::network("invalid playlist id"));
-    http::Request request{.url = fmt::format("{}/api/playlist/{}/tracks?_sort=id&_order=ASC", base_url,
-                                             encode_path_segment(playlist_id))};
+template <class Record>
+ServerResult<Record> NdSession::read_signed(std::string url) {
+    http::Request request{.url = std::move(url)};
     set_nd_authorization(request, "Bearer " + token);
     auto response = client.send(request);
     if (!response) return fail_with(native_transfer_error(response.error()));
     if (!response->succeeded()) return fail_with(native_status_error(response->status));
     refresh_token(*response);
-    auto read = json::parse<std::vector<NativePlaylistRow>>(response->body);
+    auto read = json::parse<Record>(response->body);
     if (!read) return fail_with(ServerError::unexpected(std::move(read.error())));
+    return *std::move(read);
+}
+
+ServerResult<std::vector<std::string>> NdSession::smart_playlist_ids() {
+    // The playlists have no "missing" column for the filter the song and album listings send, and
+    // are few enough for one page.
+    auto read = read_signed<std::vector<NativePlaylist>>(
+        fmt::format("{}/api/playlist?_sort=id&_order=ASC", trim_end(base_url, '/')));
+    if (!read) return fail_with(read.error());
+    std::vector<std::string> ids;
+    for (NativePlaylist& playlist : *read) {
+        if (playlist.smart) ids.push_back(std::move(playlist.id));
+    }
+    return ids;
+}
+
+ServerResult<std::vector<PlaylistRow>> NdSession::playlist_rows(std::string_view playlist_id) {
+    if (!usable_playlist_id(playlist_id)) return fail_with(ServerError::network("invalid playlist id"));
+    auto read = read_signed<std::vector<NativePlaylistRow>>(fmt::format(
+        "{}/api/playlist/{}/tracks?_sort=id&_order=ASC", base_url, encode_path_segment(playlist_id)));
+    if (!read) return fail_with(read.error());
     std::vector<PlaylistRow> rows;
     rows.reserve(read->size());
     for (NativePlaylistRow& row : *read) {

@@ -60,10 +60,18 @@ struct NdSession {
     /// included, which the Subsonic interface hides but still counts and edits by position.
     [[nodiscard]] ServerResult<std::vector<PlaylistRow>> playlist_rows(std::string_view playlist_id);
 
+    /// The ids of the smart playlists the account sees, from the native listing, whose records carry
+    /// the rules that fill them; the Subsonic replies of releases before 0.60.2 tell nothing of it.
+    [[nodiscard]] ServerResult<std::vector<std::string>> smart_playlist_ids();
+
     /// Takes the refreshed token of a signed-in reply.
     void refresh_token(const http::Response& response);
 
   private:
+    /// Sends a signed-in GET and reads its answer as `Record`.
+    template <class Record>
+    [[nodiscard]] ServerResult<Record> read_signed(std::string url);
+
     /// Sends a signed-in edit whose answer has no body we read.
     [[nodiscard]] ServerResult<void> send_edit(http::Request& request);
 };

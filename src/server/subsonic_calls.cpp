@@ -120,6 +120,13 @@ PlaylistsRead SubsonicClient::read_playlists() const {
     return {.list = get_playlists(), .order = order};
 }
 
+void PlaylistsRead::mark_smart(const std::vector<std::string>& smart_ids) {
+    if (!list) return;
+    for (PlaylistSummary& summary : *list) {
+        if (std::ranges::find(smart_ids, summary.id) != smart_ids.end()) summary.readonly = true;
+    }
+}
+
 ServerResult<std::vector<Track>> SubsonicClient::get_playlist(std::string_view playlist_id) const {
     auto shown = get_playlist_shown(playlist_id);
     if (!shown) return fail_with(shown.error());

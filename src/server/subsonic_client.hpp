@@ -26,6 +26,12 @@ struct ShownPlaylist {
 struct PlaylistsRead {
     ServerResult<std::vector<PlaylistSummary>> list;
     std::uint64_t order = 0;
+    /// The ids of the smart playlists, when the read asked the native listing for them: older
+    /// releases mark none of them read-only, and `list` has them marked already.
+    std::optional<std::vector<std::string>> smart;
+
+    /// Marks the playlists whose ids are in `smart_ids` read-only: their tracks come from rules.
+    void mark_smart(const std::vector<std::string>& smart_ids);
 };
 
 /// How many song ids one playlist request carries; more take several requests.

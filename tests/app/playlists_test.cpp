@@ -527,6 +527,77 @@ TEST_P(PlaylistsOnEachRelease, EditsNextToAnEntryWhoseFileIsMissingChangeTheEntr
     EXPECT_THAT(on_server(id), ElementsAre(songs[3], songs[0], songs[4]));
 }
 
+TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) {
+    const std::string smart = make_playlist("Most played", {songs[0]});
+    make_playlist("Mix", {songs[1]});
+    server.steer_ids("smart", {smart});
+    // Before 0.60.2 only the native listing, which the sync reads, tells a smart playlist.
+    auto signed_in = navidrome_login(server.url(), "demo", "demo");
+    ASSERT_TRUE(signed_in);
+    const SyncFiles files{home.path() / "library.json", home.path() / "tracks.json"};
+    auto outcome = sync_library_albums(*std::move(signed_in), CancelFlag{}, files);
+    ASSERT_TRUE(std::holds_alternative<LibrarySyncOutcome::Synced>(outcome.value));
+    playlists.install_summaries_read(std::get<LibrarySyncOutcome::Synced>(outcome.value).playlists);
+    EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
+    EXPECT_TRUE(playlists.summary(smart).value().readonly);
+
+    // Every later read, after an edit, knows it still.
+    mark();
+    playlists.rename_playlist(smart, "Most played of all");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("/rest/getPlaylists") == 1; }, 10000));
+    settle();
+    EXPECT_EQ(playlists.summary(smart)->name, "Most played of all");
+    EXPECT_TRUE(playlists.summary(smart)->readonly);
+    EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
+}
+
+TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
+    auto nd = navidrome_login(server.url(), "demo", "demo").value();
+    auto tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
+    const Track song = tracks.front();
+    const std::string song_id(song.id);
+    // The Subsonic replies add a subtitle to the title, and from 0.61 a version to the album's name.
+    server.put_tags("subtitles", {{song_id, "Live"}});
+    server.put_tags("album-versions", {{std::string(*song.albumId), "Deluxe Edition"}});
+    library.install_albums(
+        std::make_shared<const std::vector<Album>>(fetch_library_albums(nd, CancelFlag{}).value().value()));
+    library.install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return library.library() && !library.library()->tracks.tracks.empty(); }, 10000));
+    ASSERT_NE(client.get_playlist(make_playlist("Mix", {song_id})).value().front().title, song.title);
+
+    const std::string id = make_playlist("Tagged", {song_id, songs[1]});
+    load(id);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+    // And so does the list an edit reads again.
+    playlists.remove_playlist_track(QString::fromStdString(id), 1, QString::fromStdString(songs[1]));
+    ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
+    ASSERT_THAT(on_screen(id), ElementsAre(song_id));
+    EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+}
+
+// Before its songs are synced, an album's page asks the server for them, whose reply names the
+// album with its version from 0.61.
+TEST_P(PlaylistsOnEachRelease, AnAlbumsSongsReadBeforeTheSongSyncNameTheAlbumAsTheLibraryDoes) {
+    auto nd = navidrome_login(server.url(), "demo", "demo").value();
+    const auto albums = fetch_library_albums(nd, CancelFlag{}).value().value();
+    const Album& album = albums.front();
+    server.put_tags("album-versions", {{album.id, "Deluxe Edition"}});
+    library.install_albums(std::make_shared<const std::vector<Album>>(albums));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return library.full_library() && library.full_library()->library.album_by_id(album.id); },
+        10000));
+    library.ensure_album_tracks(album.id);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::holds_alternative<AlbumTracks::Loaded>(library.album_tracks(album.id).value); },
+        10000));
+    const auto loaded = std::get<AlbumTracks::Loaded>(library.album_tracks(album.id).value);
+    ASSERT_FALSE(loaded.empty());
+    for (const Track& track : loaded) EXPECT_EQ(*track.album, album.name);
+}
+
 TEST(PlaylistMoves, HiddenEntriesKeepTheirStoredPlaces) {
     const std::vector<Track> shown{entry("A"), entry("B"), entry("C")};
     const auto row = [](std::uint64_t position, std::string id, bool missing = false) {

@@ -1,6 +1,7 @@
 // What differs between the server releases a listener may run, each against the stand-in behaving
 // as that release's source does.
 
+#include "library/library.hpp"
 #include "server/library_sync.hpp"
 #include "server/native_sessions.hpp"
 #include "server/server_version.hpp"
@@ -21,8 +22,8 @@ const auto demo_password = [](const std::string&) -> Result<std::string> { retur
 
 /// The oldest and newest supported, every release between where a behaviour changed, and two
 /// before the oldest, whose records and listings the player can't read.
-const char* const every_version[] = {"0.52",   "0.54", "0.55",   "0.58", "0.60",
-                                     "0.60.2", "0.61", "0.63.2", "next"};
+const char* const every_version[] = {"0.52", "0.54",   "0.55", "0.57",   "0.58",
+                                     "0.60", "0.60.2", "0.61", "0.63.2", "next"};
 
 bool supported(std::string_view version) {
     return version != "0.52" && version != "0.54";
@@ -83,6 +84,10 @@ TEST(ServerVersions, SyncsEverySupportedReleaseAndWritesNothingOfAnOlderOne) {
         auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
         ASSERT_NE(synced, nullptr);
         EXPECT_EQ(synced->albums.size(), 30U);
+        // A server holds several libraries from 0.58; before, the one, which offers no choice.
+        const auto libraries = libraries_in(synced->albums);
+        const bool one_library = std::string_view(version) == "0.55" || std::string_view(version) == "0.57";
+        EXPECT_EQ(libraries.size(), one_library ? 1U : 2U);
         auto tracks = sync_library_tracks(synced->session, cancel, files);
         ASSERT_TRUE(tracks);
         ASSERT_TRUE(*tracks);

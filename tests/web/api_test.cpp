@@ -380,5 +380,21 @@ TEST_F(Api, ReadsPlaylistsFromTheServer) {
     EXPECT_EQ(get_signed_in("/api/playlists").body, R"({"error":"Navidrome request failed"})");
 }
 
+// The Subsonic reply adds a subtitle to a song's title; the page names it as the library does.
+TEST_F(Api, NamesAPlaylistsSongsAsTheLibraryDoes) {
+    const auto id = ids_of(get_signed_in("/api/tracks?limit=1").body).at(0);
+    auto signed_in = navidrome_login(server.url(), "demo", "demo");
+    ASSERT_TRUE(signed_in);
+    const auto created = signed_in->subsonic_client().create_playlist("Tagged", {id});
+    ASSERT_TRUE(created && *created);
+    server.put_tags("subtitles", {{id, "Live"}});
+    ASSERT_THAT(signed_in->subsonic_client().get_playlist((*created)->id).value().front().title.view(),
+                HasSubstr("(Live)"));
+    const auto page = get_signed_in("/api/playlist/" + (*created)->id);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_THAT(page.body, HasSubstr(id));
+    EXPECT_THAT(page.body, Not(HasSubstr("(Live)")));
+}
+
 }  // namespace
 }  // namespace vantor::web::test

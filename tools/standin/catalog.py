@@ -47,6 +47,8 @@ class State:
             self.ratings = {}  # (user, id) -> any integer a client set, as the server keeps it
             self.missing = set()  # song ids whose files went missing since the catalogue was made
             self.unscanned = set()  # ids that the listings leave out until a scan finds them
+            self.subtitles = {}  # song id -> its subtitle tag
+            self.album_versions = {}  # album id -> its version tag
             self.touched = {}  # album id -> unix seconds of a change that a scan found
             self.covers = {}  # album id -> (image file, unix seconds) put in its folder since
             self.plays = {}  # (user, id) -> [count, last unix seconds]

@@ -7,7 +7,7 @@ import time
 import urllib.parse
 
 from catalog import subsonic_token
-from records import native_album, native_song
+from records import native_album, native_playlist, native_song
 import versions
 
 
@@ -90,6 +90,8 @@ def handle(hub, method, path, query, body, headers):
 
     if method == "GET" and parts in (["api", "album"], ["api", "song"]):
         return listing(hub, user, parts[1], params, refreshed)
+    if method == "GET" and parts == ["api", "playlist"]:
+        return playlists(hub, user, params, refreshed)
     if method == "GET" and len(parts) == 4 and parts[:2] == ["api", "playlist"] and parts[3] == "tracks":
         return playlist_tracks(hub, user, urllib.parse.unquote(parts[2]), refreshed)
     if method == "PUT" and len(parts) == 5 and parts[:2] == ["api", "playlist"] and parts[3] == "tracks":
@@ -137,6 +139,16 @@ def listing(hub, user, resource, params, headers):
             state.pages = {k: v for k, v in state.pages.items() if k[-1] == state.version}
             state.pages[key] = page
     return Reply(200, page, "application/json", headers + [("X-Total-Count", str(total))])
+
+
+def playlists(hub, user, params, headers):
+    """The playlists the user sees, by id, in one page."""
+    catalog, state = hub.catalog, hub.state
+    with state.lock:
+        records = [native_playlist(catalog, state, p) for p in state.playlists.values()
+                   if p["owner"] == user or p.get("public")]
+    records.sort(key=lambda r: r["id"], reverse=params.get("_order", "ASC").upper() == "DESC")
+    return reply(records, 200, headers + [("X-Total-Count", str(len(records)))])
 
 
 def playlist_tracks(hub, user, playlist_id, headers):

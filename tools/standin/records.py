@@ -14,6 +14,11 @@ def library_path(catalog, library_id):
     return "/music/" + catalog.libraries.get(library_id, "Music").lower()
 
 
+def library_of(record, hub):
+    """The library a song or album lies in: before 0.58 a server holds one, the first."""
+    return record["library_id"] if version_of(hub) >= versions.LIBRARIES else 1
+
+
 def participants(refs, role_extra=None):
     return [dict({"id": ref[0], "name": ref[1]}, **(role_extra or {})) for ref in refs]
 
@@ -24,11 +29,12 @@ def native_song(catalog, state, user, song, hub=None):
     rating = state.rating(user, song["id"])
     rg = song.get("rg") or {}
     album = catalog.album(song["album_id"]) or {}
+    library = library_of(song, hub)
     record = {
         "id": song["id"],
-        "libraryId": song["library_id"],
-        "libraryPath": library_path(catalog, song["library_id"]),
-        "libraryName": catalog.libraries.get(song["library_id"], "Music"),
+        "libraryId": library,
+        "libraryPath": library_path(catalog, library),
+        "libraryName": catalog.libraries.get(library, "Music"),
         "folderId": song["album_id"][::-1],
         "path": song["path"],
         "title": song["title"],
@@ -63,7 +69,8 @@ def native_song(catalog, state, user, song, hub=None):
         "mbzRecordingID": "",
         "mbzReleaseTrackId": "",
         "mbzAlbumID": "",
-        "tags": {"genre": song.get("genres", [])},
+        "tags": dict({"genre": song.get("genres", [])},
+                     **({"subtitle": [state.subtitles[song["id"]]]} if song["id"] in state.subtitles else {})),
         "participants": {"artist": participants(song["artists"]),
                          "albumartist": participants(album.get("artists", [])),
                          **({"remixer": participants(song["remixers"])} if song.get("remixers") else {})},
@@ -128,6 +135,8 @@ def native_album(catalog, state, user, album, hub=None):
     rating = state.rating(user, album["id"])
     songs = [catalog.song(i) for i in catalog.album_song_ids(album["id"])]
     tags = {"genre": album["genres"]}
+    if album["id"] in state.album_versions:
+        tags["albumversion"] = [state.album_versions[album["id"]]]
     if album["labels"]:
         tags["recordlabel"] = album["labels"]
     if album.get("release_type"):
@@ -139,11 +148,12 @@ def native_album(catalog, state, user, album, hub=None):
             if ref not in track_artists:
                 track_artists.append(ref)
     remixers = [ref for song in songs for ref in song.get("remixers", [])]
+    library = library_of(album, hub)
     record = {
         "id": album["id"],
-        "libraryId": album["library_id"],
-        "libraryPath": library_path(catalog, album["library_id"]),
-        "libraryName": catalog.libraries.get(album["library_id"], "Music"),
+        "libraryId": library,
+        "libraryPath": library_path(catalog, library),
+        "libraryName": catalog.libraries.get(library, "Music"),
         "name": album["name"],
         "embedArtPath": "",
         "albumArtistId": album["artist_id"],
@@ -207,7 +217,19 @@ def native_album(catalog, state, user, album, hub=None):
     return record
 
 
-def subsonic_song(catalog, state, user, song):
+def subsonic_title(state, song):
+    """A song's title as the Subsonic replies give it: with its subtitle, on every release."""
+    subtitle = state.subtitles.get(song["id"])
+    return "%s (%s)" % (song["title"], subtitle) if subtitle else song["title"]
+
+
+def subsonic_album_name(state, album_id, name, version):
+    """An album's name as the Subsonic replies give it: with its version from 0.61."""
+    tag = state.album_versions.get(album_id)
+    return "%s (%s)" % (name, tag) if tag and version >= versions.FULL_NAMES else name
+
+
+def subsonic_song(catalog, state, user, song, version=None):
     starred = state.starred_at(user, song["id"])
     count, last = state.play(user, song["id"])
     rating = state.rating(user, song["id"])
@@ -217,8 +239,9 @@ def subsonic_song(catalog, state, user, song):
         "id": song["id"],
         "parent": song["album_id"][::-1],
         "isDir": False,
-        "title": song["title"],
-        "album": song["album"],
+        "title": subsonic_title(state, song),
+        "album": subsonic_album_name(state, song["album_id"], song["album"],
+                                     versions.parse(versions.DEFAULT) if version is None else version),
         "artist": song["artist"],
         "year": song.get("year", 0),
         "genre": (song.get("genres") or [""])[0],
@@ -272,6 +295,31 @@ def subsonic_song(catalog, state, user, song):
     return record
 
 
+def native_playlist(catalog, state, playlist):
+    """A playlist as the native listing gives it; a smart one carries the rules that fill it, every
+    other a null "rules", on every release."""
+    stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]
+    smart = playlist.get("readonly")
+    return {
+        "id": playlist["id"],
+        "name": playlist["name"],
+        "comment": playlist.get("comment", ""),
+        "duration": float(sum(s["duration"] for s in stored)),
+        "size": sum(s.get("size", 0) for s in stored),
+        "songCount": len(stored),
+        "ownerName": playlist["owner"],
+        "ownerId": playlist["owner"],
+        "public": playlist.get("public", False),
+        "path": "",
+        "sync": False,
+        "createdAt": timestamp(playlist["created"], 0, 11),
+        "updatedAt": timestamp(playlist["changed"], 0, 12),
+        "rules": {"all": [{"gt": {"playcount": 0}}], "sort": "playcount", "order": "desc", "limit": 50}
+        if smart else None,
+        "evaluatedAt": timestamp(playlist["changed"], 0, 13) if smart else None,
+    }
+
+
 def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     # Entries whose files are missing are hidden, but still counted.
     stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]
@@ -292,5 +340,5 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     if version >= versions.SENDS_READONLY and (playlist.get("readonly") or playlist["owner"] != user):
         record["readonly"] = True
     if with_entries and entries:
-        record["entry"] = [subsonic_song(catalog, state, user, s) for s in entries]
+        record["entry"] = [subsonic_song(catalog, state, user, s, version) for s in entries]
     return record

@@ -8,7 +8,7 @@ It prints "standin listening on http://127.0.0.1:PORT" once it accepts connectio
 
 Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
 faults to apply to the next matching requests), POST users, POST expire-tokens, POST covers ({album id: colour}: folder images put in or replaced), POST missing (song ids whose
-files went missing), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
+files went missing), POST smart (playlist ids made smart playlists), POST subtitles and album-versions ({id: tag}), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
 touch-albums (album ids whose records a scan changed). A fault that
 throttles, cuts or stalls a body may give its "size" in place of the "body", for a long generated one.
 """
@@ -192,6 +192,18 @@ class Handler(BaseHTTPRequestHandler):
             with hub.state.lock:
                 getattr(hub.state, name).update(json.loads(body))
                 hub.state.version += 1
+            return Reply.json({"ok": True})
+        if name in ("subtitles", "album-versions") and method == "POST":
+            # {id: tag}: songs given a subtitle, albums a version, as a scan of retagged files finds.
+            with hub.state.lock:
+                getattr(hub.state, name.replace("-", "_")).update(json.loads(body))
+                hub.state.version += 1
+            return Reply.json({"ok": True})
+        if name == "smart" and method == "POST":
+            # Playlist ids whose rules a scan read from a smart playlist's file.
+            with hub.state.lock:
+                for playlist_id in json.loads(body):
+                    hub.state.playlists[playlist_id]["readonly"] = True
             return Reply.json({"ok": True})
         if name == "touch-albums" and method == "POST":
             with hub.state.lock:

@@ -11,7 +11,7 @@ import urllib.parse
 from xml.sax.saxutils import quoteattr
 
 from catalog import make_id, subsonic_token
-from records import content_type, subsonic_playlist, subsonic_song
+from records import content_type, subsonic_album_name, subsonic_playlist, subsonic_song
 from reply import Reply
 import versions
 
@@ -121,8 +121,9 @@ def get_album(hub, handler, user, params, pairs):
         raise ApiError(NOT_FOUND, "Album not found")
     songs = [hub.catalog.song(i) for i in hub.catalog.album_song_ids(album["id"])]
     with hub.state.lock:
-        entries = [subsonic_song(hub.catalog, hub.state, user, s) for s in songs]
-    payload = {"id": album["id"], "name": album["name"], "artist": album["artist"],
+        entries = [subsonic_song(hub.catalog, hub.state, user, s, hub.server_version) for s in songs]
+        name = subsonic_album_name(hub.state, album["id"], album["name"], hub.server_version)
+    payload = {"id": album["id"], "name": name, "artist": album["artist"],
                "artistId": album["artist_id"], "coverArt": "al-%s_0" % album["id"],
                "songCount": len(entries), "duration": sum(e["duration"] for e in entries),
                "year": album["year"], "genre": (album["genres"] or [""])[0]}
@@ -136,7 +137,7 @@ def get_song(hub, handler, user, params, pairs):
     if song is None:
         raise ApiError(NOT_FOUND, "Song not found")
     with hub.state.lock:
-        return answer(params, "ok", {"song": subsonic_song(hub.catalog, hub.state, user, song)})
+        return answer(params, "ok", {"song": subsonic_song(hub.catalog, hub.state, user, song, hub.server_version)})
 
 
 def visible_playlists(hub, user):

@@ -22,6 +22,8 @@ MISSING_COLUMN = (0, 53, 0)
 SENDS_READONLY = (0, 60, 2)
 # "songIndexToRemove" counts the stored rows, and a refused edit is Subsonic code 50.
 STORED_ROW_EDITS = (0, 61, 0)
+# The Subsonic replies name an album with its version, as "Name (Deluxe)".
+FULL_NAMES = (0, 61, 0)
 # A format without a transcoding of its own is transcoded, flac among them.
 TRANSCODES_EVERY_FORMAT = (0, 61, 0)
 # A cover's Last-Modified is written as an HTTP date; before, with the zone's own name.

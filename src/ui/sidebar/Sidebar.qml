@@ -346,7 +346,8 @@ Rectangle {
             Rectangle {
                 id: square
                 x: Theme.rem(0.75)
-                anchors.verticalCenter: parent.verticalCenter
+                // Beside the first line, however many the text takes.
+                y: status.y + Math.round((status.implicitHeight / Math.max(status.lineCount, 1) - height) / 2)
                 width: 5
                 height: 5
                 color: sidebar.shell.footer_accent ? Theme.accent : Theme.muted
@@ -364,6 +365,10 @@ Rectangle {
                 mono: true
                 size: 10.5
                 color: Theme.muted
+                // A message of the server's, such as why it is refused, is read whole in the narrow
+                // sidebar rather than cut off after its first words.
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
                 text: sidebar.shell.footer_text
             }
         }

@@ -561,6 +561,8 @@ asio::awaitable<Response> api_album(AppState& state, std::string id) {
             if (!fetched) co_return background_failed();
             if (*fetched) {
                 tracks = std::move(**fetched);
+                // Named as the album's page names it, not as the Subsonic reply does.
+                name_as_library(tracks, library, *snapshot->tracks);
             } else if (fetched->error().kind == ServerError::SignInRejected) {
                 co_return sign_in_again();
             }

@@ -1,5 +1,6 @@
 #include "base/json.hpp"
 #include "base/text.hpp"
+#include "library/track_index.hpp"
 #include "web/api/records.hpp"
 #include "web/api/routes.hpp"
 #include "web/http/blocking.hpp"
@@ -109,6 +110,8 @@ asio::awaitable<Response> api_playlist(AppState& state, std::string id) {
     playlist_card(out, *summary);
     out.key("tracks");
     out.begin_array();
+    // Named as the library's own pages name them, not as the Subsonic reply does.
+    if (snapshot->tracks) name_as_library(***entries, *snapshot->library, *snapshot->tracks);
     for (const Track& track : ***entries) track_row(out, *snapshot, track);
     out.end_array();
     out.end_object();

@@ -147,6 +147,10 @@ void StandIn::steer_ids(std::string_view name, const std::vector<std::string>& i
     steer("POST", name, json::to_text(ids));
 }
 
+void StandIn::put_tags(std::string_view name, const std::map<std::string, std::string>& tags) const {
+    steer("POST", name, json::to_text(tags));
+}
+
 void StandIn::put_covers(const std::map<std::string, std::string>& colours) const {
     steer("POST", "covers", json::to_text(colours));
 }

@@ -87,12 +87,17 @@ class StandIn {
 
     /// Steers the library with a list of ids: "missing" (songs whose files went missing, hidden from
     /// playlists but still counted there), "unscanned" (left out of the listings until a request
-    /// with the fault action "scan" arrives) or "touch-albums" (albums whose records a scan changed).
+    /// with the fault action "scan" arrives), "touch-albums" (albums whose records a scan changed) or
+    /// "smart" (playlists that a scan made smart: their tracks come from rules).
     void steer_ids(std::string_view name, const std::vector<std::string>& ids) const;
 
     /// Puts a folder image of one colour ("red", "#204080") into each album's folder, in place of the
     /// one there; the server's scan finds it, and nothing in the album's record changes.
     void put_covers(const std::map<std::string, std::string>& colours) const;
+
+    /// Tags the library with `tags`, as a scan of retagged files finds them: "subtitles" (song id to
+    /// its subtitle) or "album-versions" (album id to its version).
+    void put_tags(std::string_view name, const std::map<std::string, std::string>& tags) const;
 
     /// The folder of the stand-in's sources.
     static std::string tools_folder();

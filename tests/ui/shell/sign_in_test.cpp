@@ -35,6 +35,7 @@ TEST_F(SignIn, TheRightPasswordSyncsAndARestartSignsInByItself) {
     EXPECT_EQ(view().notices().server_status_text(), std::nullopt);
     EXPECT_EQ(qml().find("server-password-input")->property("placeholder").toString(), "Password");
     EXPECT_EQ(text_of("sidebar-status"), "no server yet");
+    EXPECT_EQ(qml().find("sidebar-status")->property("lineCount").toInt(), 1);
 
     const auto submit = [&](const QString& url, const QString& user, const QString& password) {
         qml().find("server-url-input")->setProperty("text", url);
@@ -130,6 +131,11 @@ TEST_F(SignIn, AnEmptyLibraryAfterAFailedStartSaysWhatStoppedIt) {
         qml().settle();
         EXPECT_EQ(text_of("browse-empty-title"), start.title) << start.url;
         EXPECT_EQ(text_of("browse-empty-text"), start.text) << start.url;
+        // The narrow sidebar shows the status line's message whole, on as many lines as it takes.
+        const QQuickItem* status = qml().find("sidebar-status");
+        EXPECT_EQ(status->property("text").toString().toStdString(),
+                  view().notices().server_status_text().value_or(""));
+        EXPECT_FALSE(status->property("truncated").toBool()) << start.url;
         for (const ColorScheme scheme : {ColorScheme::PlainLight, ColorScheme::PlainDark}) {
             ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
             qml().settle();
