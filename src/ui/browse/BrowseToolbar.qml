@@ -243,7 +243,13 @@ Rectangle {
                             label: modelData.label
                             onTriggered: bar.navigator.add_browse_filter(modelData.kind, modelData.key, modelData.decade)
                         }
-                        onObjectAdded: (index, item) => section.insertItem(index, item)
+                        // Made between frames, the rows may come in out of their order: each goes
+                        // after the last one made before it.
+                        onObjectAdded: (index, item) => {
+                            let at = section.count
+                            while (at > 0 && section.itemAt(at - 1).index > index) --at
+                            section.insertItem(at, item)
+                        }
                         onObjectRemoved: (index, item) => section.removeItem(item)
                     }
                 }
