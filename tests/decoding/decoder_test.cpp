@@ -109,7 +109,7 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
         ASSERT_TRUE(opened) << name;
         const auto decoder = std::move(*opened);
         ASSERT_TRUE(decoder) << name;
-        const std::string_view suffix = Path(name).extension().native();
+        const std::string suffix = Path(name).extension().string();
         const bool lossless = suffix != ".mp3" && suffix != ".ogg" && suffix != ".opus" &&
                               std::string_view(name) != "track.m4a" &&
                               std::string_view(name) != "track.itunes.m4a";
