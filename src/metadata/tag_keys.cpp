@@ -74,9 +74,9 @@ std::string rewrite_date(std::string_view new_date, std::string_view old) {
 
 std::span<const std::string_view> other_native_keys(TagFormat format, TagKey key) {
     // Where other programs keep a field, or a description that players show as the comment: ffmpeg
-    // writes its comment as a user text, foobar2000 and others the album artist with a space, an
+    // writes its comment as a user text, several taggers the album artist with a space, an
     // underscore or none (in ID3v2 as a user text), several rippers the label as the Vorbis
-    // comment's own ORGANIZATION, and Mp3tag the label as a user text.
+    // comment's own ORGANIZATION, and others the label as an ID3v2 user text.
     static constexpr std::string_view id3v2_comment[] = {"TXXX:comment", "TXXX:DESCRIPTION"};
     static constexpr std::string_view id3v2_album_artist[] = {"TXXX:ALBUM ARTIST", "TXXX:ALBUMARTIST"};
     static constexpr std::string_view id3v2_label[] = {"TXXX:LABEL"};
