@@ -576,6 +576,20 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
     ASSERT_THAT(on_screen(id), ElementsAre(song_id));
     EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
     EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+
+    // A kept copy, refreshed from the same replies, shows and plays so while signed out, and the
+    // system's Now Playing, which follows the queue, says the same.
+    const std::vector<Track> kept = client.get_playlist(id).value();
+    playlists.set_kept_copy_source([&](std::string_view) { return std::optional(kept); });
+    session.set_subsonic_client(std::nullopt);
+    playlists.clear_for_switch();
+    ASSERT_NE(playlists.playlist_tracks(id).entries(), nullptr);
+    EXPECT_EQ(playlists.playlist_tracks(id).entries()->front().title, song.title);
+    EXPECT_EQ(playlists.playlist_tracks(id).entries()->front().album, song.album);
+    playlists.play_playlist(id, false, PlaylistPlay::Queue);
+    ASSERT_FALSE(playback.queue().items.empty());
+    EXPECT_EQ(playback.queue().items.front().title, song.title);
+    EXPECT_EQ(playback.queue().items.front().album_name, song.album);
 }
 
 // Before its songs are synced, an album's page asks the server for them, whose reply names the
