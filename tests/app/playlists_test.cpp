@@ -16,6 +16,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace vantor {
 namespace {
 
@@ -549,6 +551,29 @@ TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) 
     EXPECT_EQ(playlists.summary(smart)->name, "Most played of all");
     EXPECT_TRUE(playlists.summary(smart)->readonly);
     EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
+}
+
+// A scan between syncs may make a smart playlist, which only the sync's native listing tells
+// before 0.60.2; the server refuses its tracks to be edited.
+TEST_P(PlaylistsOnEachRelease, ASmartPlaylistMadeSinceTheSyncTurnsReadOnlyAtTheFirstRefusedEdit) {
+    const std::string smart = make_playlist("Most played", {songs[0]});
+    server.steer_ids("smart", {smart});
+    playlists.install_summaries_read(client.read_playlists());
+    // The releases of the table before 0.60.2 mark it in no way.
+    const bool marked = !std::set<std::string_view>{"0.55", "0.58", "0.60"}.contains(GetParam());
+    EXPECT_EQ(playlists.summary(smart).value().readonly, marked);
+    if (!marked) {
+        playlists.add_tracks_to_playlist(smart, "Most played", {songs[1]});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return notices.toast_text().value_or("").starts_with("Couldn't add to playlist"); },
+            10000));
+    }
+    EXPECT_TRUE(playlists.summary(smart)->readonly);
+    EXPECT_TRUE(playlists.submenu_labels().isEmpty());
+    // Every later read knows it, until a sync asks again.
+    playlists.install_summaries_read(client.read_playlists());
+    EXPECT_TRUE(playlists.summary(smart)->readonly);
+    EXPECT_THAT(on_server(smart), ElementsAre(songs[0]));
 }
 
 TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
