@@ -576,7 +576,7 @@ TEST_P(PlaylistsOnEachRelease, ASmartPlaylistMadeSinceTheSyncTurnsReadOnlyAtTheF
     EXPECT_THAT(on_server(smart), ElementsAre(songs[0]));
 }
 
-TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
+TEST_P(PlaylistsOnEachRelease, EntriesTakeTheLibrarysNamesAndLoudness) {
     auto nd = navidrome_login(server.url(), "demo", "demo").value();
     auto tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
     const Track song = tracks.front();
@@ -584,6 +584,11 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
     // The Subsonic replies add a subtitle to the title, and from 0.61 a version to the album's name.
     server.put_tags("subtitles", {{song_id, "Live"}});
     server.put_tags("album-versions", {{std::string(*song.albumId), "Deluxe Edition"}});
+    // Before 0.57 they leave out a loudness tag of 0, as they do an untagged one.
+    server.put_loudness(song_id,
+                        {.track_gain = 0, .track_peak = 0.9, .album_gain = -3.5, .album_peak = 0.95});
+    tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
+    ASSERT_EQ(tracks.front().replayGain.trackGain, 0.0F);
     library.install_albums(
         std::make_shared<const std::vector<Album>>(fetch_library_albums(nd, CancelFlag{}).value().value()));
     library.install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
@@ -595,6 +600,7 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
     load(id);
     EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
     EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().replayGain.trackGain, 0.0F);
     // And so does the list an edit reads again.
     playlists.remove_playlist_track(QString::fromStdString(id), 1, QString::fromStdString(songs[1]));
     ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
