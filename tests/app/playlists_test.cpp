@@ -556,24 +556,32 @@ TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) 
 // A scan between syncs may make a smart playlist, which only the sync's native listing tells
 // before 0.60.2; the server refuses its tracks to be edited.
 TEST_P(PlaylistsOnEachRelease, ASmartPlaylistMadeSinceTheSyncTurnsReadOnlyAtTheFirstRefusedEdit) {
-    const std::string smart = make_playlist("Most played", {songs[0]});
-    server.steer_ids("smart", {smart});
+    const std::string added_to = make_playlist("Most played", {songs[0]});
+    // A removal beside an entry the server hides goes through the native interface.
+    const std::string removed_from = make_playlist("Recently added", {songs[1], songs[2], songs[3]});
+    server.steer_ids("smart", {added_to, removed_from});
+    server.steer_ids("missing", {songs[3]});
     playlists.install_summaries_read(client.read_playlists());
-    // The releases of the table before 0.60.2 mark it in no way.
+    // The releases of the table before 0.60.2 mark them in no way.
     const bool marked = !std::set<std::string_view>{"0.55", "0.58", "0.60"}.contains(GetParam());
-    EXPECT_EQ(playlists.summary(smart).value().readonly, marked);
+    EXPECT_EQ(playlists.summary(added_to).value().readonly, marked);
     if (!marked) {
-        playlists.add_tracks_to_playlist(smart, "Most played", {songs[1]});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return notices.toast_text().value_or("").starts_with("Couldn't add to playlist"); },
-            10000));
+        playlists.add_tracks_to_playlist(added_to, "Most played", {songs[1]});
+        ASSERT_TRUE(wait_for_toast("Couldn't add to playlist: this account isn't allowed to do that"));
+        load(removed_from);
+        playlists.remove_playlist_track(QString::fromStdString(removed_from), 0,
+                                        QString::fromStdString(songs[1]));
+        ASSERT_TRUE(wait_for_toast("Couldn't remove track: this account isn't allowed to do that"));
     }
-    EXPECT_TRUE(playlists.summary(smart)->readonly);
+    EXPECT_TRUE(playlists.summary(added_to)->readonly);
+    EXPECT_TRUE(playlists.summary(removed_from)->readonly);
     EXPECT_TRUE(playlists.submenu_labels().isEmpty());
-    // Every later read knows it, until a sync asks again.
+    // Every later read knows them, until a sync asks again.
     playlists.install_summaries_read(client.read_playlists());
-    EXPECT_TRUE(playlists.summary(smart)->readonly);
-    EXPECT_THAT(on_server(smart), ElementsAre(songs[0]));
+    EXPECT_TRUE(playlists.summary(added_to)->readonly);
+    EXPECT_TRUE(playlists.summary(removed_from)->readonly);
+    EXPECT_THAT(on_server(added_to), ElementsAre(songs[0]));
+    EXPECT_THAT(on_server(removed_from), ElementsAre(songs[1], songs[2]));
 }
 
 TEST_P(PlaylistsOnEachRelease, EntriesTakeTheLibrarysNamesAndLoudness) {
