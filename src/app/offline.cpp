@@ -445,8 +445,13 @@ void Offline::start_offline_sync(bool announce) {
     runner_.run([listener, announce, inputs = snapshot(), client = *client, store,
                  playlists = kept_playlists_snapshot(), cancel = run_cancel_] {
         std::vector<Track> beyond;
-        SyncInputs sync{client,     inputs.library(beyond), inputs.queue_track_ids, playlists, store, cancel,
-                        inputs.full};
+        SyncInputs sync{.client = client,
+                        .library = inputs.library(beyond),
+                        .queue_track_ids = inputs.queue_track_ids,
+                        .kept_playlists = playlists,
+                        .store = store,
+                        .cancel = cancel,
+                        .names = inputs.full};
         listener->finished(run_offline_sync(std::move(sync), *listener), announce);
     });
 }

@@ -246,7 +246,7 @@ def subsonic_album_name(state, album_id, name, version):
 
 def made_up_path(album_artist, album_name, song, title):
     """The path the server gives by default: the album artist, then the album's and the song's names
-    as its replies give them, each "/" in them made "_", and the disc and track numbers but 0."""
+    as its replies give them, each "/" in them made "_", and the disc and track numbers that aren't 0."""
     def clean(text):
         return text.replace("/", "_")
     disc = "%02d-" % song["disc"] if song.get("disc") else ""
