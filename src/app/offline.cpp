@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/system_words.hpp"
 #include "library/fold_key.hpp"
+#include "library/track_index.hpp"
 #include "offline/play_log.hpp"
 #include "offline/sync_run.hpp"
 #include "server/write_backs.hpp"
@@ -320,6 +321,8 @@ void Offline::keep_playlist(const QString& playlist_id) {
                 return notices_.show_toast(
                     fmt::format("Couldn't load playlist tracks: {}", fetched.error().text()));
             }
+            if (const auto& loaded = library_.full_library())
+                name_as_library(*fetched, loaded->library, loaded->tracks);
             library_.merge_tracks(*fetched);
             playlists_.store_loaded(target.id, *fetched);
             const DownloadEstimate estimate = estimate_download(*fetched);
@@ -442,7 +445,13 @@ void Offline::start_offline_sync(bool announce) {
     runner_.run([listener, announce, inputs = snapshot(), client = *client, store,
                  playlists = kept_playlists_snapshot(), cancel = run_cancel_] {
         std::vector<Track> beyond;
-        SyncInputs sync{client, inputs.library(beyond), inputs.queue_track_ids, playlists, store, cancel};
+        SyncInputs sync{.client = client,
+                        .library = inputs.library(beyond),
+                        .queue_track_ids = inputs.queue_track_ids,
+                        .kept_playlists = playlists,
+                        .store = store,
+                        .cancel = cancel,
+                        .names = inputs.full};
         listener->finished(run_offline_sync(std::move(sync), *listener), announce);
     });
 }

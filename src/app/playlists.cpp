@@ -130,6 +130,9 @@ PlaylistTracks Playlists::playlist_tracks(std::string_view playlist_id) const {
         if (auto copy = kept_copy_(playlist_id)) {
             auto& lent = kept_lent_[std::string(playlist_id)];
             lent = *std::move(copy);
+            // The copy holds the names of the server's reply it was refreshed from.
+            if (const auto& loaded = library_.full_library())
+                name_as_library(lent, loaded->library, loaded->tracks);
             return {&lent};
         }
     }

@@ -219,6 +219,8 @@ class Playlists : public QObject {
     void clear_pending(const std::string& playlist_id) { pending_.erase(playlist_id); }
     /// Sets the mark, or tells why it can't.
     bool mark_pending(const std::string& playlist_id);
+    /// A track edit the server didn't allow marks the playlist read-only.
+    void learn_refusal(const std::string& playlist_id, const ServerError& error);
 
     Session& session_;
     LibraryStore& library_;
@@ -231,7 +233,8 @@ class Playlists : public QObject {
     std::vector<PlaylistSummary> summaries_;
     /// The order of the read shown in `summaries_`.
     std::uint64_t newest_read_ = 0;
-    /// The smart playlists as the last sync found them, read-only in every later read.
+    /// The smart playlists as the last sync found them, and those whose track edits the server
+    /// refused since: read-only in every later read.
     std::vector<std::string> smart_ids_;
     std::map<std::string, PlaylistLoad, std::less<>> loads_;
     std::set<std::string, std::less<>> loading_;

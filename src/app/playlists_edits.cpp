@@ -70,6 +70,19 @@ void Playlists::install_summaries_read(SummariesRead summaries) {
     install_summaries(*std::move(summaries.list));
 }
 
+void Playlists::learn_refusal(const std::string& playlist_id, const ServerError& error) {
+    // A scan may have made a smart playlist since the sync, and releases before 0.60.2 mark none
+    // read-only: the server's refusal of its tracks tells it until the next sync asks.
+    if (error.kind != ServerError::NotAllowed ||
+        std::ranges::find(smart_ids_, playlist_id) != smart_ids_.end())
+        return;
+    smart_ids_.push_back(playlist_id);
+    const auto found = std::ranges::find(summaries_, playlist_id, &PlaylistSummary::id);
+    if (found == summaries_.end() || found->readonly) return;
+    found->readonly = true;
+    emit summaries_changed();
+}
+
 void Playlists::add_tracks_to_playlist(const std::string& playlist_id, const std::string& name,
                                        std::vector<std::string> track_ids) {
     send_tracks(playlist_id, name, std::move(track_ids), AddedAs::Tracks);
@@ -88,6 +101,7 @@ void Playlists::send_tracks(const std::string& playlist_id, const std::string& n
             if (!outcome) {
                 // Batches before the failing one stayed on the server.
                 drop_load(playlist_id);
+                learn_refusal(playlist_id, outcome.error());
                 return notices_.show_toast(add_failed_toast(as, outcome.error().text()));
             }
             install_summaries_read(std::move(outcome->summaries));
@@ -115,6 +129,7 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
         [this, playlist_id, name](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 drop_load(playlist_id);
+                learn_refusal(playlist_id, outcome.error());
                 return notices_.show_toast(add_failed_toast(AddedAs::Album, outcome.error().text()));
             }
             install_summaries_read(std::move(outcome->summaries));
@@ -274,6 +289,7 @@ void Playlists::remove_playlist_track(const QString& playlist_id, int index, con
             clear_pending(id);
             if (!outcome) {
                 drop_load(id);
+                learn_refusal(id, outcome.error());
                 return notices_.show_toast(fmt::format("Couldn't remove track: {}", outcome.error().text()));
             }
             const bool fresh = outcome->summaries.list && outcome->entries;
@@ -335,6 +351,7 @@ void Playlists::move_playlist_track(std::string playlist_id, std::string track_i
             clear_pending(playlist_id);
             if (!outcome) {
                 drop_load(playlist_id);
+                learn_refusal(playlist_id, outcome.error());
                 return notices_.show_toast(fmt::format("Couldn't move track: {}", outcome.error().text()));
             }
             if (outcome->entries) {

@@ -303,6 +303,7 @@ void name_as_library(std::span<Track> tracks, const Library& library, const Trac
         if (const Track* own = known.track_by_id(track.id)) {
             track.title = own->title;
             track.album = own->album;
+            track.replayGain = own->replayGain;
         } else if (const Album* album = track.albumId ? library.album_by_id(*track.albumId) : nullptr) {
             track.album = album->name;
         }

@@ -179,8 +179,9 @@ void sort_track_refs(std::vector<const Track*>& tracks);
 
 /// Names tracks read from the server's Subsonic replies as the library does: those replies add a
 /// song's subtitle to its title and, on newer releases, an album's version to its name, which the
-/// library's records keep apart. A track the library holds takes its title and album from there, any
-/// other the name of its album, where the library holds that.
+/// library's records keep apart. A track the library holds takes its title and album from there, and
+/// its loudness, which older releases leave out of those replies where a tag says 0; any other takes
+/// the name of its album, where the library holds that.
 void name_as_library(std::span<Track> tracks, const Library& library, const TrackIndex& known);
 
 }  // namespace vantor

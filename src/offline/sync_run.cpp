@@ -1,14 +1,18 @@
 #include "offline/sync_run.hpp"
 
 #include "base/log.hpp"
+#include "library/track_index.hpp"
 
 namespace vantor {
 
 std::optional<PreparedSync> prepare_offline_sync(SyncInputs& inputs) {
     for (KeptPlaylist& playlist : inputs.kept_playlists) {
         if (inputs.cancel.cancelled()) break;
-        if (auto fetched = inputs.client.get_playlist(playlist.summary.id))
-            playlist.tracks = std::move(*fetched);
+        auto fetched = inputs.client.get_playlist(playlist.summary.id);
+        if (!fetched) continue;
+        playlist.tracks = *std::move(fetched);
+        // The reply adds subtitles to the titles and versions to the albums' names.
+        if (inputs.names) name_as_library(playlist.tracks, inputs.names->library, inputs.names->tracks);
     }
     return inputs.store->with([&](OfflineStore& store) -> std::optional<PreparedSync> {
         // A newer run or a change of account may have come while this one waited for the store.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/library_load.hpp"
 #include "offline/offline_plan.hpp"
 #include "offline/track_download.hpp"
 
@@ -19,6 +20,8 @@ struct SyncInputs {
     std::shared_ptr<SharedOfflineStore> store;
     /// Every start, cancel and account change sets the old run's flag.
     CancelFlag cancel;
+    /// The library whose names the refreshed playlists take, where it holds their songs.
+    std::shared_ptr<const LoadedLibrary> names = nullptr;
 };
 
 struct PreparedSync {

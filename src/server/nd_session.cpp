@@ -193,6 +193,10 @@ ServerResult<void> NdSession::send_edit(http::Request& request) {
     set_nd_authorization(request, "Bearer " + token);
     const auto response = client.send(request);
     if (!response) return fail_with(network_error(response.error()));
+    // Before 0.61 the refusal of a playlist's tracks comes from deep inside the server, whose
+    // handler sends it as an internal error with the refusal's own text.
+    if (response->status == 500 && response->body.find("permission denied") != std::string::npos)
+        return fail_with(ServerError::not_allowed());
     if (!response->succeeded()) return fail_with(native_status_error(response->status));
     refresh_token(*response);
     return {};

@@ -533,6 +533,10 @@ TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTh
     ASSERT_NE(own, summaries.end());
     const PlaylistSummary playlist = *own;
     const QString id = QString::fromStdString(playlist.id);
+    // The server's replies add a subtitle to a title, which the copy leaves out as the library does.
+    const Track first = view->session().subsonic_client()->get_playlist(playlist.id).value().front();
+    server->put_tags("subtitles", {{std::string(first.id), "Live"}});
+    const std::string title(view->library().full_library()->tracks.track_by_id(first.id)->title);
     // The playlist page's button.
     view->playlists().request_keep_offline(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->offline().confirm().has_value(); }, 10000));
@@ -540,15 +544,17 @@ TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTh
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return view->offline().plan().playlists.contains(playlist.id); }, 10000));
     EXPECT_TRUE(view->playlists().kept(playlist.id));
-    const std::vector<Track> kept = view->offline().plan().playlists.at(playlist.id).tracks;
-    ASSERT_FALSE(kept.empty());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return run_idle() && std::ranges::all_of(kept, [&](const Track& t) {
+            const std::vector<Track>& copy = view->offline().plan().playlists.at(playlist.id).tracks;
+            return run_idle() && !copy.empty() && std::ranges::all_of(copy, [&](const Track& t) {
                        return view->offline().plan().files.contains(t.id);
                    });
         },
         60000));
+    // As the run that downloaded it refreshed it.
+    const std::vector<Track> kept = view->offline().plan().playlists.at(playlist.id).tracks;
+    EXPECT_EQ(kept.front().title, title);
     stop();
 
     server.reset();
@@ -559,6 +565,7 @@ TEST_F(OfflineKeeping, AKeptPlaylistStaysListedAndPlayableSignedOutAndGoesWhenTh
     const PlaylistTracks tracks = view->playlists().playlist_tracks(playlist.id);
     ASSERT_NE(tracks.entries(), nullptr);
     EXPECT_EQ(tracks.entries()->size(), kept.size());
+    EXPECT_EQ(tracks.entries()->front().title, title);
     const auto source = view->playback().source_for_item(QueueItem{.track_id = std::string(kept.front().id)});
     ASSERT_TRUE(source);
     EXPECT_THAT(source->url, StartsWith("file://"));

@@ -16,6 +16,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace vantor {
 namespace {
 
@@ -551,7 +553,38 @@ TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) 
     EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
 }
 
-TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
+// A scan between syncs may make a smart playlist, which only the sync's native listing tells
+// before 0.60.2; the server refuses its tracks to be edited.
+TEST_P(PlaylistsOnEachRelease, ASmartPlaylistMadeSinceTheSyncTurnsReadOnlyAtTheFirstRefusedEdit) {
+    const std::string added_to = make_playlist("Most played", {songs[0]});
+    // A removal beside an entry the server hides goes through the native interface.
+    const std::string removed_from = make_playlist("Recently added", {songs[1], songs[2], songs[3]});
+    server.steer_ids("smart", {added_to, removed_from});
+    server.steer_ids("missing", {songs[3]});
+    playlists.install_summaries_read(client.read_playlists());
+    // The releases of the table before 0.60.2 mark them in no way.
+    const bool marked = !std::set<std::string_view>{"0.55", "0.58", "0.60"}.contains(GetParam());
+    EXPECT_EQ(playlists.summary(added_to).value().readonly, marked);
+    if (!marked) {
+        playlists.add_tracks_to_playlist(added_to, "Most played", {songs[1]});
+        ASSERT_TRUE(wait_for_toast("Couldn't add to playlist: this account isn't allowed to do that"));
+        load(removed_from);
+        playlists.remove_playlist_track(QString::fromStdString(removed_from), 0,
+                                        QString::fromStdString(songs[1]));
+        ASSERT_TRUE(wait_for_toast("Couldn't remove track: this account isn't allowed to do that"));
+    }
+    EXPECT_TRUE(playlists.summary(added_to)->readonly);
+    EXPECT_TRUE(playlists.summary(removed_from)->readonly);
+    EXPECT_TRUE(playlists.submenu_labels().isEmpty());
+    // Every later read knows them, until a sync asks again.
+    playlists.install_summaries_read(client.read_playlists());
+    EXPECT_TRUE(playlists.summary(added_to)->readonly);
+    EXPECT_TRUE(playlists.summary(removed_from)->readonly);
+    EXPECT_THAT(on_server(added_to), ElementsAre(songs[0]));
+    EXPECT_THAT(on_server(removed_from), ElementsAre(songs[1], songs[2]));
+}
+
+TEST_P(PlaylistsOnEachRelease, EntriesTakeTheLibrarysNamesAndLoudness) {
     auto nd = navidrome_login(server.url(), "demo", "demo").value();
     auto tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
     const Track song = tracks.front();
@@ -559,6 +592,11 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
     // The Subsonic replies add a subtitle to the title, and from 0.61 a version to the album's name.
     server.put_tags("subtitles", {{song_id, "Live"}});
     server.put_tags("album-versions", {{std::string(*song.albumId), "Deluxe Edition"}});
+    // Before 0.57 they leave out a loudness tag of 0, as they do an untagged one.
+    server.put_loudness(song_id,
+                        {.track_gain = 0, .track_peak = 0.9, .album_gain = -3.5, .album_peak = 0.95});
+    tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
+    ASSERT_EQ(tracks.front().replayGain.trackGain, 0.0F);
     library.install_albums(
         std::make_shared<const std::vector<Album>>(fetch_library_albums(nd, CancelFlag{}).value().value()));
     library.install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
@@ -570,12 +608,27 @@ TEST_P(PlaylistsOnEachRelease, EntriesNameTheirSongsAndAlbumsAsTheLibraryDoes) {
     load(id);
     EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
     EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+    EXPECT_EQ(playlists.loaded_entries(id)->front().replayGain.trackGain, 0.0F);
     // And so does the list an edit reads again.
     playlists.remove_playlist_track(QString::fromStdString(id), 1, QString::fromStdString(songs[1]));
     ASSERT_TRUE(wait_for_toast("Removed track from playlist"));
     ASSERT_THAT(on_screen(id), ElementsAre(song_id));
     EXPECT_EQ(playlists.loaded_entries(id)->front().title, song.title);
     EXPECT_EQ(playlists.loaded_entries(id)->front().album, song.album);
+
+    // A kept copy, refreshed from the same replies, shows and plays so while signed out, and the
+    // system's Now Playing, which follows the queue, says the same.
+    const std::vector<Track> kept = client.get_playlist(id).value();
+    playlists.set_kept_copy_source([&](std::string_view) { return std::optional(kept); });
+    session.set_subsonic_client(std::nullopt);
+    playlists.clear_for_switch();
+    ASSERT_NE(playlists.playlist_tracks(id).entries(), nullptr);
+    EXPECT_EQ(playlists.playlist_tracks(id).entries()->front().title, song.title);
+    EXPECT_EQ(playlists.playlist_tracks(id).entries()->front().album, song.album);
+    playlists.play_playlist(id, false, PlaylistPlay::Queue);
+    ASSERT_FALSE(playback.queue().items.empty());
+    EXPECT_EQ(playback.queue().items.front().title, song.title);
+    EXPECT_EQ(playback.queue().items.front().album_name, song.album);
 }
 
 // Before its songs are synced, an album's page asks the server for them, whose reply names the

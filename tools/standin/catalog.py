@@ -49,6 +49,7 @@ class State:
             self.unscanned = set()  # ids that the listings leave out until a scan finds them
             self.subtitles = {}  # song id -> its subtitle tag
             self.album_versions = {}  # album id -> its version tag
+            self.loudness = {}  # song id -> its loudness tags, as in a catalogue song's "rg"
             self.touched = {}  # album id -> unix seconds of a change that a scan found
             self.covers = {}  # album id -> (image file, unix seconds) put in its folder since
             self.plays = {}  # (user, id) -> [count, last unix seconds]

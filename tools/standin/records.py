@@ -23,11 +23,26 @@ def participants(refs, role_extra=None):
     return [dict({"id": ref[0], "name": ref[1]}, **(role_extra or {})) for ref in refs]
 
 
+def loudness_of(state, song):
+    """A song's loudness tags: those a test retagged it with, else the catalogue's, if any."""
+    return state.loudness.get(song["id"], song.get("rg"))
+
+
+def subsonic_replay_gain(rg, version):
+    """The Subsonic "replayGain": an untagged value left out, and before 0.57, when the values
+    were plain numbers left out when 0, a tagged 0 too."""
+    keys = (("trackGain", "track_gain"), ("albumGain", "album_gain"), ("trackPeak", "track_peak"),
+            ("albumPeak", "album_peak"))
+    values = {name: (rg or {}).get(key) for name, key in keys}
+    return {name: value for name, value in values.items()
+            if value is not None and (value != 0 or version >= versions.NULL_LOUDNESS)}
+
+
 def native_song(catalog, state, user, song, hub=None):
     starred = state.starred_at(user, song["id"])
     count, last = state.play(user, song["id"])
     rating = state.rating(user, song["id"])
-    rg = song.get("rg") or {}
+    rg = loudness_of(state, song) or {}
     album = catalog.album(song["album_id"]) or {}
     library = library_of(song, hub)
     record = {
@@ -229,19 +244,30 @@ def subsonic_album_name(state, album_id, name, version):
     return "%s (%s)" % (name, tag) if tag and version >= versions.FULL_NAMES else name
 
 
+def made_up_path(album_artist, album_name, song, title):
+    """The path the server gives by default: the album artist, then the album's and the song's names
+    as its replies give them, each "/" in them made "_", and the disc and track numbers that aren't 0."""
+    def clean(text):
+        return text.replace("/", "_")
+    disc = "%02d-" % song["disc"] if song.get("disc") else ""
+    track = "%02d - " % song["track"] if song.get("track") else ""
+    return "%s/%s/%s%s%s.%s" % (clean(album_artist), clean(album_name), disc, track, clean(title), song["suffix"])
+
+
 def subsonic_song(catalog, state, user, song, version=None):
     starred = state.starred_at(user, song["id"])
     count, last = state.play(user, song["id"])
     rating = state.rating(user, song["id"])
-    rg = song.get("rg")
+    version = versions.parse(versions.DEFAULT) if version is None else version
     album = catalog.album(song["album_id"]) or {}
+    title = subsonic_title(state, song)
+    album_name = subsonic_album_name(state, song["album_id"], song["album"], version)
     record = {
         "id": song["id"],
         "parent": song["album_id"][::-1],
         "isDir": False,
-        "title": subsonic_title(state, song),
-        "album": subsonic_album_name(state, song["album_id"], song["album"],
-                                     versions.parse(versions.DEFAULT) if version is None else version),
+        "title": title,
+        "album": album_name,
         "artist": song["artist"],
         "year": song.get("year", 0),
         "genre": (song.get("genres") or [""])[0],
@@ -254,10 +280,7 @@ def subsonic_song(catalog, state, user, song, version=None):
         "bitDepth": song.get("bitdepth") or 0,
         "samplingRate": song["samplerate"],
         "channelCount": song.get("channels", 2),
-        # By default the server makes the path up from the tags.
-        "path": "%s/%s/%s%02d - %s.%s" % (
-            album.get("artist", ""), song["album"], "%d-" % song["disc"] if album.get("disc_count", 1) > 1 else "",
-            song["track"], song["title"], song["suffix"]),
+        "path": made_up_path(album.get("artist", ""), album_name, song, title),
         "playCount": count,
         "created": timestamp(song["created_at"], 0, 123_456),
         "albumId": song["album_id"],
@@ -270,8 +293,7 @@ def subsonic_song(catalog, state, user, song, version=None):
         "mediaType": "song",
         "musicBrainzId": "",
         "genres": [{"name": g} for g in song.get("genres", [])],
-        "replayGain": {"trackGain": rg["track_gain"], "albumGain": rg["album_gain"],
-                       "trackPeak": rg["track_peak"], "albumPeak": rg["album_peak"]} if rg else {},
+        "replayGain": subsonic_replay_gain(loudness_of(state, song), version),
         "channelCount": song.get("channels", 2),
         "artists": [{"id": r[0], "name": r[1]} for r in song["artists"]],
         "displayArtist": song["artist"],

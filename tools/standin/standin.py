@@ -8,7 +8,7 @@ It prints "standin listening on http://127.0.0.1:PORT" once it accepts connectio
 
 Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
 faults to apply to the next matching requests), POST users, POST expire-tokens, POST covers ({album id: colour}: folder images put in or replaced), POST missing (song ids whose
-files went missing), POST smart (playlist ids made smart playlists), POST subtitles and album-versions ({id: tag}), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
+files went missing), POST smart (playlist ids made smart playlists), POST subtitles and album-versions ({id: tag}), POST loudness ({song id: its loudness tags}), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
 touch-albums (album ids whose records a scan changed). A fault that
 throttles, cuts or stalls a body may give its "size" in place of the "body", for a long generated one.
 """
@@ -197,6 +197,13 @@ class Handler(BaseHTTPRequestHandler):
             # {id: tag}: songs given a subtitle, albums a version, as a scan of retagged files finds.
             with hub.state.lock:
                 getattr(hub.state, name.replace("-", "_")).update(json.loads(body))
+                hub.state.version += 1
+            return Reply.json({"ok": True})
+        if name == "loudness" and method == "POST":
+            # {song id: {"track_gain": …, "track_peak": …, "album_gain": …, "album_peak": …}}, a
+            # value null where the song has no such tag, as a scan of retagged files finds.
+            with hub.state.lock:
+                hub.state.loudness.update(json.loads(body))
                 hub.state.version += 1
             return Reply.json({"ok": True})
         if name == "smart" and method == "POST":

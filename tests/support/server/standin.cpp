@@ -151,6 +151,14 @@ void StandIn::put_tags(std::string_view name, const std::map<std::string, std::s
     steer("POST", name, json::to_text(tags));
 }
 
+void StandIn::put_loudness(const std::string& song_id, const Loudness& tags) const {
+    const auto value = [](std::optional<double> tag) { return tag ? fmt::format("{}", *tag) : "null"; };
+    steer("POST", "loudness",
+          fmt::format(R"({{{}: {{"track_gain": {}, "track_peak": {}, "album_gain": {}, "album_peak": {}}}}})",
+                      json::to_text(song_id), value(tags.track_gain), value(tags.track_peak),
+                      value(tags.album_gain), value(tags.album_peak)));
+}
+
 void StandIn::put_covers(const std::map<std::string, std::string>& colours) const {
     steer("POST", "covers", json::to_text(colours));
 }

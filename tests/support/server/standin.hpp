@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,13 @@ class StandIn {
     /// Tags the library with `tags`, as a scan of retagged files finds them: "subtitles" (song id to
     /// its subtitle) or "album-versions" (album id to its version).
     void put_tags(std::string_view name, const std::map<std::string, std::string>& tags) const;
+
+    /// A song's loudness tags, as a scan of the retagged file finds them: each value in dB or as a
+    /// peak, none where it has no such tag.
+    struct Loudness {
+        std::optional<double> track_gain, track_peak, album_gain, album_peak;
+    };
+    void put_loudness(const std::string& song_id, const Loudness& tags) const;
 
     /// The folder of the stand-in's sources.
     static std::string tools_folder();
