@@ -81,13 +81,8 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
                                        ? test::itunes_mp3_frames(source.frames())
                                        : source.frames();
         EXPECT_EQ(decoded.size(), 2 * frames) << name;
-        // The length that a LAME header gives counts the delay and padding; every other is the sound's.
-        const bool lame =
-            std::string_view(name).ends_with(".mp3") && std::string_view(name) != "track.itunes.mp3";
-        if (!lame) {
-            EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
-                << name;
-        }
+        // The length stated is the sound's: a LAME header's frame count holds the delay and padding.
+        EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-6) << name;
         EXPECT_NEAR(test::dominant_hz(decoded, 2, rate, 440), 440, 1) << name;
         // In step with the source from its first frames: a delay left in would shift it by hundreds
         // of frames, where a frame's shift is an error of 0.03.
