@@ -521,6 +521,10 @@ TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
         std::string error;
         EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
         EXPECT_EQ(error, "") << name;
+        // Once decoded, a file longer than its header says is as long as its sound.
+        if (stated) {
+            EXPECT_NEAR(decoder->duration_secs().value_or(0), std::max(*stated, 1.3), 1e-9) << name;
+        }
         // And it is sought within all it holds: a second in, past what a shorter header states, from
         // the middle of playing.
         const auto playing = open_file(dir / name);

@@ -269,6 +269,10 @@ TEST_F(Engine, ATrackThatHoldsMoreThanItsHeaderStatesIsSoughtWithinWhatWasHeard)
     test::put_file(path, bytes);
     play(track);
     rig.render(2 * 44100);
+    rig.turn();
+    // Its length is no shorter than what has played.
+    EXPECT_GE(rig.status().duration_secs, rig.status().position_secs);
+    EXPECT_GT(rig.status().position_secs, 1.5);
     rig.send(command::Seek{1.5});
     EXPECT_NEAR(rig.status().position_secs, 1.5, 1e-9);
     // From there to the file's end, not from just before the header's end.

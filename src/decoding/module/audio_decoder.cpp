@@ -143,6 +143,8 @@ struct ReaderState {
     /// Where the file's sound ends, when bytes that are not sound follow it: the library sees the
     /// file as ending here.
     std::optional<std::uint64_t> end;
+    /// The end of the sound given so far, counted from the track's first frame.
+    std::uint64_t reached = 0;
 
     ~ReaderState() { close(); }
 
@@ -446,6 +448,7 @@ void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
     };
     append(skip, to_out, out);
     append(skip + to_out, keep - to_out, in.held);
+    if (to_out > 0) in.reached = std::max(in.reached, first_kept + to_out - std::min(in.lead, first_kept));
 }
 
 DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
@@ -458,7 +461,10 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         if (received == 0) {
             convert(*in.frame, out);
             av_frame_unref(in.frame);
-            if (out.size() > before) return {DecodeStep::Samples, {}};
+            if (out.size() > before) {
+                lengthen_to(static_cast<double>(in.reached) / sample_rate());
+                return {DecodeStep::Samples, {}};
+            }
             continue;
         }
         if (received == AVERROR_EOF) return {DecodeStep::End, {}};
