@@ -525,6 +525,11 @@ TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
         if (stated) {
             EXPECT_NEAR(decoder->duration_secs().value_or(0), std::max(*stated, 1.3), 1e-9) << name;
         }
+        // A seek past its end, once it has been played there, lands at its end, and says so.
+        const auto past = decoder->seek(5.0);
+        ASSERT_TRUE(past) << name;
+        EXPECT_EQ(*past, source.frames()) << name;
+        EXPECT_TRUE(decode_all(*decoder).empty()) << name;
         // And it is sought within all it holds: a second in, past what a shorter header states, from
         // the middle of playing.
         const auto playing = open_file(dir / name);

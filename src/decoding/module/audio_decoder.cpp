@@ -145,6 +145,9 @@ struct ReaderState {
     std::optional<std::uint64_t> end;
     /// The end of the sound given so far, counted from the track's first frame.
     std::uint64_t reached = 0;
+    /// Where the sound ends, once decoding has got there: whatever the header says, a seek past it
+    /// lands there.
+    std::optional<std::uint64_t> sound_end;
 
     ~ReaderState() { close(); }
 
@@ -467,7 +470,15 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
             }
             continue;
         }
-        if (received == AVERROR_EOF) return {DecodeStep::End, {}};
+        if (received == AVERROR_EOF) {
+            // Counted from frames decoded, unless a seek has not yet learnt where it landed.
+            if (!in.position_from_timestamp) {
+                const std::uint64_t end =
+                    in.record_end ? std::min(in.frames_out, *in.record_end) : in.frames_out;
+                in.sound_end = end > in.lead ? end - in.lead : 0;
+            }
+            return {DecodeStep::End, {}};
+        }
         if (received == AVERROR_INVALIDDATA) continue;
         if (received != AVERROR(EAGAIN))
             return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
@@ -501,7 +512,8 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
 Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     ReaderState& in = *in_;
     if (!std::isfinite(seconds)) return fail("invalid seek position");
-    const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate()));
+    auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate()));
+    if (in.sound_end) target = std::min(target, *in.sound_end);
     // Counted from the first frame decoded, the encoder's undeclared delay included.
     const std::uint64_t decoded_target = target + in.lead;
     in.held.clear();
