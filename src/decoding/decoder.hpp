@@ -66,6 +66,11 @@ class OpenedDecoder {
   protected:
     explicit OpenedDecoder(TrackFormat format) : format_(std::move(format)) {}
 
+    /// A file that holds more than its header states is as long as the sound it has given.
+    void lengthen_to(double secs) {
+        if (format_.duration_secs && secs > *format_.duration_secs) format_.duration_secs = secs;
+    }
+
   private:
     TrackFormat format_;
 };

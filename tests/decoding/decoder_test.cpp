@@ -81,13 +81,8 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
                                        ? test::itunes_mp3_frames(source.frames())
                                        : source.frames();
         EXPECT_EQ(decoded.size(), 2 * frames) << name;
-        // The length that a LAME header gives counts the delay and padding; every other is the sound's.
-        const bool lame =
-            std::string_view(name).ends_with(".mp3") && std::string_view(name) != "track.itunes.mp3";
-        if (!lame) {
-            EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-3)
-                << name;
-        }
+        // The length stated is the sound's: a LAME header's frame count holds the delay and padding.
+        EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-6) << name;
         EXPECT_NEAR(test::dominant_hz(decoded, 2, rate, 440), 440, 1) << name;
         // In step with the source from its first frames: a delay left in would shift it by hundreds
         // of frames, where a frame's shift is an error of 0.03.
@@ -526,6 +521,15 @@ TEST_F(Decoder, AStatedLengthThatDisagreesWithTheSamplesYieldsToThem) {
         std::string error;
         EXPECT_TRUE(decode_all(*decoder, &error) == source.samples) << name;
         EXPECT_EQ(error, "") << name;
+        // Once decoded, a file longer than its header says is as long as its sound.
+        if (stated) {
+            EXPECT_NEAR(decoder->duration_secs().value_or(0), std::max(*stated, 1.3), 1e-9) << name;
+        }
+        // A seek past its end, once it has been played there, lands at its end, and says so.
+        const auto past = decoder->seek(5.0);
+        ASSERT_TRUE(past) << name;
+        EXPECT_EQ(*past, source.frames()) << name;
+        EXPECT_TRUE(decode_all(*decoder).empty()) << name;
         // And it is sought within all it holds: a second in, past what a shorter header states, from
         // the middle of playing.
         const auto playing = open_file(dir / name);

@@ -110,10 +110,17 @@ struct Shape {
     std::map<std::string, std::string> probed;
     /// The ID3v2 version that the file's first bytes give after the save, where it has one.
     int id3v2_version = 0;
+    /// Bytes that the save leaves as they were: frames that the editor neither shows nor changes.
+    std::vector<std::string> kept;
 };
 
 TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
     const std::string cover = test::make_image("png", 8, 8);
+    // Frames that few programs write: a private one, a volume adjustment and a disc's table of contents.
+    const std::string rare =
+        test::id3v2_frame("PRIV", std::string("tagger.example\0\x01\x00\xff", 18), 0, 4) +
+        test::id3v2_frame("RVA2", std::string("track\0\x01\xfc\xe6\x10\x7f\xff", 12), 0, 4) +
+        test::id3v2_frame("MCDI", std::string("\x00\x12\x01\x01\x00\x14\x01\x00", 8), 0, 4);
     const std::vector<Shape> shapes = {
         {.name = "Vorbis comments in mixed case, repeated, and spelt as other rippers spell them",
          .file = "mixed.flac",
@@ -175,13 +182,14 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
         {.name = "ID3v2.4 with several values in one frame, and the label as a user text",
          .file = "multi.mp3",
          .make =
-             [](const Path& path) {
+             [&](const Path& path) {
                  test::make_id3_mp3(
                      path,
                      test::id3v2_frame("TPE1", std::string("\3A\0B\0C", 6), 0, 4) +
                          test::id3v2_frame("TXXX", std::string("\3LABEL\0Old Label", 16), 0, 4) +
                          test::id3v2_frame("TXXX", std::string("\3ALBUM ARTIST\0Old Band", 22), 0, 4) +
-                         test::id3v2_frame("TXXX", std::string("\3CATALOGNUMBER\0AB-1\0AB-2", 24), 0, 4),
+                         test::id3v2_frame("TXXX", std::string("\3CATALOGNUMBER\0AB-1\0AB-2", 24), 0, 4) +
+                         rare,
                      4);
              },
          .shown = {.artist = "A; B; C",
@@ -191,7 +199,8 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.album_artist = "New Band", .label = "New Label"},
          .gone = {"Old Label", "Old Band"},
          .probed = {{"label", "New Label"}, {"artist", "A"}},
-         .id3v2_version = 4},
+         .id3v2_version = 4,
+         .kept = {rare}},
         {.name = "an ID3v2 tag in front of a FLAC file with an empty comment block",
          .file = "id3.flac",
          .make =
@@ -238,6 +247,7 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
         ASSERT_TRUE(saved) << saved.error();
         const std::string bytes = test::file_bytes(path);
         for (const std::string& old : shape.gone) EXPECT_THAT(bytes, Not(HasSubstr(old)));
+        for (const std::string& frames : shape.kept) EXPECT_THAT(bytes, HasSubstr(frames));
         const auto probed = test::probe_tags(path);
         for (const auto& [key, value] : shape.probed)
             EXPECT_EQ(probed.count(key) ? probed.at(key) : "", value) << key;

@@ -261,20 +261,38 @@ TEST_F(Engine, ASeekLandsOnItsSample) {
 
 TEST_F(Engine, ATrackThatHoldsMoreThanItsHeaderStatesIsSoughtWithinWhatWasHeard) {
     const Pcm source = test::sine(300, 3.0, 44100, 2);
-    PlaySource track = encoded(source, "track.flac", "t");
-    // STREAMINFO's count of frames, its low 32 bits at byte 22 of the file: half a second.
-    const Path path = music("track.flac");
-    std::string bytes = test::file_bytes(path);
-    bytes.replace(22, 4, std::string("\0\0\x56\x22", 4));
-    test::put_file(path, bytes);
-    play(track);
-    rig.render(2 * 44100);
-    rig.send(command::Seek{1.5});
-    EXPECT_NEAR(rig.status().position_secs, 1.5, 1e-9);
-    // From there to the file's end, not from just before the header's end.
-    const std::vector<float> heard = rig.play_out();
-    EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 1.5 * 44100, 4 * fade_frames);
-    EXPECT_NEAR(test::dominant_hz(heard, 2, 44100, 300), 300, 1);
+    // As its header says, and with STREAMINFO's count of frames (its low 32 bits at byte 22 of the
+    // file) at half a second.
+    for (const bool shortened : {false, true}) {
+        PlaySource track = encoded(source, "track.flac", "t");
+        if (shortened) {
+            const Path path = music("track.flac");
+            std::string bytes = test::file_bytes(path);
+            bytes.replace(22, 4, std::string("\0\0\x56\x22", 4));
+            test::put_file(path, bytes);
+        }
+        play(track);
+        rig.render(2 * 44100);
+        rig.turn();
+        // Its length is no shorter than what has played.
+        EXPECT_GE(rig.status().duration_secs, rig.status().position_secs) << shortened;
+        EXPECT_GT(rig.status().position_secs, 1.5) << shortened;
+        rig.send(command::Seek{1.5});
+        EXPECT_NEAR(rig.status().position_secs, 1.5, 1e-9) << shortened;
+        // From there to the file's end, not from just before the header's end: after the fade out of
+        // what was playing and the fade in, exactly the file from 1.5 s on. The last block rendered
+        // ends in silence.
+        std::vector<float> heard = rig.play_out();
+        while (!heard.empty() && heard.back() == 0) heard.pop_back();
+        const std::size_t from = 66150;
+        EXPECT_GE(heard.size() / 2, source.frames() - from) << shortened;
+        EXPECT_LE(heard.size() / 2, source.frames() - from + fade_frames) << shortened;
+        const std::size_t exact = source.frames() - from - fade_frames;
+        EXPECT_TRUE(std::equal(heard.end() - static_cast<std::ptrdiff_t>(2 * exact), heard.end(),
+                               source.samples.end() - static_cast<std::ptrdiff_t>(2 * exact)))
+            << shortened;
+        rig.take_events();
+    }
 }
 
 TEST_F(Engine, SpeedRaisesThePitch) {

@@ -143,6 +143,11 @@ struct ReaderState {
     /// Where the file's sound ends, when bytes that are not sound follow it: the library sees the
     /// file as ending here.
     std::optional<std::uint64_t> end;
+    /// The end of the sound given so far, counted from the track's first frame.
+    std::uint64_t reached = 0;
+    /// Where the sound ends, once decoding has got there: whatever the header says, a seek past it
+    /// lands there.
+    std::optional<std::uint64_t> sound_end;
 
     ~ReaderState() { close(); }
 
@@ -446,6 +451,7 @@ void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
     };
     append(skip, to_out, out);
     append(skip + to_out, keep - to_out, in.held);
+    if (to_out > 0) in.reached = std::max(in.reached, first_kept + to_out - std::min(in.lead, first_kept));
 }
 
 DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
@@ -458,10 +464,21 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         if (received == 0) {
             convert(*in.frame, out);
             av_frame_unref(in.frame);
-            if (out.size() > before) return {DecodeStep::Samples, {}};
+            if (out.size() > before) {
+                lengthen_to(static_cast<double>(in.reached) / sample_rate());
+                return {DecodeStep::Samples, {}};
+            }
             continue;
         }
-        if (received == AVERROR_EOF) return {DecodeStep::End, {}};
+        if (received == AVERROR_EOF) {
+            // Counted from frames decoded, unless a seek has not yet learnt where it landed.
+            if (!in.position_from_timestamp) {
+                const std::uint64_t end =
+                    in.record_end ? std::min(in.frames_out, *in.record_end) : in.frames_out;
+                in.sound_end = end > in.lead ? end - in.lead : 0;
+            }
+            return {DecodeStep::End, {}};
+        }
         if (received == AVERROR_INVALIDDATA) continue;
         if (received != AVERROR(EAGAIN))
             return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
@@ -495,7 +512,8 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
 Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     ReaderState& in = *in_;
     if (!std::isfinite(seconds)) return fail("invalid seek position");
-    const auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate()));
+    auto target = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) * sample_rate()));
+    if (in.sound_end) target = std::min(target, *in.sound_end);
     // Counted from the first frame decoded, the encoder's undeclared delay included.
     const std::uint64_t decoded_target = target + in.lead;
     in.held.clear();
@@ -585,6 +603,80 @@ std::optional<std::uint64_t> zero_padded_mp3_end(ReaderState& in) {
     return sound_end + max_mp3_frame_bytes;
 }
 
+/// What the header frame that LAME writes before an MP3's sound says of it.
+struct LameHeader {
+    /// Frames of sound the file holds, the header frame left out, and their size in samples.
+    std::uint64_t mp3_frames = 0;
+    std::uint64_t frame_samples = 0;
+    /// Samples the encoder added before the sound and after it.
+    std::uint64_t start_pad = 0;
+    std::uint64_t end_pad = 0;
+};
+
+/// Reads `count` bytes at `offset` of the source, or none when the file holds fewer.
+std::optional<std::string> bytes_at(ByteSource& source, std::uint64_t offset, std::size_t count) {
+    if (!source.seek(offset)) return std::nullopt;
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const auto read = source.read({bytes.data() + got, count - got});
+        if (!read || *read == 0) return std::nullopt;
+        got += *read;
+    }
+    return bytes;
+}
+
+std::uint32_t big_endian(std::string_view bytes, std::size_t at, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+/// The LAME header of an MP3 whose first frame, after its ID3v2 tags, holds one: the delay and
+/// padding that the encoder wrote there (as LAME, or FFmpeg's muxer, does).
+std::optional<LameHeader> lame_header(ByteSource& source) {
+    std::uint64_t offset = 0;
+    for (;;) {
+        const auto tag = bytes_at(source, offset, 10);
+        if (!tag) return std::nullopt;
+        if (!tag->starts_with("ID3")) break;
+        std::uint64_t size = 0;
+        for (std::size_t i = 6; i < 10; ++i) size = size << 7 | (static_cast<std::uint8_t>((*tag)[i]) & 0x7F);
+        const bool footer = (static_cast<std::uint8_t>((*tag)[5]) & 0x10) != 0;
+        offset += 10 + size + (footer ? 10 : 0);
+    }
+    // The largest frame there is, from its start.
+    const auto frame = bytes_at(source, offset, max_mp3_frame_bytes);
+    if (!frame) return std::nullopt;
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>((*frame)[at]); };
+    const unsigned version = byte(1) >> 3 & 3;
+    const bool layer3 = (byte(1) >> 1 & 3) == 1;
+    if (byte(0) != 0xFF || (byte(1) & 0xE0) != 0xE0 || version == 1 || !layer3 || byte(2) >> 4 == 0 ||
+        byte(2) >> 4 == 15 || (byte(2) >> 2 & 3) == 3) {
+        return std::nullopt;
+    }
+    const bool mpeg1 = version == 3;
+    const bool mono = byte(3) >> 6 == 3;
+    std::size_t at = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const std::string_view tag = std::string_view(*frame).substr(at, 4);
+    if (tag != "Xing" && tag != "Info") return std::nullopt;
+    const std::uint32_t flags = big_endian(*frame, at + 4, 4);
+    at += 8;
+    if ((flags & 1) == 0) return std::nullopt;
+    LameHeader header{.mp3_frames = big_endian(*frame, at, 4), .frame_samples = mpeg1 ? 1152U : 576U};
+    at += 4;
+    if ((flags & 2) != 0) at += 4;
+    if ((flags & 4) != 0) at += 100;
+    if ((flags & 8) != 0) at += 4;
+    // The encoder's name, then its settings, then the delay and padding in 12 bits each.
+    const std::string_view encoder = std::string_view(*frame).substr(at, 4);
+    if (encoder != "LAME" && encoder != "Lavf" && encoder != "Lavc") return std::nullopt;
+    const std::uint32_t pads = big_endian(*frame, at + 21, 3);
+    header.start_pad = pads >> 12;
+    header.end_pad = pads & 0xFFF;
+    return header;
+}
+
 }  // namespace
 
 void quiet_decoding_library() {
@@ -649,6 +741,20 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
             in.stated_frames = end;
             format.duration_secs = static_cast<double>(gapless->frames) / params.sample_rate;
         }
+    }
+    // The LAME header's frame count holds the encoder's delay and padding, which decoding drops:
+    // the sound is shorter by both. Trusted only where the library read the same header.
+    if (params.codec_id == AV_CODEC_ID_MP3 && in.stated_frames && in.origin_pts > 0) {
+        const auto header = lame_header(*in.source);
+        const std::uint64_t whole = header ? header->mp3_frames * header->frame_samples : 0;
+        const auto start_skip = static_cast<std::uint64_t>(
+            av_rescale_q(in.origin_pts, in.stream->time_base, {1, params.sample_rate}));
+        if (header && whole == *in.stated_frames && start_skip == header->start_pad + mp3_decoder_delay &&
+            whole > header->start_pad + std::max(header->end_pad, mp3_decoder_delay)) {
+            in.stated_frames = whole - header->start_pad - std::max(header->end_pad, mp3_decoder_delay);
+            format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
+        }
+        if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
     }
     if (in.lead > 0 && !format.duration_secs && stated_secs && std::isfinite(*stated_secs) &&
         *stated_secs > 0) {

@@ -516,6 +516,11 @@ void AudioWorker::fill(std::size_t enough) {
             return;
         }
         if (decoded_.empty()) continue;
+        // Until a successor is joined, the status shows this track, and as long as it has played.
+        if (const auto secs = track_->decoder->duration_secs();
+            secs && info_.pending_boundaries.empty() && *secs > info_.duration_secs) {
+            info_.duration_secs = *secs;
+        }
         resampler_->convert(decoded_, pending_);
         write_pending();
     }
