@@ -313,6 +313,9 @@ struct OverlayCase {
     std::size_t stops;
     /// The control that has the keys as it opens, where it is not the overlay itself.
     QString first = {};
+    /// What a session of it leaves behind while open, which the next opening must not show.
+    std::function<void()> leave = {};
+    QString left_shown = {};
 };
 
 // An overlay takes the keys as it opens, so that nothing is typed into the page under it; Tab and
@@ -320,6 +323,12 @@ struct OverlayCase {
 // is made as it opens, or the first time: the third opening behaves as the first.
 TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     const auto press = [&] { window->key(Qt::Key_Return); };
+    // An address typed over the stored one and refused.
+    const auto refuse_address = [&] {
+        window->key(Qt::Key_A, Qt::ControlModifier);
+        window->type_text("nowhere");
+        window->key(Qt::Key_Return);
+    };
     const std::vector<OverlayCase> cases = {
         {"equaliser", "np-mute", [&] { view->navigator().open_equalizer(); }, "eq-modal-backdrop", 8},
         {"key sheet", "np-mute", [&] { view->navigator().toggle_shortcuts(); }, "shortcuts-backdrop", 1},
@@ -331,7 +340,7 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
         {"palette from the search field", "search-input",
          [&] { window->key(Qt::Key_K, Qt::ControlModifier); }, "palette-backdrop", 1, "palette-input"},
         {"connect dialog", "np-mute", [&] { view->navigator().open_server_setup(); }, "server-modal-backdrop",
-         6, "server-url-input"},
+         6, "server-url-input", refuse_address, "srv-error"},
         {"an album's menu", "browse-grid", [&] { window->key(Qt::Key_Menu); }, "", 3},
         {"the library menu", "sidebar-lib-picker", press, "", 2},
         {"a pin's menu", "pin-0", [&] { window->key(Qt::Key_Menu); }, "", 1},
@@ -372,6 +381,17 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
             ASSERT_TRUE(holds()) << focused()->objectName().toStdString();
             if (!one.first.isEmpty()) {
                 EXPECT_EQ(focused()->objectName(), one.first);
+            }
+            if (one.leave) {
+                const auto shown = [&] {
+                    window->settle();
+                    return window->find(one.left_shown)->isVisible();
+                };
+                EXPECT_FALSE(shown()) << "left from the opening before";
+                QQuickItem* first = focused();
+                one.leave();
+                ASSERT_TRUE(shown());
+                first->forceActiveFocus();
             }
             std::set<QQuickItem*> visited;
             for (int i = 0; i < 30; ++i) {
