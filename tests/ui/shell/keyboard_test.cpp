@@ -341,6 +341,21 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
          [&] { window->key(Qt::Key_K, Qt::ControlModifier); }, "palette-backdrop", 1, "palette-input"},
         {"connect dialog", "np-mute", [&] { view->navigator().open_server_setup(); }, "server-modal-backdrop",
          6, "server-url-input", refuse_address, "srv-error"},
+        {"offline confirm", "browse-grid",
+         [&] {
+             const Album& album = library().library.albums.at(0);
+             view->offline().keep_album(QString::fromStdString(album.id), QString::fromStdString(album.name));
+         },
+         "offline-modal-backdrop", 3},
+        {"new playlist by Ctrl+N", "browse-grid", [&] { window->key(Qt::Key_N, Qt::ControlModifier); },
+         "playlist-modal-backdrop", 4, "playlist-name-input"},
+        {"delete confirmation", "np-mute",
+         [&] { view->playlist_dialog().open_delete_playlist("pl-1", "Night drive", 3); },
+         "playlist-modal-backdrop", 3},
+        {"rename", "np-mute", [&] { view->playlist_dialog().open_rename_playlist("pl-1", "Night drive"); },
+         "playlist-modal-backdrop", 4, "playlist-name-input"},
+        {"column picker by Shift+F10", "track-header", [&] { window->key(Qt::Key_F10, Qt::ShiftModifier); },
+         "", 3},
         {"an album's menu", "browse-grid", [&] { window->key(Qt::Key_Menu); }, "", 3},
         {"the library menu", "sidebar-lib-picker", press, "", 2},
         {"a pin's menu", "pin-0", [&] { window->key(Qt::Key_Menu); }, "", 1},
@@ -367,7 +382,10 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     for (const OverlayCase& one : cases) {
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(fmt::format("{}, opening {}", one.what, round));
-            go([&] { view->navigator().open_sidebar_entry(one.opener == "tracks" ? 1 : 0); });
+            go([&] {
+                view->navigator().open_sidebar_entry(
+                    one.opener == "tracks" || one.opener == "track-header" ? 1 : 0);
+            });
             window->root().forceActiveFocus();
             ASSERT_TRUE(tab_to(one.opener));
             QQuickItem* opener = focused();
