@@ -188,6 +188,7 @@ FocusScope {
                     ClickArea {
                         id: submit_area
                         anchors.fill: parent
+                        on_accent: frame.dialog.deletes
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: frame.dialog.submit()

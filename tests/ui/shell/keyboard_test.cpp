@@ -4,6 +4,7 @@
 #include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/browse/browse_model.hpp"
+#include "ui/theme/color_scheme.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <QQuickItem>
@@ -500,6 +501,49 @@ TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
         }
     }
     ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+// A control filled with the accent, where an accent frame would vanish, is marked in a colour that
+// stands out from its fill.
+TEST_F(Keyboard, TheMarkStandsOutFromAControlFilledWithTheAccent) {
+    struct Filled {
+        const char* stop;
+        std::function<void()> open;
+    };
+    const std::vector<Filled> controls = {
+        {"album-play",
+         [&] { view->navigator().open_album(QString::fromStdString(library().library.albums.at(0).id)); }},
+        {"pl-modal-submit", [&] { view->playlist_dialog().open_delete_playlist("pl-1", "Night drive", 3); }},
+        {"offline-modal-confirm", [&] { view->offline().ask_remove_all(); }},
+    };
+    const auto frame_of = [](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item->childItems()) {
+            if (QString(child->metaObject()->className()).startsWith("FocusFrame")) return child;
+        }
+        return nullptr;
+    };
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        for (const Filled& control : controls) {
+            SCOPED_TRACE(fmt::format("{} in {}", control.stop, ui::scheme_info(scheme).name));
+            go([&] { view->navigator().open_sidebar_entry(0); });
+            window->root().forceActiveFocus();
+            go(control.open);
+            ASSERT_TRUE(tab_to(control.stop));
+            QQuickItem* filled = named(focused(), control.stop);
+            QQuickItem* frame = frame_of(focused());
+            ASSERT_NE(frame, nullptr);
+            window->settle();
+            ASSERT_TRUE(frame->isVisible());
+            const auto fill = filled->property("color").value<QColor>();
+            ASSERT_EQ(fill, QColor(ui::Theme::instance().property("accent").value<QColor>()));
+            const auto mark = frame->property("border").value<QObject*>()->property("color").value<QColor>();
+            EXPECT_NE(mark, fill);
+            window->key(Qt::Key_Escape);
+        }
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
 }  // namespace
