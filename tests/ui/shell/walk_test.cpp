@@ -448,6 +448,7 @@ TEST_F(Walk, TheKeysOfAMenuPassOverItsHiddenEntries) {
     ASSERT_NE(list_holding(focused()), nullptr);
     window->key(Qt::Key_Menu);
     window->settle();
+    const QString lit = focused()->property("label").toString();
     QStringList lost;
     for (int i = 0; i < 20; ++i) {
         window->key(Qt::Key_Down);
@@ -467,6 +468,7 @@ TEST_F(Walk, TheKeysOfAMenuPassOverItsHiddenEntries) {
     QStringList shown = {press(Qt::Key_Home)};
     for (QString next = press(Qt::Key_Down); next != shown.back(); next = press(Qt::Key_Down)) shown << next;
     ASSERT_GT(shown.size(), 3);
+    EXPECT_EQ(lit, shown.front()) << "opened by the keys, the menu lights its first entry";
     EXPECT_EQ(press(Qt::Key_End), shown.back());
     EXPECT_EQ(press(Qt::Key_Home), shown.front());
     EXPECT_EQ(press(Qt::Key_Up), shown.front());
