@@ -562,6 +562,9 @@ void Navigator::open_server_setup() {
     set_overlay(palette_open_, false);
     set_overlay(shortcuts_open_, false);
     end_scheme_preview();
+    // The form comes back as stored, so a refusal of what was typed before would name text gone.
+    server_error_.clear();
+    emit server_form_changed();
     refill_server_form();
     emit server_setup_opening();
     set_overlay(server_setup_open_, true);

@@ -145,6 +145,7 @@ class Navigator : public QObject {
     /// Closes the palette and the shortcuts reference; the field takes the focus.
     Q_INVOKABLE void focus_search();
 
+    /// Shows the connection dialog over the form as stored, with no refusal left from before.
     Q_INVOKABLE void open_server_setup();
     Q_INVOKABLE void close_server_setup();
     /// The connection form starts again from the stored configuration, with an empty password.

@@ -10,6 +10,8 @@ MouseArea {
     id: area
     /// Whether Tab stops here; off inside a list's rows and inside another stop.
     property bool tab_stop: !in_list_row()
+    /// Whether the control is filled with the accent, which the frame must stand out from.
+    property bool on_accent: false
     function in_list_row() {
         for (let above = parent; above; above = above.parent) {
             if (above.keeps_tab_stops === true) return false
@@ -26,5 +28,7 @@ MouseArea {
         event.accepted = true
         area.clicked(null)
     }
-    FocusFrame {}
+    FocusFrame {
+        on_accent: area.on_accent
+    }
 }

@@ -47,7 +47,9 @@ Rectangle {
         event.accepted = KeyboardUse.presses(event.key, event.modifiers)
         if (event.accepted) clicked()
     }
-    FocusFrame {}
+    FocusFrame {
+        on_accent: true
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: label.length > 0 ? label : "Play"

@@ -27,6 +27,17 @@ T.Menu {
     }
     onAboutToShow: loan.take()
     onClosed: loan.give_back()
+    // Opened from the keys, it lights its first entry, so that the first Return chooses it.
+    onOpened: {
+        if (!KeyboardUse.active || currentIndex >= 0) return
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry && entry.visible && entry.enabled && entry.activeFocusOnTab) {
+                currentIndex = i
+                return
+            }
+        }
+    }
 
     contentItem: ListView {
         // Its current row's unseen highlight jumps: gliding, it would draw frames for seconds.

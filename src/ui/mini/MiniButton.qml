@@ -1,7 +1,8 @@
 import QtQuick
 import Vantor
 
-// A square icon button of the mini player; its press never moves the window.
+// A square icon button of the mini player; its press never moves the window. Tab reaches it, and
+// Return or Enter presses it (Space is the window's play key).
 Rectangle {
     id: button
     required property int icon
@@ -17,11 +18,9 @@ Rectangle {
         size: 13
         color: Theme.text
     }
-    MouseArea {
+    ClickArea {
         id: area
         anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
     }
     Accessible.role: Accessible.Button

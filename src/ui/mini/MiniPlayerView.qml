@@ -78,11 +78,12 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: title_area.containsMouse && mini.model.has_album ? Theme.accent : Theme.text
                     text: mini.model.title
-                    // Its press never moves the window; only with an album does it lead anywhere.
-                    MouseArea {
+                    // Its press never moves the window; only with an album does it lead anywhere,
+                    // and only then does Tab stop on it.
+                    ClickArea {
                         id: title_area
                         anchors.fill: parent
-                        hoverEnabled: true
+                        tab_stop: mini.model.has_album
                         cursorShape: mini.model.has_album ? Qt.PointingHandCursor : Qt.ArrowCursor
                         onClicked: mini.model.open_album()
                     }

@@ -155,6 +155,8 @@ bool MiniWindow::eventFilter(QObject* watched, QEvent* event) {
         case VolUp: mini.step_volume(true); return true;
         case VolDown: mini.step_volume(false); return true;
         case Quit: QCoreApplication::quit(); return true;
+        // Enter presses the button that Tab reached.
+        case PaletteConfirm: return false;
         // The main window's other keys do nothing here.
         default: return true;
     }

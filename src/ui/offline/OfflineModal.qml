@@ -151,6 +151,7 @@ Loader {
                     }
                     ClickArea {
                         anchors.fill: parent
+                        on_accent: texts.danger
                         cursorShape: Qt.PointingHandCursor
                         onClicked: frame.offline.confirm_offline()
                     }

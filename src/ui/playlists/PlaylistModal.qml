@@ -19,8 +19,11 @@ FocusScope {
         target: frame.dialog
         function onFocus_requested(name_field) {
             if (!frame.dialog.open) return
-            if (name_field && body.item) body.item.focus_name()
-            else frame.forceActiveFocus()
+            // The delete form has no field: its card holds the keys, so that they go back to the
+            // control that opened it when it closes.
+            if (!body.item) frame.forceActiveFocus()
+            else if (name_field) body.item.focus_name()
+            else body.item.forceActiveFocus()
         }
     }
 
@@ -43,7 +46,7 @@ FocusScope {
                 name_field.forceActiveFocus()
                 name_field.selectAll()
             }
-            Component.onCompleted: if (!frame.dialog.deletes) focus_name(); else frame.forceActiveFocus()
+            Component.onCompleted: if (!frame.dialog.deletes) focus_name(); else forceActiveFocus()
 
             FadeIn {
                 objectName: "pl-modal-anim"
@@ -185,6 +188,7 @@ FocusScope {
                     ClickArea {
                         id: submit_area
                         anchors.fill: parent
+                        on_accent: frame.dialog.deletes
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: frame.dialog.submit()

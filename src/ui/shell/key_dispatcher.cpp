@@ -1,5 +1,6 @@
 #include "ui/shell/key_dispatcher.hpp"
 
+#include "ui/shell/menu_jump.hpp"
 #include "ui/theme/color_scheme.hpp"
 
 #include <QCoreApplication>
@@ -20,6 +21,29 @@ QString field_name(const QQuickItem* item) {
     QString name = item->objectName();
     if (name.endsWith(QLatin1String("-input"))) name.chop(6);
     return name;
+}
+
+/// Home, End, or a letter or digit typed without Ctrl or Alt: the keys that move a menu's highlight
+/// straight to an entry.
+std::optional<MenuJump> menu_jump_of(const QKeyEvent& press) {
+    const Qt::KeyboardModifiers held =
+        press.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (press.key() == Qt::Key_Home && held == Qt::NoModifier) return MenuJump{MenuJump::First};
+    if (press.key() == Qt::Key_End && held == Qt::NoModifier) return MenuJump{MenuJump::Last};
+    const QString text = press.text();
+    if ((held & ~Qt::ShiftModifier) != Qt::NoModifier || text.size() != 1 || !text[0].isLetterOrNumber()) {
+        return std::nullopt;
+    }
+    return MenuJump{MenuJump::Letter, text[0]};
+}
+
+/// The menu whose rows are below `item`: a menu's popup holds its rows, and each knows its menu.
+QObject* menu_below(const QQuickItem* item) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->inherits("QQuickMenuItem")) return child->property("menu").value<QObject*>();
+        if (QObject* menu = menu_below(child)) return menu;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -103,6 +127,29 @@ bool KeyDispatcher::popup_has_focus() const {
     return false;
 }
 
+bool KeyDispatcher::jump_in_menu(const QKeyEvent& press) {
+    // A field in a popup keeps its letters.
+    const auto jump = text_input_has_focus() ? std::nullopt : menu_jump_of(press);
+    QQuickItem* popup = window_ != nullptr ? window_->activeFocusItem() : nullptr;
+    while (popup != nullptr && !popup->inherits("QQuickPopupItem")) popup = popup->parentItem();
+    QObject* menu = jump && popup != nullptr ? menu_below(popup) : nullptr;
+    if (menu == nullptr) return false;
+    const int count = menu->property("count").toInt();
+    std::vector<MenuEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int index = 0; index < count; ++index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        const bool selectable =
+            item != nullptr && item->isVisible() && item->isEnabled() && item->activeFocusOnTab();
+        entries.push_back({item != nullptr ? item->property("label").toString() : QString(), selectable});
+    }
+    if (const auto target = menu_jump_target(entries, menu->property("currentIndex").toInt(), *jump)) {
+        menu->setProperty("currentIndex", *target);
+    }
+    return true;
+}
+
 bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_ || view_ == nullptr) return false;
     if (event->type() == QEvent::MouseButtonPress) {
@@ -118,7 +165,7 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         return tab_within_overlay(forward) || (!forward && back_to_holder());
     }
     // An open menu keeps its other keys: the arrows, Enter and Escape are its own.
-    if (popup_has_focus()) return false;
+    if (popup_has_focus()) return jump_in_menu(*press);
     const bool in_input = text_input_has_focus();
     // The tag editor and the playlist dialog keep every key but the window, history, track and
     // volume commands while they are open.

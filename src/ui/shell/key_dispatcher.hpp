@@ -3,6 +3,7 @@
 #include "app/vantor_view.hpp"
 #include "ui/shell/actions.hpp"
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -53,6 +54,9 @@ class KeyDispatcher : public QObject {
     /// Shift+Tab from a control inside another Tab stop, as a panel the grid shows among its rows,
     /// goes to that stop, which the window's order would pass over; false when there is none.
     bool back_to_holder();
+    /// Home, End or a first letter in an open menu moves its highlight to that entry; false for
+    /// every other key, and where no menu holds the keys.
+    bool jump_in_menu(const QKeyEvent& press);
     /// The item with the keys moves through its items with the bare side arrows too.
     bool focus_takes_side_arrows() const;
     void step_volume(float delta);

@@ -227,6 +227,7 @@ Item {
                     ClickArea {
                         id: keep_area
                         anchors.fill: parent
+                        on_accent: true
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: card.model.end_preview(true)

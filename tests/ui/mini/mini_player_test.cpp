@@ -125,6 +125,25 @@ TEST_F(MiniPlayerWindow, ItsButtonsKeysAndSeekBarDriveTheSound) {
     const double before = status().position_secs;
     QTest::keyClick(&window, Qt::Key_Left);
     ASSERT_TRUE(fixture.wait_for([&] { return status().position_secs < before - 2; }));
+
+    // Tab goes round the title, the label and the buttons, framed in the accent, and Return presses the one
+    // it reached.
+    QStringList reached;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QQuickItem* focused = window.activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        const QList<QQuickItem*> children = focused->childItems();
+        EXPECT_TRUE(std::ranges::any_of(children, [](QQuickItem* child) {
+            return QString(child->metaObject()->className()).startsWith("FocusFrame") && child->isVisible();
+        }));
+        reached << focused->parentItem()->objectName();
+    }
+    EXPECT_EQ(reached, QStringList({"mini-title", "mini-label", "mini-close", "mini-prev", "mini-play",
+                                    "mini-next", "mini-title"}));
+    for (int i = 0; i < 5; ++i) QTest::keyClick(&window, Qt::Key_Tab);
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(fixture.wait_for([&] { return status().track_id == tracks[2].id; }));
 }
 
 TEST_F(MiniPlayerWindow, ClosingItLeavesThePlayerRunning) {

@@ -4,6 +4,7 @@
 #include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/browse/browse_model.hpp"
+#include "ui/theme/color_scheme.hpp"
 #include "ui/theme/theme.hpp"
 
 #include <QQuickItem>
@@ -313,6 +314,9 @@ struct OverlayCase {
     std::size_t stops;
     /// The control that has the keys as it opens, where it is not the overlay itself.
     QString first = {};
+    /// What a session of it leaves behind while open, which the next opening must not show.
+    std::function<void()> leave = {};
+    QString left_shown = {};
 };
 
 // An overlay takes the keys as it opens, so that nothing is typed into the page under it; Tab and
@@ -320,6 +324,12 @@ struct OverlayCase {
 // is made as it opens, or the first time: the third opening behaves as the first.
 TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     const auto press = [&] { window->key(Qt::Key_Return); };
+    // An address typed over the stored one and refused.
+    const auto refuse_address = [&] {
+        window->key(Qt::Key_A, Qt::ControlModifier);
+        window->type_text("nowhere");
+        window->key(Qt::Key_Return);
+    };
     const std::vector<OverlayCase> cases = {
         {"equaliser", "np-mute", [&] { view->navigator().open_equalizer(); }, "eq-modal-backdrop", 8},
         {"key sheet", "np-mute", [&] { view->navigator().toggle_shortcuts(); }, "shortcuts-backdrop", 1},
@@ -331,7 +341,22 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
         {"palette from the search field", "search-input",
          [&] { window->key(Qt::Key_K, Qt::ControlModifier); }, "palette-backdrop", 1, "palette-input"},
         {"connect dialog", "np-mute", [&] { view->navigator().open_server_setup(); }, "server-modal-backdrop",
-         6, "server-url-input"},
+         6, "server-url-input", refuse_address, "srv-error"},
+        {"offline confirm", "browse-grid",
+         [&] {
+             const Album& album = library().library.albums.at(0);
+             view->offline().keep_album(QString::fromStdString(album.id), QString::fromStdString(album.name));
+         },
+         "offline-modal-backdrop", 3},
+        {"new playlist by Ctrl+N", "browse-grid", [&] { window->key(Qt::Key_N, Qt::ControlModifier); },
+         "playlist-modal-backdrop", 4, "playlist-name-input"},
+        {"delete confirmation", "np-mute",
+         [&] { view->playlist_dialog().open_delete_playlist("pl-1", "Night drive", 3); },
+         "playlist-modal-backdrop", 3},
+        {"rename", "np-mute", [&] { view->playlist_dialog().open_rename_playlist("pl-1", "Night drive"); },
+         "playlist-modal-backdrop", 4, "playlist-name-input"},
+        {"column picker by Shift+F10", "track-header", [&] { window->key(Qt::Key_F10, Qt::ShiftModifier); },
+         "", 3},
         {"an album's menu", "browse-grid", [&] { window->key(Qt::Key_Menu); }, "", 3},
         {"the library menu", "sidebar-lib-picker", press, "", 2},
         {"a pin's menu", "pin-0", [&] { window->key(Qt::Key_Menu); }, "", 1},
@@ -358,7 +383,10 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     for (const OverlayCase& one : cases) {
         for (int round = 1; round <= 3; ++round) {
             SCOPED_TRACE(fmt::format("{}, opening {}", one.what, round));
-            go([&] { view->navigator().open_sidebar_entry(one.opener == "tracks" ? 1 : 0); });
+            go([&] {
+                view->navigator().open_sidebar_entry(
+                    one.opener == "tracks" || one.opener == "track-header" ? 1 : 0);
+            });
             window->root().forceActiveFocus();
             ASSERT_TRUE(tab_to(one.opener));
             QQuickItem* opener = focused();
@@ -372,6 +400,17 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
             ASSERT_TRUE(holds()) << focused()->objectName().toStdString();
             if (!one.first.isEmpty()) {
                 EXPECT_EQ(focused()->objectName(), one.first);
+            }
+            if (one.leave) {
+                const auto shown = [&] {
+                    window->settle();
+                    return window->find(one.left_shown)->isVisible();
+                };
+                EXPECT_FALSE(shown()) << "left from the opening before";
+                QQuickItem* first = focused();
+                one.leave();
+                ASSERT_TRUE(shown());
+                first->forceActiveFocus();
             }
             std::set<QQuickItem*> visited;
             for (int i = 0; i < 30; ++i) {
@@ -462,6 +501,49 @@ TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
         }
     }
     ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+// A control filled with the accent, where an accent frame would vanish, is marked in a colour that
+// stands out from its fill.
+TEST_F(Keyboard, TheMarkStandsOutFromAControlFilledWithTheAccent) {
+    struct Filled {
+        const char* stop;
+        std::function<void()> open;
+    };
+    const std::vector<Filled> controls = {
+        {"album-play",
+         [&] { view->navigator().open_album(QString::fromStdString(library().library.albums.at(0).id)); }},
+        {"pl-modal-submit", [&] { view->playlist_dialog().open_delete_playlist("pl-1", "Night drive", 3); }},
+        {"offline-modal-confirm", [&] { view->offline().ask_remove_all(); }},
+    };
+    const auto frame_of = [](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item->childItems()) {
+            if (QString(child->metaObject()->className()).startsWith("FocusFrame")) return child;
+        }
+        return nullptr;
+    };
+    for (const ColorScheme scheme : {ColorScheme::PlainDark, ColorScheme::PlainLight}) {
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        for (const Filled& control : controls) {
+            SCOPED_TRACE(fmt::format("{} in {}", control.stop, ui::scheme_info(scheme).name));
+            go([&] { view->navigator().open_sidebar_entry(0); });
+            window->root().forceActiveFocus();
+            go(control.open);
+            ASSERT_TRUE(tab_to(control.stop));
+            QQuickItem* filled = named(focused(), control.stop);
+            QQuickItem* frame = frame_of(focused());
+            ASSERT_NE(frame, nullptr);
+            window->settle();
+            ASSERT_TRUE(frame->isVisible());
+            const auto fill = filled->property("color").value<QColor>();
+            ASSERT_EQ(fill, QColor(ui::Theme::instance().property("accent").value<QColor>()));
+            const auto mark = frame->property("border").value<QObject*>()->property("color").value<QColor>();
+            EXPECT_NE(mark, fill);
+            window->key(Qt::Key_Escape);
+        }
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
 }  // namespace

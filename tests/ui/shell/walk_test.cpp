@@ -440,13 +440,15 @@ TEST_F(Walk, TheKeysLandInThePagesListAfterEveryWayOfGettingThere) {
     }
 }
 
-// The arrows step through the entries of a menu that show, and the highlight is never out of sight.
-TEST_F(Walk, TheArrowsOfAMenuPassOverItsHiddenEntries) {
+// The arrows, Home, End and a first letter step through the entries of a menu that show, and the
+// highlight is never out of sight.
+TEST_F(Walk, TheKeysOfAMenuPassOverItsHiddenEntries) {
     go([&] { view->navigator().open_sidebar_entry(1); });
     for (int i = 0; i < 300 && list_holding(focused()) == nullptr; ++i) window->key(Qt::Key_Tab);
     ASSERT_NE(list_holding(focused()), nullptr);
     window->key(Qt::Key_Menu);
     window->settle();
+    const QString lit = focused()->property("label").toString();
     QStringList lost;
     for (int i = 0; i < 20; ++i) {
         window->key(Qt::Key_Down);
@@ -455,6 +457,27 @@ TEST_F(Walk, TheArrowsOfAMenuPassOverItsHiddenEntries) {
         if (item == nullptr || !item->isVisible() || item->height() <= 0) lost << QString::number(i);
     }
     EXPECT_TRUE(lost.isEmpty()) << "no entry shows after Down " << lost.join(", ").toStdString();
+
+    // Home and End go to the ends, and a letter to the next entry that starts with it, over the
+    // hidden entries too.
+    const auto press = [&](int key) {
+        window->key(key);
+        window->settle();
+        return focused()->property("label").toString();
+    };
+    QStringList shown = {press(Qt::Key_Home)};
+    for (QString next = press(Qt::Key_Down); next != shown.back(); next = press(Qt::Key_Down)) shown << next;
+    ASSERT_GT(shown.size(), 3);
+    EXPECT_EQ(lit, shown.front()) << "opened by the keys, the menu lights its first entry";
+    EXPECT_EQ(press(Qt::Key_End), shown.back());
+    EXPECT_EQ(press(Qt::Key_Home), shown.front());
+    EXPECT_EQ(press(Qt::Key_Up), shown.front());
+    const QChar letter = shown.at(2).front();
+    const auto expected = std::find_if(shown.begin() + 1, shown.end(),
+                                       [&](const QString& one) { return one.front() == letter; });
+    EXPECT_EQ(press(letter.toUpper().unicode()), *expected);
+    EXPECT_EQ(press(Qt::Key_Down), *(expected + 1 == shown.end() ? expected : expected + 1))
+        << "the arrows go on from the entry the letter reached";
     window->key(Qt::Key_Escape);
 }
 
