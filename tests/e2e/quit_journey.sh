@@ -4,7 +4,7 @@
 # manager's close as the first play of a run opens the decoder, with its stream sent or held. Each time the window goes, the
 # process ends within two seconds, and a setting changed a tenth of a second before is kept. A
 # player killed outright as it first plays leaves its saved queue whole, and the next start plays on
-# from it.
+# from it. A quit while a track is heard fades the sound out.
 #
 #     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
 set -euo pipefail
@@ -114,6 +114,36 @@ for how in ctrl+q TERM; do
     end_with "$how"
 done
 curl -sf -X POST "$url/__standin/reset" >/dev/null
+
+# Quit while a track is heard: the sound fades out rather than stopping mid-wave, which is a click.
+for how in ctrl+q TERM; do
+    start_player QT_QUICK_BACKEND=software
+    first_play
+    wait_for 20 status_is Playing || fail "$how: the first play never played"
+    sleep 1.5
+    parec -d recorded.monitor --format=float32le --rate=44100 --channels=2 --raw >"$work/quit.raw" &
+    recording=$!
+    sleep 1
+    end_with "$how"
+    sleep 0.3
+    kill "$recording"
+    wait "$recording" 2>/dev/null || true
+    python3 - "$work/quit.raw" <<'PY' || fail "$how: the sound stopped with a click"
+import array, sys
+raw = open(sys.argv[1], "rb").read()
+samples = array.array("f")
+samples.frombytes(raw[: len(raw) // 8 * 8])
+left = samples[0::2]
+end = max((i for i, x in enumerate(left) if abs(x) > 1e-5), default=None)
+if end is None or end < 441:
+    sys.exit("no sound was recorded before the quit")
+before = max(abs(x) for x in left[end - 441 : end - 220])  # 10 to 5 ms before the silence
+last = max(abs(x) for x in left[end - 44 : end + 1])  # its last millisecond
+print(f"the last ms of sound peaks at {last:.4f}, against {before:.4f} a few ms before")
+# A fade of 5 ms leaves a fifth of the sound at most for its last millisecond.
+sys.exit(0 if last <= 0.35 * before + 1e-3 else 1)
+PY
+done
 
 # Killed outright as it first plays: the queue saved before stays whole, and the next start is
 # clean and keeps it.
