@@ -4,7 +4,8 @@
 # manager's close as the first play of a run opens the decoder, with its stream sent or held. Each time the window goes, the
 # process ends within two seconds, and a setting changed a tenth of a second before is kept. A
 # player killed outright as it first plays leaves its saved queue whole, and the next start plays on
-# from it. A quit while a track is heard fades the sound out.
+# from it. A quit while a track is heard fades the sound out. When the X server goes, the player
+# still saves its setting and its place in the track.
 #
 #     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
 set -euo pipefail
@@ -172,4 +173,24 @@ PY
 if grep -E "TypeError|Cannot read property|Binding loop|background work still running" "$work/vantor.log"; then
     fail "the player's log above says something went wrong at a quit"
 fi
+
+# The X server gone, as with the desktop session, while a track plays: Qt ends the player there and
+# then, and the setting just changed and the place in the track are saved all the same. Last, as
+# it takes the desktop with it.
+start_player QT_QUICK_BACKEND=software
+first_play
+wait_for 20 status_is Playing || fail "the play before the X server went never played"
+sleep 2
+before=$(scheme)
+main_keys shift+t || fail "no keys for the window"
+sleep 0.1
+kill -TERM "$xvfb_pid"
+started=$(now_ms)
+status=0
+wait "$player" || status=$?
+player=""
+echo "the X server gone: the player ended after $(($(now_ms) - started)) ms with status $status"
+[[ $(scheme) != "$before" ]] || fail "the X server gone, the scheme changed just before was lost"
+python3 -c 'import json, sys; sys.exit(0 if (json.load(open(sys.argv[1])).get("position_secs") or 0) >= 1 else 1)' \
+    "$queue" || fail "the X server gone, the place in the playing track was not saved: $(saved_queue)"
 echo "quit journey passed"
