@@ -140,6 +140,7 @@ TEST(EngineThread, TheSoundFadesOutWhenTheEngineEndsMidTrack) {
         }
     }
     EXPECT_FALSE(device->is_open());
+    EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
     // The last millisecond of sound before the silence is quiet: a fade of 5 ms ends there, where a
     // cut would leave the sine's full swing of 0.5.
     std::vector<float> heard = speaker.heard();
