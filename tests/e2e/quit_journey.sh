@@ -169,10 +169,6 @@ same = kept["items"] and kept["items"] == now["items"] and kept.get("current") =
 position = lambda q: q.get("position_secs") or 0
 sys.exit(0 if same and abs(position(kept) - position(now)) <= 1 else 1)
 PY
-# Nothing of that left a view's script broken or a thread behind.
-if grep -E "TypeError|Cannot read property|Binding loop|background work still running" "$work/vantor.log"; then
-    fail "the player's log above says something went wrong at a quit"
-fi
 
 # The X server gone, as with the desktop session, while a track plays: Qt ends the player there and
 # then, and the setting just changed and the place in the track are saved all the same. Last, as
@@ -193,4 +189,10 @@ echo "the X server gone: the player ended after $(($(now_ms) - started)) ms with
 [[ $(scheme) != "$before" ]] || fail "the X server gone, the scheme changed just before was lost"
 python3 -c 'import json, sys; sys.exit(0 if (json.load(open(sys.argv[1])).get("position_secs") or 0) >= 1 else 1)' \
     "$queue" || fail "the X server gone, the place in the playing track was not saved: $(saved_queue)"
+# Nothing of that left a view's script broken or a thread behind, nor, in a build under the
+# sanitizers, touched memory it should not have.
+if grep -E "TypeError|Cannot read property|Binding loop|background work still running|ERROR: AddressSanitizer|runtime error:" \
+    "$work/vantor.log"; then
+    fail "the player's log above says something went wrong at a quit"
+fi
 echo "quit journey passed"
