@@ -43,17 +43,41 @@ std::optional<int> staging_file_writer(std::string_view name) {
     return number > 0 ? std::optional(number) : std::nullopt;
 }
 
+namespace {
+
+/// Whether `entry` is a staging file of `atomic_write` whose writer has gone.
+bool is_stale_staging_file(const std::filesystem::directory_entry& entry) {
+    const auto writer = staging_file_writer(entry.path().filename().native());
+    if (!writer || *writer == ::getpid() || is_running(*writer)) return false;
+    std::error_code error;
+    return entry.is_regular_file(error) && !error;
+}
+
+}  // namespace
+
 void remove_stale_staging_files(const Path& folder) {
     std::error_code error;
     auto entries = std::filesystem::recursive_directory_iterator(folder, error);
     for (const auto end = std::filesystem::recursive_directory_iterator(); !error && entries != end;
          entries.increment(error)) {
-        const auto writer = staging_file_writer(entries->path().filename().native());
-        if (!writer || *writer == ::getpid() || is_running(*writer)) continue;
-        if (!entries->is_regular_file(error) || error) {
-            error.clear();
-            continue;
-        }
+        if (!is_stale_staging_file(*entries)) continue;
+        std::error_code ignored;
+        std::filesystem::remove(entries->path(), ignored);
+    }
+}
+
+void remove_stale_staging_files_of(const Path& target) {
+    const std::string prefix = target.filename().native() + ".";
+    if (prefix == ".") return;
+    const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
+    std::error_code error;
+    auto entries = std::filesystem::directory_iterator(folder, error);
+    for (const auto end = std::filesystem::directory_iterator(); !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().native();
+        // "<name>.<process>-<count>.tmp", not the staging file of a longer name.
+        const bool of_target = name.starts_with(prefix) && name.find('.', prefix.size()) == name.size() - 4;
+        if (!of_target || !is_stale_staging_file(*entries)) continue;
         std::error_code ignored;
         std::filesystem::remove(entries->path(), ignored);
     }

@@ -51,6 +51,8 @@ std::optional<int> staging_file_writer(std::string_view name);
 /// is no longer running: what a kill in the middle of a write leaves. Files of any other name, and
 /// those of a process still running, stay.
 void remove_stale_staging_files(const Path& folder);
+/// The same for the staging files of `target` alone, beside it: for a file in a folder of others.
+void remove_stale_staging_files_of(const Path& target);
 
 /// Copies a file that could not be used to "<name>.bak", as far as that is possible.
 void backup_unreadable_file(const Path& path);

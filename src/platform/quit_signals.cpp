@@ -8,6 +8,8 @@
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -32,7 +34,25 @@ extern "C" void on_end_signal(int number) {
     static_cast<void>(::write(signal_pipe[1], &byte, 1));
 }
 
+// Only the main thread touches these: the exit handler checks that it runs there before it looks.
+std::function<void()> steps_at_exit;
+std::thread::id main_thread;
+
+extern "C" void on_exit_without_quit() {
+    if (std::this_thread::get_id() != main_thread || !steps_at_exit) return;
+    std::exchange(steps_at_exit, nullptr)();
+}
+
 }  // namespace
+
+void run_on_exit_without_quit(QCoreApplication& application, std::function<void()> last_steps) {
+    if (main_thread != std::thread::id()) return;
+    main_thread = std::this_thread::get_id();
+    steps_at_exit = std::move(last_steps);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [] { steps_at_exit = nullptr; });
+    std::atexit(on_exit_without_quit);
+}
 
 void quit_on_end_signals(QObject& application) {
     if (signal_pipe[0] != -1) return;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
+
+#include <functional>
 
 namespace vantor {
 
@@ -12,5 +15,13 @@ namespace vantor {
 ///
 /// Call once, on the main thread, after the application object is made.
 void quit_on_end_signals(QObject& application);
+
+/// Runs `last_steps` when the process is ended by `exit` on the main thread while `application`'s
+/// event loop runs, with no quit before: Qt ends a program so when its connection to the display
+/// breaks, as when the X server goes with the desktop session. The steps are what the quit would
+/// have done; they run at most once, and not at all once the application has begun to quit.
+///
+/// Call once, on the main thread; `last_steps` must stay valid while the event loop runs.
+void run_on_exit_without_quit(QCoreApplication& application, std::function<void()> last_steps);
 
 }  // namespace vantor

@@ -41,6 +41,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Vantor/assets/vantor.svg")));
     // Ended by the desktop or a terminal, the player quits as by its own Quit, saves and all.
     vantor::quit_on_end_signals(application);
+    // The X server gone with the desktop session, Qt ends the program at once, with no quit: what
+    // the quit saves is saved on the way out all the same.
+    vantor::VantorView* running = nullptr;
+    vantor::run_on_exit_without_quit(application, [&running] {
+        vantor::http::end_all_transfers();
+        if (running != nullptr) running->flush_on_quit();
+    });
     // Nobody waits for the server at quit: every request under way ends now, and so does every one
     // that a task still sends. The saves that follow need none. Connected before the window's own
     // quit, which runs after this.
@@ -53,6 +60,7 @@ int main(int argc, char** argv) {
     // read: only its items need the library.
     auto engine = std::make_unique<vantor::ui::WindowEngine>();
     vantor::VantorView view(std::move(platform), startup.get());
+    running = &view;
     vantor::ui::MainWindow window(view, std::move(engine));
     // The application's menus, which only a menu bar outside the window shows (the Mac's, or a
     // desktop's global menu), come after the first frame, or after a while when no frame is drawn.

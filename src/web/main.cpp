@@ -1,6 +1,7 @@
 // vantor-web: the companion server. It reads the desktop program's config and caches, signs its
 // browsers in against the music server, and serves the player, its API, audio and covers.
 
+#include "base/files.hpp"
 #include "base/log.hpp"
 #include "base/memory.hpp"
 #include "base/unicode.hpp"
@@ -36,6 +37,9 @@ int run_server() {
     const Path state_file = state_variable && !state_variable->empty()
                                 ? Path(*state_variable)
                                 : home / "Library/Application Support/vantor/web-state.json";
+    // A save cut short by the end of an earlier run left its staging copy, which holds the
+    // credentials; the state file itself is whole, old or new.
+    remove_stale_staging_files_of(state_file);
     const auto trusted = [](const char* name) { return environment(name) == "1"; };
 
     std::shared_ptr<AppState> state;

@@ -16,8 +16,6 @@
 #include <QTest>
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -63,10 +61,7 @@ TEST_F(StartTest, APreferenceChangedJustBeforeQuitAndThePositionAreOnDisk) {
 
 // A kill in the middle of a save leaves its staged file; the next start clears it away.
 TEST_F(StartTest, StagedFilesOfAKilledRunAreRemoved) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
+    const int child = test::ended_process_id();
     const Path stale_prefs = Path(prefs_path()) += fmt::format(".{}-0.tmp", child);
     const Path stale_tracks = Path(tracks_cache_path()) += fmt::format(".{}-4.tmp", child);
     put_file(stale_prefs, "{");

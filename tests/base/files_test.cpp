@@ -70,10 +70,7 @@ TEST(StagingFiles, TheirNamesTellTheirWriter) {
 
 // What a killed writer left goes; what a running one stages, and every other file, stays.
 TEST(StagingFiles, OnlyThoseOfAGoneWriterAreRemoved) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
+    const int child = test::ended_process_id();
     const test::TempDir dir;
     const std::string gone = std::to_string(child);
     const std::string mine = std::to_string(::getpid());
@@ -89,6 +86,18 @@ TEST(StagingFiles, OnlyThoseOfAGoneWriterAreRemoved) {
     for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::exists(dir / ("folder." + gone + "-9.tmp"))) << "only files";
+
+    // Those of one file alone, in a folder that other programs share.
+    const test::TempDir shared;
+    const std::string of_state = "state.json." + gone + "-4.tmp";
+    const std::vector<std::string> others = {
+        "other.json." + gone + "-0.tmp", "state.json.old." + gone + "-1.tmp", "state.json",
+        "state.json." + mine + "-2.tmp", "sub/state.json." + gone + "-3.tmp"};
+    test::put_file(shared / of_state, "x");
+    for (const std::string& name : others) test::put_file(shared / name, "x");
+    remove_stale_staging_files_of(shared / "state.json");
+    EXPECT_FALSE(std::filesystem::exists(shared / of_state));
+    for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(shared / name)) << name;
 }
 
 }  // namespace

@@ -95,19 +95,21 @@ sound_server() {
 }
 
 # desktop WIDTHxHEIGHT [DISPLAY]: a desktop for the player. Xvfb on that display number (a free one
-# when none is given) with openbox; PulseAudio whose default is the null sink "recorded"; one
-# session bus, exported, with an unlocked keyring that holds the demo account's password as the
-# player stores it.
+# when none is given), its process `xvfb_pid`, with openbox; PulseAudio whose default is the null
+# sink "recorded"; one session bus, exported, with an unlocked keyring that holds the demo account's
+# password as the player stores it.
 desktop() {
     if [[ -n ${2:-} ]]; then
         Xvfb ":$2" -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.log" &
-        pids+=($!)
+        xvfb_pid=$!
+        pids+=("$xvfb_pid")
         DISPLAY=:$2
         export DISPLAY
         wait_for 20 xdpyinfo || fail "Xvfb did not start"
     else
         Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-        pids+=($!)
+        xvfb_pid=$!
+        pids+=("$xvfb_pid")
         wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
         DISPLAY=:$(cat "$work/display")
         export DISPLAY

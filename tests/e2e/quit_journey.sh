@@ -4,7 +4,8 @@
 # manager's close as the first play of a run opens the decoder, with its stream sent or held. Each time the window goes, the
 # process ends within two seconds, and a setting changed a tenth of a second before is kept. A
 # player killed outright as it first plays leaves its saved queue whole, and the next start plays on
-# from it.
+# from it. A quit while a track is heard fades the sound out. When the X server goes, the player
+# still saves its setting and its place in the track.
 #
 #     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
 set -euo pipefail
@@ -115,6 +116,36 @@ for how in ctrl+q TERM; do
 done
 curl -sf -X POST "$url/__standin/reset" >/dev/null
 
+# Quit while a track is heard: the sound fades out rather than stopping mid-wave, which is a click.
+for how in ctrl+q TERM; do
+    start_player QT_QUICK_BACKEND=software
+    first_play
+    wait_for 20 status_is Playing || fail "$how: the first play never played"
+    sleep 1.5
+    parec -d recorded.monitor --format=float32le --rate=44100 --channels=2 --raw >"$work/quit.raw" &
+    recording=$!
+    sleep 1
+    end_with "$how"
+    sleep 0.3
+    kill "$recording"
+    wait "$recording" 2>/dev/null || true
+    python3 - "$work/quit.raw" <<'PY' || fail "$how: the sound stopped with a click"
+import array, sys
+raw = open(sys.argv[1], "rb").read()
+samples = array.array("f")
+samples.frombytes(raw[: len(raw) // 8 * 8])
+left = samples[0::2]
+end = max((i for i, x in enumerate(left) if abs(x) > 1e-5), default=None)
+if end is None or end < 441:
+    sys.exit("no sound was recorded before the quit")
+before = max(abs(x) for x in left[end - 441 : end - 220])  # 10 to 5 ms before the silence
+last = max(abs(x) for x in left[end - 44 : end + 1])  # its last millisecond
+print(f"the last ms of sound peaks at {last:.4f}, against {before:.4f} a few ms before")
+# A fade of 5 ms leaves a fifth of the sound at most for its last millisecond.
+sys.exit(0 if last <= 0.35 * before + 1e-3 else 1)
+PY
+done
+
 # Killed outright as it first plays: the queue saved before stays whole, and the next start is
 # clean and keeps it.
 before=$(saved_queue)
@@ -138,8 +169,30 @@ same = kept["items"] and kept["items"] == now["items"] and kept.get("current") =
 position = lambda q: q.get("position_secs") or 0
 sys.exit(0 if same and abs(position(kept) - position(now)) <= 1 else 1)
 PY
-# Nothing of that left a view's script broken or a thread behind.
-if grep -E "TypeError|Cannot read property|Binding loop|background work still running" "$work/vantor.log"; then
+
+# The X server gone, as with the desktop session, while a track plays: Qt ends the player there and
+# then, and the setting just changed and the place in the track are saved all the same. Last, as
+# it takes the desktop with it.
+start_player QT_QUICK_BACKEND=software
+first_play
+wait_for 20 status_is Playing || fail "the play before the X server went never played"
+sleep 2
+before=$(scheme)
+main_keys shift+t || fail "no keys for the window"
+sleep 0.1
+kill -TERM "$xvfb_pid"
+started=$(now_ms)
+status=0
+wait "$player" || status=$?
+player=""
+echo "the X server gone: the player ended after $(($(now_ms) - started)) ms with status $status"
+[[ $(scheme) != "$before" ]] || fail "the X server gone, the scheme changed just before was lost"
+python3 -c 'import json, sys; sys.exit(0 if (json.load(open(sys.argv[1])).get("position_secs") or 0) >= 1 else 1)' \
+    "$queue" || fail "the X server gone, the place in the playing track was not saved: $(saved_queue)"
+# Nothing of that left a view's script broken or a thread behind, nor, in a build under the
+# sanitizers, touched memory it should not have.
+if grep -E "TypeError|Cannot read property|Binding loop|background work still running|ERROR: AddressSanitizer|runtime error:" \
+    "$work/vantor.log"; then
     fail "the player's log above says something went wrong at a quit"
 fi
 echo "quit journey passed"

@@ -7,18 +7,25 @@
 
 #include <gmock/gmock.h>
 
+#include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace vantor {
 namespace {
 
-/// Plays the fake device in real time on its own thread, as a sound card would.
+/// Plays the fake device in real time on its own thread, as a sound card would, and keeps what it
+/// played.
 class Speaker {
   public:
     explicit Speaker(test::FakeAudio& device)
         : thread_([this, &device] {
               while (!stop_.load()) {
-                  device.render(256);
+                  const std::vector<float> played = device.render(256);
+                  {
+                      const std::scoped_lock lock(mutex_);
+                      heard_.insert(heard_.end(), played.begin(), played.end());
+                  }
                   std::this_thread::sleep_for(std::chrono::microseconds(500));
               }
           }) {}
@@ -29,7 +36,14 @@ class Speaker {
     Speaker(const Speaker&) = delete;
     Speaker& operator=(const Speaker&) = delete;
 
+    std::vector<float> heard() const {
+        const std::scoped_lock lock(mutex_);
+        return heard_;
+    }
+
   private:
+    mutable std::mutex mutex_;
+    std::vector<float> heard_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -108,6 +122,37 @@ TEST(EngineThread, TheWorkerPlaysATrackToItsEnd) {
     ASSERT_TRUE(std::holds_alternative<event::TrackStarted>(events.front()));
     EXPECT_EQ(std::get<event::Ended>(events.back()).request_id, 3U);
     EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
+}
+
+TEST(EngineThread, TheSoundFadesOutWhenTheEngineEndsMidTrack) {
+    const test::TempHome home;
+    const Path path = home / "a.flac";
+    test::encode(test::sine(1000, 5.0), path);
+    auto device = std::make_shared<test::FakeAudio>();
+    const Speaker speaker(*device);
+    {
+        EngineHandle engine(device);
+        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "a"), std::nullopt, 1}});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (speaker.heard().size() < 2 * 44100 / 2) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_FALSE(device->is_open());
+    EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
+    // The last millisecond of sound before the silence is quiet: a fade of 5 ms ends there, where a
+    // cut would leave the sine's full swing of 0.5.
+    std::vector<float> heard = speaker.heard();
+    while (!heard.empty() && heard.back() == 0) heard.pop_back();
+    ASSERT_GT(heard.size(), 2U * 44);
+    const float loudest = std::transform_reduce(
+        heard.end() - 2 * 44, heard.end(), 0.0F, [](float a, float b) { return std::max(a, b); },
+        [](float x) { return std::abs(x); });
+    EXPECT_LT(loudest, 0.15F);
+    // Nor is there a step into it: a 1 kHz sine this loud moves by 0.07 a sample.
+    heard.insert(heard.end(), 2, 0.0F);
+    EXPECT_LT(test::largest_step(heard, 2), 0.075F);
 }
 
 }  // namespace

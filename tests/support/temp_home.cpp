@@ -1,6 +1,7 @@
 #include "support/temp_home.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,14 @@ TempHome::~TempHome() {
     } else {
         ::unsetenv("HOME");
     }
+}
+
+int ended_process_id() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    if (child < 0) throw std::runtime_error("fork");
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 void put_file(const Path& path, std::string_view bytes) {

@@ -46,6 +46,10 @@ std::string file_bytes(const Path& path);
 /// wrote the file or put another in its place. None when it can't be examined.
 std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp(const Path& path);
 
+/// The id of a process that has ended and been reaped, as a writer killed in an earlier run would
+/// leave in its files' names. Throws when no process can be started.
+int ended_process_id();
+
 /// The sorted names in a folder; none when it does not exist.
 std::vector<std::string> file_names(const Path& folder);
 

@@ -37,16 +37,45 @@ TEST(Program, NeedsTheDesktopsConfig) {
                     home.path().string()));
 }
 
+/// A port of this machine that another socket holds, which the program's start ends on.
+class TakenPort {
+  public:
+    TakenPort() : taken_(context_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {}
+    std::string address() const { return fmt::format("127.0.0.1:{}", taken_.local_endpoint().port()); }
+
+  private:
+    boost::asio::io_context context_;
+    boost::asio::ip::tcp::acceptor taken_;
+};
+
+const char* const config_file = "Library/Application Support/vantor/config.json";
+const char* const config_text = R"({"server_url": "http://127.0.0.1:9", "username": "demo"})";
+
 TEST(Program, SaysWhyItCantListen) {
     const test::TempDir home;
-    test::put_file(home / "Library/Application Support/vantor/config.json",
-                   R"({"server_url": "http://127.0.0.1:9", "username": "demo"})");
-    boost::asio::io_context context;
-    boost::asio::ip::tcp::acceptor taken(context, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    const std::string address = fmt::format("127.0.0.1:{}", taken.local_endpoint().port());
-    const Ended run = run_program(home, address);
+    test::put_file(home / config_file, config_text);
+    const TakenPort taken;
+    const Ended run = run_program(home, taken.address());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, fmt::format("vantor-web: can't listen on {}: Address already in use\n", address));
+    EXPECT_EQ(run.err,
+              fmt::format("vantor-web: can't listen on {}: Address already in use\n", taken.address()));
+}
+
+// A run ended while it saved its sessions leaves the state file whole and a staging copy beside it,
+// credentials and all; the next start removes the copy, and nothing else.
+TEST(Program, RemovesTheStagingCopyOfItsStateThatAnEndedRunLeft) {
+    const int gone = test::ended_process_id();
+    const test::TempDir home;
+    test::put_file(home / config_file, config_text);
+    const Path folder = home / "Library/Application Support/vantor";
+    const Path staged = folder / fmt::format("web-state.json.{}-3.tmp", gone);
+    test::put_file(staged, R"({"sessions": {)");
+    test::put_file(folder / "web-state.json", R"({"sessions": {}, "subsonic": null})");
+    const TakenPort taken;
+    run_program(home, taken.address());
+    EXPECT_FALSE(std::filesystem::exists(staged));
+    EXPECT_TRUE(std::filesystem::exists(folder / "web-state.json"));
+    EXPECT_TRUE(std::filesystem::exists(home / config_file));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -89,7 +90,7 @@ void AudioWorker::run() {
             next_turn.reset();
             continue;
         }
-        if (links_.commands->closed_and_empty()) return;
+        if (links_.commands->closed_and_empty()) return fade_out_for_good();
         if (!idle && next_turn && steady_clock::now() < *next_turn) continue;
         turn();
         next_turn = steady_clock::now() + turn_pause();
@@ -159,6 +160,16 @@ void AudioWorker::retire_output() {
     retiring_.push_back(RetiringOutput{std::move(*output_),
                                        std::chrono::steady_clock::now() + std::chrono::milliseconds(250)});
     output_.reset();
+}
+
+void AudioWorker::fade_out_for_good() {
+    // The program is ending, often with a track playing: cut in one sample it would end in a click.
+    // Each output let go here or before is given the moment its fade takes to be heard, and no more.
+    retire_output();
+    while (!retiring_.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        drop_faded_outputs();
+    }
 }
 
 void AudioWorker::drop_faded_outputs() {

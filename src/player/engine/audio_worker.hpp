@@ -84,7 +84,7 @@ class AudioWorker {
     AudioWorker(const AudioWorker&) = delete;
     AudioWorker& operator=(const AudioWorker&) = delete;
 
-    /// Runs until the command channel is closed.
+    /// Runs until the command channel is closed; the sound then fades out before it returns.
     void run();
 
     /// One command, then the status.
@@ -108,6 +108,8 @@ class AudioWorker {
     /// Lets the output go once its sound has faded out, so that nothing is cut in one sample.
     void retire_output();
     void drop_faded_outputs();
+    /// At the end of `run`: lets every output go, and waits until each has faded out or its deadline passed.
+    void fade_out_for_good();
     /// Skips what the ring holds; what follows fades in when `fade_in`.
     void flush_output(bool fade_in);
     void drop_track();
