@@ -23,4 +23,10 @@ inline void file_under(StringMap<Positions>& map, std::string key, Position posi
     if (list.empty() || list.back() != position) list.push_back(position);
 }
 
+/// Gives back the room that each list grew into beyond its positions: a map that is filled once and
+/// then only read, such as the tracks of each artist, would otherwise hold a quarter more.
+inline void give_back_spare(StringMap<Positions>& map) {
+    for (auto& entry : map) entry.second.shrink_to_fit();
+}
+
 }  // namespace vantor

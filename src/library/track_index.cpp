@@ -41,6 +41,20 @@ TrackFolds fold_track(const Track& track, std::string& text) {
     return folds;
 }
 
+void TrackFoldPlaces::add(const TrackFolds& folds) {
+    const std::size_t title = folds.title_end;
+    const std::size_t artist = folds.artist_end - folds.title_end - 1;
+    const std::size_t album = folds.album_end - folds.artist_end - 1;
+    if (std::max({title, artist, album}) < kept_whole) {
+        lengths_.push_back({static_cast<std::uint16_t>(title), static_cast<std::uint16_t>(artist),
+                            static_cast<std::uint16_t>(album)});
+    } else {
+        whole_.insert_or_assign(static_cast<std::uint32_t>(lengths_.size()),
+                                {folds.title_end, folds.artist_end, folds.album_end});
+        lengths_.push_back({kept_whole, 0, 0});
+    }
+}
+
 namespace {
 
 /// The table's slot for a hash: its high half scaled to the count of slots, which need not be a
@@ -142,8 +156,8 @@ TrackIndex::TrackIndex(TrackList all)
     folded->reserve(tracks.size(), text_bytes + text_bytes / 8);
     std::vector<std::uint32_t> own_positions;
     TextLines own;
-    auto ends = std::make_shared<std::vector<FoldEnds>>();
-    ends->reserve(tracks.size());
+    auto places = std::make_shared<TrackFoldPlaces>();
+    places->reserve(tracks.size());
     auto albums = std::make_shared<StringMap<TrackPositions>>();
     // Albums hold some ten tracks each; room for more saves rehashing a large library.
     albums->reserve(tracks.size() / 4);
@@ -156,14 +170,15 @@ TrackIndex::TrackIndex(TrackList all)
             own_positions.push_back(i);
             own.add(searched);
         }
-        ends->push_back({folds.title_end, folds.artist_end, folds.album_end});
+        places->add(folds);
         if (track.albumId) (*albums)[*track.albumId].push_back(i);
     }
     own_positions.shrink_to_fit();
     own.shrink_to_fit();
     search_texts = std::make_shared<const TrackSearchTexts>(folded, std::move(own_positions), std::move(own));
     fold_texts = std::move(folded);
-    fold_ends_ = std::move(ends);
+    fold_places_ = std::move(places);
+    give_back_spare(*albums);
     by_album = std::move(albums);
 }
 
@@ -177,7 +192,7 @@ TrackIndex TrackIndex::with_tracks_remarked(TrackList remarked) const {
     index.by_album = by_album;
     index.by_id = by_id;
     index.artists_indexed = artists_indexed;
-    index.fold_ends_ = fold_ends_;
+    index.fold_places_ = fold_places_;
     // The palette scores the search texts alone, so its last query holds.
     if (auto last = palette_cache.get()) index.palette_cache.set(*std::move(last));
     return index;
@@ -255,6 +270,7 @@ void tracks_by_artist(TrackIndex& index, const Library& library) {
         }
         previous = &track;
     }
+    give_back_spare(filed);
     index.by_artist = std::make_shared<const StringMap<TrackPositions>>(std::move(filed));
     index.artists_indexed = true;
 }
