@@ -158,9 +158,6 @@ TrackIndex::TrackIndex(TrackList all)
     TextLines own;
     auto places = std::make_shared<TrackFoldPlaces>();
     places->reserve(tracks.size());
-    auto albums = std::make_shared<StringMap<TrackPositions>>();
-    // Albums hold some ten tracks each; room for more saves rehashing a large library.
-    albums->reserve(tracks.size() / 4);
     std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
@@ -171,15 +168,15 @@ TrackIndex::TrackIndex(TrackList all)
             own.add(searched);
         }
         places->add(folds);
-        if (track.albumId) (*albums)[*track.albumId].push_back(i);
     }
     own_positions.shrink_to_fit();
     own.shrink_to_fit();
     search_texts = std::make_shared<const TrackSearchTexts>(folded, std::move(own_positions), std::move(own));
     fold_texts = std::move(folded);
     fold_places_ = std::move(places);
-    give_back_spare(*albums);
-    by_album = std::move(albums);
+    by_album = std::make_shared<const FiledPositions>(
+        tracks.size(),
+        [&](std::size_t position) -> std::optional<std::string_view> { return tracks[position].albumId; });
 }
 
 TrackIndex TrackIndex::with_tracks_remarked(TrackList remarked) const {
@@ -210,9 +207,7 @@ const Track* TrackIndex::track_by_id(std::string_view id) const {
 }
 
 std::span<const TrackPos> TrackIndex::tracks_of_album(std::string_view album_id) const {
-    const auto found = by_album->find(album_id);
-    if (found == by_album->end()) return {};
-    return found->second;
+    return by_album->find(album_id);
 }
 
 std::vector<const Track*> TrackIndex::artist_tracks(const Library& library, std::string_view key) const {

@@ -150,8 +150,7 @@ struct TrackIndex {
     std::shared_ptr<const StringMap<TrackPositions>> by_artist =
         std::make_shared<const StringMap<TrackPositions>>();
     /// Album id to its tracks, in track order.
-    std::shared_ptr<const StringMap<TrackPositions>> by_album =
-        std::make_shared<const StringMap<TrackPositions>>();
+    std::shared_ptr<const FiledPositions> by_album = std::make_shared<const FiledPositions>();
     /// Track id to its track; the last one when ids repeat.
     std::shared_ptr<const TrackIdTable> by_id = std::make_shared<const TrackIdTable>();
     PaletteCache palette_cache;

@@ -62,6 +62,21 @@ TEST(TrackIndex, PartsTheFoldKeysOfAnOverlongTagAsAnyOther) {
     }
 }
 
+TEST(TrackIndex, FindsTheTracksOfEachAlbumInTrackOrderWhereverTheyLie) {
+    std::vector<Track> tracks;
+    for (const char* album : {"b", "a", "", "b", "none", "a", "b"}) {
+        Track& made = tracks.emplace_back(track(fmt::format("t{}", tracks.size()), "T"));
+        if (std::string_view(album) != "none") made.albumId = album;
+    }
+    const TrackIndex index(std::move(tracks));
+
+    EXPECT_THAT(index.tracks_of_album("b"), ElementsAre(0, 3, 6));
+    EXPECT_THAT(index.tracks_of_album("a"), ElementsAre(1, 5));
+    EXPECT_THAT(index.tracks_of_album(""), ElementsAre(2));
+    EXPECT_THAT(index.tracks_of_album("none"), IsEmpty());
+    EXPECT_THAT(index.tracks_of_album("c"), IsEmpty());
+}
+
 TEST(TrackIndex, FindsEveryTrackByItsIdAmongMany) {
     // Enough ids that many share a first slot, and the probes wrap around the table's end.
     std::vector<Track> tracks;
