@@ -55,6 +55,11 @@ void TrackFoldPlaces::add(const TrackFolds& folds) {
     }
 }
 
+TrackFolds TrackFoldPlaces::kept_folds(std::string_view line, std::size_t position) const {
+    const Ends& ends = whole_.find(static_cast<std::uint32_t>(position))->second;
+    return {line, ends.title, ends.artist, ends.album};
+}
+
 namespace {
 
 /// The table's slot for a hash: its high half scaled to the count of slots, which need not be a

@@ -48,15 +48,15 @@ class TrackFoldPlaces {
 
     TrackFolds folds(std::string_view line, std::size_t position) const {
         const Lengths lengths = lengths_[position];
-        if (lengths.title == kept_whole) {
-            const Ends& ends = whole_.find(static_cast<std::uint32_t>(position))->second;
-            return {line, ends.title, ends.artist, ends.album};
-        }
+        if (lengths.title == kept_whole) [[unlikely]]
+            return kept_folds(line, position);
         const std::uint32_t artist_end = lengths.title + 1u + lengths.artist;
         return {line, lengths.title, artist_end, artist_end + 1u + lengths.album};
     }
 
   private:
+    TrackFolds kept_folds(std::string_view line, std::size_t position) const;
+
     static constexpr std::uint16_t kept_whole = 0xffff;
     struct Lengths {
         std::uint16_t title;
