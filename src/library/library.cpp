@@ -72,6 +72,7 @@ void Library::file_artist_albums() {
         for (const ArtistRef& ref : album_artist_refs(albums[i])) file(ref);
         for (const ArtistRef& ref : albums[i].collaborators) file(ref);
     }
+    give_back_spare(filed);
     by_artist = std::move(filed);
 }
 

@@ -41,6 +41,25 @@ TrackFolds fold_track(const Track& track, std::string& text) {
     return folds;
 }
 
+void TrackFoldPlaces::add(const TrackFolds& folds) {
+    const std::size_t title = folds.title_end;
+    const std::size_t artist = folds.artist_end - folds.title_end - 1;
+    const std::size_t album = folds.album_end - folds.artist_end - 1;
+    if (std::max({title, artist, album}) < kept_whole) {
+        lengths_.push_back({static_cast<std::uint16_t>(title), static_cast<std::uint16_t>(artist),
+                            static_cast<std::uint16_t>(album)});
+    } else {
+        whole_.insert_or_assign(static_cast<std::uint32_t>(lengths_.size()),
+                                {folds.title_end, folds.artist_end, folds.album_end});
+        lengths_.push_back({kept_whole, 0, 0});
+    }
+}
+
+TrackFolds TrackFoldPlaces::kept_folds(std::string_view line, std::size_t position) const {
+    const Ends& ends = whole_.find(static_cast<std::uint32_t>(position))->second;
+    return {line, ends.title, ends.artist, ends.album};
+}
+
 namespace {
 
 /// The table's slot for a hash: its high half scaled to the count of slots, which need not be a
@@ -142,11 +161,8 @@ TrackIndex::TrackIndex(TrackList all)
     folded->reserve(tracks.size(), text_bytes + text_bytes / 8);
     std::vector<std::uint32_t> own_positions;
     TextLines own;
-    auto ends = std::make_shared<std::vector<FoldEnds>>();
-    ends->reserve(tracks.size());
-    auto albums = std::make_shared<StringMap<TrackPositions>>();
-    // Albums hold some ten tracks each; room for more saves rehashing a large library.
-    albums->reserve(tracks.size() / 4);
+    auto places = std::make_shared<TrackFoldPlaces>();
+    places->reserve(tracks.size());
     std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         const Track& track = tracks[i];
@@ -156,15 +172,16 @@ TrackIndex::TrackIndex(TrackList all)
             own_positions.push_back(i);
             own.add(searched);
         }
-        ends->push_back({folds.title_end, folds.artist_end, folds.album_end});
-        if (track.albumId) (*albums)[*track.albumId].push_back(i);
+        places->add(folds);
     }
     own_positions.shrink_to_fit();
     own.shrink_to_fit();
     search_texts = std::make_shared<const TrackSearchTexts>(folded, std::move(own_positions), std::move(own));
     fold_texts = std::move(folded);
-    fold_ends_ = std::move(ends);
-    by_album = std::move(albums);
+    fold_places_ = std::move(places);
+    by_album = std::make_shared<const FiledPositions>(
+        tracks.size(),
+        [&](std::size_t position) -> std::optional<std::string_view> { return tracks[position].albumId; });
 }
 
 TrackIndex TrackIndex::with_tracks_remarked(TrackList remarked) const {
@@ -177,7 +194,7 @@ TrackIndex TrackIndex::with_tracks_remarked(TrackList remarked) const {
     index.by_album = by_album;
     index.by_id = by_id;
     index.artists_indexed = artists_indexed;
-    index.fold_ends_ = fold_ends_;
+    index.fold_places_ = fold_places_;
     // The palette scores the search texts alone, so its last query holds.
     if (auto last = palette_cache.get()) index.palette_cache.set(*std::move(last));
     return index;
@@ -195,9 +212,7 @@ const Track* TrackIndex::track_by_id(std::string_view id) const {
 }
 
 std::span<const TrackPos> TrackIndex::tracks_of_album(std::string_view album_id) const {
-    const auto found = by_album->find(album_id);
-    if (found == by_album->end()) return {};
-    return found->second;
+    return by_album->find(album_id);
 }
 
 std::vector<const Track*> TrackIndex::artist_tracks(const Library& library, std::string_view key) const {
@@ -255,6 +270,7 @@ void tracks_by_artist(TrackIndex& index, const Library& library) {
         }
         previous = &track;
     }
+    give_back_spare(filed);
     index.by_artist = std::make_shared<const StringMap<TrackPositions>>(std::move(filed));
     index.artists_indexed = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/flat_map.hpp"
 #include "library/library.hpp"
 #include "library/text_lines.hpp"
 #include "library/track_list.hpp"
@@ -35,6 +36,42 @@ struct TrackFolds {
 
 /// Makes the fold keys of `track` into `text`, whose earlier content they replace.
 TrackFolds fold_track(const Track& track, std::string& text);
+
+/// Where each track's fold keys part in its line: the lengths of its title, artist and album keys
+/// in two bytes each, where their ends took four. A line with a part of 65,535 bytes or more, which
+/// no real tag holds but any may, keeps its ends whole on the side.
+class TrackFoldPlaces {
+  public:
+    void reserve(std::size_t tracks) { lengths_.reserve(tracks); }
+    /// The places of the next track's `folds`.
+    void add(const TrackFolds& folds);
+
+    TrackFolds folds(std::string_view line, std::size_t position) const {
+        const Lengths lengths = lengths_[position];
+        if (lengths.title == kept_whole) [[unlikely]]
+            return kept_folds(line, position);
+        const std::uint32_t artist_end = lengths.title + 1u + lengths.artist;
+        return {line, lengths.title, artist_end, artist_end + 1u + lengths.album};
+    }
+
+  private:
+    TrackFolds kept_folds(std::string_view line, std::size_t position) const;
+
+    static constexpr std::uint16_t kept_whole = 0xffff;
+    struct Lengths {
+        std::uint16_t title;
+        std::uint16_t artist;
+        std::uint16_t album;
+    };
+    struct Ends {
+        std::uint32_t title;
+        std::uint32_t artist;
+        std::uint32_t album;
+        friend bool operator==(const Ends&, const Ends&) = default;
+    };
+    std::vector<Lengths> lengths_;
+    FlatMap<std::uint32_t, Ends> whole_;
+};
 
 /// Track ids to positions in a list of tracks. The ids are read from the tracks rather than copied
 /// into the table: some five and a half bytes per position, where a map that copied each id takes
@@ -113,8 +150,7 @@ struct TrackIndex {
     std::shared_ptr<const StringMap<TrackPositions>> by_artist =
         std::make_shared<const StringMap<TrackPositions>>();
     /// Album id to its tracks, in track order.
-    std::shared_ptr<const StringMap<TrackPositions>> by_album =
-        std::make_shared<const StringMap<TrackPositions>>();
+    std::shared_ptr<const FiledPositions> by_album = std::make_shared<const FiledPositions>();
     /// Track id to its track; the last one when ids repeat.
     std::shared_ptr<const TrackIdTable> by_id = std::make_shared<const TrackIdTable>();
     PaletteCache palette_cache;
@@ -126,8 +162,7 @@ struct TrackIndex {
 
     /// The fold keys of a track.
     TrackFolds folds(TrackPos position) const {
-        const FoldEnds& ends = (*fold_ends_)[position];
-        return {fold_texts->line(position), ends.title, ends.artist, ends.album};
+        return fold_places_->folds(fold_texts->line(position), position);
     }
 
     /// The index of `remarked`, tracks that differ from this index's own only in what no index reads
@@ -146,12 +181,7 @@ struct TrackIndex {
     std::vector<const Track*> artist_tracks(const Library& library, std::string_view key) const;
 
   private:
-    struct FoldEnds {
-        std::uint32_t title = 0;
-        std::uint32_t artist = 0;
-        std::uint32_t album = 0;
-    };
-    std::shared_ptr<const std::vector<FoldEnds>> fold_ends_ = std::make_shared<const std::vector<FoldEnds>>();
+    std::shared_ptr<const TrackFoldPlaces> fold_places_ = std::make_shared<const TrackFoldPlaces>();
 };
 
 /// The ids of the favourite tracks.

@@ -41,6 +41,42 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     EXPECT_EQ(TrackIndex(std::vector<Track>{}).search_texts->size(), 0U);
 }
 
+TEST(TrackIndex, PartsTheFoldKeysOfAnOverlongTagAsAnyOther) {
+    // A part of 65,535 bytes or more is placed otherwise than the short ones beside it.
+    const std::string long_title(70'000, 'a');
+    auto overlong = track("2", long_title, "B");
+    overlong.album = std::string(65'535, 'c');
+    overlong.set_remixer("D");
+    auto after = track("3", "Title", "Artist");
+    after.album = "Album";
+    const TrackIndex index({track("1", "Intro", "DJ A"), overlong, after});
+
+    EXPECT_EQ(index.folds(1).title(), long_title);
+    EXPECT_EQ(index.folds(1).artist(), "b");
+    EXPECT_EQ(index.folds(1).album(), std::string(65'535, 'c'));
+    EXPECT_EQ(index.folds(1).remixer(), "d");
+    for (const TrackPos position : {0U, 2U}) {
+        const TrackFolds folds = index.folds(position);
+        EXPECT_EQ(fmt::format("{}|{}|{}|{}", folds.title(), folds.artist(), folds.album(), folds.remixer()),
+                  position == 0 ? "intro|dj a||" : "title|artist|album|");
+    }
+}
+
+TEST(TrackIndex, FindsTheTracksOfEachAlbumInTrackOrderWhereverTheyLie) {
+    std::vector<Track> tracks;
+    for (const char* album : {"b", "a", "", "b", "none", "a", "b"}) {
+        Track& made = tracks.emplace_back(track(fmt::format("t{}", tracks.size()), "T"));
+        if (std::string_view(album) != "none") made.albumId = album;
+    }
+    const TrackIndex index(std::move(tracks));
+
+    EXPECT_THAT(index.tracks_of_album("b"), ElementsAre(0, 3, 6));
+    EXPECT_THAT(index.tracks_of_album("a"), ElementsAre(1, 5));
+    EXPECT_THAT(index.tracks_of_album(""), ElementsAre(2));
+    EXPECT_THAT(index.tracks_of_album("none"), IsEmpty());
+    EXPECT_THAT(index.tracks_of_album("c"), IsEmpty());
+}
+
 TEST(TrackIndex, FindsEveryTrackByItsIdAmongMany) {
     // Enough ids that many share a first slot, and the probes wrap around the table's end.
     std::vector<Track> tracks;

@@ -33,9 +33,14 @@ bool decided_by_track(const QueryTerm& term) {
     return term.kind == Kind::Remixer || term.kind == Kind::Format || term.kind == Kind::Bpm;
 }
 
-bool track_own_condition(const QueryTerm& term, const Track& track, const TrackFolds& folds) {
+/// `folds_of()` gives the track's fold keys, which only a Remixer term reads.
+template <class FoldsOf>
+bool track_own_condition(const QueryTerm& term, const Track& track, FoldsOf&& folds_of) {
     switch (term.kind) {
-        case Kind::Remixer: return contains(track.remixer() ? folds.remixer() : folds.title(), term.text);
+        case Kind::Remixer: {
+            const TrackFolds folds = folds_of();
+            return contains(track.remixer() ? folds.remixer() : folds.title(), term.text);
+        }
         case Kind::Format: return track.suffix && equals_ignoring_ascii_case(*track.suffix, term.text);
         case Kind::Bpm: return track.bpm && *track.bpm != 0 && in_range(term.range, *track.bpm);
         default: return false;
@@ -155,8 +160,8 @@ class Search {
             if (album == no_album) continue;
             for (std::size_t term = 0; term < query_.terms.size(); ++term) {
                 if (!term_albums_[term].empty() && !term_albums_[term][album])
-                    term_albums_[term][album] =
-                        track_own_condition(query_.terms[term], index_.tracks[track], index_.folds(track));
+                    term_albums_[term][album] = track_own_condition(query_.terms[term], index_.tracks[track],
+                                                                    [&] { return index_.folds(track); });
             }
             if (!hires_albums_.empty() && !hires_albums_[album])
                 hires_albums_[album] = is_hires(index_.tracks[track]);
@@ -253,7 +258,7 @@ class Search {
             case Kind::Artist: return seen || credited_tracks_[term][position];
             case Kind::Remixer:
             case Kind::Format:
-            case Kind::Bpm: return track_own_condition(t, track, index_.folds(position));
+            case Kind::Bpm: return track_own_condition(t, track, [&] { return index_.folds(position); });
             case Kind::Plays: return in_range(t.range, track.playCount);
             case Kind::Rating: return in_range(t.range, track.rating);
             case Kind::Flag:
