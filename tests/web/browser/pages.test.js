@@ -296,6 +296,34 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("a link followed by Enter, Back and Forward leave the keys in the view, not on the body", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const inView = async () => {
+      await until(page, () => document.activeElement?.id === "view");
+      await page.keyboard.press("Tab");
+      return page.evaluate(() => document.querySelector("#view .page").contains(document.activeElement));
+    };
+    await page.focus(".grid .card a.title");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".album-head");
+    assert.ok(await inView(), "Tab after following a link");
+    await page.goBack();
+    await page.waitForSelector(".grid .card");
+    assert.ok(await inView(), "Tab after Back");
+    await page.goForward();
+    await page.waitForSelector(".album-head");
+    assert.ok(await inView(), "Tab after Forward");
+    // A control outside the view keeps the keys.
+    await page.focus("#menu a.nav[href^='#/facet']");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".page-facet");
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("href")), "#/facet/labels");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("the palette names artists as the pages do and stays behind when the address changes", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);
