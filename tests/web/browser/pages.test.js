@@ -324,6 +324,22 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("a narrow window's menu opens by Enter, folds away by Escape and gives the keys back to its button", async () => {
+    const page = await rig.page({ width: 480, height: 700 });
+    await rig.signIn(page);
+    await page.waitForSelector(".grid .card");
+    await page.focus(".menu-toggle");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("#menu a.nav", { state: "visible" });
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.closest("#menu") !== null), true);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#menu a.nav", { state: "hidden" });
+    assert.equal(await page.evaluate(() => document.activeElement.className), "menu-toggle");
+    assert.equal(await page.getAttribute(".menu-toggle", "aria-expanded"), "false");
+    await page.close();
+  });
+
   test("the palette names artists as the pages do and stays behind when the address changes", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);

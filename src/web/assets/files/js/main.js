@@ -72,15 +72,20 @@ const sidebar = h(
     h("form", { method: "post", action: "/logout" }, h("button", { type: "submit" }, "sign out")),
   ),
 );
-menuBtn.addEventListener("click", () => {
-  const open = sidebar.classList.toggle("menu-open");
+function showMenu(open) {
+  sidebar.classList.toggle("menu-open", open);
   menuBtn.setAttribute("aria-expanded", String(open));
-});
+}
+menuBtn.addEventListener("click", () => showMenu(!sidebar.classList.contains("menu-open")));
 menu.addEventListener("click", (e) => {
-  if (e.target.closest("a")) {
-    sidebar.classList.remove("menu-open");
-    menuBtn.setAttribute("aria-expanded", "false");
-  }
+  if (e.target.closest("a")) showMenu(false);
+});
+// Escape folds the narrow window's menu away and gives the keys back to its button.
+sidebar.addEventListener("keydown", (e) => {
+  if (e.key !== "Escape" || !sidebar.classList.contains("menu-open")) return;
+  e.preventDefault();
+  showMenu(false);
+  menuBtn.focus();
 });
 // The view takes the keys when a route change removes the control that had them.
 const main = h("main", { id: "view", tabindex: "-1" });
