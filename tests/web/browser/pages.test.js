@@ -340,6 +340,31 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("the queue drawer takes the keys when it opens and gives them back to its button by Escape or close", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await openAlbum(page, await firstAlbum(page));
+    await page.click(".album-info button:text-is('play')");
+    await page.waitForSelector(".np");
+    const queueBtn = page.locator(".np-opts button", { hasText: /^queue/ });
+    const focused = () => page.evaluate(() => {
+      const el = document.activeElement;
+      return el.closest("#queue") ? `drawer ${el.textContent}` : el.getAttribute("aria-controls") === "queue" ? "queue button" : el.tagName;
+    });
+    for (const closeBy of ["Escape", "close"]) {
+      await queueBtn.focus();
+      await page.keyboard.press("Enter");
+      await page.waitForSelector("#queue .queue-list li.current");
+      assert.equal(await focused(), `drawer ${await page.textContent("#queue li.current button.play")}`);
+      if (closeBy === "Escape") await page.keyboard.press("Escape");
+      else await page.locator("#queue button", { hasText: "close" }).press("Enter");
+      await page.waitForSelector("#queue", { state: "hidden" });
+      assert.equal(await focused(), "queue button", `closed by ${closeBy}`);
+    }
+    await page.click(".np-play");
+    await page.close();
+  });
+
   test("the palette names artists as the pages do and stays behind when the address changes", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);
