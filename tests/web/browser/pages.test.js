@@ -351,11 +351,17 @@ describe("the browser player", { timeout: 240_000 }, () => {
       const el = document.activeElement;
       return el.closest("#queue") ? `drawer ${el.textContent}` : el.getAttribute("aria-controls") === "queue" ? "queue button" : el.tagName;
     });
-    for (const closeBy of ["Escape", "close"]) {
+    // Wide, the drawer sits beside the view; narrow, it covers the window and holds Tab inside.
+    for (const [width, closeBy] of [[1280, "Escape"], [1280, "close"], [600, "Escape"]]) {
+      await page.setViewportSize({ width, height: 800 });
       await queueBtn.focus();
       await page.keyboard.press("Enter");
       await page.waitForSelector("#queue .queue-list li.current");
       assert.equal(await focused(), `drawer ${await page.textContent("#queue li.current button.play")}`);
+      if (width < 720) {
+        for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
+        assert.match(await focused(), /^drawer /, "Tab left the drawer that covers the window");
+      }
       if (closeBy === "Escape") await page.keyboard.press("Escape");
       else await page.locator("#queue button", { hasText: "close" }).press("Enter");
       await page.waitForSelector("#queue", { state: "hidden" });

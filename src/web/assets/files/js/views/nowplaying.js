@@ -238,6 +238,7 @@ export function install(player, { footer, drawer, app }) {
     const wasOpen = app.classList.contains("queue-open");
     const hadKeys = drawer.contains(document.activeElement);
     const open = app.classList.toggle("queue-open", force);
+    holdTab();
     update();
     if (open) {
       drawQueue();
@@ -248,6 +249,13 @@ export function install(player, { footer, drawer, app }) {
       queueBtn.focus();
     }
   }
+  // A narrow window shows the drawer over everything else, which Tab must not wander into.
+  const covering = matchMedia("(max-width: 720px)");
+  function holdTab() {
+    const modal = covering.matches && app.classList.contains("queue-open");
+    for (const el of app.children) if (el !== drawer) el.inert = modal;
+  }
+  covering.addEventListener("change", holdTab);
   drawer.addEventListener("keydown", (e) => {
     if (e.key !== "Escape" || !app.classList.contains("queue-open")) return;
     e.preventDefault();
