@@ -371,6 +371,26 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("a setting chosen by the keys keeps them on its control though the page draws itself again", async () => {
+    const page = await rig.page();
+    await rig.signIn(page);
+    await page.goto(`${rig.url}/#/settings`);
+    await page.waitForSelector(".theme-card");
+    const focused = () => page.evaluate(() => `${document.activeElement.className} ${document.activeElement.textContent}`);
+    const choices = [
+      [".theme-card:not(.active) >> nth=1", "Enter", /^theme-card active .*ACTIVE/],
+      [".seg-btn:not(.active)", " ", /^seg-btn active /],
+    ];
+    for (const [selector, key, expect] of choices) {
+      await page.locator(selector).first().focus();
+      await page.keyboard.press(key);
+      assert.match(await focused(), expect, `${key} on ${selector}`);
+    }
+    await page.keyboard.press("Tab");
+    assert.ok(await page.evaluate(() => document.querySelector(".settings-page").contains(document.activeElement)), "Tab went on in the page");
+    await page.close();
+  });
+
   test("the palette names artists as the pages do and stays behind when the address changes", async () => {
     const page = await rig.page({ context: rig.context });
     await page.goto(`${rig.url}/`);
