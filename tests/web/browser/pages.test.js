@@ -29,6 +29,13 @@ async function openAlbum(page, album) {
   await page.waitForSelector(".album-head");
 }
 
+// A page of a context of its own that starts signed in, for a test that changes what the browser
+// keeps or its window: the server allows only so many sign-ins in a while.
+async function signedInPage({ width = 1280, height = 800 } = {}) {
+  const context = await rig.browser.newContext({ viewport: { width, height }, storageState: await rig.context.storageState() });
+  return rig.page({ context });
+}
+
 const playText = (page) => page.textContent(".np-play");
 const elapsed = (page) => page.evaluate(() => document.querySelector(".np-progress .time").textContent);
 
@@ -325,8 +332,8 @@ describe("the browser player", { timeout: 240_000 }, () => {
   });
 
   test("a narrow window's menu opens by Enter, folds away by Escape and gives the keys back to its button", async () => {
-    const page = await rig.page({ width: 480, height: 700 });
-    await rig.signIn(page);
+    const page = await signedInPage({ width: 480, height: 700 });
+    await page.goto(`${rig.url}/`);
     await page.waitForSelector(".grid .card");
     await page.focus(".menu-toggle");
     await page.keyboard.press("Enter");
@@ -372,8 +379,7 @@ describe("the browser player", { timeout: 240_000 }, () => {
   });
 
   test("a setting chosen by the keys keeps them on its control though the page draws itself again", async () => {
-    const page = await rig.page();
-    await rig.signIn(page);
+    const page = await signedInPage();
     await page.goto(`${rig.url}/#/settings`);
     await page.waitForSelector(".theme-card");
     const focused = () => page.evaluate(() => `${document.activeElement.className} ${document.activeElement.textContent}`);
