@@ -29,6 +29,13 @@ async function openAlbum(page, album) {
   await page.waitForSelector(".album-head");
 }
 
+// A page of a context of its own that starts signed in, for a test that changes what the browser
+// keeps or its window: the server allows only so many sign-ins in a while.
+async function signedInPage({ width = 1280, height = 800 } = {}) {
+  const context = await rig.browser.newContext({ viewport: { width, height }, storageState: await rig.context.storageState() });
+  return rig.page({ context });
+}
+
 const playText = (page) => page.textContent(".np-play");
 const elapsed = (page) => page.evaluate(() => document.querySelector(".np-progress .time").textContent);
 
@@ -293,6 +300,100 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.keyboard.press("Enter");
     await page.waitForSelector(".page-search .results .result");
     assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a link followed by Enter, Back and Forward leave the keys in the view, not on the body", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    const inView = async () => {
+      await until(page, () => document.activeElement?.id === "view");
+      await page.keyboard.press("Tab");
+      return page.evaluate(() => document.querySelector("#view .page").contains(document.activeElement));
+    };
+    await page.focus(".grid .card a.title");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".album-head");
+    assert.ok(await inView(), "Tab after following a link");
+    await page.goBack();
+    await page.waitForSelector(".grid .card");
+    assert.ok(await inView(), "Tab after Back");
+    await page.goForward();
+    await page.waitForSelector(".album-head");
+    assert.ok(await inView(), "Tab after Forward");
+    // A control outside the view keeps the keys.
+    await page.focus("#menu a.nav[href^='#/facet']");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".page-facet");
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("href")), "#/facet/labels");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a narrow window's menu opens by Enter, folds away by Escape and gives the keys back to its button", async () => {
+    const page = await signedInPage({ width: 480, height: 700 });
+    await page.goto(`${rig.url}/`);
+    await page.waitForSelector(".grid .card");
+    await page.focus(".menu-toggle");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("#menu a.nav", { state: "visible" });
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.closest("#menu") !== null), true);
+    await page.keyboard.press("Escape");
+    await page.waitForSelector("#menu a.nav", { state: "hidden" });
+    assert.equal(await page.evaluate(() => document.activeElement.className), "menu-toggle");
+    assert.equal(await page.getAttribute(".menu-toggle", "aria-expanded"), "false");
+    await page.close();
+  });
+
+  test("the queue drawer takes the keys when it opens and gives them back to its button by Escape or close", async () => {
+    const page = await rig.page({ context: rig.context });
+    await page.goto(`${rig.url}/`);
+    await openAlbum(page, await firstAlbum(page));
+    await page.click(".album-info button:text-is('play')");
+    await page.waitForSelector(".np");
+    const queueBtn = page.locator(".np-opts button", { hasText: /^queue/ });
+    const focused = () => page.evaluate(() => {
+      const el = document.activeElement;
+      return el.closest("#queue") ? `drawer ${el.textContent}` : el.getAttribute("aria-controls") === "queue" ? "queue button" : el.tagName;
+    });
+    // Wide, the drawer sits beside the view; narrow, it covers the window and holds Tab inside.
+    for (const [width, closeBy] of [[1280, "Escape"], [1280, "close"], [600, "Escape"]]) {
+      await page.setViewportSize({ width, height: 800 });
+      await queueBtn.focus();
+      await page.keyboard.press("Enter");
+      await page.waitForSelector("#queue .queue-list li.current");
+      assert.equal(await focused(), `drawer ${await page.textContent("#queue li.current button.play")}`);
+      if (width < 720) {
+        for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
+        assert.match(await focused(), /^drawer /, "Tab left the drawer that covers the window");
+      }
+      if (closeBy === "Escape") await page.keyboard.press("Escape");
+      else await page.locator("#queue button", { hasText: "close" }).press("Enter");
+      await page.waitForSelector("#queue", { state: "hidden" });
+      assert.equal(await focused(), "queue button", `closed by ${closeBy}`);
+    }
+    await page.click(".np-play");
+    await page.close();
+  });
+
+  test("a setting chosen by the keys keeps them on its control though the page draws itself again", async () => {
+    const page = await signedInPage();
+    await page.goto(`${rig.url}/#/settings`);
+    await page.waitForSelector(".theme-card");
+    const focused = () => page.evaluate(() => `${document.activeElement.className} ${document.activeElement.textContent}`);
+    const choices = [
+      [".theme-card:not(.active) >> nth=1", "Enter", /^theme-card active .*ACTIVE/],
+      [".seg-btn:not(.active)", " ", /^seg-btn active /],
+    ];
+    for (const [selector, key, expect] of choices) {
+      await page.locator(selector).first().focus();
+      await page.keyboard.press(key);
+      assert.match(await focused(), expect, `${key} on ${selector}`);
+    }
+    await page.keyboard.press("Tab");
+    assert.ok(await page.evaluate(() => document.querySelector(".settings-page").contains(document.activeElement)), "Tab went on in the page");
     await page.close();
   });
 

@@ -72,17 +72,23 @@ const sidebar = h(
     h("form", { method: "post", action: "/logout" }, h("button", { type: "submit" }, "sign out")),
   ),
 );
-menuBtn.addEventListener("click", () => {
-  const open = sidebar.classList.toggle("menu-open");
+function showMenu(open) {
+  sidebar.classList.toggle("menu-open", open);
   menuBtn.setAttribute("aria-expanded", String(open));
-});
+}
+menuBtn.addEventListener("click", () => showMenu(!sidebar.classList.contains("menu-open")));
 menu.addEventListener("click", (e) => {
-  if (e.target.closest("a")) {
-    sidebar.classList.remove("menu-open");
-    menuBtn.setAttribute("aria-expanded", "false");
-  }
+  if (e.target.closest("a")) showMenu(false);
 });
-const main = h("main", { id: "view" });
+// Escape folds the narrow window's menu away and gives the keys back to its button.
+sidebar.addEventListener("keydown", (e) => {
+  if (e.key !== "Escape" || !sidebar.classList.contains("menu-open")) return;
+  e.preventDefault();
+  showMenu(false);
+  menuBtn.focus();
+});
+// The view takes the keys when a route change removes the control that had them.
+const main = h("main", { id: "view", tabindex: "-1" });
 const drawer = h("aside", { id: "queue", "aria-label": "queue" });
 const footer = h("footer", { id: "nowplaying" });
 const app = document.getElementById("app");
@@ -105,9 +111,19 @@ function markActive() {
   for (const a of menu.querySelectorAll("a.nav")) a.classList.toggle("active", a.getAttribute("href") === hash);
 }
 
+// A link followed by Enter, Back or Forward, or a dialog closed by the change, leaves the focus on
+// the body once the page that held it is gone: the next Tab would start again at the sidebar.
+function keepFocus() {
+  const el = document.activeElement;
+  if (!el || el === document.body) main.focus({ preventScroll: true });
+}
+
 async function route(r) {
   onScreen = null;
-  if (shownHash !== null) scrolls.set(shownHash, main.scrollTop);
+  if (shownHash !== null) {
+    scrolls.set(shownHash, main.scrollTop);
+    setTimeout(keepFocus);
+  }
   shownHash = location.hash;
   markActive();
   const page = h("div", { class: `page page-${r.name}` });

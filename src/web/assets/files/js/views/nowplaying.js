@@ -143,6 +143,7 @@ export function install(player, { footer, drawer, app }) {
 
   const summary = h("span", { class: "muted" });
   const list = h("ol", { class: "queue-list" });
+  const closeBtn = btn("close", () => toggleDrawer(false));
   fill(
     drawer,
     h(
@@ -155,7 +156,7 @@ export function install(player, { footer, drawer, app }) {
         { class: "row" },
         btn("mix from this", () => player.current && player.mix({ track: player.current.id })),
         btn("clear", () => player.clear()),
-        btn("close", () => toggleDrawer(false)),
+        closeBtn,
       ),
     ),
     list,
@@ -231,15 +232,35 @@ export function install(player, { footer, drawer, app }) {
     button?.focus({ preventScroll: row === focused.row });
   }
 
+  // The drawer takes the keys when it opens, on the current track or else its close button, and
+  // gives them back to the queue button when it closes with them inside.
   function toggleDrawer(force) {
+    const wasOpen = app.classList.contains("queue-open");
+    const hadKeys = drawer.contains(document.activeElement);
     const open = app.classList.toggle("queue-open", force);
+    holdTab();
     update();
     if (open) {
       drawQueue();
       const cur = list.children[player.queue.index];
       cur?.scrollIntoView({ block: "center" });
+      if (!wasOpen) (cur?.querySelector("button.play") ?? closeBtn).focus({ preventScroll: true });
+    } else if (hadKeys) {
+      queueBtn.focus();
     }
   }
+  // A narrow window shows the drawer over everything else, which Tab must not wander into.
+  const covering = matchMedia("(max-width: 720px)");
+  function holdTab() {
+    const modal = covering.matches && app.classList.contains("queue-open");
+    for (const el of app.children) if (el !== drawer) el.inert = modal;
+  }
+  covering.addEventListener("change", holdTab);
+  drawer.addEventListener("keydown", (e) => {
+    if (e.key !== "Escape" || !app.classList.contains("queue-open")) return;
+    e.preventDefault();
+    toggleDrawer(false);
+  });
 
   // ---- keys ----
 

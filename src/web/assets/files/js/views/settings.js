@@ -43,7 +43,15 @@ export function createRenderer({ player, startSync }) {
       sync = null;
     }
     if (!el.isConnected) return;
+    // Each choice draws the page again; the keys stay on the control in the same place, or on the
+    // next one where it went away or can no longer be pressed, rather than dropping to the body.
+    const controls = () => [...el.querySelectorAll("button:not(:disabled), input, a[href]")];
     const draw = () => {
+      const focused = controls().indexOf(document.activeElement);
+      drawPage();
+      if (focused >= 0) controls()[Math.min(focused, controls().length - 1)]?.focus({ preventScroll: true });
+    };
+    const drawPage = () => {
       const active = current();
       const custom = customAccent();
       const card = (s) => {
