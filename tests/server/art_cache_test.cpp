@@ -55,6 +55,20 @@ TEST_F(Covers, FetchesACoverOnceAcrossRestarts) {
     EXPECT_EQ(server.log().at(0).param("size"), "300");
 }
 
+TEST_F(Covers, AnEmptyFileLeftWhereACoverWasKeptIsFetchedAgain) {
+    // What a power cut leaves of a cover renamed into place before its bytes reached the disk.
+    ArtCache cache(home.path(), clock);
+    image("PNGBYTES");
+    ASSERT_EQ(cache.fetch(client, "al-1", 300), "PNGBYTES");
+    test::put_file(cache.file_path("al-1", 300), "");
+    EXPECT_EQ(cache.cached_file("al-1", 300), std::nullopt);
+    image("PNGBYTES");
+    const auto path = cache.fetch_file(client, "al-1", 300);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(test::file_bytes(*path), "PNGBYTES");
+    EXPECT_EQ(cover_requests(), 2U);
+}
+
 TEST_F(Covers, KeepsNoPlaceholderAndNoErrorBody) {
     ArtCache cache(home.path(), clock);
     const auto refused = [&](std::string_view id) {

@@ -123,7 +123,11 @@ Path ArtCache::file_path(std::string_view id, std::uint32_t size) const {
 
 std::optional<Path> ArtCache::cached_file(std::string_view id, std::uint32_t size) const {
     Path path = file_path(id, size);
-    return names_regular_file(path) ? std::optional(std::move(path)) : std::nullopt;
+    // No cover is empty: a file of no bytes is one whose bytes never reached the disk before the
+    // power went, and the next fetch replaces it.
+    std::error_code error;
+    const bool kept = names_regular_file(path) && std::filesystem::file_size(path, error) > 0 && !error;
+    return kept ? std::optional(std::move(path)) : std::nullopt;
 }
 
 std::uint64_t ArtCache::key_generation(std::string_view id) const {
