@@ -365,6 +365,13 @@ describe("the browser player", { timeout: 240_000 }, () => {
       await page.keyboard.press("Enter");
       await page.waitForSelector("#queue .queue-list li.current");
       assert.equal(await focused(), `drawer ${await page.textContent("#queue li.current button.play")}`);
+      if (closeBy === "close") {
+        // The next track draws the queue again: the keys stay on the title they were on.
+        const before = await focused();
+        await page.keyboard.press("Shift+ArrowRight");
+        await page.waitForFunction(() => document.querySelector("#queue li.current")?.previousElementSibling);
+        assert.equal(await focused(), before, "a redraw of the queue took the keys away");
+      }
       if (width < 720) {
         for (let i = 0; i < 40; i++) await page.keyboard.press("Tab");
         assert.match(await focused(), /^drawer /, "Tab left the drawer that covers the window");

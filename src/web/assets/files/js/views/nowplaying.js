@@ -177,12 +177,14 @@ export function install(player, { footer, drawer, app }) {
       focusTo = i;
       player.remove(i);
     });
-    rowButtons.push([up, down, remove]);
+    const play = h("button", { type: "button", class: "play", onclick: () => player.jumpTo(i) }, t.title);
+    // A redraw gives the keys back to the same place in the row, the title among them.
+    rowButtons.push([play, up, down, remove]);
     const row = h(
       "li",
       { class: i === current ? "current" : "", draggable: "true" },
       h("span", { class: "muted" }, i + 1),
-      h("span", { class: "q-title" }, h("button", { type: "button", class: "play", onclick: () => player.jumpTo(i) }, t.title), h("span", { class: "muted q-dash" }, "—"), h("span", { class: "q-artist" }, t.artist)),
+      h("span", { class: "q-title" }, play, h("span", { class: "muted q-dash" }, "—"), h("span", { class: "q-artist" }, t.artist)),
       h("span", { class: "muted time" }, fmtDuration(t.duration)),
       h("span", { class: "q-acts" }, up, down, remove),
     );
