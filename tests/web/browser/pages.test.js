@@ -368,8 +368,9 @@ describe("the browser player", { timeout: 240_000 }, () => {
       if (closeBy === "close") {
         // The next track draws the queue again: the keys stay on the title they were on.
         const before = await focused();
+        const row = await page.$$eval("#queue .queue-list li", (rows) => rows.findIndex((li) => li.classList.contains("current")));
         await page.keyboard.press("Shift+ArrowRight");
-        await page.waitForFunction(() => document.querySelector("#queue li.current")?.previousElementSibling);
+        await page.waitForSelector(`#queue .queue-list li.current:nth-child(${row + 2})`);
         assert.equal(await focused(), before, "a redraw of the queue took the keys away");
       }
       if (width < 720) {
