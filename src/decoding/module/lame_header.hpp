@@ -1,0 +1,25 @@
+#pragma once
+
+#include "decoding/byte_source.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace vantor {
+
+/// What the header frame that LAME writes before an MP3's sound says of it.
+struct LameHeader {
+    /// Frames of sound the file holds, the header frame left out, and their size in samples.
+    std::uint64_t mp3_frames = 0;
+    std::uint64_t frame_samples = 0;
+    /// Samples the encoder added before the sound and after it.
+    std::uint64_t start_pad = 0;
+    std::uint64_t end_pad = 0;
+};
+
+/// The LAME header of an MP3 whose first frame, after its ID3v2 tags, holds one: the delay and
+/// padding that the encoder wrote there (as LAME, or FFmpeg's muxer, does), read from at most
+/// `largest_frame` bytes of that frame.
+std::optional<LameHeader> lame_header(ByteSource& source, std::uint64_t largest_frame);
+
+}  // namespace vantor
