@@ -234,10 +234,13 @@ class Playback : public QObject {
     /// The current request failed or lost its device, so its end is no cue to go on.
     bool request_broke_ = false;
     bool queue_restored_ = false;
+    QMetaObject::Connection restored_naming_;
     ScrobbleTracker tracker_;
     SleepTimer sleep_;
     void end_preview_silently() { preview_.reset(); }
     void run_album_action(const std::string& album_id, const PendingAlbumAction& action);
+    /// The restored queue and history take the names of the library in view.
+    void name_restored_entries();
     /// The album's tracks at the end of the queue, or after the current entry; loaded first if need be.
     void add_album(const std::string& album_id, bool next);
 

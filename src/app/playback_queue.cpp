@@ -187,10 +187,27 @@ void Playback::keep_mix_playable() {
 
 void Playback::use_library(LibraryStore& library) {
     library_ = &library;
+    // The saved queue comes before the library; it takes the library's names as they arrive.
+    restored_naming_ =
+        connect(library_, &LibraryStore::library_changed, this, &Playback::name_restored_entries);
     connect(library_, &LibraryStore::album_action_due, this,
             [this](const QString& album_id, PendingAlbumAction action) {
                 run_album_action(album_id.toStdString(), action);
             });
+}
+
+void Playback::name_restored_entries() {
+    const std::shared_ptr<const LoadedLibrary>& full = library_->full_library();
+    if (!full) return;
+    bool changed = name_entries_as_library(queue_.items, full->library, full->tracks);
+    changed = name_entries_as_library(queue_.history, full->library, full->tracks) || changed;
+    // Entries made since are named from the library already, and a track sync renames those it
+    // brings; the tracks' first arrival leaves nothing for later.
+    if (!full->tracks.tracks.empty()) disconnect(restored_naming_);
+    if (!changed) return;
+    // The file keeps the names it holds until the queue's next save, which a start doesn't make.
+    emit queue_changed();
+    emit now_playing_changed();
 }
 
 void Playback::run_album_action(const std::string& album_id, const PendingAlbumAction& action) {

@@ -26,4 +26,23 @@ QueueItem queue_item_from_entry(const Library& library, const Track& track) {
     };
 }
 
+bool name_entries_as_library(std::span<QueueItem> entries, const Library& library, const TrackIndex& known) {
+    bool changed = false;
+    const auto rename = [&changed](std::string& name, std::string_view as_library) {
+        if (name == as_library) return;
+        name = as_library;
+        changed = true;
+    };
+    for (QueueItem& entry : entries) {
+        const Track* track = known.track_by_id(entry.track_id);
+        if (track != nullptr) rename(entry.title, track->title);
+        if (const Album* album = library.album_by_id(entry.album_id)) {
+            rename(entry.album_name, album->name);
+        } else if (track != nullptr && track->album && track->albumId == entry.album_id) {
+            rename(entry.album_name, *track->album);
+        }
+    }
+    return changed;
+}
+
 }  // namespace vantor

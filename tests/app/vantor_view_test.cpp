@@ -59,6 +59,56 @@ TEST_F(StartTest, APreferenceChangedJustBeforeQuitAndThePositionAreOnDisk) {
     EXPECT_EQ(after.volume, 0.3F);
 }
 
+// Earlier builds saved the names of the server's Subsonic replies, subtitle and album version
+// included; a restored queue and its history show the library's.
+TEST_F(StartTest, ARestoredQueueTakesTheLibrarysNames) {
+    Album album;
+    album.id = "a1";
+    album.name = "Roads";
+    Track named;
+    named.id = "t1";
+    named.title = "Night Drive";
+    named.album = "Roads";
+    named.albumId = "a1";
+    Track elsewhere;
+    elsewhere.id = "t2";
+    elsewhere.title = "Dawn";
+    elsewhere.album = "Seas";
+    elsewhere.albumId = "a2";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {named, elsewhere}));
+    const auto entry = [](std::string id, std::string title, std::string album_id, std::string album_name) {
+        return QueueItem{.track_id = std::move(id),
+                         .title = std::move(title),
+                         .album_id = std::move(album_id),
+                         .album_name = std::move(album_name)};
+    };
+    PlayQueue saved;
+    saved.items = {entry("t1", "Night Drive (Live)", "a1", "Roads (Deluxe)"),
+                   entry("t2", "Dawn (Edit)", "a2", "Seas (Remaster)"),
+                   entry("t9", "Gone (Demo)", "a1", "Roads (Deluxe)"),
+                   entry("t8", "Unknown (Mix)", "a8", "Nowhere (Deluxe)")};
+    saved.history = {entry("t1", "Night Drive (Live)", "a1", "Roads (Deluxe)")};
+    saved.current = 0;
+    ASSERT_TRUE(save_queue(queue_json_path(), saved));
+
+    auto view = start();
+    const PlayQueue& queue = view->playback().queue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue.items[1].title == "Dawn"; }));
+    const auto names = [](const std::vector<QueueItem>& items) {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const QueueItem& item : items) found.emplace_back(item.title, item.album_name);
+        return found;
+    };
+    using Names = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(names(queue.items), (Names{{"Night Drive", "Roads"},
+                                         {"Dawn", "Seas"},
+                                         {"Gone (Demo)", "Roads"},
+                                         {"Unknown (Mix)", "Nowhere (Deluxe)"}}));
+    EXPECT_EQ(names(queue.history), (Names{{"Night Drive", "Roads"}}));
+    view->flush_on_quit();
+}
+
 // A kill in the middle of a save leaves its staged file; the next start clears it away.
 TEST_F(StartTest, StagedFilesOfAKilledRunAreRemoved) {
     const int child = test::ended_process_id();
