@@ -139,6 +139,34 @@ TEST(ServerVersions, NotAllowedIsNoFailedSignInOnAnyRelease) {
     }
 }
 
+// Every release shows an administrator every user's playlists, private ones too, and lets them edit
+// any; the player offers another's as read-only, as the newer releases mark it.
+TEST(ServerVersions, AnAdministratorSeesAnotherUsersPrivatePlaylistAsReadOnly) {
+    for (const char* version : every_version) {
+        if (!supported(version)) continue;
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "4:8:1", "--server-version", version});
+        auto guest = navidrome_login(server.url(), "guest", "guest");
+        auto demo = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(guest && demo);
+        const auto created = guest->subsonic_client().create_playlist("Guest's own", {});
+        ASSERT_TRUE(created && *created);
+        const std::string id = (*created)->id;
+        const auto listed = demo->subsonic_client().get_playlists();
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1U);
+        EXPECT_EQ(listed->front().id, id);
+        EXPECT_TRUE(listed->front().readonly);
+        const auto albums = fetch_library_albums(*demo, CancelFlag{});
+        ASSERT_TRUE(albums && *albums && !(*albums)->empty());
+        const auto songs = demo->subsonic_client().get_album((*albums)->front().id);
+        ASSERT_TRUE(songs && !songs->empty());
+        EXPECT_TRUE(demo->subsonic_client().call(
+            "updatePlaylist", {{"playlistId", id}, {"songIdToAdd", std::string(songs->front().id)}}));
+        EXPECT_EQ(guest->subsonic_client().get_playlist(id).value().size(), 1U);
+    }
+}
+
 TEST(ServerVersions, ASignInWaitsAsLongAsTheServerAsksThenGoesOn) {
     struct Case {
         ServerError refusal;

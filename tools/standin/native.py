@@ -7,7 +7,7 @@ import time
 import urllib.parse
 
 from catalog import subsonic_token
-from records import native_album, native_playlist, native_song
+from records import may_edit_playlist, native_album, native_playlist, native_song, sees_playlist
 import versions
 
 
@@ -146,7 +146,7 @@ def playlists(hub, user, params, headers):
     catalog, state = hub.catalog, hub.state
     with state.lock:
         records = [native_playlist(catalog, state, p) for p in state.playlists.values()
-                   if p["owner"] == user or p.get("public")]
+                   if sees_playlist(hub, user, p)]
     records.sort(key=lambda r: r["id"], reverse=params.get("_order", "ASC").upper() == "DESC")
     return reply(records, 200, headers + [("X-Total-Count", str(len(records)))])
 
@@ -156,7 +156,7 @@ def playlist_tracks(hub, user, playlist_id, headers):
     catalog, state = hub.catalog, hub.state
     with state.lock:
         playlist = state.playlists.get(playlist_id)
-        if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
+        if playlist is None or not sees_playlist(hub, user, playlist):
             return reply({"error": "not found"}, 404, headers)
         rows = []
         for position, song_id in enumerate(playlist["entries"], 1):
@@ -175,9 +175,9 @@ def remove_tracks(hub, user, playlist_id, positions, headers):
     state = hub.state
     with state.lock:
         playlist = state.playlists.get(playlist_id)
-        if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
+        if playlist is None or not sees_playlist(hub, user, playlist):
             return reply({"error": "not found"}, 404, headers)
-        if playlist["owner"] != user or playlist.get("readonly"):
+        if not may_edit_playlist(hub, user, playlist) or playlist.get("readonly"):
             # Before 0.61 the refusal is an error the handler doesn't know.
             if hub.server_version < versions.STORED_ROW_EDITS:
                 return Reply(500, b"permission denied\n", "text/plain; charset=utf-8", headers)
@@ -203,7 +203,7 @@ def move_track(hub, user, playlist_id, position, body, headers):
         playlist = state.playlists.get(playlist_id)
         if playlist is None:
             return reply({"error": "not found"}, 404, headers)
-        if playlist["owner"] != user:
+        if not may_edit_playlist(hub, user, playlist):
             return reply({"error": "not allowed"}, 403, headers)
         if playlist.get("readonly"):
             return reply({"error": "playlist is not editable"}, 409, headers)

@@ -342,6 +342,21 @@ def native_playlist(catalog, state, playlist):
     }
 
 
+def is_admin(hub, user):
+    return hub.users.get(user, {}).get("admin", False)
+
+
+def sees_playlist(hub, user, playlist):
+    """An administrator sees every user's playlists, private ones too; anyone else their own and the
+    public ones."""
+    return playlist["owner"] == user or playlist.get("public") or is_admin(hub, user)
+
+
+def may_edit_playlist(hub, user, playlist):
+    """Its owner and any administrator; a smart playlist's tracks stay its rules' on every release."""
+    return playlist["owner"] == user or is_admin(hub, user)
+
+
 def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     # Entries whose files are missing are hidden, but still counted.
     stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]

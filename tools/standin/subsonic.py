@@ -11,7 +11,8 @@ import urllib.parse
 from xml.sax.saxutils import quoteattr
 
 from catalog import make_id, subsonic_token
-from records import content_type, subsonic_album_name, subsonic_playlist, subsonic_song
+from records import (content_type, may_edit_playlist, sees_playlist, subsonic_album_name, subsonic_playlist,
+                     subsonic_song)
 from reply import Reply
 import versions
 
@@ -142,8 +143,7 @@ def get_song(hub, handler, user, params, pairs):
 
 def visible_playlists(hub, user):
     state = hub.state
-    return [state.playlists[i] for i in state.playlist_order
-            if state.playlists[i]["owner"] == user or state.playlists[i].get("public")]
+    return [state.playlists[i] for i in state.playlist_order if sees_playlist(hub, user, state.playlists[i])]
 
 
 def get_playlists(hub, handler, user, params, pairs):
@@ -154,12 +154,12 @@ def get_playlists(hub, handler, user, params, pairs):
 
 
 def playlist_of(hub, user, playlist_id, editing, tracks=True):
-    """The playlist the user may see; to edit, one of their own, and to edit its tracks, not a smart
-    one: its owner may still rename or delete a smart playlist."""
+    """The playlist the user may see; to edit, one of their own or, for an administrator, anyone's,
+    and to edit its tracks, not a smart one: it may still be renamed or deleted."""
     playlist = hub.state.playlists.get(playlist_id)
-    if playlist is None or (playlist["owner"] != user and not playlist.get("public")):
+    if playlist is None or not sees_playlist(hub, user, playlist):
         raise ApiError(NOT_FOUND, "playlist not found")
-    if editing and (playlist["owner"] != user or (tracks and playlist.get("readonly"))):
+    if editing and (not may_edit_playlist(hub, user, playlist) or (tracks and playlist.get("readonly"))):
         if hub.server_version >= versions.STORED_ROW_EDITS:
             raise ApiError(RIGHTS, "User not authorized")
         # Before, the refusal came from deep inside and was sent as an internal error.
