@@ -88,6 +88,11 @@ TEST(ServerVersions, SyncsEverySupportedReleaseAndWritesNothingOfAnOlderOne) {
         const auto libraries = libraries_in(synced->albums);
         const bool one_library = std::string_view(version) == "0.55" || std::string_view(version) == "0.57";
         EXPECT_EQ(libraries.size(), one_library ? 1U : 2U);
+        // Only the code after 0.63.2 gives an album the loudness its songs hold most often; before,
+        // its songs' own values are all there is.
+        const auto with_loudness = std::ranges::count_if(
+            synced->albums, [](const Album& album) { return album.rg_album_gain.has_value(); });
+        EXPECT_EQ(with_loudness > 0, std::string_view(version) == "next");
         auto tracks = sync_library_tracks(synced->session, cancel, files);
         ASSERT_TRUE(tracks);
         ASSERT_TRUE(*tracks);

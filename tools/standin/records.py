@@ -144,6 +144,19 @@ def older_record(record, version, *loudness):
             record.pop(key, None)
 
 
+def most_frequent(values):
+    """The value given most often, unset ones left out, the first to reach that count winning; None
+    when every one is unset. So the server chooses an album's loudness from its songs'."""
+    counts, best, best_count = {}, None, 0
+    for value in values:
+        if value is None:
+            continue
+        counts[value] = counts.get(value, 0) + 1
+        if counts[value] > best_count:
+            best, best_count = value, counts[value]
+    return best
+
+
 def native_album(catalog, state, user, album, hub=None):
     starred = state.starred_at(user, album["id"])
     count, last = state.play(user, album["id"])
@@ -225,6 +238,10 @@ def native_album(catalog, state, user, album, hub=None):
     else:
         # From 0.55 the record tells nothing of the album's images.
         del record["embedArtPath"], record["imageFiles"]
+    if version >= versions.ALBUM_LOUDNESS:
+        loudness = [loudness_of(state, song) or {} for song in songs]
+        record["rgAlbumGain"] = most_frequent(rg.get("album_gain") for rg in loudness)
+        record["rgAlbumPeak"] = most_frequent(rg.get("album_peak") for rg in loudness)
     if version >= versions.IMAGE_HASHES:
         from subsonic import image_hash
         found = image_hash(hub, album["id"])

@@ -32,6 +32,8 @@ HTTP_DATES = (0, 61, 0)
 IMAGE_TIMES = (0, 62, 0)
 # Records carry the hash of their image; art is sent with validators, the placeholder never cached.
 IMAGE_HASHES = NEXT
+# An album's record carries the album loudness its songs hold most often.
+ALBUM_LOUDNESS = NEXT
 
 
 def parse(text):
