@@ -189,14 +189,25 @@ ServerResult<std::vector<PlaylistRow>> NdSession::playlist_rows(std::string_view
     return rows;
 }
 
+namespace {
+
+/// Whether a playlist edit was turned down: up to 0.63.2 the delete sends the refusal as an internal
+/// error with the refusal's text, "permission denied" before 0.61 and "not authorized" since; newer
+/// servers answer 409 where the tracks are the server's own (a smart or a synced playlist).
+bool edit_refused(const http::Response& response) {
+    if (response.status == 409) return true;
+    if (response.status != 500) return false;
+    return response.body.find("permission denied") != std::string::npos ||
+           response.body.find("not authorized") != std::string::npos;
+}
+
+}  // namespace
+
 ServerResult<void> NdSession::send_edit(http::Request& request) {
     set_nd_authorization(request, "Bearer " + token);
     const auto response = client.send(request);
     if (!response) return fail_with(network_error(response.error()));
-    // Before 0.61 the refusal of a playlist's tracks comes from deep inside the server, whose
-    // handler sends it as an internal error with the refusal's own text.
-    if (response->status == 500 && response->body.find("permission denied") != std::string::npos)
-        return fail_with(ServerError::not_allowed());
+    if (edit_refused(*response)) return fail_with(ServerError::not_allowed());
     if (!response->succeeded()) return fail_with(native_status_error(response->status));
     refresh_token(*response);
     return {};

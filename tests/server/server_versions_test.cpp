@@ -29,6 +29,13 @@ bool supported(std::string_view version) {
     return version != "0.52" && version != "0.54";
 }
 
+std::string first_song_id(NdSession& session) {
+    const auto albums = fetch_library_albums(session, CancelFlag{});
+    if (!albums || !*albums || (*albums)->empty()) return {};
+    const auto songs = session.subsonic_client().get_album((*albums)->front().id);
+    return songs && !songs->empty() ? std::string(songs->front().id) : std::string();
+}
+
 TEST(ServerVersions, ReadsTheReleaseEachBuildNamesAndRefusesOnlyAnOlderOne) {
     struct Case {
         std::string text;
@@ -162,13 +169,40 @@ TEST(ServerVersions, AnAdministratorSeesAnotherUsersPrivatePlaylistAsReadOnly) {
         ASSERT_EQ(listed->size(), 1U);
         EXPECT_EQ(listed->front().id, id);
         EXPECT_TRUE(listed->front().readonly);
-        const auto albums = fetch_library_albums(*demo, CancelFlag{});
-        ASSERT_TRUE(albums && *albums && !(*albums)->empty());
-        const auto songs = demo->subsonic_client().get_album((*albums)->front().id);
-        ASSERT_TRUE(songs && !songs->empty());
         EXPECT_TRUE(demo->subsonic_client().call(
-            "updatePlaylist", {{"playlistId", id}, {"songIdToAdd", std::string(songs->front().id)}}));
+            "updatePlaylist", {{"playlistId", id}, {"songIdToAdd", first_song_id(*demo)}}));
         EXPECT_EQ(guest->subsonic_client().get_playlist(id).value().size(), 1U);
+    }
+}
+
+// Each release words the native refusal of a playlist edit otherwise: an internal error with the
+// refusal's text up to 0.63.2, then 403 or 409. The player reads every one as not allowed.
+TEST(ServerVersions, ARefusedPlaylistEditIsNotAllowedOnEveryRelease) {
+    for (const char* version : every_version) {
+        if (!supported(version)) continue;
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "4:8:1", "--server-version", version});
+        auto demo = navidrome_login(server.url(), "demo", "demo");
+        auto guest = navidrome_login(server.url(), "guest", "guest");
+        ASSERT_TRUE(demo && guest);
+        const std::string song = first_song_id(*demo);
+        const auto smart = demo->subsonic_client().create_playlist("Most played", {song, song});
+        const auto shared = demo->subsonic_client().create_playlist("Shared", {song, song});
+        ASSERT_TRUE(smart && *smart && shared && *shared);
+        server.steer_ids("smart", {(*smart)->id});
+        ASSERT_TRUE(demo->subsonic_client().call("updatePlaylist",
+                                                 {{"playlistId", (*shared)->id}, {"public", "true"}}));
+        const ServerResult<void> refused[] = {
+            demo->move_playlist_track((*smart)->id, 1, 2),
+            demo->remove_playlist_row((*smart)->id, 1),
+            guest->move_playlist_track((*shared)->id, 1, 2),
+            guest->remove_playlist_row((*shared)->id, 1),
+        };
+        for (const auto& edit : refused) {
+            ASSERT_FALSE(edit);
+            EXPECT_EQ(edit.error(), ServerError::not_allowed()) << edit.error().text();
+        }
+        EXPECT_EQ(demo->subsonic_client().get_playlist((*shared)->id).value().size(), 2U);
     }
 }
 

@@ -177,11 +177,16 @@ def remove_tracks(hub, user, playlist_id, positions, headers):
         playlist = state.playlists.get(playlist_id)
         if playlist is None or not sees_playlist(hub, user, playlist):
             return reply({"error": "not found"}, 404, headers)
-        if not may_edit_playlist(hub, user, playlist) or playlist.get("readonly"):
-            # Before 0.61 the refusal is an error the handler doesn't know.
-            if hub.server_version < versions.STORED_ROW_EDITS:
-                return Reply(500, b"permission denied\n", "text/plain; charset=utf-8", headers)
-            return reply({"error": "not authorized"}, 403, headers)
+        allowed = may_edit_playlist(hub, user, playlist)
+        if not allowed or playlist.get("readonly"):
+            if hub.server_version >= versions.NATIVE_EDIT_REFUSALS:
+                return Reply(403 if not allowed else 409, b"not authorized\n" if not allowed
+                             else b"playlist tracks are not editable\n", "text/plain; charset=utf-8", headers)
+            # Before, the handler sends the refusal as an internal error with its own text: from deep
+            # inside before 0.61, from the playlist service since.
+            older = hub.server_version < versions.STORED_ROW_EDITS
+            return Reply(500, b"permission denied\n" if older else b"not authorized\n", "text/plain; charset=utf-8",
+                         headers)
         entries = playlist["entries"]
         chosen = {int(p) for p in positions if p.isdigit()}
         if len(positions) == 1 and not any(1 <= p <= len(entries) for p in chosen):
@@ -206,7 +211,10 @@ def move_track(hub, user, playlist_id, position, body, headers):
         if not may_edit_playlist(hub, user, playlist):
             return reply({"error": "not allowed"}, 403, headers)
         if playlist.get("readonly"):
-            return reply({"error": "playlist is not editable"}, 409, headers)
+            # Refused as not allowed until the server told an edit of tracks that aren't the user's.
+            if hub.server_version < versions.NATIVE_EDIT_REFUSALS:
+                return reply({"error": "not authorized"}, 403, headers)
+            return Reply(409, b"playlist tracks are not editable\n", "text/plain; charset=utf-8", headers)
         entries = playlist["entries"]
         source, final = int(position), int(target)
         if not 1 <= source <= len(entries) or not 1 <= final <= len(entries):

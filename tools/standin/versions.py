@@ -32,6 +32,9 @@ HTTP_DATES = (0, 61, 0)
 IMAGE_TIMES = (0, 62, 0)
 # Records carry the hash of their image; art is sent with validators, the placeholder never cached.
 IMAGE_HASHES = NEXT
+# The native playlist edits answer a refusal as 403, and 409 where the tracks aren't the user's to
+# edit; before, the delete answers any refusal as an internal error with the refusal's text.
+NATIVE_EDIT_REFUSALS = NEXT
 # An album's record carries the album loudness its songs hold most often.
 ALBUM_LOUDNESS = NEXT
 
