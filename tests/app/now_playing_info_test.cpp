@@ -1,5 +1,6 @@
 #include "app/vantor_view.hpp"
 #include "base/paths.hpp"
+#include "library/cache_files.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "support/app/keychain.hpp"
 #include "support/manual_clock.hpp"
@@ -86,6 +87,26 @@ TEST_F(NowPlayingInfoTest, TheSystemHearsWhatPlaysAndTheStatusItemFollowsItsPref
     view.preferences().toggle_menubar();
     EXPECT_EQ(session->status_item, false);
     view.flush_on_quit();
+}
+
+// An entry saved by an earlier build with the server's subtitle and album version is told as the
+// library names it, once the cached library is read.
+TEST_F(NowPlayingInfoTest, ARestoredEntryIsToldByTheLibrarysNames) {
+    Album album;
+    album.id = "a1";
+    album.name = "Roads";
+    Track track;
+    track.id = "t1";
+    track.title = "Night Drive";
+    track.albumId = "a1";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {track}));
+    auto player = start({QueueItem{
+        .track_id = "t1", .title = "Night Drive (Live)", .album_id = "a1", .album_name = "Roads (Deluxe)"}});
+    const auto told = [&] { return session->published.empty() ? std::nullopt : session->published.back(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told() && told()->title == "Night Drive"; }));
+    EXPECT_EQ(told()->album, "Roads");
+    player->flush_on_quit();
 }
 
 // A stream that is slow to come: the system is told what the window shows at every moment, and
