@@ -13,6 +13,9 @@ set -euo pipefail
 vantor=$1 standin_folder=$2 demo=$3
 # shellcheck source=journey.sh
 . "$(dirname "${BASH_SOURCE[0]}")/journey.sh" quit
+# Job control, as in a terminal: without it the shell starts the player in the background with the
+# interrupt ignored, which the player then leaves ignored.
+set -m
 player=""
 stop_own() { [[ -z $player ]] || kill -KILL "$player" 2>/dev/null || true; }
 
