@@ -68,7 +68,13 @@ void quit_on_end_signals(QObject& application) {
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int number : end_signals) sigaction(number, &action, nullptr);
+    for (const int number : end_signals) {
+        // One that the starting program set aside, as `nohup` does for the hangup and a shell for
+        // the interrupt of what it starts in the background, stays set aside.
+        struct sigaction inherited = {};
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        sigaction(number, &action, nullptr);
+    }
 }
 
 }  // namespace vantor

@@ -11,7 +11,8 @@ namespace vantor {
 /// SIGINT, SIGHUP) into an ordinary quit of `application`, so that the quit's saves run as they do
 /// for the menu's Quit. The signal is only noted where it arrives; the quit follows on the main
 /// thread once its event loop comes round. A second such signal while the quit runs ends the
-/// process at once, as the signal would have without this.
+/// process at once, as the signal would have without this. A signal that the process was started
+/// with ignored stays ignored, so that `nohup` keeps the player through a closed terminal.
 ///
 /// Call once, on the main thread, after the application object is made.
 void quit_on_end_signals(QObject& application);

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Every way a desktop ends the player: Ctrl+Q while the server holds a listing page or a sign-in
-# without answering, and the signals TERM, INT and HUP; then each of those, Ctrl+W and the window
-# manager's close as the first play of a run opens the decoder, with its stream sent or held. Each time the window goes, the
-# process ends within two seconds, and a setting changed a tenth of a second before is kept. A
+# without answering, the signals TERM, INT and HUP, and the desktop session ending through its
+# session manager; then the keys and signals again, Ctrl+W and the window manager's close as the
+# first play of a run opens the decoder, with its stream sent or held. Each time the window goes,
+# the process ends within two seconds, and a setting changed a tenth of a second before is kept. A
 # player killed outright as it first plays leaves its saved queue whole, and the next start plays on
 # from it. A quit while a track is heard fades the sound out. When the X server goes, the player
 # still saves its setting and its place in the track.
 #
-#     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER
+#     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER SESSION_MANAGER
 set -euo pipefail
 
-vantor=$1 standin_folder=$2 demo=$3
+vantor=$1 standin_folder=$2 demo=$3 session_manager=$4
 # shellcheck source=journey.sh
 . "$(dirname "${BASH_SOURCE[0]}")/journey.sh" quit
+# Job control, as in a terminal: without it the shell starts the player in the background with the
+# interrupt ignored, which the player then leaves ignored.
+set -m
 player=""
 stop_own() { [[ -z $player ]] || kill -KILL "$player" 2>/dev/null || true; }
 
@@ -33,8 +37,8 @@ asked() {  # asked PATH: the stand-in has seen a request to PATH
 now_ms() { date +%s%3N; }
 
 # end_with HOW: flips the colour scheme, and a tenth of a second later ends the player by HOW
-# (keys such as "ctrl+q", or a signal's name); then the player must be gone within 2 s, its exit ordinary, and
-# the new scheme saved.
+# (keys such as "ctrl+q", a signal's name, or "logout" for the session's end); then the player must
+# be gone within 2 s, its exit ordinary, and the new scheme saved.
 end_with() {
     local how=$1 before after started gone window_gone=""
     before=$(scheme)
@@ -43,6 +47,8 @@ end_with() {
     started=$(now_ms)
     if [[ $how == *+* ]]; then
         xdotool key --clearmodifiers "$how"
+    elif [[ $how == logout ]]; then
+        kill -USR1 "$sessions"
     else
         kill -s "$how" "$player"
     fi
@@ -81,6 +87,17 @@ for signal in TERM INT HUP; do
     start_player QT_QUICK_BACKEND=software
     end_with "$signal"
 done
+
+# The desktop session ends, as at a logout: its manager asks the player to save itself, then to die.
+"$session_manager" "$work/session" >"$work/session.log" 2>&1 &
+sessions=$!
+pids+=("$sessions")
+wait_for 10 test -s "$work/session" || fail "the session manager did not start"
+start_player QT_QUICK_BACKEND=software SESSION_MANAGER="$(cat "$work/session")"
+wait_for 10 grep -q registered "$work/session.log" || fail "the player did not join the session"
+end_with logout
+sed -n '/ending the session/,$p' "$work/session.log" | tr '\n' ' ' | grep -q "saved die gone" ||
+    fail "the session's end went otherwise: $(tr '\n' ' ' <"$work/session.log")"
 
 queue="$HOME/Library/Application Support/vantor/queue.json"
 streams() { curl -sf "$url/__standin/log" | python3 -c 'import json, sys; print(sum(r["path"] == "/rest/stream" for r in json.load(sys.stdin)))'; }
