@@ -133,6 +133,8 @@ struct ReaderState {
     std::optional<std::uint64_t> total_frames;
     /// Frames of encoder delay before the track's first frame, that no header declared.
     std::uint64_t lead = 0;
+    /// The delay that a LAME header gives, where the library passed over that header.
+    std::optional<std::uint64_t> header_lead;
     /// The end that the track's record gives, where the stream tells none: frames after it are
     /// held back, and dropped when the stream ends within the encoder's padding.
     std::optional<std::uint64_t> record_end;
@@ -294,6 +296,7 @@ struct ReaderState {
     /// where the header can't be), or LAME signs its first frame.
     std::uint64_t undeclared_lame_lead() {
         if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || origin_pts > 0) return 0;
+        if (header_lead) return *header_lead;
         // iTunes says what its own encoder delayed; the decoder adds its own to that.
         if (const auto gapless = itunes_gapless(*format, *stream)) return gapless->delay + mp3_decoder_delay;
         const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
@@ -670,15 +673,26 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         }
     }
     // The LAME header's frame count holds the encoder's delay and padding, which decoding drops:
-    // the sound is shorter by both. Trusted only where the library read the same header.
-    if (params.codec_id == AV_CODEC_ID_MP3 && in.stated_frames && in.origin_pts > 0) {
+    // the sound is shorter by both. Trusted where the library read the same header, or where junk
+    // between the tags and the sound hid it from the library, which then drops neither.
+    if (params.codec_id == AV_CODEC_ID_MP3 && (in.stated_frames || in.origin_pts == 0)) {
         const auto header = lame_header(*in.source, max_mp3_frame_bytes);
         const std::uint64_t whole = header ? header->mp3_frames * header->frame_samples : 0;
+        const std::uint64_t tail = header ? std::max(header->end_pad, mp3_decoder_delay) : 0;
+        const bool whole_holds_sound = header && whole > header->start_pad + tail;
         const auto start_skip = static_cast<std::uint64_t>(
             av_rescale_q(in.origin_pts, in.stream->time_base, {1, params.sample_rate}));
-        if (header && whole == *in.stated_frames && start_skip == header->start_pad + mp3_decoder_delay &&
-            whole > header->start_pad + std::max(header->end_pad, mp3_decoder_delay)) {
-            in.stated_frames = whole - header->start_pad - std::max(header->end_pad, mp3_decoder_delay);
+        if (whole_holds_sound && in.origin_pts > 0 && whole == in.stated_frames &&
+            start_skip == header->start_pad + mp3_decoder_delay) {
+            in.stated_frames = whole - header->start_pad - tail;
+            format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
+        } else if (whole_holds_sound && in.origin_pts == 0 && header->after_junk) {
+            // The decoder's own delay lies before the sound and the encoder's padding after it.
+            in.header_lead = header->start_pad + mp3_decoder_delay;
+            in.lead = *in.header_lead;
+            in.discard_until = in.lead;
+            in.total_frames = whole + mp3_decoder_delay - tail;
+            in.stated_frames = whole - header->start_pad - tail;
             format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
         }
         if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
