@@ -86,6 +86,14 @@ std::string ape_tag(const std::vector<std::pair<std::string, std::string>>& item
     return frame(0xa0000000) + body + frame(0x80000000);
 }
 
+/// An ID3v1 tag: fixed fields of 30 bytes, the year, and a track number and genre in one byte each.
+std::string id3v1_tag(std::string title, std::string artist, std::string album, std::string year, char track,
+                      char genre) {
+    for (std::string* field : {&title, &artist, &album}) field->resize(30, '\0');
+    year.resize(4, '\0');
+    return "TAG" + title + artist + album + year + std::string(28, '\0') + '\0' + track + genre;
+}
+
 std::string text_frame(std::string_view id, std::string_view text, int version) {
     return test::id3v2_frame(id, std::string(1, '\0') + std::string(text), 0, version);
 }
@@ -230,6 +238,24 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.album = "New Album", .album_artist = "New Band"},
          .gone = {"Old Band"},
          .probed = {{"title", "Old Title"}, {"album", "New Album"}}},
+        {.name = "an MP3 with an APE tag beside an ID3v1 tag, each holding fields the other lacks",
+         .file = "ape-id3v1.mp3",
+         .make =
+             [](const Path& path) {
+                 make_tone(path, "-c:a libmp3lame -id3v2_version 0");
+                 test::put_file(path, test::file_bytes(path) +
+                                          ape_tag({{"Title", "Ape Title"}, {"Album", "Ape Album"}}) +
+                                          id3v1_tag("Old Title", "Old Artist", "Old Album", "1999", 5, 17));
+             },
+         .shown = {.title = "Ape Title",
+                   .artist = "Old Artist",
+                   .album = "Ape Album",
+                   .track_number = "5",
+                   .date = "1999",
+                   .genres = "Rock"},
+         .edit = {.album = "New Album"},
+         .probed =
+             {{"title", "Ape Title"}, {"artist", "Old Artist"}, {"album", "New Album"}, {"track", "5"}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
