@@ -240,8 +240,9 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     if (!reread || reread->shape() != shape) {
         return fail("can't save tags to {}: the saved copy no longer reads as the same audio", path);
     }
+    // A tag left with nothing in it is not written at all.
     const TagAccess* written = reread->primary_tag();
-    if (!written || tag_values(*written) != intended) {
+    if ((written ? tag_values(*written) : TagValues{}) != intended) {
         return fail(
             "can't save tags to {}: the saved copy doesn't read back as edited, so it is left as it is",
             path);
