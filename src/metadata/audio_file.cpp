@@ -83,18 +83,38 @@ std::unique_ptr<TagLib::File> open_as(AudioFormat format, TagStream* stream) {
 // The tag library misreads some ID3v2 tags that other programs write, and would save what it
 // misread. A copy of ours is mended in place; another file is read as if it were. Gives the mended
 // tag to read in place of the file's, or nothing.
-Result<std::string> mend_id3v2_tag(int descriptor, bool writable) {
+/// The ID3v2 tag at `offset`, as the file holds it; none when there is none whole.
+std::optional<std::string> id3v2_tag_at(int descriptor, std::uint64_t offset) {
     std::string head(10, '\0');
-    if (::pread(descriptor, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) return {};
+    if (::pread(descriptor, head.data(), head.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(head.size()))
+        return std::nullopt;
     const std::uint64_t length = id3v2_tag_length(head);
     struct stat status {};
     if (length == 0 || ::fstat(descriptor, &status) != 0 ||
-        length > static_cast<std::uint64_t>(status.st_size))
-        return {};
+        offset + length > static_cast<std::uint64_t>(status.st_size))
+        return std::nullopt;
     std::string tag(length, '\0');
-    const ssize_t read = ::pread(descriptor, tag.data(), tag.size(), 0);
-    if (read != static_cast<ssize_t>(tag.size())) return {};
-    std::optional<std::string> mended = repaired_id3v2_tag(tag);
+    const ssize_t read = ::pread(descriptor, tag.data(), tag.size(), static_cast<off_t>(offset));
+    if (read != static_cast<ssize_t>(tag.size())) return std::nullopt;
+    return tag;
+}
+
+Result<std::string> mend_id3v2_tag(int descriptor, bool writable) {
+    const std::optional<std::string> tag = id3v2_tag_at(descriptor, 0);
+    if (!tag) return {};
+    std::optional<std::string> mended = repaired_id3v2_tag(*tag);
+    // The library reads only the first of the tags that lie one after the other, and a save would
+    // leave the others, which other readers still read, behind it: they become one tag.
+    for (std::string joined = mended.value_or(*tag);;) {
+        const std::optional<std::string> next = id3v2_tag_at(descriptor, joined.size());
+        if (!next) break;
+        std::optional<std::string> both =
+            joined_id3v2_tags(joined, repaired_id3v2_tag(*next).value_or(*next));
+        if (!both) break;
+        joined = std::move(*both);
+        mended = joined;
+    }
     if (!mended) return {};
     if (!writable) return std::move(*mended);
     if (::pwrite(descriptor, mended->data(), mended->size(), 0) != static_cast<ssize_t>(mended->size()))
