@@ -15,6 +15,7 @@
 #include <taglib/flacfile.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
@@ -363,6 +364,29 @@ std::error_code AudioFile::io_error() const {
     return state_->stream->error();
 }
 
+namespace {
+
+/// Puts back the ID3v2.3 of an ID3v2 tag in front of a FLAC stream, which the library's save
+/// always writes as ID3v2.4: the same tag, rendered as ID3v2.3 and padded to the length just
+/// written, so that nothing after it moves. Leaves the ID3v2.4 tag where the other is longer.
+void restore_flac_id3v2_version_3(TagLib::FLAC::File& flac) {
+    if (!flac.hasID3v2Tag()) return;
+    flac.seek(0);
+    const TagLib::ByteVector head = flac.readBlock(10);
+    const std::uint64_t written = id3v2_tag_length(std::string_view(head.data(), head.size()));
+    if (written == 0 || static_cast<unsigned char>(head[3]) != 4) return;
+    const TagLib::ByteVector rendered = flac.ID3v2Tag()->render(TagLib::ID3v2::v3);
+    if (rendered.size() < 10 || rendered.size() > written) return;
+    std::string tag(rendered.data(), rendered.size());
+    tag.resize(written, '\0');
+    const std::uint64_t body = written - 10;
+    for (std::size_t i = 0; i < 4; ++i) tag[6 + i] = static_cast<char>((body >> (21 - 7 * i)) & 0x7f);
+    flac.seek(0);
+    flac.writeBlock(TagLib::ByteVector(tag.data(), static_cast<unsigned>(tag.size())));
+}
+
+}  // namespace
+
 Result<void> AudioFile::save() {
     namespace T = TagLib;
     State& state = *state_;
@@ -391,6 +415,14 @@ Result<void> AudioFile::save() {
                                                          kept_version());
             break;
         case AudioFormat::Aiff: saved = state.as<T::RIFF::AIFF::File>()->save(kept_version()); break;
+        case AudioFormat::Flac: {
+            auto* flac = state.as<T::FLAC::File>();
+            const bool id3v2_version_3 =
+                flac->hasID3v2Tag() && flac->ID3v2Tag()->header()->majorVersion() <= 3;
+            saved = flac->save();
+            if (saved && id3v2_version_3) restore_flac_id3v2_version_3(*flac);
+            break;
+        }
         default: saved = state.file->save(); break;
     }
     if (state.stream->error()) return fail_with(describe(state.stream->error()));

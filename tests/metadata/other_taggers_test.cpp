@@ -234,7 +234,8 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
              },
          .shown = {.title = "Old Title", .artist = "Old Artist"},
          .edit = {.album = "New Album"},
-         .probed = {{"title", "Old Title"}, {"artist", "Old Artist"}, {"album", "New Album"}}},
+         .probed = {{"title", "Old Title"}, {"artist", "Old Artist"}, {"album", "New Album"}},
+         .id3v2_version = 3},
         {.name = "an MP3 with only an APE tag",
          .file = "ape.mp3",
          .make =
