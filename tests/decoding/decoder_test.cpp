@@ -113,11 +113,12 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
                                        : source.frames();
         std::vector<float> ignored;
         ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        // Forward into the track, then, once it has been decoded to its end, near its end, where a
-        // FLAC without a seek table can't be searched and an Ogg file's search went astray, then
-        // back near its start, and to the start itself, which sounds as it did when the track was
-        // first played.
-        for (const std::uint64_t frame : {72000U, 141600U, 4800U, 0U}) {
+        // Forward into the track, within its first Ogg page, where an Opus stream's pre-skip was
+        // counted twice, and past it; then, once it has been decoded to its end, near its end,
+        // where a FLAC without a seek table can't be searched and an Ogg file's search went astray,
+        // then back near its start, and to the start itself, which sounds as it did when the track
+        // was first played.
+        for (const std::uint64_t frame : {36000U, 72000U, 141600U, 4800U, 0U}) {
             const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
             ASSERT_TRUE(landed) << name << ": " << landed.error();
             EXPECT_EQ(*landed, frame);

@@ -141,6 +141,8 @@ struct ReaderState {
     std::vector<float> held;
     /// The first packet, read at opening to learn the encoder, waiting to be decoded.
     bool packet_held = false;
+    /// Where the track's first packet lies, once it has been read.
+    std::optional<std::int64_t> first_packet_pos;
     /// The length the container states, in frames.
     std::optional<std::uint64_t> stated_frames;
     /// Where the file's sound ends, when bytes that are not sound follow it: the library sees the
@@ -153,6 +155,13 @@ struct ReaderState {
     std::optional<std::uint64_t> sound_end;
 
     ~ReaderState() { close(); }
+
+    int read_packet() {
+        const int read = av_read_frame(format, packet);
+        if (read == 0 && !first_packet_pos && packet->stream_index == stream->index && packet->pos >= 0)
+            first_packet_pos = packet->pos;
+        return read;
+    }
 
     void close() {
         avcodec_free_context(&codec);
@@ -302,7 +311,7 @@ struct ReaderState {
         const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
         if (encoder != nullptr && std::string_view(encoder->value).starts_with("Lavf"))
             return lame_lead_frames;
-        if (av_read_frame(format, packet) < 0) return 0;
+        if (read_packet() < 0) return 0;
         packet_held = true;
         const std::string_view bytes(reinterpret_cast<const char*>(packet->data),
                                      static_cast<std::size_t>(std::max(packet->size, 0)));
@@ -487,7 +496,7 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         if (received != AVERROR(EAGAIN))
             return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
 
-        const int read = std::exchange(in.packet_held, false) ? 0 : av_read_frame(in.format, in.packet);
+        const int read = std::exchange(in.packet_held, false) ? 0 : in.read_packet();
         if (read < 0 && !in.io_error.empty())
             return {DecodeStep::Failed, "read packet failed: " + in.io_error};
         // Tags after the last block (APE tags after WavPack audio) read as a broken block to a
@@ -569,6 +578,20 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     avcodec_flush_buffers(in.codec);
     if (std::exchange(in.packet_held, false)) av_packet_unref(in.packet);
     in.draining = false;
+    // Landed on the track's first packet, whose first frame's timestamp then counts the encoder's
+    // delay (an Opus stream's pre-skip) that decoding drops: only a fresh open drops it the way the
+    // first play did.
+    if (in.first_packet_pos) {
+        const int read = in.read_packet();
+        if (read == 0 && in.packet->stream_index == in.stream->index &&
+            in.packet->pos == *in.first_packet_pos) {
+            av_packet_unref(in.packet);
+            if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+            in.discard_until = decoded_target;
+            return target;
+        }
+        in.packet_held = read == 0;
+    }
     // Where the seek went, until the first frame's timestamp says exactly: a track that had played
     // to its stated end must not look ended still.
     in.frames_out = static_cast<std::uint64_t>(from);
