@@ -385,6 +385,22 @@ void restore_flac_id3v2_version_3(TagLib::FLAC::File& flac) {
     flac.writeBlock(TagLib::ByteVector(tag.data(), static_cast<unsigned>(tag.size())));
 }
 
+/// Puts back the mark of the last metadata block on the last header packet of an Ogg FLAC stream,
+/// which the library's save takes off the comment block it writes there: without it, readers take
+/// the first audio packet for a metadata block, and the library itself no longer reads the file.
+void restore_ogg_flac_last_block(TagLib::Ogg::FLAC::File& flac) {
+    // The stream's first packet counts the header packets after it, at bytes 7 and 8.
+    const TagLib::ByteVector first = flac.packet(0);
+    if (first.size() < 9 || first[0] != '\x7f' || first.mid(1, 4) != "FLAC") return;
+    const unsigned last = static_cast<unsigned char>(first[7]) << 8 | static_cast<unsigned char>(first[8]);
+    if (last == 0) return;
+    TagLib::ByteVector block = flac.packet(last);
+    if (block.isEmpty() || (static_cast<unsigned char>(block[0]) & 0x80) != 0) return;
+    block[0] = static_cast<char>(static_cast<unsigned char>(block[0]) | 0x80);
+    flac.setPacket(last, block);
+    flac.TagLib::Ogg::File::save();
+}
+
 }  // namespace
 
 Result<void> AudioFile::save() {
@@ -415,6 +431,12 @@ Result<void> AudioFile::save() {
                                                          kept_version());
             break;
         case AudioFormat::Aiff: saved = state.as<T::RIFF::AIFF::File>()->save(kept_version()); break;
+        case AudioFormat::OggFlac: {
+            auto* flac = state.as<T::Ogg::FLAC::File>();
+            saved = flac->save();
+            if (saved) restore_ogg_flac_last_block(*flac);
+            break;
+        }
         case AudioFormat::Flac: {
             auto* flac = state.as<T::FLAC::File>();
             const bool id3v2_version_3 =

@@ -271,6 +271,12 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
                     {"album_artist", "New Band"}},
          .id3v2_version = 3,
          .kept = {rare_v3}},
+        {.name = "FLAC in an Ogg stream",
+         .file = "ogg.oga",
+         .make = [](const Path& path) { make_tone(path, "-c:a flac -metadata title=Tone -f ogg"); },
+         .shown = {.title = "Tone"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Tone"}, {"album", "New Album"}}},
         {.name = "an MP3 with an APE tag beside an ID3v1 tag, each holding fields the other lacks",
          .file = "ape-id3v1.mp3",
          .make =
