@@ -15,6 +15,7 @@
 #include <taglib/flacfile.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
@@ -83,18 +84,38 @@ std::unique_ptr<TagLib::File> open_as(AudioFormat format, TagStream* stream) {
 // The tag library misreads some ID3v2 tags that other programs write, and would save what it
 // misread. A copy of ours is mended in place; another file is read as if it were. Gives the mended
 // tag to read in place of the file's, or nothing.
-Result<std::string> mend_id3v2_tag(int descriptor, bool writable) {
+/// The ID3v2 tag at `offset`, as the file holds it; none when there is none whole.
+std::optional<std::string> id3v2_tag_at(int descriptor, std::uint64_t offset) {
     std::string head(10, '\0');
-    if (::pread(descriptor, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) return {};
+    if (::pread(descriptor, head.data(), head.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(head.size()))
+        return std::nullopt;
     const std::uint64_t length = id3v2_tag_length(head);
     struct stat status {};
     if (length == 0 || ::fstat(descriptor, &status) != 0 ||
-        length > static_cast<std::uint64_t>(status.st_size))
-        return {};
+        offset + length > static_cast<std::uint64_t>(status.st_size))
+        return std::nullopt;
     std::string tag(length, '\0');
-    const ssize_t read = ::pread(descriptor, tag.data(), tag.size(), 0);
-    if (read != static_cast<ssize_t>(tag.size())) return {};
-    std::optional<std::string> mended = repaired_id3v2_tag(tag);
+    const ssize_t read = ::pread(descriptor, tag.data(), tag.size(), static_cast<off_t>(offset));
+    if (read != static_cast<ssize_t>(tag.size())) return std::nullopt;
+    return tag;
+}
+
+Result<std::string> mend_id3v2_tag(int descriptor, bool writable) {
+    const std::optional<std::string> tag = id3v2_tag_at(descriptor, 0);
+    if (!tag) return {};
+    std::optional<std::string> mended = repaired_id3v2_tag(*tag);
+    // The library reads only the first of the tags that lie one after the other, and a save would
+    // leave the others, which other readers still read, behind it: they become one tag.
+    for (std::string joined = mended.value_or(*tag);;) {
+        const std::optional<std::string> next = id3v2_tag_at(descriptor, joined.size());
+        if (!next) break;
+        std::optional<std::string> both =
+            joined_id3v2_tags(joined, repaired_id3v2_tag(*next).value_or(*next));
+        if (!both) break;
+        joined = std::move(*both);
+        mended = joined;
+    }
     if (!mended) return {};
     if (!writable) return std::move(*mended);
     if (::pwrite(descriptor, mended->data(), mended->size(), 0) != static_cast<ssize_t>(mended->size()))
@@ -343,6 +364,45 @@ std::error_code AudioFile::io_error() const {
     return state_->stream->error();
 }
 
+namespace {
+
+/// Puts back the ID3v2.3 of an ID3v2 tag in front of a FLAC stream, which the library's save
+/// always writes as ID3v2.4: the same tag, rendered as ID3v2.3 and padded to the length just
+/// written, so that nothing after it moves. Leaves the ID3v2.4 tag where the other is longer.
+void restore_flac_id3v2_version_3(TagLib::FLAC::File& flac) {
+    if (!flac.hasID3v2Tag()) return;
+    flac.seek(0);
+    const TagLib::ByteVector head = flac.readBlock(10);
+    const std::uint64_t written = id3v2_tag_length(std::string_view(head.data(), head.size()));
+    if (written == 0 || static_cast<unsigned char>(head[3]) != 4) return;
+    const TagLib::ByteVector rendered = flac.ID3v2Tag()->render(TagLib::ID3v2::v3);
+    if (rendered.size() < 10 || rendered.size() > written) return;
+    std::string tag(rendered.data(), rendered.size());
+    tag.resize(written, '\0');
+    const std::uint64_t body = written - 10;
+    for (std::size_t i = 0; i < 4; ++i) tag[6 + i] = static_cast<char>((body >> (21 - 7 * i)) & 0x7f);
+    flac.seek(0);
+    flac.writeBlock(TagLib::ByteVector(tag.data(), static_cast<unsigned>(tag.size())));
+}
+
+/// Puts back the mark of the last metadata block on the last header packet of an Ogg FLAC stream,
+/// which the library's save takes off the comment block it writes there: without it, readers take
+/// the first audio packet for a metadata block, and the library itself no longer reads the file.
+void restore_ogg_flac_last_block(TagLib::Ogg::FLAC::File& flac) {
+    // The stream's first packet counts the header packets after it, at bytes 7 and 8.
+    const TagLib::ByteVector first = flac.packet(0);
+    if (first.size() < 9 || first[0] != '\x7f' || first.mid(1, 4) != "FLAC") return;
+    const unsigned last = static_cast<unsigned char>(first[7]) << 8 | static_cast<unsigned char>(first[8]);
+    if (last == 0) return;
+    TagLib::ByteVector block = flac.packet(last);
+    if (block.isEmpty() || (static_cast<unsigned char>(block[0]) & 0x80) != 0) return;
+    block[0] = static_cast<char>(static_cast<unsigned char>(block[0]) | 0x80);
+    flac.setPacket(last, block);
+    flac.TagLib::Ogg::File::save();
+}
+
+}  // namespace
+
 Result<void> AudioFile::save() {
     namespace T = TagLib;
     State& state = *state_;
@@ -371,6 +431,20 @@ Result<void> AudioFile::save() {
                                                          kept_version());
             break;
         case AudioFormat::Aiff: saved = state.as<T::RIFF::AIFF::File>()->save(kept_version()); break;
+        case AudioFormat::OggFlac: {
+            auto* flac = state.as<T::Ogg::FLAC::File>();
+            saved = flac->save();
+            if (saved) restore_ogg_flac_last_block(*flac);
+            break;
+        }
+        case AudioFormat::Flac: {
+            auto* flac = state.as<T::FLAC::File>();
+            const bool id3v2_version_3 =
+                flac->hasID3v2Tag() && flac->ID3v2Tag()->header()->majorVersion() <= 3;
+            saved = flac->save();
+            if (saved && id3v2_version_3) restore_flac_id3v2_version_3(*flac);
+            break;
+        }
         default: saved = state.file->save(); break;
     }
     if (state.stream->error()) return fail_with(describe(state.stream->error()));

@@ -50,6 +50,8 @@ struct TagPicture {
     std::string data;
 };
 constexpr int front_cover_picture = 3;
+/// A picture of no stated kind, as several taggers write the only cover.
+constexpr int other_picture = 0;
 
 /// One tag of a file, to read.
 class TagView {

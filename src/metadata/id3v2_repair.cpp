@@ -72,7 +72,45 @@ std::string mended_frame(std::string_view frame, unsigned version, bool& changed
            static_cast<char>(format) + data;
 }
 
+/// The frames of a tag's body, without the padding after them; none when something other than
+/// padding follows them.
+std::optional<std::string_view> frames_of(std::string_view body, unsigned version) {
+    std::size_t at = 0;
+    while (body.size() - at >= header_bytes && is_frame_id(body.substr(at, 4))) {
+        const std::uint32_t size =
+            version == 3 ? plain_number(body.substr(at + 4)) : synchsafe_number(body.substr(at + 4));
+        if (size > body.size() - at - header_bytes) return std::nullopt;
+        at += header_bytes + size;
+    }
+    if (body.find_first_not_of('\0', at) != std::string_view::npos) return std::nullopt;
+    return body.substr(0, at);
+}
+
 }  // namespace
+
+std::optional<std::string> joined_id3v2_tags(std::string_view first, std::string_view second) {
+    const std::uint64_t first_length = id3v2_tag_length(first);
+    const std::uint64_t second_length = id3v2_tag_length(second);
+    if (first_length != first.size() || second_length != second.size() || first[3] != second[3]) {
+        return std::nullopt;
+    }
+    const auto version = static_cast<unsigned char>(first[3]);
+    // Frames move only between tags whose headers add nothing to them: no unsynchronisation, no
+    // extended header, no footer.
+    const auto plain = [](std::string_view tag) { return (static_cast<unsigned char>(tag[5]) & 0xd0) == 0; };
+    if ((version != 3 && version != 4) || !plain(first) || !plain(second)) return std::nullopt;
+    const auto first_frames = frames_of(first.substr(header_bytes), version);
+    const auto second_frames = frames_of(second.substr(header_bytes), version);
+    if (!first_frames || !second_frames) return std::nullopt;
+    const std::uint64_t length = first_length + second_length;
+    if (length - header_bytes > 0x0fffffff) return std::nullopt;
+    std::string joined(first.substr(0, header_bytes));
+    joined.replace(6, 4, synchsafe_bytes(static_cast<std::uint32_t>(length - header_bytes)));
+    joined += *first_frames;
+    joined += *second_frames;
+    joined.resize(length, '\0');
+    return joined;
+}
 
 std::uint64_t id3v2_tag_length(std::string_view head) {
     if (head.size() < header_bytes || !head.starts_with("ID3")) return 0;

@@ -26,4 +26,12 @@ std::uint64_t id3v2_tag_length(std::string_view head);
 /// The frames close up, and the tag's padding grows by what was left out.
 std::optional<std::string> repaired_id3v2_tag(std::string_view tag);
 
+/// Two ID3v2 tags of one version that lie one after the other (a tagger that didn't find the first
+/// put a new one in front of it) as one tag as long as both: the first one's frames, then the
+/// second one's, then padding, so that readers find the first one's value of a field first, as
+/// they did. None when the versions
+/// differ, when a header adds to the frames (unsynchronisation, an extended header, a footer), or
+/// when either holds what can't be read as frames.
+std::optional<std::string> joined_id3v2_tags(std::string_view first, std::string_view second);
+
 }  // namespace vantor

@@ -3,6 +3,8 @@
 #include "base/text.hpp"
 #include "metadata/tag_fields.hpp"
 
+#include <algorithm>
+
 namespace vantor {
 namespace {
 
@@ -94,12 +96,17 @@ void apply_edit(TagAccess& tag, const TagEdit& edit) {
         }
     }
 
-    if (const auto* cover = std::get_if<NewCover>(&edit.cover)) {
+    if (!std::holds_alternative<KeepCover>(edit.cover)) {
+        // Without a front cover, a picture of no stated kind is the cover that the editor showed
+        // and that other players show: it goes too, or it would stay in the new one's place.
+        const std::vector<TagPicture> pictures = tag.pictures();
+        const bool has_front = std::ranges::any_of(
+            pictures, [](const TagPicture& picture) { return picture.type == front_cover_picture; });
         tag.remove_pictures(front_cover_picture);
-        tag.add_picture({.type = front_cover_picture, .mime_type = cover->mime_type, .data = cover->bytes});
-    } else if (std::holds_alternative<RemoveCover>(edit.cover)) {
-        tag.remove_pictures(front_cover_picture);
+        if (!has_front) tag.remove_pictures(other_picture);
     }
+    if (const auto* cover = std::get_if<NewCover>(&edit.cover))
+        tag.add_picture({.type = front_cover_picture, .mime_type = cover->mime_type, .data = cover->bytes});
 
     const std::vector<std::string> original = tag.texts(TagKey::OriginalReleaseDate);
     if (original.size() > 1) tag.update_texts(TagKey::OriginalReleaseDate, unique_original_dates(original));

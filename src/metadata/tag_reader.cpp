@@ -81,6 +81,18 @@ TagValues tag_values(const TagView& tag) {
     return values;
 }
 
+TagValues merged_tag_values(std::span<const TagView* const> tags) {
+    TagValues values;
+    for (const TagView* tag : tags) {
+        const TagValues more = tag_values(*tag);
+        for (const TagField& field : tag_fields) {
+            if ((values.*field.value).empty()) values.*field.value = more.*field.value;
+        }
+        if (!values.picture) values.picture = more.picture;
+    }
+    return values;
+}
+
 Result<TagValues> read_tags_for_editor(std::string_view path) {
     const std::string path_text(path);
     struct stat status {};
@@ -99,7 +111,7 @@ Result<TagValues> read_tags_for_editor(std::string_view path) {
     if (!file) return fail("can't read tags from {}: {}", path, file.error());
 
     const std::vector<const TagView*> tags = file->tags();
-    TagValues values = tags.empty() ? TagValues{} : tag_values(*tags.front());
+    TagValues values = file->primary_tag() != nullptr ? tag_values(*tags.front()) : merged_tag_values(tags);
     if (!values.picture) {
         values.picture = folder_picture(path);
         values.picture_from_folder = values.picture.has_value();

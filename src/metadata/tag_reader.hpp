@@ -3,6 +3,7 @@
 #include "base/result.hpp"
 #include "metadata/tag_edit.hpp"
 
+#include <span>
 #include <string_view>
 
 namespace vantor {
@@ -15,5 +16,10 @@ namespace vantor {
 class TagView;
 /// The values of one tag, without the folder's image. Internal to this folder.
 TagValues tag_values(const TagView& tag);
+
+/// The values of a file that has no tag of its primary format: its first tag's, and each field that
+/// tag leaves empty from the next tag that holds it (an APE tag beside an ID3v1 tag), as players
+/// that read every tag show them. Internal to this folder.
+TagValues merged_tag_values(std::span<const TagView* const> tags);
 
 }  // namespace vantor

@@ -211,13 +211,14 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     // What the copy may differ in: the edited fields, and those that a new primary tag takes over.
     TagEdit written_fields = edit;
     if (!tag) {
-        // A tag of the primary format would hide the one the editor showed: start from its values.
+        // A tag of the primary format would hide the ones the editor showed: start from their values.
         const std::vector<const TagView*> shown = copy->tags();
         tag = copy->create_primary_tag();
         if (!tag) return fail("can't create tag container for {}", path);
         if (!shown.empty()) {
-            seed_tag(*tag, *shown.front());
-            const TagValues seeded = tag_values(*shown.front());
+            // The first tag's values win over the later ones'.
+            for (auto other = shown.rbegin(); other != shown.rend(); ++other) seed_tag(*tag, **other);
+            const TagValues seeded = merged_tag_values(shown);
             for (const TagField& field : tag_fields) {
                 if (!(written_fields.*field.edit) && !(seeded.*field.value).empty())
                     written_fields.*field.edit = seeded.*field.value;
@@ -239,8 +240,9 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
     if (!reread || reread->shape() != shape) {
         return fail("can't save tags to {}: the saved copy no longer reads as the same audio", path);
     }
+    // A tag left with nothing in it is not written at all.
     const TagAccess* written = reread->primary_tag();
-    if (!written || tag_values(*written) != intended) {
+    if ((written ? tag_values(*written) : TagValues{}) != intended) {
         return fail(
             "can't save tags to {}: the saved copy doesn't read back as edited, so it is left as it is",
             path);

@@ -62,11 +62,11 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
 // Each encoder's delay and padding are dropped wherever the file states them: in a LAME header, an
 // MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
-    // The MP3s also with what other programs leave after the last frame: zero bytes, an ID3v1 tag, an
-    // APEv2 tag, a Lyrics3 block.
+    // The MP3s also with what other programs leave after the last frame (zero bytes, an ID3v1 tag, an
+    // APEv2 tag, a Lyrics3 block) and before the first (a second ID3v2 tag, junk).
     for (const char* name :
          {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus",
-          "track.zeros.mp3", "track.id3v1.mp3", "track.ape.mp3", "track.lyrics3.mp3"}) {
+          "track.zeros.mp3", "track.id3v1.mp3", "track.ape.mp3", "track.lyrics3.mp3", "track.junk.mp3"}) {
         const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
         const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
@@ -97,7 +97,7 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
     const Pcm source = test::sine(440, 3.0, 48000, 1);
     for (const char* name :
          {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.itunes.m4a",
-          "track.itunes.mp3", "track.ogg", "track.opus", "track.converted.mp3"}) {
+          "track.itunes.mp3", "track.ogg", "track.opus", "track.converted.mp3", "track.junk.mp3"}) {
         const Path path = file(name);
         test::encode(source, path);
         auto opened = OpenedDecoder::open(std::move(*FileSource::open(path)), std::nullopt, 3.0);
@@ -113,11 +113,12 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
                                        : source.frames();
         std::vector<float> ignored;
         ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        // Forward into the track, then, once it has been decoded to its end, near its end, where a
-        // FLAC without a seek table can't be searched and an Ogg file's search went astray, then
-        // back near its start, and to the start itself, which sounds as it did when the track was
-        // first played.
-        for (const std::uint64_t frame : {72000U, 141600U, 4800U, 0U}) {
+        // Forward into the track, within its first Ogg page, where an Opus stream's pre-skip was
+        // counted twice, and past it; then, once it has been decoded to its end, near its end,
+        // where a FLAC without a seek table can't be searched and an Ogg file's search went astray,
+        // then back near its start, and to the start itself, which sounds as it did when the track
+        // was first played.
+        for (const std::uint64_t frame : {36000U, 72000U, 141600U, 4800U, 0U}) {
             const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
             ASSERT_TRUE(landed) << name << ": " << landed.error();
             EXPECT_EQ(*landed, frame);

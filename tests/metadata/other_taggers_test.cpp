@@ -86,6 +86,22 @@ std::string ape_tag(const std::vector<std::pair<std::string, std::string>>& item
     return frame(0xa0000000) + body + frame(0x80000000);
 }
 
+/// An ID3v1 tag: fixed fields of 30 bytes, the year, and a track number and genre in one byte each.
+std::string id3v1_tag(std::string title, std::string artist, std::string album, std::string year, char track,
+                      char genre) {
+    for (std::string* field : {&title, &artist, &album}) field->resize(30, '\0');
+    year.resize(4, '\0');
+    return "TAG" + title + artist + album + year + std::string(28, '\0') + '\0' + track + genre;
+}
+
+/// An ID3v2 tag of these frames and some padding, to put in front of a file.
+std::string id3v2_tag(const std::string& frames, int version) {
+    const std::string body = frames + std::string(32, '\0');
+    std::string header = "ID3" + std::string{static_cast<char>(version), '\0', '\0'};
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((body.size() >> shift) & 0x7f);
+    return header + body;
+}
+
 std::string text_frame(std::string_view id, std::string_view text, int version) {
     return test::id3v2_frame(id, std::string(1, '\0') + std::string(text), 0, version);
 }
@@ -121,6 +137,8 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
         test::id3v2_frame("PRIV", std::string("tagger.example\0\x01\x00\xff", 18), 0, 4) +
         test::id3v2_frame("RVA2", std::string("track\0\x01\xfc\xe6\x10\x7f\xff", 12), 0, 4) +
         test::id3v2_frame("MCDI", std::string("\x00\x12\x01\x01\x00\x14\x01\x00", 8), 0, 4);
+    const std::string rare_v3 =
+        test::id3v2_frame("PRIV", std::string("tagger.example\0\x01\x00\xff", 18), 0, 3);
     const std::vector<Shape> shapes = {
         {.name = "Vorbis comments in mixed case, repeated, and spelt as other rippers spell them",
          .file = "mixed.flac",
@@ -216,7 +234,8 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
              },
          .shown = {.title = "Old Title", .artist = "Old Artist"},
          .edit = {.album = "New Album"},
-         .probed = {{"title", "Old Title"}, {"artist", "Old Artist"}, {"album", "New Album"}}},
+         .probed = {{"title", "Old Title"}, {"artist", "Old Artist"}, {"album", "New Album"}},
+         .id3v2_version = 3},
         {.name = "an MP3 with only an APE tag",
          .file = "ape.mp3",
          .make =
@@ -230,6 +249,52 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.album = "New Album", .album_artist = "New Band"},
          .gone = {"Old Band"},
          .probed = {{"title", "Old Title"}, {"album", "New Album"}}},
+        {.name = "two ID3v2 tags, the newer one put in front of the older one",
+         .file = "stacked.mp3",
+         .make =
+             [&](const Path& path) {
+                 test::make_id3_mp3(path, text_frame("TIT2", "Old Title", 3) +
+                                              text_frame("TALB", "Old Album", 3) +
+                                              text_frame("TPE2", "Old Band", 3) + rare_v3);
+                 test::put_file(
+                     path,
+                     id3v2_tag(text_frame("TIT2", "New Title", 3) + text_frame("TPE1", "Artist", 3), 3) +
+                         test::file_bytes(path));
+             },
+         .shown =
+             {.title = "New Title", .artist = "Artist", .album = "Old Album", .album_artist = "Old Band"},
+         .edit = {.album_artist = "New Band"},
+         .gone = {"Old Band"},
+         .probed = {{"title", "New Title"},
+                    {"artist", "Artist"},
+                    {"album", "Old Album"},
+                    {"album_artist", "New Band"}},
+         .id3v2_version = 3,
+         .kept = {rare_v3}},
+        {.name = "FLAC in an Ogg stream",
+         .file = "ogg.oga",
+         .make = [](const Path& path) { make_tone(path, "-c:a flac -metadata title=Tone -f ogg"); },
+         .shown = {.title = "Tone"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Tone"}, {"album", "New Album"}}},
+        {.name = "an MP3 with an APE tag beside an ID3v1 tag, each holding fields the other lacks",
+         .file = "ape-id3v1.mp3",
+         .make =
+             [](const Path& path) {
+                 make_tone(path, "-c:a libmp3lame -id3v2_version 0");
+                 test::put_file(path, test::file_bytes(path) +
+                                          ape_tag({{"Title", "Ape Title"}, {"Album", "Ape Album"}}) +
+                                          id3v1_tag("Old Title", "Old Artist", "Old Album", "1999", 5, 17));
+             },
+         .shown = {.title = "Ape Title",
+                   .artist = "Old Artist",
+                   .album = "Ape Album",
+                   .track_number = "5",
+                   .date = "1999",
+                   .genres = "Rock"},
+         .edit = {.album = "New Album"},
+         .probed =
+             {{"title", "Ape Title"}, {"artist", "Old Artist"}, {"album", "New Album"}, {"track", "5"}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);

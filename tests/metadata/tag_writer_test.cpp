@@ -566,6 +566,52 @@ TEST_F(TagWriter, AFileWithOnlyASecondaryTagKeepsItsValues) {
     }
 }
 
+// A new or removed cover takes the place of the one that the editor showed and other players show:
+// the front cover, or where there is none, a picture of no stated kind, as several taggers write
+// the only cover. A back cover and a picture beside a front cover stay.
+TEST_F(TagWriter, ACoverChangeTakesThePlaceOfTheCoverShown) {
+    const std::string old_cover = test::make_image("png", 8, 8);
+    const std::string back = test::make_image("mjpeg", 16, 16);
+    const std::string fresh = test::make_image("gif", 4, 4);
+    const auto picture = [](char type, std::string_view mime, const std::string& data) {
+        return test::id3v2_frame("APIC",
+                                 std::string(1, '\0') + std::string(mime) + '\0' + type + '\0' + data);
+    };
+    struct Case {
+        const char* name;
+        std::string frames;
+        CoverChange change;
+        std::optional<std::string> shown;
+        std::size_t pictures;  // in the file after the save
+    };
+    const Case cases[] = {
+        {"an untyped cover, replaced", picture(0, "image/png", old_cover), NewCover{fresh, "image/gif"},
+         fresh, 1},
+        {"an untyped cover, removed", picture(0, "image/png", old_cover), RemoveCover{}, std::nullopt, 0},
+        // The tag is left with nothing in it, which is not written at all.
+        {"a front cover alone, removed", picture(3, "image/png", old_cover), RemoveCover{}, std::nullopt, 0},
+        {"a back cover before the front one, replaced",
+         picture(4, "image/jpeg", back) + picture(3, "image/png", old_cover), NewCover{fresh, "image/gif"},
+         fresh, 2},
+        {"a front cover beside an untyped picture, removed",
+         picture(3, "image/png", old_cover) + picture(0, "image/jpeg", back), RemoveCover{}, back, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path = dir / fmt::format("{}.mp3", c.name);
+        test::make_id3_mp3(path, c.frames);
+        const auto saved = write_tags(std::vector{path.native()}, {.cover = c.change}, false, trash);
+        ASSERT_TRUE(saved) << saved.error();
+        const auto values = read_tags_for_editor(path.native());
+        ASSERT_TRUE(values) << values.error();
+        EXPECT_EQ(values->picture ? std::optional(values->picture->bytes) : std::nullopt, c.shown);
+        const std::string streams =
+            test::run_command("ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 " +
+                              test::shell_quoted(path));
+        EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(streams, '\n')), c.pictures);
+    }
+}
+
 TEST_F(TagWriter, TheNewFileKeepsTheOwnerModeAndAttributesOfTheOld) {
     const std::string path = audio("song", Container::Flac);
     ASSERT_EQ(::chown(path.c_str(), 1234, 5678) == 0, ::geteuid() == 0);

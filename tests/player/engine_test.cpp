@@ -154,10 +154,10 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     // A converted MP3 states neither its encoder's delay nor its length: the record's length ends it.
     // Opus plays at 48 kHz and reaches the output through the resampler.
     // What other programs leave after the sound (zero bytes, a tag at the end, bytes after a WAV's
-    // data) is no part of it.
+    // data) or before it (junk between an MP3's tags and its first frame) is no part of it.
     for (const char* format :
          {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3", "zeros.mp3", "zeros.converted.mp3",
-          "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "id3end.flac", "id3end.wav", "junk.wav"}) {
+          "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "junk.mp3", "id3end.flac", "id3end.wav", "junk.wav"}) {
         PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
         PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
         a.duration_secs = 2;

@@ -55,8 +55,9 @@ TEST_F(Covers, FetchesACoverOnceAcrossRestarts) {
     EXPECT_EQ(server.log().at(0).param("size"), "300");
 }
 
-TEST_F(Covers, AnEmptyFileLeftWhereACoverWasKeptIsFetchedAgain) {
-    // What a power cut leaves of a cover renamed into place before its bytes reached the disk.
+// What a power cut left of a cover that an older build renamed into place before all its bytes
+// reached the disk: no bytes, the first pages, or zeros where the last ones were to be.
+TEST_F(Covers, ACoverLeftEmptyOrCutShortWhereItWasKeptIsFetchedAgain) {
     ArtCache cache(home.path(), clock);
     image("PNGBYTES");
     ASSERT_EQ(cache.fetch(client, "al-1", 300), "PNGBYTES");
@@ -67,6 +68,26 @@ TEST_F(Covers, AnEmptyFileLeftWhereACoverWasKeptIsFetchedAgain) {
     ASSERT_TRUE(path);
     EXPECT_EQ(test::file_bytes(*path), "PNGBYTES");
     EXPECT_EQ(cover_requests(), 2U);
+
+    // Each format by its first and last bytes: a cut or zeroed end is told (but for a WebP's zeros,
+    // which its header can't tell), and an image that ends as its format ends is kept.
+    const std::string filler(6000, 'x');
+    const std::string png = "\x89PNG\r\n\x1a\n" + filler + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string jpeg = "\xff\xd8\xff\xe0" + filler + "\xff\xd9";
+    const std::string webp = "RIFF" + std::string("\x74\x17\0\0", 4) + "WEBP" + filler;  // 6004 bytes after 8
+    // A JPEG that a program padded after its end marker is whole.
+    for (const std::string& whole : {png, jpeg, webp, jpeg + std::string(300, '\0')}) {
+        SCOPED_TRACE(whole.substr(0, 4));
+        const Path kept = cache.file_path("al-2", 300);
+        test::put_file(kept, whole);
+        EXPECT_EQ(cache.cached_file("al-2", 300), kept);
+        for (const std::string& left :
+             {whole.substr(0, 4096), whole.substr(0, 4096) + std::string(whole.size() - 4096, '\0')}) {
+            if (whole == webp && left.size() == whole.size()) continue;
+            test::put_file(kept, left);
+            EXPECT_EQ(cache.cached_file("al-2", 300), std::nullopt) << left.size() << " bytes";
+        }
+    }
 }
 
 TEST_F(Covers, KeepsNoPlaceholderAndNoErrorBody) {

@@ -133,12 +133,16 @@ struct ReaderState {
     std::optional<std::uint64_t> total_frames;
     /// Frames of encoder delay before the track's first frame, that no header declared.
     std::uint64_t lead = 0;
+    /// The delay that a LAME header gives, where the library passed over that header.
+    std::optional<std::uint64_t> header_lead;
     /// The end that the track's record gives, where the stream tells none: frames after it are
     /// held back, and dropped when the stream ends within the encoder's padding.
     std::optional<std::uint64_t> record_end;
     std::vector<float> held;
     /// The first packet, read at opening to learn the encoder, waiting to be decoded.
     bool packet_held = false;
+    /// Where the track's first packet lies, once it has been read.
+    std::optional<std::int64_t> first_packet_pos;
     /// The length the container states, in frames.
     std::optional<std::uint64_t> stated_frames;
     /// Where the file's sound ends, when bytes that are not sound follow it: the library sees the
@@ -151,6 +155,13 @@ struct ReaderState {
     std::optional<std::uint64_t> sound_end;
 
     ~ReaderState() { close(); }
+
+    int read_packet() {
+        const int read = av_read_frame(format, packet);
+        if (read == 0 && !first_packet_pos && packet->stream_index == stream->index && packet->pos >= 0)
+            first_packet_pos = packet->pos;
+        return read;
+    }
 
     void close() {
         avcodec_free_context(&codec);
@@ -294,12 +305,13 @@ struct ReaderState {
     /// where the header can't be), or LAME signs its first frame.
     std::uint64_t undeclared_lame_lead() {
         if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || origin_pts > 0) return 0;
+        if (header_lead) return *header_lead;
         // iTunes says what its own encoder delayed; the decoder adds its own to that.
         if (const auto gapless = itunes_gapless(*format, *stream)) return gapless->delay + mp3_decoder_delay;
         const AVDictionaryEntry* encoder = av_dict_get(format->metadata, "encoder", nullptr, 0);
         if (encoder != nullptr && std::string_view(encoder->value).starts_with("Lavf"))
             return lame_lead_frames;
-        if (av_read_frame(format, packet) < 0) return 0;
+        if (read_packet() < 0) return 0;
         packet_held = true;
         const std::string_view bytes(reinterpret_cast<const char*>(packet->data),
                                      static_cast<std::size_t>(std::max(packet->size, 0)));
@@ -484,7 +496,7 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         if (received != AVERROR(EAGAIN))
             return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
 
-        const int read = std::exchange(in.packet_held, false) ? 0 : av_read_frame(in.format, in.packet);
+        const int read = std::exchange(in.packet_held, false) ? 0 : in.read_packet();
         if (read < 0 && !in.io_error.empty())
             return {DecodeStep::Failed, "read packet failed: " + in.io_error};
         // Tags after the last block (APE tags after WavPack audio) read as a broken block to a
@@ -566,6 +578,20 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     avcodec_flush_buffers(in.codec);
     if (std::exchange(in.packet_held, false)) av_packet_unref(in.packet);
     in.draining = false;
+    // Landed on the track's first packet, whose first frame's timestamp then counts the encoder's
+    // delay (an Opus stream's pre-skip) that decoding drops: only a fresh open drops it the way the
+    // first play did.
+    if (in.first_packet_pos) {
+        const int read = in.read_packet();
+        if (read == 0 && in.packet->stream_index == in.stream->index &&
+            in.packet->pos == *in.first_packet_pos) {
+            av_packet_unref(in.packet);
+            if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
+            in.discard_until = decoded_target;
+            return target;
+        }
+        in.packet_held = read == 0;
+    }
     // Where the seek went, until the first frame's timestamp says exactly: a track that had played
     // to its stated end must not look ended still.
     in.frames_out = static_cast<std::uint64_t>(from);
@@ -670,15 +696,26 @@ Result<std::unique_ptr<OpenedDecoder>> open_audio_decoder(std::unique_ptr<ByteSo
         }
     }
     // The LAME header's frame count holds the encoder's delay and padding, which decoding drops:
-    // the sound is shorter by both. Trusted only where the library read the same header.
-    if (params.codec_id == AV_CODEC_ID_MP3 && in.stated_frames && in.origin_pts > 0) {
+    // the sound is shorter by both. Trusted where the library read the same header, or where junk
+    // between the tags and the sound hid it from the library, which then drops neither.
+    if (params.codec_id == AV_CODEC_ID_MP3 && (in.stated_frames || in.origin_pts == 0)) {
         const auto header = lame_header(*in.source, max_mp3_frame_bytes);
         const std::uint64_t whole = header ? header->mp3_frames * header->frame_samples : 0;
+        const std::uint64_t tail = header ? std::max(header->end_pad, mp3_decoder_delay) : 0;
+        const bool whole_holds_sound = header && whole > header->start_pad + tail;
         const auto start_skip = static_cast<std::uint64_t>(
             av_rescale_q(in.origin_pts, in.stream->time_base, {1, params.sample_rate}));
-        if (header && whole == *in.stated_frames && start_skip == header->start_pad + mp3_decoder_delay &&
-            whole > header->start_pad + std::max(header->end_pad, mp3_decoder_delay)) {
-            in.stated_frames = whole - header->start_pad - std::max(header->end_pad, mp3_decoder_delay);
+        if (whole_holds_sound && in.origin_pts > 0 && whole == in.stated_frames &&
+            start_skip == header->start_pad + mp3_decoder_delay) {
+            in.stated_frames = whole - header->start_pad - tail;
+            format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
+        } else if (whole_holds_sound && in.origin_pts == 0 && header->after_junk) {
+            // The decoder's own delay lies before the sound and the encoder's padding after it.
+            in.header_lead = header->start_pad + mp3_decoder_delay;
+            in.lead = *in.header_lead;
+            in.discard_until = in.lead;
+            in.total_frames = whole + mp3_decoder_delay - tail;
+            in.stated_frames = whole - header->start_pad - tail;
             format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
         }
         if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());

@@ -15,11 +15,14 @@ struct LameHeader {
     /// Samples the encoder added before the sound and after it.
     std::uint64_t start_pad = 0;
     std::uint64_t end_pad = 0;
+    /// The frame lies past bytes that are neither tag nor sound, where the decoding library, which
+    /// looks for the header only right after the tags, does not read it.
+    bool after_junk = false;
 };
 
-/// The LAME header of an MP3 whose first frame, after its ID3v2 tags, holds one: the delay and
-/// padding that the encoder wrote there (as LAME, or FFmpeg's muxer, does), read from at most
-/// `largest_frame` bytes of that frame.
+/// The LAME header of an MP3 whose first frame, after its ID3v2 tags and any junk a tagger left
+/// before the sound, holds one: the delay and padding that the encoder wrote there (as LAME, or
+/// FFmpeg's muxer, does), read from at most `largest_frame` bytes of that frame.
 std::optional<LameHeader> lame_header(ByteSource& source, std::uint64_t largest_frame);
 
 }  // namespace vantor

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace vantor {
@@ -78,6 +79,26 @@ bool names_regular_file(const Path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
+/// Whether a kept image ends as its format ends, so that what a power cut left of it (a cut, or a
+/// tail of zeros) is told from it by its first bytes and its last: a PNG ends with its end chunk, a
+/// WebP where its header says, and a JPEG with its end marker in its last bytes (some writers pad
+/// after it, and its coded data never holds that marker). An image of any other format is taken as
+/// whole: a GIF's last byte tells too little.
+bool ends_whole(std::string_view head, std::string_view tail, std::uint64_t size) {
+    if (head.starts_with("\x89PNG\r\n\x1a\n")) return tail.ends_with("IEND\xae\x42\x60\x82");
+    if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP") {
+        std::uint64_t stated = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            stated |= std::uint64_t{static_cast<std::uint8_t>(head[4 + i])} << 8 * i;
+        return size >= 8 + stated;
+    }
+    if (head.starts_with("\xff\xd8\xff")) return tail.find("\xff\xd9") != std::string_view::npos;
+    return true;
+}
+
+// How much of a kept image's end is read to tell whether it is whole.
+constexpr std::size_t tail_bytes = 1024;
+
 /// The key of a file named "<key>-<size>": "al-1-300" is of "al-1"; none for any other name.
 std::optional<std::string_view> cover_key_of(std::string_view name) {
     const auto dash = name.rfind('-');
@@ -123,11 +144,29 @@ Path ArtCache::file_path(std::string_view id, std::uint32_t size) const {
 
 std::optional<Path> ArtCache::cached_file(std::string_view id, std::uint32_t size) const {
     Path path = file_path(id, size);
-    // No cover is empty: a file of no bytes is one whose bytes never reached the disk before the
-    // power went, and the next fetch replaces it.
-    std::error_code error;
-    const bool kept = names_regular_file(path) && std::filesystem::file_size(path, error) > 0 && !error;
-    return kept ? std::optional(std::move(path)) : std::nullopt;
+    // No cover is empty or cut short: such a file is one whose bytes never all reached the disk
+    // before the power went, as an older build renamed them into place, and the next fetch
+    // replaces it.
+    const auto file = File::open_to_read(path);
+    struct stat status {};
+    if (!file || ::fstat(file->descriptor(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return std::nullopt;
+    const auto bytes = static_cast<std::uint64_t>(status.st_size);
+    std::array<char, 16> head{};
+    std::array<char, tail_bytes> tail{};
+    const std::uint64_t tail_start = bytes > tail.size() ? bytes - tail.size() : 0;
+    const auto tail_read = file->read_at(tail_start, tail);
+    // A small image is read in one go.
+    const auto head_read = tail_start == 0 ? tail_read.map([&](std::size_t read) {
+        std::copy_n(tail.begin(), std::min(read, head.size()), head.begin());
+        return std::min(read, head.size());
+    })
+                                           : file->read_at(0, head);
+    if (!head_read || !tail_read ||
+        !ends_whole({head.data(), *head_read}, {tail.data(), *tail_read}, bytes)) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::uint64_t ArtCache::key_generation(std::string_view id) const {
@@ -204,14 +243,18 @@ ArtCache::Placed ArtCache::place(const Path& path, const Received& image, std::s
                                  Generations then) {
     if (!create_folders(dir_)) return Placed::Failed;
     const Path staged = temporary_path(path);
-    const auto written =
-        File::create_new(staged).and_then([&](const File& file) { return file.write_all(image.bytes); });
+    // On stable storage before its name is, or a power cut could leave part of it under that name.
+    const auto written = File::create_new(staged).and_then([&](const File& file) {
+        return file.write_all(image.bytes).and_then([&] {
+            // The date the server gave the image, so that a later look at its head alone tells a change.
+            if (image.modified_secs) set_modified(staged, {*image.modified_secs, then.round});
+            return file.sync();
+        });
+    });
     if (!written) {
         ::unlink(staged.c_str());
         return Placed::Failed;
     }
-    // The date the server gave the image, so that a later look at its head alone tells a change.
-    if (image.modified_secs) set_modified(staged, {*image.modified_secs, then.round});
 
     // Under this lock `forget_key` can't come between the test and the rename.
     const std::scoped_lock lock(generations_lock_);

@@ -128,6 +128,9 @@ void encode(const Pcm& pcm, const Path& path) {
     } else if (name.ends_with(".itunes.mp3")) {
         // By an encoder other than LAME, whose delay no header tells: iTunes' comment gives it.
         codec = "-c:a libshine -b:a 192k -write_xing 0 -id3v2_version 0 -f mp3";
+    } else if (name.ends_with(".junk.mp3")) {
+        // Its tags are put in front below, where no muxer names the encoder.
+        codec = "-c:a libmp3lame -b:a 192k -id3v2_version 0 -f mp3";
     } else if (name.ends_with(".mp3")) {
         codec = "-c:a libmp3lame -b:a 192k -f mp3";
     } else if (name.ends_with(".opus")) {
@@ -152,6 +155,21 @@ void encode(const Pcm& pcm, const Path& path) {
         const std::size_t size = frame.size() + 256;
         for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((size >> shift) & 0x7f);
         put_file(path, header + frame + std::string(256, '\0') + file_bytes(path));
+    }
+    if (name.ends_with(".junk.mp3")) {
+        // As taggers leave it: two ID3v2 tags, one added in front of the other, and then what an
+        // older, longer tag left before the sound.
+        const auto tag = [](std::string_view title) {
+            const std::string frame = std::string("TIT2\0\0\0", 7) + static_cast<char>(title.size() + 1) +
+                                      std::string(3, '\0') + std::string(title);
+            std::string header("ID3\3\0\0", 6);
+            for (int shift = 21; shift >= 0; shift -= 7)
+                header += static_cast<char>((frame.size() >> shift) & 0x7f);
+            return header + frame;
+        };
+        std::string junk(200, '\0');
+        for (int i = 0; i < 300; ++i) junk += static_cast<char>((i * 89 + 7) & 0x7f);
+        put_file(path, tag("Newer") + tag("Older") + junk + file_bytes(path));
     }
     if (const std::string trailer = trailer_for(name); !trailer.empty())
         put_file(path, file_bytes(path) + trailer);
