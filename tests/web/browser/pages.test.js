@@ -331,6 +331,35 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("a sort, group or view link followed by Enter keeps the keys on that link in the page it draws", async () => {
+    const page = await rig.page({ context: rig.context });
+    const kept = () => page.evaluate(() => document.activeElement.dataset.keep ?? document.activeElement.tagName);
+    // Each link twice: the second press turns a sort round, or leaves a view as it is.
+    const links = [
+      ["#/browse", "sort:year", "sort:genre"],
+      ["#/browse", "group:artist", "group:year"],
+      ["#/browse", "view:table", "column:catno"],
+      ["#/browse?view=table", "column:year", "column:type"],
+      ["#/facet/labels", "mode:shelves", "INPUT"],
+    ];
+    for (const [start, link, next] of links) {
+      await page.goto(`${rig.url}/${start}`);
+      await page.waitForSelector(`[data-keep='${link}']`);
+      await page.focus(`[data-keep='${link}']`);
+      for (let press = 0; press < 2; press++) {
+        const before = page.url();
+        await page.keyboard.press("Enter");
+        if (press === 0) await until(page, (url) => location.href !== url, before);
+        await until(page, (link) => document.activeElement.dataset.keep === link, link).catch(() => {});
+        assert.equal(await kept(), link, `the keys after Enter ${press + 1} on ${link}`);
+      }
+      await page.keyboard.press("Tab");
+      assert.equal(await kept(), next, `Tab after ${link}`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("a narrow window's menu opens by Enter, folds away by Escape and gives the keys back to its button", async () => {
     const page = await signedInPage({ width: 480, height: 700 });
     await page.goto(`${rig.url}/`);

@@ -118,8 +118,22 @@ function keepFocus() {
   if (!el || el === document.body) main.focus({ preventScroll: true });
 }
 
+// A control that the next page draws again, such as a sort or view link, names its place with
+// `data-keep`; the keys go back to it there, so that the next Tab goes on from it.
+function keptPlace() {
+  const el = document.activeElement;
+  return main.contains(el) ? el.dataset.keep : undefined;
+}
+
+function restoreFocus(page, place) {
+  const el = document.activeElement;
+  if (!place || !page.isConnected || (el !== main && el !== document.body)) return;
+  page.querySelector(`[data-keep="${CSS.escape(place)}"]`)?.focus({ preventScroll: true });
+}
+
 async function route(r) {
   onScreen = null;
+  const place = keptPlace();
   if (shownHash !== null) {
     scrolls.set(shownHash, main.scrollTop);
     setTimeout(keepFocus);
@@ -138,6 +152,7 @@ async function route(r) {
   try {
     const result = await render(page, r.params, { scrollTop: scrolls.get(location.hash) ?? 0 });
     if (page.isConnected) onScreen = result ?? null;
+    restoreFocus(page, place);
   } catch (err) {
     if (page.isConnected) fill(page, h("p", { class: "error" }, err.message));
   }
