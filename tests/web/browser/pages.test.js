@@ -360,6 +360,39 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
+  test("the seek and volume sliders step by the keys as a player's do", async () => {
+    const page = await signedInPage();
+    await page.goto(`${rig.url}/`);
+    const album = await firstAlbum(page);
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    await page.click(".np-play");
+    await until(page, () => document.querySelector(".np-play").textContent === "play");
+    const steps = [
+      [".np-seek", "Home", 0],
+      [".np-seek", "ArrowRight", 5],
+      [".np-seek", "ArrowUp", 10],
+      [".np-seek", "ArrowLeft", 5],
+      [".np-vol", "Home", 0],
+      [".np-vol", "ArrowUp", 5],
+      [".np-vol", "PageUp", 25],
+      [".np-vol", "ArrowLeft", 20],
+      [".np-vol", "End", 100],
+      [".np-vol", "PageDown", 80],
+    ];
+    for (const [slider, key, want] of steps) {
+      await page.focus(slider);
+      await page.keyboard.press(key);
+      await until(page, ([slider, want]) => Math.abs(Number(document.querySelector(slider).value) - want) < 0.01, [slider, want]).catch(() => {});
+      assert.equal(Math.round(await page.$eval(slider, (el) => Number(el.value)) * 100) / 100, want, `${key} on ${slider}`);
+    }
+    assert.equal(await elapsed(page), "0:05");
+    assert.equal(await page.$eval(".np-volnum", (el) => el.value), "80");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test("a narrow window's menu opens by Enter, folds away by Escape and gives the keys back to its button", async () => {
     const page = await signedInPage({ width: 480, height: 700 });
     await page.goto(`${rig.url}/`);
