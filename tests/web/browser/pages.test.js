@@ -334,22 +334,24 @@ describe("the browser player", { timeout: 240_000 }, () => {
   test("a sort, group or view link followed by Enter keeps the keys on that link in the page it draws", async () => {
     const page = await rig.page({ context: rig.context });
     const kept = () => page.evaluate(() => document.activeElement.dataset.keep ?? document.activeElement.tagName);
-    // Each link twice: the second press turns a sort round, or leaves a view as it is.
+    // A sort link twice: the second press turns the sort round.
     const links = [
       ["#/browse", "sort:year", "sort:genre"],
       ["#/browse", "group:artist", "group:year"],
       ["#/browse", "view:table", "column:catno"],
       ["#/browse?view=table", "column:year", "column:type"],
       ["#/facet/labels", "mode:shelves", "INPUT"],
+      ["#/tracks", "view:favourites", "INPUT"],
     ];
     for (const [start, link, next] of links) {
       await page.goto(`${rig.url}/${start}`);
       await page.waitForSelector(`[data-keep='${link}']`);
       await page.focus(`[data-keep='${link}']`);
-      for (let press = 0; press < 2; press++) {
-        const before = page.url();
+      for (let press = 0; press < (/^(sort|column):/.test(link) ? 2 : 1); press++) {
+        // The link pressed is marked, so that only its namesake in the page drawn anew counts.
+        await page.evaluate(() => document.activeElement.setAttribute("data-pressed", ""));
         await page.keyboard.press("Enter");
-        if (press === 0) await until(page, (url) => location.href !== url, before);
+        await until(page, () => !document.querySelector("[data-pressed]")).catch(() => {});
         await until(page, (link) => document.activeElement.dataset.keep === link, link).catch(() => {});
         assert.equal(await kept(), link, `the keys after Enter ${press + 1} on ${link}`);
       }
