@@ -39,6 +39,52 @@ async function signedInPage({ width = 1280, height = 800 } = {}) {
 const playText = (page) => page.textContent(".np-play");
 const elapsed = (page) => page.evaluate(() => document.querySelector(".np-progress .time").textContent);
 
+// What is wrong with the ring of the control that has the keys: none at all, too faint against what
+// lies under it (below 3:1), or cut by a box that clips what overflows it. A slider marks its thumb.
+function ringFault() {
+  const el = document.activeElement;
+  if (!el || el === document.body || el.id === "view" || el.type === "range") return "";
+  const css = getComputedStyle(el);
+  const rgb = (text) => text.match(/[\d.]+/g).map(Number);
+  const luminance = (c) => {
+    const [r, g, b] = c.map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  const under = (e) => {
+    for (; e; e = e.parentElement) {
+      const c = rgb(getComputedStyle(e).backgroundColor);
+      if (c.length < 4 || c[3] > 0.5) return c;
+    }
+    return [255, 255, 255];
+  };
+  const name = `${el.tagName.toLowerCase()}${[...el.classList].map((c) => `.${c}`).join("")} "${(el.textContent || el.getAttribute("aria-label") || "").trim().slice(0, 24)}"`;
+  const width = parseFloat(css.outlineWidth);
+  const offset = parseFloat(css.outlineOffset);
+  if (css.outlineStyle === "none" || !(width > 0)) return `${name}: no ring`;
+  const ratio = contrast(rgb(css.outlineColor), under(offset >= 0 ? el.parentElement : el));
+  if (ratio < 3) return `${name}: a ring of ${ratio.toFixed(2)}:1`;
+  const box = el.getBoundingClientRect();
+  const reach = Math.max(0, offset) + width;
+  for (let above = el.parentElement; above; above = above.parentElement) {
+    const style = getComputedStyle(above);
+    if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+    const r = above.getBoundingClientRect();
+    const left = r.left + parseFloat(style.borderLeftWidth);
+    const top = r.top + parseFloat(style.borderTopWidth);
+    const right = left + above.clientWidth;
+    // A second name cut with "…" is cut itself: its ring stays open where the text goes on.
+    if (box.right > right + 0.5 && box.left < right) continue;
+    const cut = box.left - reach < left - 0.5 || box.top - reach < top - 0.5 ||
+      box.right + reach > right + 0.5 || box.bottom + reach > top + above.clientHeight + 0.5;
+    if (cut) return `${name}: cut by ${above.tagName.toLowerCase()}${[...above.classList].map((c) => `.${c}`).join("")}`;
+  }
+  return "";
+}
+
 before(async () => {
   await rig.start();
   await rig.prepareLibrary();
@@ -392,6 +438,53 @@ describe("the browser player", { timeout: 240_000 }, () => {
     assert.equal(await elapsed(page), "0:05");
     assert.equal(await page.$eval(".np-volnum", (el) => el.value), "80");
     assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("every control that Tab reaches shows a whole ring that stands out, in the dark and the light schemes", async () => {
+    const page = await signedInPage();
+    await page.goto(`${rig.url}/`);
+    const album = await firstAlbum(page);
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    await page.click(".np-play");
+    const albumHash = `#/album/${encodeURIComponent(album.album.id)}`;
+    const views = [
+      ["albums", "#/browse", ".grid .card"],
+      ["album table", "#/browse?view=table", "table.albums td"],
+      ["album", albumHash, ".album-head"],
+      ["tracks", "#/tracks", ".vrow.track"],
+      ["labels", "#/facet/labels", ".facet-list"],
+      ["shelves", "#/facet/labels?mode=shelves", ".shelf"],
+      ["search", `#/search?q=${encodeURIComponent(album.album.name.split(" ")[0])}`, ".result"],
+      ["settings", "#/settings", ".settings-page"],
+    ];
+    // Every view in a dark and a light scheme; the other light schemes, whose accents differ, on
+    // the album with the bar and the queue.
+    const rounds = [
+      ...["monolith", "chalk"].flatMap((scheme) => views.map((view) => [scheme, ...view])),
+      ...["swiss", "newsprint", "concrete"].map((scheme) => [scheme, "album and queue", albumHash, ".album-head", true]),
+    ];
+    const faults = new Set();
+    for (const [scheme, name, hash, ready, queue] of rounds) {
+      if ((await page.evaluate(() => localStorage.getItem("vantor.scheme"))) !== scheme) {
+        await page.evaluate((s) => localStorage.setItem("vantor.scheme", s), scheme);
+        await page.reload();
+      }
+      await page.goto(`${rig.url}/${hash}`);
+      await page.waitForSelector(ready);
+      if (queue) await page.locator(".np-opts button", { hasText: /^queue/ }).press("Enter");
+      await page.evaluate(() => document.activeElement?.blur());
+      for (let i = 0; i < 60; i++) {
+        await page.keyboard.press("Tab");
+        const fault = await page.evaluate(ringFault);
+        if (fault) faults.add(`${scheme} ${name}: ${fault}`);
+      }
+      if (queue) await page.keyboard.press("Escape");
+    }
+    assert.deepEqual([...faults], []);
+    await page.evaluate(() => localStorage.setItem("vantor.scheme", "monolith"));
     await page.close();
   });
 
