@@ -503,6 +503,37 @@ TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
     ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
 }
 
+// The frame on a text that Tab stops at stands off its letters, as a button's padding keeps it off
+// its label, and nothing cuts it: the playing card's title, artist and label.
+TEST_F(Keyboard, TheMarkOnATextStandsOffItsLettersWhole) {
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    for (const char* stop : {"np-title", "np-artist-0", "np-label"}) {
+        SCOPED_TRACE(stop);
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(stop));
+        window->settle();
+        QQuickItem* text = named(focused(), stop);
+        QQuickItem* frame = nullptr;
+        for (QQuickItem* child : focused()->childItems()) {
+            if (QString(child->metaObject()->className()).startsWith("FocusFrame")) frame = child;
+        }
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isVisible());
+        const QRectF letters = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QRectF mark = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        EXPECT_TRUE(mark.adjusted(2, 2, -2, -2).contains(letters))
+            << "the frame's inner edge touches the text";
+        for (QQuickItem* above = frame->parentItem(); above != nullptr; above = above->parentItem()) {
+            if (!above->clip()) continue;
+            const QRectF room = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+            EXPECT_TRUE(room.contains(mark)) << "cut by " << above->metaObject()->className();
+        }
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
 // A control filled with the accent, where an accent frame would vanish, is marked in a colour that
 // stands out from its fill.
 TEST_F(Keyboard, TheMarkStandsOutFromAControlFilledWithTheAccent) {
