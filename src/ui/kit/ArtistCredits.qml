@@ -56,20 +56,12 @@ Item {
         return Math.min(room, Math.ceil(Theme.cut_text_width(name, comma.font, room)) + 1)
     }
 
-    // Unwrapped, the credit clips its line, leaving room around it for the frame of the keys on a name.
-    Item {
-        id: shown_room
-        readonly property real frame_room: 3
-        x: -frame_room
-        y: -frame_room
-        width: credits.width + 2 * frame_room
-        height: credits.height + 2 * frame_room
+    // Unwrapped, the credit clips its line, with room around it for the frame of the keys on a name.
+    FrameRoomClip {
         clip: !credits.wrap
 
         Flow {
             id: lines
-            x: shown_room.frame_room
-            y: shown_room.frame_room
             // Unwrapped, the line is long enough never to break; the credit clips it.
             width: credits.wrap ? credits.width : 100000
             flow: Flow.LeftToRight

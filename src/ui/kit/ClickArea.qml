@@ -14,7 +14,7 @@ MouseArea {
     property bool on_accent: false
     /// How far the frame stands off the area: a text's letters reach its edges, where a frame on the
     /// edge would touch them, as a button's padding keeps it off its label.
-    property real frame_outset: parent instanceof Text ? 3 : 0
+    property real frame_outset: parent instanceof Text ? KeyboardUse.frame_room : 0
     function in_list_row() {
         for (let above = parent; above; above = above.parent) {
             if (above.keeps_tab_stops === true) return false
