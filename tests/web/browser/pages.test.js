@@ -464,24 +464,30 @@ describe("the browser player", { timeout: 240_000 }, () => {
     // the album with the bar and the queue.
     const rounds = [
       ...["monolith", "chalk"].flatMap((scheme) => views.map((view) => [scheme, ...view])),
-      ...["swiss", "newsprint", "concrete"].map((scheme) => [scheme, "album and queue", albumHash, ".album-head", true]),
+      ...["swiss", "newsprint", "concrete"].map((scheme) => [scheme, "album and queue", albumHash, ".album-head", "queue"]),
+      ...["monolith", "chalk"].map((scheme) => [scheme, "palette", "#/browse", ".grid .card", "palette"]),
     ];
     const faults = new Set();
-    for (const [scheme, name, hash, ready, queue] of rounds) {
+    for (const [scheme, name, hash, ready, over] of rounds) {
       if ((await page.evaluate(() => localStorage.getItem("vantor.scheme"))) !== scheme) {
         await page.evaluate((s) => localStorage.setItem("vantor.scheme", s), scheme);
         await page.reload();
       }
       await page.goto(`${rig.url}/${hash}`);
       await page.waitForSelector(ready);
-      if (queue) await page.locator(".np-opts button", { hasText: /^queue/ }).press("Enter");
       await page.evaluate(() => document.activeElement?.blur());
+      if (over === "queue") await page.locator(".np-opts button", { hasText: /^queue/ }).press("Enter");
+      if (over === "palette") {
+        await page.keyboard.press("/");
+        await page.keyboard.type(album.album.name.split(" ")[0]);
+        await page.waitForSelector(".hit");
+      }
       for (let i = 0; i < 60; i++) {
         await page.keyboard.press("Tab");
         const fault = await page.evaluate(ringFault);
         if (fault) faults.add(`${scheme} ${name}: ${fault}`);
       }
-      if (queue) await page.keyboard.press("Escape");
+      if (over) await page.keyboard.press("Escape");
     }
     assert.deepEqual([...faults], []);
     await page.evaluate(() => localStorage.setItem("vantor.scheme", "monolith"));
