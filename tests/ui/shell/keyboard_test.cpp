@@ -518,8 +518,8 @@ TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
 }
 
 // In the light scheme, every stop of every page that the sidebar and the window's keys reach shows
-// the mark of the keys: the pages, a label's and an artist's albums, the settings, the listening
-// page, search results and the queue.
+// the mark of the keys, whole: the pages, a label's and an artist's albums, the settings, the
+// listening page, search results, the queue and the dialogs.
 TEST_F(Keyboard, EveryStopOfEveryPageShowsTheMarkInTheLightScheme) {
     struct Page {
         QString what;
@@ -544,6 +544,14 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheMarkInTheLightScheme) {
     pages.push_back({"listening", [&] { view->navigator().toggle_listening(); }});
     pages.push_back({"search results", [&] { view->navigator().search_for("a"); }});
     pages.push_back({"queue", [&] { view->navigator().toggle_queue(); }});
+    // And the dialogs over them, which hold Tab inside.
+    const QString album = QString::fromStdString(library().library.albums.at(0).id);
+    pages.push_back({"connection", [&] { view->navigator().open_server_setup(); }});
+    pages.push_back({"new playlist", [&] { view->playlist_dialog().open_new_playlist(); }});
+    pages.push_back({"tag editor", [&] { view->tag_editor().open_for_album(album, "x"); }});
+    pages.push_back({"equaliser", [&] { view->navigator().open_equalizer(); }});
+    pages.push_back({"key reference", [&] { view->navigator().toggle_shortcuts(); }});
+    pages.push_back({"keep offline", [&] { view->offline().keep_album(album, "x"); }});
     view->playback().play_album(library().library.albums.at(0).id, 0, false);
     view->playback().toggle_play_pause();
     ui::Theme::instance().apply(ColorScheme::PlainLight, std::nullopt, std::nullopt);
@@ -551,11 +559,18 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheMarkInTheLightScheme) {
     QStringList unmarked;
     for (const Page& page : pages) {
         go([&] {
-            if (view->navigator().queue_open()) view->navigator().toggle_queue();
-            view->navigator().open_sidebar_entry(0);
+            Navigator& navigator = view->navigator();
+            if (navigator.queue_open()) navigator.toggle_queue();
+            navigator.close_server_setup();
+            navigator.close_equalizer();
+            navigator.close_shortcuts();
+            view->playlist_dialog().close();
+            view->tag_editor().close_metadata_editor();
+            view->offline().close_offline_confirm();
+            navigator.open_sidebar_entry(0);
         });
-        go(page.open);
         window->root().forceActiveFocus();
+        go(page.open);
         QQuickItem* first = nullptr;
         for (int i = 0; i < 300; ++i) {
             window->key(Qt::Key_Tab);
