@@ -377,7 +377,7 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.close();
   });
 
-  test("a sort, group or view link followed by Enter keeps the keys on that link in the page it draws", async () => {
+  test("a sort, group, view or filter link followed by Enter keeps the keys on that link in the page it draws", async () => {
     const page = await rig.page({ context: rig.context });
     const kept = () => page.evaluate(() => document.activeElement.dataset.keep ?? document.activeElement.tagName);
     // A sort link twice: the second press turns the sort round.
@@ -388,8 +388,10 @@ describe("the browser player", { timeout: 240_000 }, () => {
       ["#/browse?view=table", "column:year", "column:type"],
       ["#/facet/labels", "mode:shelves", "INPUT"],
       ["#/tracks", "view:favourites", "INPUT"],
+      // The last filter's remove link leaves the keys on the filter's before.
+      ["#/browse?f=decade%3A1970&f=decade%3A2010", "chip:1", "sort:added", "chip:0"],
     ];
-    for (const [start, link, next] of links) {
+    for (const [start, link, next, lands = link] of links) {
       await page.goto(`${rig.url}/${start}`);
       await page.waitForSelector(`[data-keep='${link}']`);
       await page.focus(`[data-keep='${link}']`);
@@ -398,8 +400,8 @@ describe("the browser player", { timeout: 240_000 }, () => {
         await page.evaluate(() => document.activeElement.setAttribute("data-pressed", ""));
         await page.keyboard.press("Enter");
         await until(page, () => !document.querySelector("[data-pressed]")).catch(() => {});
-        await until(page, (link) => document.activeElement.dataset.keep === link, link).catch(() => {});
-        assert.equal(await kept(), link, `the keys after Enter ${press + 1} on ${link}`);
+        await until(page, (lands) => document.activeElement.dataset.keep === lands, lands).catch(() => {});
+        assert.equal(await kept(), lands, `the keys after Enter ${press + 1} on ${link}`);
       }
       await page.keyboard.press("Tab");
       assert.equal(await kept(), next, `Tab after ${link}`);

@@ -119,7 +119,8 @@ function keepFocus() {
 }
 
 // A control that the next page draws again, such as a sort or view link, names its place with
-// `data-keep`; the keys go back to it there, so that the next Tab goes on from it.
+// `data-keep`; the keys go back to it there, so that the next Tab goes on from it. A place numbered
+// in a row, as a filter's remove link is, falls back to the one before where its own has gone.
 function keptPlace() {
   const el = document.activeElement;
   return main.contains(el) ? el.dataset.keep : undefined;
@@ -128,7 +129,11 @@ function keptPlace() {
 function restoreFocus(page, place) {
   const el = document.activeElement;
   if (!place || !page.isConnected || (el !== main && el !== document.body)) return;
-  page.querySelector(`[data-keep="${CSS.escape(place)}"]`)?.focus({ preventScroll: true });
+  const find = (name) => page.querySelector(`[data-keep="${CSS.escape(name)}"]`);
+  const [, row, at] = place.match(/^(.*):(\d+)$/) ?? [];
+  let target = find(place);
+  for (let i = Number(at) - 1; !target && row !== undefined && i >= 0; i--) target = find(`${row}:${i}`);
+  target?.focus({ preventScroll: true });
 }
 
 async function route(r) {

@@ -112,7 +112,7 @@ function chips(params, answer) {
         { class: "chip" },
         filterName(filter, answer),
         " ",
-        link("browse", { ...params, f: params.f.filter((_, j) => j !== i) }, "×", { title: "remove filter", "aria-label": "remove filter" }),
+        link("browse", { ...params, f: params.f.filter((_, j) => j !== i) }, "×", { title: "remove filter", "aria-label": "remove filter", "data-keep": `chip:${i}` }),
       ),
     ),
   );
