@@ -43,7 +43,11 @@ Item {
             Connections {
                 target: dialog.editor
                 function onOpened() { dialog.forceActiveFocus() }
-                function onCover_prompt_wanted() { chooser.active = true; chooser.item.open() }
+                function onCover_prompt_wanted() {
+                    chooser.active = true
+                    dialog.dress_chooser()
+                    chooser.item.open()
+                }
             }
 
             // The file chooser, with the system's dialogs behind it, is made the first time a cover is
@@ -53,6 +57,14 @@ Item {
                 active: false
                 source: "CoverChooser.qml"
                 onLoaded: item.parentWindow = dialog.Window.window
+            }
+            // Where the system has no chooser of its own, Qt draws one in the window, which marks the
+            // row with the keys by a pale tint of the highlight under the highlighted text's white: the
+            // row takes the accent's tint, and its text the chooser's own, which reads on it.
+            function dress_chooser() {
+                const palette = dialog.Window.window.palette
+                palette.highlight = Theme.accent
+                palette.highlightedText = palette.text
             }
             Connections {
                 target: chooser.item

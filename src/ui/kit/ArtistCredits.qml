@@ -34,7 +34,6 @@ Item {
 
     implicitWidth: lines.childrenRect.width
     implicitHeight: lines.childrenRect.height
-    clip: !wrap
 
     Label {
         id: comma
@@ -57,55 +56,60 @@ Item {
         return Math.min(room, Math.ceil(Theme.cut_text_width(name, comma.font, room)) + 1)
     }
 
-    Flow {
-        id: lines
-        // Unwrapped, the line is long enough never to break; the credit clips it.
-        width: credits.wrap ? credits.width : 100000
-        flow: Flow.LeftToRight
+    // Unwrapped, the credit clips its line, with room around it for the frame of the keys on a name.
+    FrameRoomClip {
+        clip: !credits.wrap
 
-        // Counted, not the list itself: a new credit of as many names keeps its cells and only
-        // changes their texts, so a recycled row of cards makes no new items.
-        Repeater {
-            model: Math.max(credits.count, credits.kept_cells)
-            Row {
-                id: cell
-                required property int index
-                visible: cell.index < credits.shown
-                readonly property string modelData: cell.index < credits.count ? credits.names[cell.index] ?? "" : ""
+        Flow {
+            id: lines
+            // Unwrapped, the line is long enough never to break; the credit clips it.
+            width: credits.wrap ? credits.width : 100000
+            flow: Flow.LeftToRight
 
-                LinkText {
-                    objectName: credits.objectName + "-" + cell.index
-                    text: cell.modelData
-                    size: credits.size
-                    font.family: credits.family
-                    rest_color: credits.rest_color
-                    readonly property real room: cell.index === 0 ? line.first_room : implicitWidth
-                    width: credits.wrap ? Math.min(implicitWidth, credits.width)
-                           : implicitWidth <= room ? implicitWidth
-                           : credits.count > 1 ? credits.cut_width(text, room) : room
-                    onImplicitWidthChanged: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
-                    Component.onCompleted: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
-                    onActivated: credits.activated(cell.index)
-                }
-                // The comma stays with the name before it, also where the names wrap.
-                Label {
-                    visible: cell.index < credits.shown - 1
-                    text: ","
-                    size: credits.size
-                    font.family: credits.family
-                    color: credits.separator_color
-                    rightPadding: 3.5
+            // Counted, not the list itself: a new credit of as many names keeps its cells and only
+            // changes their texts, so a recycled row of cards makes no new items.
+            Repeater {
+                model: Math.max(credits.count, credits.kept_cells)
+                Row {
+                    id: cell
+                    required property int index
+                    visible: cell.index < credits.shown
+                    readonly property string modelData: cell.index < credits.count ? credits.names[cell.index] ?? "" : ""
+
+                    LinkText {
+                        objectName: credits.objectName + "-" + cell.index
+                        text: cell.modelData
+                        size: credits.size
+                        font.family: credits.family
+                        rest_color: credits.rest_color
+                        readonly property real room: cell.index === 0 ? line.first_room : implicitWidth
+                        width: credits.wrap ? Math.min(implicitWidth, credits.width)
+                               : implicitWidth <= room ? implicitWidth
+                               : credits.count > 1 ? credits.cut_width(text, room) : room
+                        onImplicitWidthChanged: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
+                        Component.onCompleted: if (!credits.wrap && cell.index < credits.count) credits.note_natural(cell.index, implicitWidth)
+                        onActivated: credits.activated(cell.index)
+                    }
+                    // The comma stays with the name before it, also where the names wrap.
+                    Label {
+                        visible: cell.index < credits.shown - 1
+                        text: ","
+                        size: credits.size
+                        font.family: credits.family
+                        color: credits.separator_color
+                        rightPadding: 3.5
+                    }
                 }
             }
-        }
-        Label {
-            objectName: credits.objectName + "-more"
-            visible: credits.shown < credits.count
-            // Hidden, it is empty, and takes no room in the credit's width.
-            text: visible ? line.more_text(credits.count - credits.shown) : ""
-            size: credits.size
-            font.family: credits.family
-            color: credits.separator_color
+            Label {
+                objectName: credits.objectName + "-more"
+                visible: credits.shown < credits.count
+                // Hidden, it is empty, and takes no room in the credit's width.
+                text: visible ? line.more_text(credits.count - credits.shown) : ""
+                size: credits.size
+                font.family: credits.family
+                color: credits.separator_color
+            }
         }
     }
 }

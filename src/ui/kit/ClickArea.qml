@@ -12,6 +12,9 @@ MouseArea {
     property bool tab_stop: !in_list_row()
     /// Whether the control is filled with the accent, which the frame must stand out from.
     property bool on_accent: false
+    /// How far the frame stands off the area: a text's letters reach its edges, where a frame on the
+    /// edge would touch them, as a button's padding keeps it off its label.
+    property real frame_outset: parent instanceof Text ? KeyboardUse.frame_room : 0
     function in_list_row() {
         for (let above = parent; above; above = above.parent) {
             if (above.keeps_tab_stops === true) return false
@@ -30,5 +33,6 @@ MouseArea {
     }
     FocusFrame {
         on_accent: area.on_accent
+        outset: area.frame_outset
     }
 }

@@ -5,12 +5,15 @@ import Vantor
 // `shown` and the keys are in use, so that a pointer user never sees it and a press of the pointer
 // takes it away until the next Tab or arrow. It covers its parent unless `fills` is false, as for
 // a list's highlight, which the list places itself. Over a control filled with the accent it is
-// drawn in the accent's own text colour, where an accent frame would vanish.
+// drawn in the accent's own text colour, where an accent frame would vanish. Around a text, whose
+// letters run to its edges, it stands `outset` px off them.
 Rectangle {
     property bool shown: parent ? parent.activeFocus : false
     property bool fills: true
     property bool on_accent: false
+    property real outset: 0
     anchors.fill: fills ? parent : undefined
+    anchors.margins: -outset
     z: 100
     visible: shown && KeyboardUse.active
     color: "transparent"

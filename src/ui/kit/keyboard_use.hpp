@@ -13,11 +13,15 @@ class KeyboardUse : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool active READ active NOTIFY active_changed)
+    /// How far the mark of the keys stands off a text, whose letters run to its edges, in px; a clip
+    /// around a line of links leaves it as much room.
+    Q_PROPERTY(double frame_room READ frame_room CONSTANT)
 
   public:
     explicit KeyboardUse(QObject* parent = nullptr);
 
     bool active() const { return active_; }
+    double frame_room() const { return 3.0; }
 
     /// Whether a key presses the control that has it: Return, Enter or Space, with no modifier but
     /// the keypad's, so that Ctrl+Return goes on to the dialog's own key.

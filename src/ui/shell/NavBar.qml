@@ -87,51 +87,53 @@ Rectangle {
                 visible: bar.shell.crumbs.length > 0
                 width: Math.min(crumbs.implicitWidth, most)
                 height: crumbs.implicitHeight
-                clip: true
                 anchors.verticalCenter: parent.verticalCenter
 
                 // A press on the trail never moves the window.
                 MouseArea { anchors.fill: parent }
 
-                Row {
-                    id: crumbs
-                    Repeater {
-                        id: crumb_repeater
-                        model: bar.shell.crumbs
-                        Row {
-                            id: crumb
-                            required property int index
-                            required property string modelData
-                            readonly property real natural: crumb_label.implicitWidth
-                            readonly property real separator_width: separator.visible ? separator.implicitWidth : 0
-                            Kit.Label {
-                                id: separator
-                                visible: crumb.index > 0
-                                text: ","
-                                size: 13.5
-                                color: Theme.muted
-                                rightPadding: 3.5
-                            }
-                            Kit.Label {
-                                id: crumb_label
-                                objectName: "top-crumb-parent-" + crumb.index
-                                text: crumb.modelData
-                                size: 13.5
-                                font.family: Theme.display_family
-                                font.weight: Font.Medium
-                                color: crumb_area.containsMouse ? Theme.accent : Theme.muted
-                                width: trail.labels_natural > 0
-                                       ? Math.max(Math.min(trail.least, crumb.natural),
-                                                  crumb.natural - trail.overflow * crumb.natural / trail.labels_natural)
-                                       : crumb.natural
-                                ClickArea {
-                                    id: crumb_area
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: bar.shell.open_crumb(crumb.index)
+                // A trail too long for its room is cut, with room around it for the frame of the keys.
+                FrameRoomClip {
+                    Row {
+                        id: crumbs
+                        Repeater {
+                            id: crumb_repeater
+                            model: bar.shell.crumbs
+                            Row {
+                                id: crumb
+                                required property int index
+                                required property string modelData
+                                readonly property real natural: crumb_label.implicitWidth
+                                readonly property real separator_width: separator.visible ? separator.implicitWidth : 0
+                                Kit.Label {
+                                    id: separator
+                                    visible: crumb.index > 0
+                                    text: ","
+                                    size: 13.5
+                                    color: Theme.muted
+                                    rightPadding: 3.5
                                 }
-                                Accessible.role: Accessible.Link
+                                Kit.Label {
+                                    id: crumb_label
+                                    objectName: "top-crumb-parent-" + crumb.index
+                                    text: crumb.modelData
+                                    size: 13.5
+                                    font.family: Theme.display_family
+                                    font.weight: Font.Medium
+                                    color: crumb_area.containsMouse ? Theme.accent : Theme.muted
+                                    width: trail.labels_natural > 0
+                                           ? Math.max(Math.min(trail.least, crumb.natural),
+                                                      crumb.natural - trail.overflow * crumb.natural / trail.labels_natural)
+                                           : crumb.natural
+                                    ClickArea {
+                                        id: crumb_area
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: bar.shell.open_crumb(crumb.index)
+                                    }
+                                    Accessible.role: Accessible.Link
+                                }
                             }
                         }
                     }

@@ -18,6 +18,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -365,6 +366,71 @@ TEST_F(TagEditorModal, APickedCoverShowsAsNewAndARemovedOneAsTheDisc) {
     choose_cover(home / "notes.png");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows("meta-message"); }));
     EXPECT_EQ(text_of("meta-cover-caption"), "Will remove cover");
+}
+
+/// How far the most distinct pixel of the item stands out from the colour at its left edge, as a
+/// contrast ratio: its text against its own background.
+double text_contrast(QQuickWindow& window, QQuickItem* item) {
+    const QImage shot = window.grabWindow();
+    const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    const auto luminance = [](QRgb pixel) {
+        const auto linear = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+    };
+    const double ground = luminance(shot.pixel(box.left() + 1, box.center().y()));
+    double most = 1.0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double l = luminance(shot.pixel(x, y));
+            most = std::max(most, (std::max(l, ground) + 0.05) / (std::min(l, ground) + 0.05));
+        }
+    }
+    return most;
+}
+
+// The cover's file chooser by the keys alone: Return on "Art…" opens it with the keys on a file whose
+// name reads, Escape gives them back to "Art…", and Return on the file shows it as the new cover.
+TEST_F(TagEditorModal, TheCoverChooserIsUsedByTheKeysAlone) {
+    album({{{Container::Flac, {{"album", "Old Album"}}}}});
+    put_file(music / "picked.png", make_image("png", 64, 48));
+    show();
+    view->open_metadata_editor_for_album("al1", "Night Works");
+    wait_until_read();
+    const auto focused = [&] { return window->window().activeFocusItem(); };
+    const auto on_pick = [&] {
+        QQuickItem* pick = window->find("meta-cover-pick");
+        return focused() == pick || pick->isAncestorOf(focused());
+    };
+    for (int i = 0; i < 40 && !on_pick(); ++i) window->key(Qt::Key_Tab);
+    ASSERT_TRUE(on_pick());
+    QObject* chooser = nullptr;
+    for (const ui::ColorScheme scheme : {ui::ColorScheme::PlainDark, ui::ColorScheme::PlainLight}) {
+        SCOPED_TRACE(ui::scheme_info(scheme).name);
+        ui::Theme::instance().apply(scheme, std::nullopt, std::nullopt);
+        window->key(Qt::Key_Return);
+        window->settle();
+        chooser = window->root().findChild<QObject*>("meta-cover-chooser");
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(chooser->property("visible").toBool());
+        ASSERT_FALSE(window->find("metadata-modal-card")->isAncestorOf(focused()))
+            << "the keys are in the chooser";
+        EXPECT_GE(text_contrast(window->window(), focused()), 3.0) << "the file with the keys reads";
+        window->save_screenshot(fmt::format("tag-editor-chooser-{}", ui::scheme_info(scheme).name));
+        window->key(Qt::Key_Escape);
+        window->settle();
+        EXPECT_FALSE(chooser->property("visible").toBool());
+        EXPECT_TRUE(on_pick()) << "Escape gives the keys back to Art…";
+    }
+    window->key(Qt::Key_Return);
+    window->settle();
+    window->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text_of("meta-cover-caption") == "New · 64×48 · PNG"; }));
+    EXPECT_FALSE(chooser->property("visible").toBool());
+    EXPECT_TRUE(on_pick());
+    ui::Theme::instance().apply(ui::ColorScheme::PlainDark, std::nullopt, std::nullopt);
 }
 
 TEST_F(TagEditorModal, ATrackShowsEveryFieldWithoutBadgesAndTheFolderArtItCannotRemove) {

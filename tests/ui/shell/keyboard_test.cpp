@@ -51,6 +51,20 @@ class Keyboard : public RootViewTest {
         return false;
     }
 
+    /// The marks of the keys that show on the item, in it or over its current row.
+    static std::vector<QQuickItem*> shown_frames(QQuickItem* item) {
+        std::vector<QQuickItem*> found;
+        const std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
+            if (QString(at->metaObject()->className()).startsWith("FocusFrame") && at->isVisible())
+                found.push_back(at);
+            for (QQuickItem* child : at->childItems()) look(child);
+        };
+        look(item);
+        auto* highlight = item->property("highlightItem").value<QQuickItem*>();
+        if (highlight != nullptr && highlight->isVisible()) found.push_back(highlight);
+        return found;
+    }
+
     static bool frame_below(QQuickItem* item) {
         if (frame_in(item)) return true;
         return std::ranges::any_of(item->childItems(), [](QQuickItem* child) { return frame_below(child); });
@@ -498,6 +512,126 @@ TEST_F(Keyboard, TheMarkOfTheKeysReadsInADarkAndALightScheme) {
                 EXPECT_TRUE(marked(focused())) << stop;
                 EXPECT_TRUE(std::filesystem::exists(window->save_screenshot(name + "-" + stop)));
             }
+        }
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+}
+
+// In the light scheme, every stop of every page that the sidebar and the window's keys reach shows
+// the mark of the keys, whole: the pages, a label's and an artist's albums, the settings, the
+// listening page, search results, the queue and the dialogs.
+TEST_F(Keyboard, EveryStopOfEveryPageShowsTheMarkInTheLightScheme) {
+    struct Page {
+        QString what;
+        std::function<void()> open;
+    };
+    const auto row_of = [&](int entry) {
+        return [&, entry] {
+            view->navigator().open_sidebar_entry(entry);
+            window->settle();
+            window->root().forceActiveFocus();
+            ASSERT_TRUE(tab_to("shelves"));
+            window->key(Qt::Key_Return);
+        };
+    };
+    std::vector<Page> pages;
+    for (int entry = 0; entry <= 11; ++entry)
+        pages.push_back({QString("sidebar entry %1").arg(entry),
+                         [&, entry] { view->navigator().open_sidebar_entry(entry); }});
+    pages.push_back({"a label's albums", row_of(3)});
+    pages.push_back({"an artist's albums", row_of(2)});
+    pages.push_back({"settings", [&] { view->navigator().toggle_settings(); }});
+    pages.push_back({"listening", [&] { view->navigator().toggle_listening(); }});
+    pages.push_back({"search results", [&] { view->navigator().search_for("a"); }});
+    pages.push_back({"queue", [&] { view->navigator().toggle_queue(); }});
+    // And the dialogs over them, which hold Tab inside.
+    const QString album = QString::fromStdString(library().library.albums.at(0).id);
+    pages.push_back({"connection", [&] { view->navigator().open_server_setup(); }});
+    pages.push_back({"new playlist", [&] { view->playlist_dialog().open_new_playlist(); }});
+    pages.push_back({"tag editor", [&] { view->tag_editor().open_for_album(album, "x"); }});
+    pages.push_back({"equaliser", [&] { view->navigator().open_equalizer(); }});
+    pages.push_back({"key reference", [&] { view->navigator().toggle_shortcuts(); }});
+    pages.push_back({"keep offline", [&] { view->offline().keep_album(album, "x"); }});
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    ui::Theme::instance().apply(ColorScheme::PlainLight, std::nullopt, std::nullopt);
+    std::set<QQuickItem*> seen;
+    QStringList unmarked;
+    for (const Page& page : pages) {
+        go([&] {
+            Navigator& navigator = view->navigator();
+            if (navigator.queue_open()) navigator.toggle_queue();
+            navigator.close_server_setup();
+            navigator.close_equalizer();
+            navigator.close_shortcuts();
+            view->playlist_dialog().close();
+            view->tag_editor().close_metadata_editor();
+            view->offline().close_offline_confirm();
+            navigator.open_sidebar_entry(0);
+        });
+        window->root().forceActiveFocus();
+        go(page.open);
+        QQuickItem* first = nullptr;
+        for (int i = 0; i < 300; ++i) {
+            window->key(Qt::Key_Tab);
+            QQuickItem* now = focused();
+            if (now == nullptr || now == first) break;
+            if (first == nullptr) first = now;
+            // The sidebar and the bars once, on the first page.
+            if (!seen.insert(now).second) continue;
+            QString name;
+            for (QQuickItem* item = now; item != nullptr && name.isEmpty(); item = item->parentItem())
+                name = item->objectName();
+            // A list's header frames the cell of its own that the keys are on.
+            if (!marked(now) && !frame_below(now)) {
+                unmarked << QString("%1: %2 (%3)").arg(page.what, name, now->metaObject()->className());
+                continue;
+            }
+            for (QQuickItem* frame : shown_frames(now)) {
+                const QRectF mark = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+                for (QQuickItem* above = frame->parentItem(); above != nullptr; above = above->parentItem()) {
+                    if (!above->clip()) continue;
+                    const QRectF room = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+                    if (!room.adjusted(-0.5, -0.5, 0.5, 0.5).contains(mark)) {
+                        unmarked << QString("%1: %2 cut by %3 %4")
+                                        .arg(page.what, name, above->objectName(),
+                                             above->metaObject()->className());
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);
+    EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join("\n").toStdString();
+}
+
+// The frame on a text that Tab stops at stands off its letters, as a button's padding keeps it off
+// its label, and nothing cuts it: the playing card's title, artist and label.
+TEST_F(Keyboard, TheMarkOnATextStandsOffItsLettersWhole) {
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    go([&] { view->navigator().open_sidebar_entry(0); });
+    for (const char* stop : {"np-title", "np-artist-0", "np-label"}) {
+        SCOPED_TRACE(stop);
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(stop));
+        window->settle();
+        QQuickItem* text = named(focused(), stop);
+        QQuickItem* frame = nullptr;
+        for (QQuickItem* child : focused()->childItems()) {
+            if (QString(child->metaObject()->className()).startsWith("FocusFrame")) frame = child;
+        }
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isVisible());
+        const QRectF letters = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QRectF mark = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        EXPECT_TRUE(mark.adjusted(2, 2, -2, -2).contains(letters))
+            << "the frame's inner edge touches the text";
+        for (QQuickItem* above = frame->parentItem(); above != nullptr; above = above->parentItem()) {
+            if (!above->clip()) continue;
+            const QRectF room = above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+            EXPECT_TRUE(room.contains(mark)) << "cut by " << above->metaObject()->className();
         }
     }
     ui::Theme::instance().apply(ColorScheme::PlainDark, std::nullopt, std::nullopt);

@@ -5,6 +5,7 @@
 
 #include "app/qt_text.hpp"
 #include "library/browse_state.hpp"
+#include "library/nav_target.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/theme/theme.hpp"
 
@@ -500,6 +501,28 @@ TEST_F(Walk, TheMenuKeyOpensTheMenuOfTheRowWithTheKeysInEveryList) {
          [&] {
              view->saved_searches().save_search("label:stone");
              view->navigator().open_sidebar_entry(0);
+         }},
+        {"table",
+         [&] {
+             view->navigator().open_sidebar_entry(0);
+             view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Table));
+         }},
+        {"split-index",
+         [&] {
+             view->navigator().open_sidebar_entry(0);
+             view->navigator().set_browse_view_mode(static_cast<int>(ViewMode::Split));
+         }},
+        {"tracks", [&] { view->navigator().open_sidebar_entry(1); }},
+        {"playlists-list",
+         [&] {
+             // The library has none of its own.
+             if (view->playlists().summaries().empty()) {
+                 const auto& tracks = library().tracks.tracks;
+                 view->playlists().create_playlist("First", {std::string(tracks.at(0).id)});
+                 ASSERT_TRUE(
+                     QTest::qWaitFor([&] { return view->playlists().summaries().size() == 1; }, 15000));
+             }
+             view->navigator().open_section(static_cast<int>(SectionKind::Playlists));
          }},
     };
     // The stop itself, or the list that holds the row with the keys.

@@ -39,6 +39,52 @@ async function signedInPage({ width = 1280, height = 800 } = {}) {
 const playText = (page) => page.textContent(".np-play");
 const elapsed = (page) => page.evaluate(() => document.querySelector(".np-progress .time").textContent);
 
+// What is wrong with the ring of the control that has the keys: none at all, too faint against what
+// lies under it (below 3:1), or cut by a box that clips what overflows it. A slider marks its thumb.
+function ringFault() {
+  const el = document.activeElement;
+  if (!el || el === document.body || el.id === "view" || el.type === "range") return "";
+  const css = getComputedStyle(el);
+  const rgb = (text) => text.match(/[\d.]+/g).map(Number);
+  const luminance = (c) => {
+    const [r, g, b] = c.map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  const under = (e) => {
+    for (; e; e = e.parentElement) {
+      const c = rgb(getComputedStyle(e).backgroundColor);
+      if (c.length < 4 || c[3] > 0.5) return c;
+    }
+    return [255, 255, 255];
+  };
+  const name = `${el.tagName.toLowerCase()}${[...el.classList].map((c) => `.${c}`).join("")} "${(el.textContent || el.getAttribute("aria-label") || "").trim().slice(0, 24)}"`;
+  const width = parseFloat(css.outlineWidth);
+  const offset = parseFloat(css.outlineOffset);
+  if (css.outlineStyle === "none" || !(width > 0)) return `${name}: no ring`;
+  const ratio = contrast(rgb(css.outlineColor), under(offset >= 0 ? el.parentElement : el));
+  if (ratio < 3) return `${name}: a ring of ${ratio.toFixed(2)}:1`;
+  const box = el.getBoundingClientRect();
+  const reach = Math.max(0, offset) + width;
+  for (let above = el.parentElement; above; above = above.parentElement) {
+    const style = getComputedStyle(above);
+    if (style.overflowX === "visible" && style.overflowY === "visible") continue;
+    const r = above.getBoundingClientRect();
+    const left = r.left + parseFloat(style.borderLeftWidth);
+    const top = r.top + parseFloat(style.borderTopWidth);
+    const right = left + above.clientWidth;
+    // A second name cut with "…" is cut itself: its ring stays open where the text goes on.
+    if (box.right > right + 0.5 && box.left < right) continue;
+    const cut = box.left - reach < left - 0.5 || box.top - reach < top - 0.5 ||
+      box.right + reach > right + 0.5 || box.bottom + reach > top + above.clientHeight + 0.5;
+    if (cut) return `${name}: cut by ${above.tagName.toLowerCase()}${[...above.classList].map((c) => `.${c}`).join("")}`;
+  }
+  return "";
+}
+
 before(async () => {
   await rig.start();
   await rig.prepareLibrary();
@@ -328,6 +374,125 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.waitForSelector(".page-facet");
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute("href")), "#/facet/labels");
     assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("a sort, group, view or filter link followed by Enter keeps the keys on that link in the page it draws", async () => {
+    const page = await rig.page({ context: rig.context });
+    const kept = () => page.evaluate(() => document.activeElement.dataset.keep ?? document.activeElement.tagName);
+    // A sort link twice: the second press turns the sort round.
+    const links = [
+      ["#/browse", "sort:year", "sort:genre"],
+      ["#/browse", "group:artist", "group:year"],
+      ["#/browse", "view:table", "column:catno"],
+      ["#/browse?view=table", "column:year", "column:type"],
+      ["#/facet/labels", "mode:shelves", "INPUT"],
+      ["#/tracks", "view:favourites", "INPUT"],
+      // The last filter's remove link leaves the keys on the filter's before.
+      ["#/browse?f=decade%3A1970&f=decade%3A2010", "chip:1", "sort:added", "chip:0"],
+    ];
+    for (const [start, link, next, lands = link] of links) {
+      await page.goto(`${rig.url}/${start}`);
+      await page.waitForSelector(`[data-keep='${link}']`);
+      await page.focus(`[data-keep='${link}']`);
+      for (let press = 0; press < (/^(sort|column):/.test(link) ? 2 : 1); press++) {
+        // The link pressed is marked, so that only its namesake in the page drawn anew counts.
+        await page.evaluate(() => document.activeElement.setAttribute("data-pressed", ""));
+        await page.keyboard.press("Enter");
+        await until(page, () => !document.querySelector("[data-pressed]")).catch(() => {});
+        await until(page, (lands) => document.activeElement.dataset.keep === lands, lands).catch(() => {});
+        assert.equal(await kept(), lands, `the keys after Enter ${press + 1} on ${link}`);
+      }
+      await page.keyboard.press("Tab");
+      assert.equal(await kept(), next, `Tab after ${link}`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("the seek and volume sliders step by the keys as a player's do", async () => {
+    const page = await signedInPage();
+    await page.goto(`${rig.url}/`);
+    const album = await firstAlbum(page);
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    await page.click(".np-play");
+    await until(page, () => document.querySelector(".np-play").textContent === "play");
+    const steps = [
+      [".np-seek", "Home", 0],
+      [".np-seek", "ArrowRight", 5],
+      [".np-seek", "ArrowUp", 10],
+      [".np-seek", "ArrowLeft", 5],
+      [".np-vol", "Home", 0],
+      [".np-vol", "ArrowUp", 5],
+      [".np-vol", "PageUp", 25],
+      [".np-vol", "ArrowLeft", 20],
+      [".np-vol", "End", 100],
+      [".np-vol", "PageDown", 80],
+    ];
+    for (const [slider, key, want] of steps) {
+      await page.focus(slider);
+      await page.keyboard.press(key);
+      await until(page, ([slider, want]) => Math.abs(Number(document.querySelector(slider).value) - want) < 0.01, [slider, want]).catch(() => {});
+      assert.equal(Math.round(await page.$eval(slider, (el) => Number(el.value)) * 100) / 100, want, `${key} on ${slider}`);
+    }
+    assert.equal(await elapsed(page), "0:05");
+    assert.equal(await page.$eval(".np-volnum", (el) => el.value), "80");
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test("every control that Tab reaches shows a whole ring that stands out, in the dark and the light schemes", async () => {
+    const page = await signedInPage();
+    await page.goto(`${rig.url}/`);
+    const album = await firstAlbum(page);
+    await openAlbum(page, album);
+    await page.click(".album-info button:text-is('play')");
+    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+    await page.click(".np-play");
+    const albumHash = `#/album/${encodeURIComponent(album.album.id)}`;
+    const views = [
+      ["albums", "#/browse", ".grid .card"],
+      ["album table", "#/browse?view=table", "table.albums td"],
+      ["album", albumHash, ".album-head"],
+      ["tracks", "#/tracks", ".vrow.track"],
+      ["labels", "#/facet/labels", ".facet-list"],
+      ["shelves", "#/facet/labels?mode=shelves", ".shelf"],
+      ["search", `#/search?q=${encodeURIComponent(album.album.name.split(" ")[0])}`, ".result"],
+      ["settings", "#/settings", ".settings-page"],
+    ];
+    // Every view in a dark and a light scheme; the other light schemes, whose accents differ, on
+    // the album with the bar and the queue.
+    const rounds = [
+      ...["monolith", "chalk"].flatMap((scheme) => views.map((view) => [scheme, ...view])),
+      ...["swiss", "newsprint", "concrete"].map((scheme) => [scheme, "album and queue", albumHash, ".album-head", "queue"]),
+      ...["monolith", "chalk"].map((scheme) => [scheme, "palette", "#/browse", ".grid .card", "palette"]),
+    ];
+    const faults = new Set();
+    for (const [scheme, name, hash, ready, over] of rounds) {
+      if ((await page.evaluate(() => localStorage.getItem("vantor.scheme"))) !== scheme) {
+        await page.evaluate((s) => localStorage.setItem("vantor.scheme", s), scheme);
+        await page.reload();
+      }
+      await page.goto(`${rig.url}/${hash}`);
+      await page.waitForSelector(ready);
+      await page.evaluate(() => document.activeElement?.blur());
+      if (over === "queue") await page.locator(".np-opts button", { hasText: /^queue/ }).press("Enter");
+      if (over === "palette") {
+        await page.keyboard.press("/");
+        await page.keyboard.type(album.album.name.split(" ")[0]);
+        await page.waitForSelector(".hit");
+      }
+      for (let i = 0; i < 60; i++) {
+        await page.keyboard.press("Tab");
+        const fault = await page.evaluate(ringFault);
+        if (fault) faults.add(`${scheme} ${name}: ${fault}`);
+      }
+      if (over) await page.keyboard.press("Escape");
+    }
+    assert.deepEqual([...faults], []);
+    await page.evaluate(() => localStorage.setItem("vantor.scheme", "monolith"));
     await page.close();
   });
 

@@ -118,8 +118,27 @@ function keepFocus() {
   if (!el || el === document.body) main.focus({ preventScroll: true });
 }
 
+// A control that the next page draws again, such as a sort or view link, names its place with
+// `data-keep`; the keys go back to it there, so that the next Tab goes on from it. A place numbered
+// in a row, as a filter's remove link is, falls back to the one before where its own has gone.
+function keptPlace() {
+  const el = document.activeElement;
+  return main.contains(el) ? el.dataset.keep : undefined;
+}
+
+function restoreFocus(page, place) {
+  const el = document.activeElement;
+  if (!place || !page.isConnected || (el !== main && el !== document.body)) return;
+  const find = (name) => page.querySelector(`[data-keep="${CSS.escape(name)}"]`);
+  const [, row, at] = place.match(/^(.*):(\d+)$/) ?? [];
+  let target = find(place);
+  for (let i = Number(at) - 1; !target && row !== undefined && i >= 0; i--) target = find(`${row}:${i}`);
+  target?.focus({ preventScroll: true });
+}
+
 async function route(r) {
   onScreen = null;
+  const place = keptPlace();
   if (shownHash !== null) {
     scrolls.set(shownHash, main.scrollTop);
     setTimeout(keepFocus);
@@ -138,6 +157,7 @@ async function route(r) {
   try {
     const result = await render(page, r.params, { scrollTop: scrolls.get(location.hash) ?? 0 });
     if (page.isConnected) onScreen = result ?? null;
+    restoreFocus(page, place);
   } catch (err) {
     if (page.isConnected) fill(page, h("p", { class: "error" }, err.message));
   }

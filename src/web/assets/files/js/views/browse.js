@@ -40,12 +40,12 @@ function sortState(params) {
   return params.sort ? { sort: params.sort, desc: params.desc === "1" } : { sort: "added", desc: true };
 }
 
-function sortLink(params, key, text = key) {
+function sortLink(params, key, keep = `sort:${key}`) {
   const { sort, desc } = sortState(params);
   const active = sort === key;
   const nextDesc = active ? !desc : DESC_FIRST.includes(key);
   const arrow = active ? (desc ? " ↓" : " ↑") : "";
-  return link("browse", { ...params, sort: key, desc: nextDesc ? "1" : "" }, text + arrow, { class: active ? "opt active" : "opt" });
+  return link("browse", { ...params, sort: key, desc: nextDesc ? "1" : "" }, key + arrow, { class: active ? "opt active" : "opt", "data-keep": keep });
 }
 
 function filterName(filter, answer) {
@@ -112,22 +112,22 @@ function chips(params, answer) {
         { class: "chip" },
         filterName(filter, answer),
         " ",
-        link("browse", { ...params, f: params.f.filter((_, j) => j !== i) }, "×", { title: "remove filter", "aria-label": "remove filter" }),
+        link("browse", { ...params, f: params.f.filter((_, j) => j !== i) }, "×", { title: "remove filter", "aria-label": "remove filter", "data-keep": `chip:${i}` }),
       ),
     ),
   );
 }
 
 function controls(params, total) {
-  const opt = (text, p, active) => link("browse", p, text, { class: active ? "opt active" : "opt" });
+  const opt = (text, p, active, keep) => link("browse", p, text, { class: active ? "opt active" : "opt", "data-keep": keep });
   const group = params.group && params.group !== "none" ? params.group : "none";
   return h(
     "div",
     { class: "controls" },
     h("span", { class: "count" }, plural(total, "album")),
     h("span", { class: "ctl" }, h("span", { class: "ctl-label" }, "sort"), SORTS.map((k) => sortLink(params, k))),
-    h("span", { class: "ctl" }, h("span", { class: "ctl-label" }, "group"), ["none", "artist", "year"].map((g) => opt(g, { ...params, group: g === "none" ? "" : g }, group === g))),
-    h("span", { class: "ctl" }, h("span", { class: "ctl-label" }, "view"), ["grid", "table"].map((v) => opt(v, { ...params, view: v === "grid" ? "" : v }, (params.view === "table" ? "table" : "grid") === v))),
+    h("span", { class: "ctl" }, h("span", { class: "ctl-label" }, "group"), ["none", "artist", "year"].map((g) => opt(g, { ...params, group: g === "none" ? "" : g }, group === g, `group:${g}`))),
+    h("span", { class: "ctl" }, h("span", { class: "ctl-label" }, "view"), ["grid", "table"].map((v) => opt(v, { ...params, view: v === "grid" ? "" : v }, (params.view === "table" ? "table" : "grid") === v, `view:${v}`))),
   );
 }
 
@@ -154,7 +154,7 @@ export async function render(el, params, { scrollTop = 0 } = {}) {
       : emptyLibrary();
   } else if (params.view === "table") {
     const body = h("tbody");
-    list = h("table", { class: "albums" }, h("thead", {}, h("tr", {}, COLUMNS.map((c) => h("th", {}, sortLink(params, c))))), body);
+    list = h("table", { class: "albums" }, h("thead", {}, h("tr", {}, COLUMNS.map((c) => h("th", {}, sortLink(params, c, `column:${c}`))))), body);
     pager = renderPaged(body, flat, (item) => (item.marker ? h("tr", { class: "group" }, h("td", { colspan: 7 }, item.marker)) : albumRow(item)));
   } else {
     list = h("div", { class: "grid" });

@@ -50,8 +50,8 @@ export async function render(el, params) {
     ? h(
         "span",
         { class: "ctl" },
-        link("facet", { kind }, "list", { class: shelves ? "opt" : "opt active" }),
-        link("facet", { kind, mode: "shelves" }, "shelves", { class: shelves ? "opt active" : "opt" }),
+        link("facet", { kind }, "list", { class: shelves ? "opt" : "opt active", "data-keep": "mode:list" }),
+        link("facet", { kind, mode: "shelves" }, "shelves", { class: shelves ? "opt active" : "opt", "data-keep": "mode:shelves" }),
       )
     : null;
   fill(el, label(kind), h("div", { class: "controls" }, h("span", { class: "count" }, `${entries.length.toLocaleString()} ${kind}`), modes, box), list);

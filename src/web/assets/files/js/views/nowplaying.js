@@ -2,9 +2,12 @@
 // and the playback keys. It holds no playback state; it redraws on the player's events.
 import { isOpen as paletteOpen } from "../palette.js";
 import { href } from "../router.js";
+import { sliderTarget } from "../slider.js";
 import { cover, fill, fmtDuration, h, label, link, refLinks } from "../ui.js";
 
 const REPEAT_TEXT = { off: "repeat off", all: "repeat all", one: "repeat one" };
+const SEEK_STEP_SECS = 5;
+const SEEK_PAGE_SECS = 30;
 
 // Whether the element with the focus got it by a key. Chromium calls a clicked button
 // `:focus-visible` once any key is pressed, so the page notes how the focus came itself.
@@ -67,6 +70,20 @@ export function install(player, { footer, drawer, app }) {
     dragging = false;
     player.seek(Number(seekBar.value));
   });
+  const sliderKeys = (slider, steps, apply) =>
+    slider.addEventListener("keydown", (e) => {
+      if (e.ctrlKey || e.metaKey || e.altKey) return;
+      const to = sliderTarget(e.key, Number(slider.value), Number(slider.max), steps);
+      if (to === undefined) return;
+      e.preventDefault();
+      apply(to);
+    });
+  sliderKeys(seekBar, { step: SEEK_STEP_SECS, page: SEEK_PAGE_SECS }, (secs) => {
+    if (!player.duration) return;
+    player.seek(secs);
+    showTime();
+  });
+  sliderKeys(volBar, { step: 5, page: 20 }, (v) => setVolume(String(v)));
   const setVolume = (text) => {
     const v = text.trim() === "" ? 0 : Number(text);
     if (!Number.isFinite(v)) return;

@@ -38,7 +38,7 @@ export async function render(el, params) {
     desc: state.sort && state.desc ? "1" : "",
   });
   const viewHref = (view) => href("tracks", { ...routeParams(), view: view === "all" ? "" : view });
-  const viewLinks = ["all", "favourites"].map((view) => h("a", { class: state.view === view ? "opt active" : "opt", href: viewHref(view) }, view));
+  const viewLinks = ["all", "favourites"].map((view) => h("a", { class: state.view === view ? "opt active" : "opt", href: viewHref(view), "data-keep": `view:${view}` }, view));
   const countEl = h("span", { class: "count muted" });
   const box = h("input", { class: "filter", type: "search", placeholder: "filter tracks", "aria-label": "filter tracks" });
   box.value = state.q;
