@@ -64,11 +64,12 @@ int main(int argc, char** argv) {
     vantor::ui::MainWindow window(view, std::move(engine));
     // The application's menus, which only a menu bar outside the window shows (the Mac's, or a
     // desktop's global menu), come after the first frame, or after a while when no frame is drawn.
-    // Where the desktop has no such bar they would be drawn nowhere, and are let go.
+    // Where the desktop has no such bar they would be drawn nowhere, and are not made.
     std::unique_ptr<QMenuBar> menus;
     bool menus_made = false;
     const auto make_menus = [&menus, &menus_made, &window] {
         if (std::exchange(menus_made, true)) return;
+        if (!vantor::ui::desktop_shows_app_menus()) return;
         menus = vantor::ui::make_menu_bar(window.dispatcher());
         if (!menus->isNativeMenuBar()) menus.reset();
     };

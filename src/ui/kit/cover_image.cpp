@@ -1,14 +1,14 @@
 #include "ui/kit/cover_image.hpp"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QtMath>
 
 namespace vantor::ui {
 
-CoverImage::CoverImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
+CoverImage::CoverImage(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
 }
 
 void CoverImage::set_cache(ArtLru* cache) {
@@ -53,6 +53,7 @@ void CoverImage::show(QImage image) {
     const bool was_ready = ready();
     const bool blank_again = image.isNull() && image_.isNull();
     image_ = std::move(image);
+    image_changed_ = true;
     shown_source_ = image_.isNull() ? QString() : source_;
     // Nothing drawn before and nothing now: no frame is asked for, so that a cover on its way
     // costs the window no frame of its own before its image comes.
@@ -73,19 +74,40 @@ void CoverImage::resized() {
 }
 
 void CoverImage::geometryChange(const QRectF& now, const QRectF& before) {
-    QQuickPaintedItem::geometryChange(now, before);
-    if (now.size() != before.size()) resized();
+    QQuickItem::geometryChange(now, before);
+    if (now.size() != before.size()) {
+        update();
+        resized();
+    }
 }
 
 void CoverImage::itemChange(ItemChange change, const ItemChangeData& data) {
-    QQuickPaintedItem::itemChange(change, data);
+    QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) resized();
 }
 
-void CoverImage::paint(QPainter* painter) {
-    if (image_.isNull()) return;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(0, 0, width(), height()), image_);
+// On the render thread, with the main thread waiting.
+QSGNode* CoverImage::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*data*/) {
+    auto* node = static_cast<QSGImageNode*>(old);
+    if (image_.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (node == nullptr) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        image_changed_ = true;
+    }
+    if (image_changed_) {
+        // The texture shares the decode's pixels until they are uploaded; the node frees the one before.
+        QSGTexture* texture = window()->createTextureFromImage(image_);
+        node->setTexture(texture);
+        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        image_changed_ = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }
 
 }  // namespace vantor::ui

@@ -4,14 +4,16 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 
 namespace vantor::ui {
 
 /// A cover drawn from the window's decoded-cover cache, decoded at the size it is drawn. Until the
 /// decode is done, or when the file can't be decoded, it draws nothing: the box behind it shows. A
-/// resize that needs another decode keeps the cover drawn until that one is done.
-class CoverImage : public QQuickPaintedItem {
+/// resize that needs another decode keeps the cover drawn until that one is done. The decode is
+/// drawn as the scene's texture of it, stretched over the item, so that no picture of the item's
+/// own is painted and held beside it.
+class CoverImage : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vantor::ui::ArtLru* cache READ cache WRITE set_cache NOTIFY cacheChanged REQUIRED)
@@ -30,9 +32,8 @@ class CoverImage : public QQuickPaintedItem {
     /// Asks the cache again; called when the source changes and when its decode is done.
     void refresh();
 
-    void paint(QPainter* painter) override;
-
   protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& now, const QRectF& before) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
@@ -51,8 +52,9 @@ class CoverImage : public QQuickPaintedItem {
     QPointer<ArtLru> cache_;
     QString source_;
     QImage image_;
-    QString shown_source_;  ///< what `image_` is a decode of
-    QSize asked_size_;      ///< the decode size last asked for
+    QString shown_source_;        ///< what `image_` is a decode of
+    QSize asked_size_;            ///< the decode size last asked for
+    bool image_changed_ = false;  ///< since the texture was last made
 };
 
 }  // namespace vantor::ui

@@ -4,6 +4,10 @@
 
 #include <QAction>
 #include <QMenuBar>
+#ifndef Q_OS_MACOS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#endif
 
 #include <array>
 
@@ -66,6 +70,21 @@ QString qt_text(std::string_view text) {
 std::span<const AppMenu> app_menus() {
     return menus;
 }
+
+#ifdef Q_OS_MACOS
+bool desktop_shows_app_menus() {
+    return true;
+}
+#else
+bool desktop_shows_app_menus() {
+    return desktop_shows_app_menus(QDBusConnection::sessionBus());
+}
+
+bool desktop_shows_app_menus(const QDBusConnection& bus) {
+    const QDBusConnectionInterface* names = bus.interface();
+    return names != nullptr && names->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
+}
+#endif
 
 std::unique_ptr<QMenuBar> make_menu_bar(KeyDispatcher& dispatcher) {
     auto bar = std::make_unique<QMenuBar>();

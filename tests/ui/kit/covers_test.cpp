@@ -60,10 +60,10 @@ class Covers : public testing::Test {
         return decode;
     }
 
-    QColor centre(QmlView& view, const char* name) {
+    QColor centre(QmlView& view, const char* name, QPointF within = {20, 20}) {
         QQuickItem* item = view.find(name);
         const QImage shot = view.screenshot();
-        const QPointF at = item->mapToScene(QPointF(20, 20)) * view.window().devicePixelRatio();
+        const QPointF at = item->mapToScene(within) * view.window().devicePixelRatio();
         return shot.pixelColor(at.toPoint());
     }
 
@@ -187,6 +187,19 @@ TEST_F(Covers, ShowTheNewImageOfAFileReplacedUnderTheSamePath) {
     EXPECT_EQ(centre(view, "again"), QColor(Qt::yellow));
     EXPECT_EQ(centre(view, "bad"), QColor(Qt::green));
     EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST_F(Covers, FillTheirBoxAsItGrowsAndLeaveItWhenTheirSourceGoes) {
+    QmlView view(covers,
+                 {{"cache", QVariant::fromValue(&cache)}, {"good", path("al-1_300")}, {"bad", QString()}});
+    ASSERT_TRUE(wait_until_ready(view, "good"));
+    QQuickItem* box = view.find("box-good");
+    box->setSize(QSizeF(80, 80));
+    view.settle();
+    EXPECT_EQ(centre(view, "good", {75, 75}), QColor(Qt::red)) << "the cover stretched over the larger box";
+    view.find("good")->setProperty("source", QString());
+    view.settle();
+    EXPECT_EQ(centre(view, "good", {40, 40}), QColor(0, 0, 255)) << "the box shows once the cover is gone";
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include "player_window.hpp"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gmock/gmock.h>
@@ -61,6 +64,28 @@ TEST_F(MenuBar, EachItemRunsItsActionAsItsKeyDoesAndBindsNoKeyOfItsOwn) {
     ASSERT_NE(item("Quit vantor"), nullptr);
     item("Quit vantor")->trigger();
     EXPECT_EQ(quitting.count(), 1);
+}
+
+// Qt hands a menu bar to a Linux desktop only where a global menu's registrar is on the session
+// bus; the player asks the same before it makes one, on a bus of the test's own.
+TEST(AppMenus, AreMadeOnlyWhereTheDesktopHasABarToShowThem) {
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address")});
+    ASSERT_TRUE(daemon.waitForReadyRead(5000)) << "no bus";
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("desktop"));
+    QDBusConnection player = QDBusConnection::connectToBus(address, QStringLiteral("player"));
+    ASSERT_TRUE(desktop.isConnected() && player.isConnected());
+
+    EXPECT_FALSE(ui::desktop_shows_app_menus(player));
+    ASSERT_TRUE(desktop.registerService(QStringLiteral("com.canonical.AppMenu.Registrar")));
+    EXPECT_TRUE(ui::desktop_shows_app_menus(player));
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("player"));
+    daemon.kill();
+    daemon.waitForFinished();
 }
 
 }  // namespace
