@@ -100,6 +100,8 @@ void Playback::on_handover_failed(const std::string& message, FailureKind kind) 
 }
 
 void Playback::on_output_failed(const event::OutputFailed& failed) {
+    // What was left of the track was never heard: the queue stays on it.
+    if (failed.stopped_mid_track) request_broke_ = true;
     if (!failed.now_using) {
         request_broke_ = true;
         tracker_ = {};

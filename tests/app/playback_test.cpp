@@ -193,6 +193,22 @@ TEST_F(PlaybackTest, APlayWithNoOutputToOpenSaysSo) {
     }
 }
 
+// The sound server went away mid-track: what was left of the track was never heard, so the queue
+// stays on it rather than going on to the next entry as at a track's end.
+TEST_F(PlaybackTest, AnOutputLostMidTrackStopsThereAndSkipsNothing) {
+    playback.play_items(tracks(2, 2), 0, false);
+    tick_until([&] { return playback.status().position_secs > 0.3; });
+    notices.show_toast("");
+    device->lose_device();
+    tick_until([&] { return notices.toast_text() && !notices.toast_text()->empty(); });
+    for (int i = 0; i < 10; ++i) playback.tick(++runs);
+    EXPECT_EQ(*notices.toast_text(),
+              "Couldn't use output device: the audio device is no longer available; playback stopped");
+    EXPECT_EQ(playback.queue().current, 0U);
+    EXPECT_EQ(playback.status().state, PlaybackState::Stopped);
+    EXPECT_THAT(heard_ids(), testing::ElementsAre("t0"));
+}
+
 TEST_F(PlaybackTest, ATrackHeardForASecondStartsTheCountOfFailuresInARowAfresh) {
     // Two failures, a track heard, then three more: only the third of those is one too many. Without
     // the prefetch, so that each broken track fails once, as it starts.

@@ -111,6 +111,16 @@ void append(std::vector<float>& to, const std::vector<float>& more) {
     to.insert(to.end(), more.begin(), more.end());
 }
 
+/// The largest bend of channel 0's wave (its second difference), as a listener hears a click:
+/// a quiet sine bends by next to nothing, a change in one sample by the size of the change.
+float largest_bend(const std::vector<float>& interleaved, std::uint32_t channels) {
+    float bend = 0;
+    for (std::size_t i = 2 * channels; i < interleaved.size(); i += channels)
+        bend = std::max(
+            bend, std::abs(interleaved[i] - 2 * interleaved[i - channels] + interleaved[i - 2 * channels]));
+    return bend;
+}
+
 TEST_F(Render, APauseFadesOutHoldsAndFadesBackInWhereItStopped) {
     auto out = shared();
     Renderer renderer(44100, 2, out, cells, paused);
@@ -169,6 +179,34 @@ TEST_F(Render, GainChangesGlideAndAJoinedTracksOwnGainStartsAtItsFirstFrame) {
     // The next track is at its own gain from its first frame: a new track's start is no glide.
     EXPECT_EQ(heard[3000], 0.25F);
     EXPECT_EQ(heard[3999], 0.25F);
+}
+
+TEST_F(Render, TheEqualiserTurnedOnMovedAndTurnedOffWhilePlayingBendsNoWave) {
+    auto out = shared();
+    Renderer renderer(44100, 2, out, cells, paused);
+    const test::Pcm tone = test::sine(440, 0.5, 44100, 2, 0.1);
+    ASSERT_EQ(out->ring.write(tone.samples), tone.samples.size());
+
+    EqSettings boosted{.preamp_db = 3, .enabled = true};
+    boosted.bands_db[4] = 6;
+    EqSettings moved = boosted;
+    moved.bands_db[4] = -6;
+    moved.bands_db[5] = 9;
+    EqSettings later = moved;
+    later.preamp_db = -3;
+    std::vector<float> heard = render(renderer, 1000);
+    // The second change comes before the first has been heard whole.
+    const std::pair<EqSettings, std::size_t> changes[] = {
+        {boosted, 2000}, {moved, 100}, {later, 2000}, {EqSettings{.preamp_db = 3, .enabled = false}, 2000}};
+    for (const auto& [settings, frames] : changes) {
+        publish_eq(cells->eq, settings);
+        append(heard, render(renderer, frames));
+    }
+    // Turned off, the sound is its own again, sample for sample.
+    const std::size_t frames = heard.size() / 2;
+    EXPECT_TRUE(std::equal(heard.end() - 1000, heard.end(), tone.samples.begin() + 2 * (frames - 500)));
+    // The quiet sine bends by 0.0004 a sample, and by 0.0011 at its loudest here.
+    EXPECT_LT(largest_bend(heard, 2), 0.002F);
 }
 
 TEST(Ring, SamplesComeOutInOrderAcrossEveryWrap) {

@@ -101,6 +101,46 @@ class RecordedSink {
     bool started_ = false;
 };
 
+struct Silence final : RenderSource {
+    void render(std::span<float> out) override { std::fill(out.begin(), out.end(), 0.0F); }
+};
+
+TEST(SystemOutput, AfterTheSoundServerWentAwayTheNextStreamOpensOnceItIsBack) {
+    const test::TempHome home;
+    auto first = std::make_unique<RecordedSink>(home);
+    ASSERT_TRUE(first->started());
+    const auto backend = make_system_audio_backend();
+    const auto open = [&](std::atomic<bool>& gone) {
+        const auto devices = backend->output_devices();
+        const OutputDevice* chosen = choose_device(devices, std::nullopt);
+        EXPECT_NE(chosen, nullptr);
+        return backend->open_stream(*chosen, {44100, 2}, std::make_shared<Silence>(),
+                                    [&gone](std::string_view, bool device_gone) {
+                                        if (device_gone) gone.store(true);
+                                    });
+    };
+    std::atomic<bool> gone{false};
+    auto playing = open(gone);
+    ASSERT_TRUE(playing);
+    ASSERT_TRUE((*playing)->start());
+
+    first.reset();
+    for (int wait = 0; wait < 500 && !gone.load(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(gone.load());
+    // While it is away, each try fails as a value; asked again, the old connection would abort.
+    std::atomic<bool> unused{false};
+    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_FALSE(open(unused)) << attempt;
+
+    const RecordedSink second(home);
+    ASSERT_TRUE(second.started());
+    std::atomic<bool> again{false};
+    auto back = open(again);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE((*back)->start());
+    playing->reset();
+}
+
 TEST(SystemOutput, TheSoundCardGetsTheMusicSampleForSample) {
     const test::TempHome home;
     const RecordedSink sink(home);

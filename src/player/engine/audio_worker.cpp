@@ -436,11 +436,7 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
         open_output_stream(*links_.backend, name, wanted_format(*track_->decoder), links_.cells, paused_);
     if (!opened) {
         if (output_->device_lost()) {
-            stop();
-            device_choice_.reset();
-            send(event::Ended{request_id_});
-            send(event::OutputFailed{opened.error() + "; playback stopped", name,
-                                     std::optional<std::string>()});
+            stop_on_lost_device(opened.error() + "; playback stopped", name);
         } else {
             send(event::OutputFailed{opened.error(), name, device_choice_});
         }
@@ -479,12 +475,16 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
 }
 
 void AudioWorker::lose_device() {
+    stop_on_lost_device("the audio device is no longer available; playback stopped", device_choice_);
+}
+
+void AudioWorker::stop_on_lost_device(std::string message, std::optional<std::string> device) {
     stop();
-    const std::optional<std::string> lost = device_choice_;
     device_choice_.reset();
+    // The failure comes first: the rest of the track was never heard, and the end that follows it
+    // must not read as the track's own, which would move the queue on past it.
+    send(event::OutputFailed{std::move(message), std::move(device), std::optional<std::string>(), true});
     send(event::Ended{request_id_});
-    send(event::OutputFailed{"the audio device is no longer available; playback stopped", lost,
-                             std::optional<std::string>()});
 }
 
 void AudioWorker::hand_over() {

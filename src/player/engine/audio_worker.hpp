@@ -136,6 +136,8 @@ class AudioWorker {
     /// Whether the joined track took over.
     bool join_prefetched();
     void lose_device();
+    /// Stops for good on the system default, saying why, when the output's device went away.
+    void stop_on_lost_device(std::string message, std::optional<std::string> device);
     void publish();
     /// The ReplayGain of the heard track under the present settings.
     const GainChoice& heard_gain();

@@ -107,6 +107,9 @@ struct OutputFailed {
     std::string message;
     std::optional<std::string> device;
     std::optional<std::optional<std::string>> now_using;
+    /// The device went away under the track, which stopped there: the `Ended` that follows is not
+    /// the track's own end.
+    bool stopped_mid_track = false;
 };
 }  // namespace event
 

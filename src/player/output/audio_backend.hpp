@@ -39,8 +39,8 @@ struct OutputDevice {
     /// Not a device of its own: the backend's name for whatever the system plays to, when the
     /// system lists no device.
     bool stands_for_system = false;
-    /// The backend's handle for it.
-    std::uintptr_t id = 0;
+    /// The system's own name for it, which the backend finds it by when it opens a stream.
+    std::string system_id;
 };
 
 /// What a stream pulls its samples from, on the device's real-time thread.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -58,8 +59,10 @@ Renderer::Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<O
       paused_(std::move(paused)),
       history_(channels_),
       scratch_(channels_),
-      eq_memory_(channels_) {
+      eq_memory_(channels_),
+      eq_memory_before_(channels_) {
     fade_frames_ = fade_at_ = static_cast<std::uint32_t>(std::max(1.0, std::round(rate * fade_secs)));
+    eq_blend_at_ = fade_frames_;
     eq_generation_ = cells_->eq.generation.load(std::memory_order_acquire);
     eq_reset_count_ = cells_->eq.reset_count.load(std::memory_order_acquire);
     eq_.design(read_eq(cells_->eq), rate_);
@@ -67,14 +70,31 @@ Renderer::Renderer(std::uint32_t rate, std::uint32_t channels, std::shared_ptr<O
 
 void Renderer::follow_eq() {
     EqShared& eq = cells_->eq;
-    if (const auto generation = eq.generation.load(std::memory_order_acquire); generation != eq_generation_) {
-        eq_generation_ = generation;
-        eq_.design(read_eq(eq), rate_);
-    }
     if (const auto resets = eq.reset_count.load(std::memory_order_acquire); resets != eq_reset_count_) {
         eq_reset_count_ = resets;
         for (auto& memory : eq_memory_) memory = EqMemory{};
+        for (auto& memory : eq_memory_before_) memory = EqMemory{};
     }
+    // A change heard only in part would step to the next one: that waits until it is whole.
+    if (eq_blend_at_ < fade_frames_) return;
+    const auto generation = eq.generation.load(std::memory_order_acquire);
+    if (generation == eq_generation_) return;
+    eq_generation_ = generation;
+    const bool was_engaged = eq_.engaged();
+    eq_before_ = eq_;
+    std::copy(eq_memory_.begin(), eq_memory_.end(), eq_memory_before_.begin());
+    eq_.design(read_eq(eq), rate_);
+    // What the filters held when they were turned off belongs to sound long gone.
+    if (!was_engaged)
+        for (auto& memory : eq_memory_) memory = EqMemory{};
+    if (was_engaged || eq_.engaged()) eq_blend_at_ = 0;
+}
+
+float Renderer::equalise(float x, std::uint32_t c, float blend) {
+    const float now = eq_.engaged() ? eq_.apply(x, eq_memory_[c]) : x;
+    if (blend >= 1) return now;
+    const float before = eq_before_.engaged() ? eq_before_.apply(x, eq_memory_before_[c]) : x;
+    return before + (now - before) * blend;
 }
 
 bool Renderer::pull() {
@@ -205,11 +225,18 @@ void Renderer::render(std::span<float> out) {
 
     const std::span<float> made = out.first(produced * channels_);
     apply_replay_gain(made, produced - fresh, fresh, consumed);
-    const bool eq_on = eq_.engaged();
+    const bool eq_on = eq_.engaged() || eq_blend_at_ < fade_frames_;
     for (std::size_t f = 0; f < produced; ++f) {
+        // A raised cosine, whose slope starts and ends at nothing.
+        float blend = 1;
+        if (eq_blend_at_ < fade_frames_) {
+            ++eq_blend_at_;
+            blend = 0.5F - 0.5F * std::cos(std::numbers::pi_v<float> * static_cast<float>(eq_blend_at_) /
+                                           static_cast<float>(fade_frames_));
+        }
         for (std::uint32_t c = 0; c < channels_; ++c) {
             float& x = made[f * channels_ + c];
-            if (eq_on) x = eq_.apply(x, eq_memory_[c]);
+            if (eq_on) x = equalise(x, c, blend);
             x = soft_clip(x);
         }
     }

@@ -89,6 +89,8 @@ class Renderer {
     void apply_replay_gain(std::span<float> made, std::size_t faded, std::size_t fresh,
                            std::uint64_t consumed);
     void follow_eq();
+    /// The equaliser's output for channel `c`, crossfaded by `blend` (0..1) from the design before.
+    float equalise(float x, std::uint32_t c, float blend);
 
     std::uint32_t rate_;
     std::uint32_t channels_;
@@ -113,6 +115,12 @@ class Renderer {
 
     DesignedEq eq_;
     std::vector<EqMemory> eq_memory_;
+    /// A change of the equaliser crossfades from the design before it over `fade_frames_`, which
+    /// runs on beside the new one until then: switched in one sample, the filters' outputs would step.
+    DesignedEq eq_before_;
+    std::vector<EqMemory> eq_memory_before_;
+    /// Frames of the crossfade heard so far: done at `fade_frames_`.
+    std::uint32_t eq_blend_at_ = 0;
     std::uint64_t eq_generation_ = 0;
     std::uint64_t eq_reset_count_ = 0;
 };
