@@ -42,9 +42,9 @@ template <>
 struct AbsentValue<std::string_view> {
     // A view of a mark that only this view points at, so that every other view, the empty one and
     // one of nothing too, is a value.
-    static constexpr char mark = 0;
-    static constexpr std::string_view value{&mark, 0};
-    static constexpr bool is(std::string_view item) { return item.data() == &mark; }
+    static constexpr char mark[] = "";
+    static constexpr std::string_view value{mark};
+    static constexpr bool is(std::string_view item) { return item.data() == mark; }
 };
 
 /// An optional number in the room of the number alone, where a `std::optional` adds a flag and
