@@ -38,14 +38,24 @@ struct AbsentValue<T> {
     static constexpr bool is(T item) { return std::isnan(item); }
 };
 
+template <>
+struct AbsentValue<std::string_view> {
+    // A view of a mark that only this view points at, so that every other view, the empty one and
+    // one of nothing too, is a value.
+    static constexpr char mark[] = "";
+    static constexpr std::string_view value{mark};
+    static constexpr bool is(std::string_view item) { return item.data() == mark; }
+};
+
 /// An optional number in the room of the number alone, where a `std::optional` adds a flag and
-/// rounds up to twice the room: for the many numbers that each of a library's records may lack.
+/// rounds up to twice the room: for the many numbers that each of a library's records may lack, and
+/// for views of texts held elsewhere.
 /// Reads, compares and orders as `std::optional<T>` does, converts from and to it implicitly, and
 /// keeps its absence in a value that no reply or file can hold (see `AbsentValue`).
 template <class T>
 class CompactOptional {
   public:
-    /// The largest value it holds.
+    /// The largest number it holds.
     static constexpr T largest = AbsentValue<T>::largest;
 
     constexpr CompactOptional() = default;

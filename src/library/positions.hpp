@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantor {
@@ -36,13 +38,39 @@ inline void give_back_spare(StringMap<Positions>& map) {
 /// all the lists lie in one vector, and the map holds where each begins and how long it is, where a
 /// map of vectors holds a vector and a block of its own for every text.
 class FiledPositions {
+    struct Run {
+        Position first = 0;
+        Position count = 0;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
   public:
+    /// Files positions in ascending order, each under any number of texts.
+    class Builder {
+      public:
+        void reserve(std::size_t keys) { runs_.reserve(keys); }
+        /// A handle to the list of `key`, made when it has none; handles stay valid while the builder
+        /// lives, so that positions filed under the same texts look them up once.
+        std::uint32_t list(std::string_view key);
+        /// Appends `position` to a list unless it ends with it already. No position comes after a
+        /// greater one.
+        void file(std::uint32_t list, Position position);
+        FiledPositions finish() &&;
+
+      private:
+        StringMap<Run> runs_;
+        /// Each list's run, in the order the lists were made, and the last position filed in it.
+        std::vector<std::pair<Run*, Position>> lists_;
+        std::vector<std::pair<std::uint32_t, Position>> filed_;
+    };
+
     FiledPositions() = default;
     /// Files each of the positions `0` to `count - 1` under `key_of(position)`, none when that is
     /// absent.
     template <class KeyOf>
     FiledPositions(std::size_t count, KeyOf&& key_of);
 
+    /// How many texts have positions.
     std::size_t size() const { return runs_.size(); }
     /// The positions filed under `key`; none when it has none.
     std::span<const Position> find(std::string_view key) const {
@@ -54,42 +82,56 @@ class FiledPositions {
     friend bool operator==(const FiledPositions&, const FiledPositions&) = default;
 
   private:
-    struct Run {
-        Position first = 0;
-        Position count = 0;
-        friend bool operator==(const Run&, const Run&) = default;
-    };
     StringMap<Run> runs_;
     Positions positions_;
 };
 
-template <class KeyOf>
-FiledPositions::FiledPositions(std::size_t count, KeyOf&& key_of) {
-    // Each position's run, counted first, then each run placed after those first met before it.
-    std::vector<Run*> run_of(count, nullptr);
-    std::vector<Run*> met;
-    for (std::size_t position = 0; position < count; ++position) {
-        const std::optional<std::string_view> key = key_of(position);
-        if (!key) continue;
-        auto found = runs_.find(*key);
-        if (found == runs_.end()) {
-            found = runs_.emplace(std::string(*key), Run{}).first;
-            met.push_back(&found->second);
-        }
-        ++found->second.count;
-        run_of[position] = &found->second;
+inline std::uint32_t FiledPositions::Builder::list(std::string_view key) {
+    auto found = runs_.find(key);
+    if (found == runs_.end()) {
+        // The run's count holds the list's handle until `finish`.
+        found = runs_.emplace(std::string(key), Run{0, static_cast<Position>(lists_.size())}).first;
+        lists_.emplace_back(&found->second, std::numeric_limits<Position>::max());
     }
-    Position filed = 0;
-    for (Run* run : met) {
-        run->first = filed;
-        filed += run->count;
+    return found->second.count;
+}
+
+inline void FiledPositions::Builder::file(std::uint32_t list, Position position) {
+    Position& last = lists_[list].second;
+    if (last == position) return;
+    last = position;
+    filed_.emplace_back(list, position);
+}
+
+inline FiledPositions FiledPositions::Builder::finish() && {
+    // Each list's count, then each list placed after those made before it, then its positions in
+    // the order they came.
+    for (auto& [run, last] : lists_) run->count = 0;
+    for (const auto& [list, position] : filed_) ++lists_[list].first->count;
+    Position placed = 0;
+    for (auto& [run, last] : lists_) {
+        run->first = placed;
+        placed += run->count;
         run->count = 0;
     }
-    positions_.resize(filed);
-    for (std::size_t position = 0; position < count; ++position) {
-        if (Run* run = run_of[position])
-            positions_[run->first + run->count++] = static_cast<Position>(position);
+    FiledPositions made;
+    made.positions_.resize(placed);
+    for (const auto& [list, position] : filed_) {
+        Run& run = *lists_[list].first;
+        made.positions_[run.first + run.count++] = position;
     }
+    made.runs_ = std::move(runs_);
+    return made;
+}
+
+template <class KeyOf>
+FiledPositions::FiledPositions(std::size_t count, KeyOf&& key_of) {
+    Builder builder;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (const std::optional<std::string_view> key = key_of(position))
+            builder.file(builder.list(*key), static_cast<Position>(position));
+    }
+    *this = std::move(builder).finish();
 }
 
 }  // namespace vantor

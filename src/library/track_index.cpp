@@ -218,10 +218,8 @@ std::span<const TrackPos> TrackIndex::tracks_of_album(std::string_view album_id)
 std::vector<const Track*> TrackIndex::artist_tracks(const Library& library, std::string_view key) const {
     if (!artists_indexed) return tracks_of_artist(tracks, library, key);
     std::vector<const Track*> found;
-    if (const auto list = by_artist->find(key); list != by_artist->end()) {
-        for (const TrackPos position : list->second) {
-            if (position < tracks.size()) found.push_back(&tracks[position]);
-        }
+    for (const TrackPos position : by_artist->find(key)) {
+        if (position < tracks.size()) found.push_back(&tracks[position]);
     }
     return found;
 }
@@ -248,30 +246,27 @@ StringSet starred_track_ids(const TrackList& tracks) {
 }
 
 void tracks_by_artist(TrackIndex& index, const Library& library) {
-    StringMap<TrackPositions> filed;
+    FiledPositions::Builder filed;
     filed.reserve(index.by_artist->size());
     // The tracks of an album mostly share one credit, read together: its lists are found once for
-    // all of them. The map's entries stay where they are as it grows.
+    // all of them.
     const Track* previous = nullptr;
-    std::vector<TrackPositions*> lists;
+    std::vector<std::uint32_t> lists;
     for (TrackPos i = 0; i < index.tracks.size(); ++i) {
         const Track& track = index.tracks[i];
         if (previous == nullptr || !track.artists.shares_with(previous->artists) ||
             !track.artist.shares_with(previous->artist)) {
             lists.clear();
             for (const ArtistRef& ref : credited(library, track)) {
-                for (std::string key : {artist_key(ref), fold_key(ref.name)}) {
-                    if (!key.empty()) lists.push_back(&filed[std::move(key)]);
+                for (const std::string& key : {artist_key(ref), fold_key(ref.name)}) {
+                    if (!key.empty()) lists.push_back(filed.list(key));
                 }
             }
         }
-        for (TrackPositions* list : lists) {
-            if (list->empty() || list->back() != i) list->push_back(i);
-        }
+        for (const std::uint32_t list : lists) filed.file(list, i);
         previous = &track;
     }
-    give_back_spare(filed);
-    index.by_artist = std::make_shared<const StringMap<TrackPositions>>(std::move(filed));
+    index.by_artist = std::make_shared<const FiledPositions>(std::move(filed).finish());
     index.artists_indexed = true;
 }
 

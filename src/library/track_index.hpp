@@ -147,8 +147,7 @@ struct TrackIndex {
     std::shared_ptr<const TextLines> fold_texts = std::make_shared<const TextLines>();
     /// Artist key, and the fold key of the artist's name, to the tracks credited to that artist.
     /// Empty until `tracks_by_artist` fills it.
-    std::shared_ptr<const StringMap<TrackPositions>> by_artist =
-        std::make_shared<const StringMap<TrackPositions>>();
+    std::shared_ptr<const FiledPositions> by_artist = std::make_shared<const FiledPositions>();
     /// Album id to its tracks, in track order.
     std::shared_ptr<const FiledPositions> by_album = std::make_shared<const FiledPositions>();
     /// Track id to its track; the last one when ids repeat.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
 #include <vector>
 
 // Optional numbers in the room of the number: they must read, compare and travel as the optional
@@ -11,18 +12,16 @@
 namespace vantor {
 namespace {
 
-TEST(CompactOptional, ComparesAndOrdersAsTheOptionalItReplaces) {
-    using Number = std::uint32_t;
-    constexpr Number largest = std::numeric_limits<Number>::max() - 1;
-    const std::vector<std::optional<Number>> values = {std::nullopt, 0, 1, 7, largest};
+template <class T>
+void expect_reads_as_optional(const std::vector<std::optional<T>>& values, const T& absent) {
     for (const auto& a : values) {
-        const CompactOptional<Number> compact = a;
+        const CompactOptional<T> compact = a;
         EXPECT_EQ(compact.has_value(), a.has_value());
-        EXPECT_EQ(std::optional<Number>(compact), a);
-        EXPECT_EQ(compact.value_or(3), a.value_or(3));
+        EXPECT_EQ(std::optional<T>(compact), a);
+        EXPECT_EQ(compact.value_or(absent), a.value_or(absent));
         EXPECT_EQ(compact == std::nullopt, a == std::nullopt);
         for (const auto& b : values) {
-            const CompactOptional<Number> other = b;
+            const CompactOptional<T> other = b;
             EXPECT_EQ(compact == other, a == b);
             EXPECT_EQ(compact < other, a < b);
             EXPECT_EQ(compact > other, a > b);
@@ -32,9 +31,19 @@ TEST(CompactOptional, ComparesAndOrdersAsTheOptionalItReplaces) {
             }
         }
     }
-    EXPECT_THROW((void)CompactOptional<Number>().value(), std::bad_optional_access);
-    static_assert(sizeof(CompactOptional<Number>) == sizeof(Number));
+    EXPECT_THROW((void)CompactOptional<T>().value(), std::bad_optional_access);
+    static_assert(sizeof(CompactOptional<T>) == sizeof(T));
+}
+
+TEST(CompactOptional, ComparesAndOrdersAsTheOptionalItReplaces) {
+    using Number = std::uint32_t;
+    constexpr Number largest = std::numeric_limits<Number>::max() - 1;
+    expect_reads_as_optional<Number>({std::nullopt, 0, 1, 7, largest}, 3);
     static_assert(sizeof(CompactOptional<float>) == sizeof(float));
+    // A view of nothing and an empty one are texts, not their absence.
+    using View = std::string_view;
+    expect_reads_as_optional<View>({std::nullopt, View(), View(""), View("a"), View("b")}, "none");
+    EXPECT_TRUE(CompactOptional<View>(View()).has_value());
 }
 
 TEST(CompactOptional, EveryNumberAFileCanHoldReadsBackAsItWas) {

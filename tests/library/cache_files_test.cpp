@@ -177,7 +177,7 @@ TEST(CacheFiles, LoadTheWholeLibraryWithItsIndexes) {
     EXPECT_EQ(loaded.library.albums.size(), 2U);
     EXPECT_EQ(loaded.tracks.tracks.size(), 3U);
     EXPECT_TRUE(loaded.tracks.artists_indexed);
-    EXPECT_THAT(loaded.tracks.by_artist->at("bj\u00f6rk"), testing::ElementsAre(0, 1, 2));
+    EXPECT_THAT(loaded.tracks.by_artist->find("bj\u00f6rk"), testing::ElementsAre(0, 1, 2));
     EXPECT_THAT(loaded.starred_tracks, testing::ElementsAre("t1"));
     ASSERT_TRUE(loaded.shelves);
 

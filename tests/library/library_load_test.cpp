@@ -98,7 +98,8 @@ void expect_reads_alike(const LoadedLibrary& changed, const LoadedLibrary& fresh
 
     EXPECT_TRUE(std::ranges::equal(changed.track_keys->albums(), fresh.track_keys->albums()));
     EXPECT_EQ(lines(changed.track_keys->texts()), lines(fresh.track_keys->texts()));
-    EXPECT_EQ(lines(changed.track_keys->other_artists()), lines(fresh.track_keys->other_artists()));
+    for (TrackPos i = 0; i < changed.tracks.tracks.size(); ++i)
+        EXPECT_EQ(changed.track_keys->other_artists(i), fresh.track_keys->other_artists(i));
 }
 
 TEST(OneRecordChange, ReadsAsTheLibraryIndexedAgainFromTheChangedLists) {
@@ -244,9 +245,7 @@ TEST(TrackArtists, ReadAsTheLibraryIndexedAgainWithWhatTheyTaughtIt) {
     ASSERT_TRUE(changed.has_value());
     EXPECT_THAT(changed->library.albums[0].collaborators, testing::ElementsAre(ArtistRef{"mj", "Mo & Jo"}));
     EXPECT_THAT(changed->library.albums_for_key(fold_key("Mo & Jo")), testing::ElementsAre(0, 1));
-    const auto duet = changed->tracks.by_artist->find("mj");
-    ASSERT_NE(duet, changed->tracks.by_artist->end());
-    EXPECT_THAT(duet->second, testing::ElementsAre(0));
+    EXPECT_THAT(changed->tracks.by_artist->find("mj"), testing::ElementsAre(0));
     expect_reads_alike(*changed, index_library(changed->library, changed->tracks.tracks));
     const Library fresh = Library::build(changed->library.albums.to_vector(), *changed->library.artists);
     EXPECT_EQ(*changed->library.by_artist, *fresh.by_artist);
@@ -254,7 +253,7 @@ TEST(TrackArtists, ReadAsTheLibraryIndexedAgainWithWhatTheyTaughtIt) {
 
     // The library before is as it was.
     EXPECT_THAT(from.library.albums[0].collaborators, testing::IsEmpty());
-    EXPECT_FALSE(from.tracks.by_artist->contains("mj"));
+    EXPECT_THAT(from.tracks.by_artist->find("mj"), testing::IsEmpty());
     EXPECT_TRUE(from.library.albums_for_key(fold_key("Mo & Jo")).empty());
 }
 

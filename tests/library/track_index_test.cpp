@@ -106,11 +106,11 @@ TEST(TrackIndex, FilesTracksUnderEachCreditedArtistOnce) {
     tracks_by_artist(index, library);
 
     EXPECT_TRUE(index.artists_indexed);
-    EXPECT_THAT(index.by_artist->at("a"), ElementsAre(0, 1, 4, 5));
-    EXPECT_THAT(index.by_artist->at("b"), ElementsAre(0, 5));
-    EXPECT_THAT(index.by_artist->at("ar1"), ElementsAre(1, 4));
-    EXPECT_THAT(index.by_artist->at("same"), ElementsAre(2, 3));
-    EXPECT_THAT(*index.by_artist, testing::SizeIs(4));
+    EXPECT_THAT(index.by_artist->find("a"), ElementsAre(0, 1, 4, 5));
+    EXPECT_THAT(index.by_artist->find("b"), ElementsAre(0, 5));
+    EXPECT_THAT(index.by_artist->find("ar1"), ElementsAre(1, 4));
+    EXPECT_THAT(index.by_artist->find("same"), ElementsAre(2, 3));
+    EXPECT_EQ(index.by_artist->size(), 4U);
     EXPECT_EQ(ids(index.artist_tracks(library, "a")), ids(tracks_of_artist(index.tracks, library, "a")));
     EXPECT_THAT(ids(index.artist_tracks(library, "nobody")), IsEmpty());
 }

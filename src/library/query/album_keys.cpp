@@ -74,8 +74,8 @@ std::weak_ordering in_direction(const T& a, const T& b, bool descending) {
 }
 
 /// Albums without the value after those with it, whatever the direction.
-template <class T>
-std::weak_ordering present_first(const std::optional<T>& a, const std::optional<T>& b, bool descending) {
+template <class Optional>
+std::weak_ordering present_first(const Optional& a, const Optional& b, bool descending) {
     if (a && b) return in_direction(*a, *b, descending);
     return b.has_value() <=> a.has_value();
 }

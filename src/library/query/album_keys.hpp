@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/compact_optional.hpp"
 #include "library/browse_state.hpp"
 #include "library/library.hpp"
 
@@ -26,10 +27,10 @@ struct AlbumKeys {
     /// Folded, in the album's order.
     std::span<const std::string_view> labels;
     std::span<const std::string_view> genres;
-    std::optional<std::string_view> release_type;
+    CompactOptional<std::string_view> release_type;
     /// The catalogue number in lower case, and in its sort form (see `catalog_order`).
-    std::optional<std::string_view> catalog;
-    std::optional<std::string_view> catalog_order;
+    CompactOptional<std::string_view> catalog;
+    CompactOptional<std::string_view> catalog_order;
     /// Folded names of the album's `artists` and of its `collaborators`.
     std::span<const std::string_view> artist_names;
     std::span<const std::string_view> collaborator_names;

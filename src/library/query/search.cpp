@@ -207,11 +207,7 @@ class Search {
                 const TrackFolds folds = index_.folds(track);
                 if (at > folds.title_end && at + t.text.size() <= folds.artist_end) credited[track] = 1;
             });
-            const TextLines& others = track_keys_.other_artists();
-            for (std::size_t track = others.next_holding(t.text, 0); track < others.size();
-                 track = others.next_holding(t.text, track + 1)) {
-                credited[track] = 1;
-            }
+            track_keys_.each_naming(t.text, [&](TrackPos track) { credited[track] = 1; });
         }
     }
 

@@ -104,9 +104,7 @@ class Seeds {
             // The index files a track under each credited artist's key as well as its folded name, so
             // a hit is confirmed by the names alone.
             for (const std::string& name : artists_) {
-                const auto filed = index_.by_artist->find(name);
-                if (filed == index_.by_artist->end()) continue;
-                for (const TrackPos position : filed->second) {
+                for (const TrackPos position : index_.by_artist->find(name)) {
                     if (position < matches.size() && !matches[position])
                         matches[position] = credited(position);
                 }

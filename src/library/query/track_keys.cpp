@@ -2,6 +2,8 @@
 
 #include "library/fold_key.hpp"
 
+#include <algorithm>
+
 namespace vantor {
 
 TrackKeys::TrackKeys(const Library& library, const TrackIndex& index)
@@ -12,9 +14,9 @@ TrackKeys::TrackKeys(const Library& library, const TrackIndex& index)
     for (AlbumIndex album = 0; album < library.albums.size(); ++album) {
         for (const TrackPos track : index.tracks_of_album(library.albums[album].id)) albums_[track] = album;
     }
-    other_artists_.reserve(index.tracks.size(), index.tracks.size());
     std::string names;
-    for (const Track& track : index.tracks) {
+    for (TrackPos position = 0; position < index.tracks.size(); ++position) {
+        const Track& track = index.tracks[position];
         names.clear();
         for (const ArtistRef& ref : track.artists) {
             if (ref.name == track.artist) continue;
@@ -22,8 +24,19 @@ TrackKeys::TrackKeys(const Library& library, const TrackIndex& index)
             if (!names.empty()) names += '\t';
             names += fold_key(ref.name);
         }
+        // Most tracks name no one else, and hold no line at all.
+        if (names.empty()) continue;
         other_artists_.add(names);
+        naming_tracks_.push_back(position);
     }
+    other_artists_.shrink_to_fit();
+    naming_tracks_.shrink_to_fit();
+}
+
+std::string_view TrackKeys::other_artists(TrackPos track) const {
+    const auto found = std::ranges::lower_bound(naming_tracks_, track);
+    if (found == naming_tracks_.end() || *found != track) return {};
+    return other_artists_.line(static_cast<std::size_t>(found - naming_tracks_.begin()));
 }
 
 }  // namespace vantor

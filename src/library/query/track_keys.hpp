@@ -23,14 +23,25 @@ class TrackKeys {
     std::span<const AlbumIndex> albums() const { return albums_; }
     /// A line per track.
     const TextLines& texts() const { return *texts_; }
-    /// A line per track, the names joined by tabs; most are empty.
-    const TextLines& other_artists() const { return other_artists_; }
+    /// The folded names of a track's listed artists that its credit does not write, joined by tabs;
+    /// empty for most.
+    std::string_view other_artists(TrackPos track) const;
+    /// Calls `found(track)` for each track, in order, whose other artists hold `word`.
+    template <class Found>
+    void each_naming(std::string_view word, Found&& found) const {
+        for (std::size_t line = other_artists_.next_holding(word, 0); line < other_artists_.size();
+             line = other_artists_.next_holding(word, line + 1)) {
+            found(naming_tracks_[line]);
+        }
+    }
 
   private:
     std::vector<AlbumIndex> albums_;
     /// The index's own.
     std::shared_ptr<const TextLines> texts_;
+    /// A line for each track that names other artists, at the tracks listed beside it.
     TextLines other_artists_;
+    std::vector<TrackPos> naming_tracks_;
 };
 
 }  // namespace vantor

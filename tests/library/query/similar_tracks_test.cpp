@@ -76,7 +76,7 @@ TEST_F(Similar, FindsTheSeedsArtistsByCreditAndByRemix) {
     EXPECT_THAT(std::vector(found.begin() + 1, found.begin() + 5),
                 testing::UnorderedElementsAre("remix", "b", "r", "aa"));
     // Without the artist index every track's credits are read instead, to the same effect.
-    index.by_artist = std::make_shared<const StringMap<TrackPositions>>();
+    index.by_artist = std::make_shared<const FiledPositions>();
     index.artists_indexed = false;
     EXPECT_EQ(similar({.track_id = "seed", .random_seed = 1}), found);
 }

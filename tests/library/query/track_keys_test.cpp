@@ -10,7 +10,8 @@ TEST(TrackKeys, FindsEachTracksAlbumAndTheTracksThatHoldAWord) {
     std::vector<Track> tracks = {{.id = "1", .title = "Night Drive", .albumId = "a"},
                                  {.id = "2", .title = "Day", .albumId = "gone"},
                                  {.id = "3", .title = "Late NIGHT", .albumId = "b"},
-                                 {.id = "4", .title = "Dawn"}};
+                                 {.id = "4", .title = "Dawn", .artist = "Host"}};
+    tracks[3].artists = {{"", "Host"}, {"", "Guest One"}, {"", "Guest Two"}};
     tracks[1].set_remixer("Mix");
     const TrackIndex index(std::move(tracks));
     const TrackKeys keys(library, index);
@@ -27,7 +28,15 @@ TEST(TrackKeys, FindsEachTracksAlbumAndTheTracksThatHoldAWord) {
     std::vector<std::pair<std::size_t, std::size_t>> places;
     texts.each_place("night", [&](std::size_t line, std::size_t at) { places.emplace_back(line, at); });
     EXPECT_THAT(places, testing::ElementsAre(std::pair(0U, 0U), std::pair(2U, 5U)));
-    EXPECT_EQ(keys.other_artists().line(0), "");
+    // Only the listed artists that the credit leaves out, and only for the tracks that have them.
+    EXPECT_EQ(keys.other_artists(0), "");
+    EXPECT_EQ(keys.other_artists(3), "guest one\tguest two");
+    std::vector<TrackPos> naming;
+    keys.each_naming("guest", [&](TrackPos track) { naming.push_back(track); });
+    EXPECT_THAT(naming, testing::ElementsAre(3));
+    keys.each_naming("host", [&](TrackPos track) { naming.push_back(track); });
+    keys.each_naming("onegu", [&](TrackPos track) { naming.push_back(track); });
+    EXPECT_THAT(naming, testing::ElementsAre(3));
 }
 
 }  // namespace
