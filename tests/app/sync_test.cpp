@@ -194,6 +194,17 @@ TEST_F(SyncTest, CachedTracksThatArriveLaterEndAsAStartThatReadBothAndNeverOverr
     QTest::qWait(300);
     EXPECT_TRUE(switched.library()->tracks.tracks.empty());
     EXPECT_FALSE(switched.tracks_arriving());
+
+    // A quit stops the read, and builds nothing of tracks that came all the same.
+    LibraryStore quitting{session, preferences, notices};
+    std::promise<std::vector<Track>> reading;
+    const CancelFlag stop_reading;
+    quitting.show_cached(albums_alone(), reading.get_future(), stop_reading);
+    quitting.stop_builds();
+    EXPECT_TRUE(stop_reading.cancelled());
+    reading.set_value(cached);
+    QTest::qWait(300);
+    EXPECT_TRUE(quitting.library()->tracks.tracks.empty());
 }
 
 TEST_F(SyncTest, ASwitchDuringASyncDropsItsResult) {
