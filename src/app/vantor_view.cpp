@@ -417,7 +417,7 @@ void VantorView::flush_on_quit() {
     platform_.passwords.stop_waiting();
     // The tracks cache may still be read, and the library built from it: neither is waited for.
     library_.stop_builds();
-    sync_.cancel_library_sync();
+    sync_.stop_for_quit();
     saver_.flush_on_quit();
     // Files half saved are the one thing a quit must never leave.
     tag_editor_.wait_for_saves();
