@@ -28,11 +28,13 @@ struct LibraryStore::Views {
     std::optional<std::uint32_t> selected;
 };
 
-/// What the builds share: the newest state built, and the epoch that a clear ends.
+/// What the builds share: the newest state built, the epoch that a clear ends, and the stop that
+/// ends them all at quit.
 struct LibraryStore::Chain {
     std::mutex lock;
     Views latest;
     std::uint64_t epoch = 0;
+    CancelFlag stopped;
 };
 
 namespace {
@@ -56,7 +58,13 @@ LibraryStore::LibraryStore(Session& session, Preferences& preferences, Notices& 
       chain_(std::make_shared<Chain>()) {}
 
 LibraryStore::~LibraryStore() {
+    stop_builds();
     builder_.wait_for_idle();
+}
+
+void LibraryStore::stop_builds() {
+    chain_->stopped.cancel();
+    stop_reading_tracks_.cancel();
 }
 
 std::optional<std::uint32_t> LibraryStore::wanted_library() const {
@@ -115,6 +123,7 @@ void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted,
     }
     builder_.run([self = QPointer<LibraryStore>(this), chain = chain_, epoch, request, wanted,
                   announce_choice, build = std::move(build), part = std::move(part)] {
+        if (chain->stopped.cancelled()) return;
         Views from;
         {
             const std::scoped_lock held(chain->lock);
@@ -177,14 +186,17 @@ void LibraryStore::show_cached(LoadedLibrary cached) {
     publish(0, *views, false);
 }
 
-void LibraryStore::show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks) {
+void LibraryStore::show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks,
+                               CancelFlag stop_reading) {
     show_cached(std::move(albums));
+    stop_reading_tracks_ = std::move(stop_reading);
     // The first build of the chain: whatever is asked for later builds on the cached tracks.
     rebuild(
-        [tracks = std::make_shared<std::future<std::vector<Track>>>(std::move(tracks))](
-            const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+        [tracks = std::make_shared<std::future<std::vector<Track>>>(std::move(tracks)),
+         stopped = chain_->stopped](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
             std::vector<Track> read = tracks->get();
-            if (read.empty()) return std::nullopt;
+            // A quit stopped the read, or came as it ended: the index would be built for nobody.
+            if (read.empty() || stopped.cancelled()) return std::nullopt;
             return build_loaded_library(from.library.albums, std::move(read));
         },
         wanted_library(), false);

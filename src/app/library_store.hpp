@@ -4,6 +4,7 @@
 #include "app/preferences.hpp"
 #include "app/session.hpp"
 #include "app/task_runner.hpp"
+#include "base/cancel.hpp"
 #include "base/files.hpp"
 
 #include <QObject>
@@ -85,8 +86,9 @@ class LibraryStore : public QObject {
     /// The same from the albums cache alone, while the tracks cache is still read: the tracks
     /// follow as a sync's would, and every build asked for meanwhile waits for them, so that
     /// nothing is built, saved or planned from a library that only seems to have no tracks. Tracks
-    /// that arrive after a clear are dropped.
-    void show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks);
+    /// that arrive after a clear are dropped. `stop_reading` ends the read that fills `tracks`.
+    void show_cached(LoadedLibrary albums, std::future<std::vector<Track>> tracks,
+                     CancelFlag stop_reading = {});
     /// New albums from the server; the tracks shown stay, and lend the albums their artists. Albums
     /// equal to those shown change nothing.
     void install_albums(std::shared_ptr<const std::vector<Album>> albums);
@@ -94,6 +96,10 @@ class LibraryStore : public QObject {
     void install_tracks(std::shared_ptr<const std::vector<Track>> tracks);
     /// Drops everything, for a switch to another server.
     void clear();
+    /// For a quit, which must wait for no library: ends the read of the cached tracks partway and
+    /// drops every build not yet under way, so that only a build already past its tracks is still
+    /// waited for. Nothing is shown from then on, and the library shown stays as it is.
+    void stop_builds();
 
     /// All libraries (`one` false), or the one with `library_id`. A choice the server can't honour
     /// (an unknown id, or a server with a single library) shows all. The choice is kept per account.
@@ -207,6 +213,8 @@ class LibraryStore : public QObject {
     /// The build that brings the cached tracks, until it is shown.
     std::optional<std::uint64_t> arriving_from_;
     std::function<bool(std::string_view)> kept_album_;
+    /// Ends the read of the cached tracks that the first build waits for.
+    CancelFlag stop_reading_tracks_;
 
     /// One thread: the builds run in the order asked.
     TaskRunner builder_{1};

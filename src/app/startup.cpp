@@ -19,16 +19,18 @@ bool missing(const Path& path) {
 
 StartupData read_startup_data(const StartupFiles& files) {
     LoadedLibrary library = load_library(files.library_cache, files.tracks_cache);
-    return {std::move(library), load_config(files.config), missing(files.config), {}};
+    return {std::move(library), load_config(files.config), missing(files.config), {}, {}};
 }
 
 StartupData read_startup_albums(const StartupFiles& files) {
-    std::future<std::vector<Track>> tracks = std::async(std::launch::async, [path = files.tracks_cache] {
-        return load_tracks_cache(path).value_or(std::vector<Track>{});
-    });
+    const CancelFlag stop;
+    std::future<std::vector<Track>> tracks =
+        std::async(std::launch::async, [path = files.tracks_cache, stop] {
+            return load_tracks_cache(path, stop).value_or(std::vector<Track>{});
+        });
     LoadedLibrary albums =
         build_loaded_library(load_library_cache(files.library_cache).value_or(std::vector<Album>{}), {});
-    return {std::move(albums), load_config(files.config), missing(files.config), std::move(tracks)};
+    return {std::move(albums), load_config(files.config), missing(files.config), std::move(tracks), stop};
 }
 
 }  // namespace vantor

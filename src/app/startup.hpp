@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cancel.hpp"
 #include "base/paths.hpp"
 #include "library/config.hpp"
 #include "library/library_load.hpp"
@@ -22,6 +23,9 @@ struct StartupData {
     /// Valid while the tracks cache is still read: `library` then holds the albums alone, and the
     /// tracks join it once they are in. A missing or damaged cache gives none.
     std::future<std::vector<Track>> tracks_to_come;
+    /// Ends the read of `tracks_to_come` partway, which then gives none: for a quit, which must not
+    /// wait for the whole file.
+    CancelFlag stop_reading_tracks;
 };
 
 /// The files that the start reads.
@@ -41,8 +45,8 @@ struct StartupFiles {
 StartupData read_startup_data(const StartupFiles& files);
 
 /// The same, but only the albums are read and indexed before it returns: the tracks cache, which
-/// takes most of the time, is read on a thread of its own and left in `tracks_to_come`. What the
-/// window needs for its first frame, long before the tracks.
+/// takes most of the time, is read on a thread of its own and left in `tracks_to_come`, which
+/// `stop_reading_tracks` ends. What the window needs for its first frame, long before the tracks.
 StartupData read_startup_albums(const StartupFiles& files);
 
 /// The same as `read_startup_data` from the files under `$HOME`.

@@ -41,8 +41,9 @@ Sync::~Sync() {
     // A sign-in waiting for the server's limit ends now, so that quitting doesn't wait for it.
     session_.native_sessions()->stop_waiting();
     connect_cancel_.cancel();
-    album_cancel_.cancel();
-    track_cancel_.cancel();
+    // As a quit does: what a stage is writing still lands.
+    album_cancel_.stop();
+    track_cancel_.stop();
 }
 
 void Sync::set_tracks_syncing(bool syncing) {
@@ -58,8 +59,15 @@ void Sync::set_signing_in(bool signing_in) {
 }
 
 void Sync::cancel_library_sync() {
-    album_cancel_.cancel_and_renew();
-    track_cancel_.cancel_and_renew();
+    album_cancel_.drop_and_renew();
+    track_cancel_.drop_and_renew();
+    set_signing_in(false);
+    set_tracks_syncing(false);
+}
+
+void Sync::stop_for_quit() {
+    album_cancel_.stop();
+    track_cancel_.stop();
     set_signing_in(false);
     set_tracks_syncing(false);
 }
@@ -93,8 +101,8 @@ void Sync::start_sign_in() {
         [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
             complete([this, library_generation, stamps, cancel,
                       outcome = std::make_shared<LibrarySyncOutcome>(std::move(outcome))] {
-                // A sync that was cancelled or replaced says nothing.
-                if (cancel.cancelled()) return;
+                // A sync that was stopped or replaced says nothing.
+                if (cancel.stopped()) return;
                 apply_library_sync(library_generation, stamps, std::move(*outcome));
             });
         });
@@ -138,7 +146,7 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
                        const auto albums =
                            std::make_shared<const std::vector<Album>>(std::move(synced.albums));
                        if (edited || saver_.library_generation() != library_generation) {
-                           saver_.save_library_from([albums] { return *albums; }, album_cancel_);
+                           saver_.save_library_from([albums] { return *albums; }, album_cancel_.drop_flag());
                        }
                        edits_.shown_from_albums(stamps);
                        // Before the views hear of the new albums, so that the covers they ask for
@@ -160,7 +168,7 @@ void Sync::apply_library_sync(std::uint64_t library_generation, const Edits::Sta
 }
 
 void Sync::start_track_sync(NdSession session) {
-    track_cancel_.cancel_and_renew();
+    track_cancel_.drop_and_renew();
     set_tracks_syncing(true);
     const std::uint64_t tracks_generation = saver_.tracks_generation();
     const Edits::Stamps stamps = edits_.stamps();
@@ -174,7 +182,7 @@ void Sync::start_track_sync(NdSession session) {
         },
         [this, tracks_generation, stamps,
          cancel = track_cancel_](ServerResult<std::optional<std::vector<Track>>> outcome) {
-            if (cancel.cancelled()) return;
+            if (cancel.stopped()) return;
             apply_track_sync(tracks_generation, stamps, std::move(outcome));
         });
 }
@@ -195,7 +203,7 @@ void Sync::apply_track_sync(std::uint64_t tracks_generation, const Edits::Stamps
     const auto shared = std::make_shared<const std::vector<Track>>(std::move(tracks));
     if (edited || saver_.tracks_generation() != tracks_generation) {
         saver_.save_tracks_from([shared] { return std::pair(*shared, starred_track_ids(*shared)); },
-                                track_cancel_);
+                                track_cancel_.drop_flag());
     }
     library_.install_tracks(shared);
     library_.forget_loaded_albums();
@@ -299,7 +307,7 @@ void Sync::start_album_sync(NdSession session) {
             return sync_library_albums(std::move(*held), cancel, files);
         },
         [this, library_generation, stamps, cancel = album_cancel_](LibrarySyncOutcome outcome) {
-            if (cancel.cancelled()) return;
+            if (cancel.stopped()) return;
             apply_library_sync(library_generation, stamps, std::move(outcome));
         });
 }

@@ -45,8 +45,11 @@ class Sync : public QObject {
     bool signing_in() const { return signing_in_; }
     /// How the last album stage failed, until one goes through.
     std::optional<ServerError::Kind> album_failure() const { return album_failure_; }
-    /// Stops both stages; their results are dropped.
+    /// Stops both stages; their results are dropped, and a cache that one is writing never lands.
     void cancel_library_sync();
+    /// For a quit: stops both stages at their next step, but a cache that one is already writing
+    /// still lands, so that the next start need not fetch a whole listing again.
+    void stop_for_quit();
 
     /// Stops the library's sync and signs in with the form's values in the background, then
     /// stores them and syncs; a newer attempt abandons this one.
@@ -116,8 +119,8 @@ class Sync : public QObject {
     Notices& notices_;
     SyncFiles files_;
     Path config_file_;
-    CancelFlag album_cancel_;
-    CancelFlag track_cancel_;
+    SyncCancel album_cancel_;
+    SyncCancel track_cancel_;
     bool tracks_syncing_ = false;
     bool signing_in_ = false;
     std::optional<ServerError::Kind> album_failure_;

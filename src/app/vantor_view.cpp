@@ -116,7 +116,8 @@ VantorView::VantorView(Platform platform, StartupData startup, QObject* parent)
     connect_offline();
     if (!startup.config && !startup.first_start) notices_.set_server_status(startup.config.error());
     if (startup.tracks_to_come.valid()) {
-        library_.show_cached(std::move(startup.library), std::move(startup.tracks_to_come));
+        library_.show_cached(std::move(startup.library), std::move(startup.tracks_to_come),
+                             startup.stop_reading_tracks);
     } else {
         library_.show_cached(std::move(startup.library));
     }
@@ -414,7 +415,9 @@ void VantorView::flush_on_quit() {
     tick_timer_.stop();
     // A keychain that hangs must not hold the quit: what waits on it gives up in a moment.
     platform_.passwords.stop_waiting();
-    sync_.cancel_library_sync();
+    // The tracks cache may still be read, and the library built from it: neither is waited for.
+    library_.stop_builds();
+    sync_.stop_for_quit();
     saver_.flush_on_quit();
     // Files half saved are the one thing a quit must never leave.
     tag_editor_.wait_for_saves();

@@ -13,7 +13,13 @@ template <class T>
 struct RoomyList {
     std::size_t room = 0;
     std::vector<T> items;
+    /// Ends the read partway once set, looked at every `records_per_stop_check` records.
+    const CancelFlag* stop = nullptr;
 };
+
+/// A few hundred records take well under a millisecond to read, and an atomic load costs nothing
+/// beside them.
+constexpr std::size_t records_per_stop_check = 256;
 
 /// `{"version":N,"<key>":[...]}`, read in object or array form.
 template <class T>
@@ -44,7 +50,15 @@ template <class T>
 struct Codec<RoomyList<T>> {
     static void read(Value value, RoomyList<T>& out) {
         out.items.reserve(out.room);
-        Codec<std::vector<T>>::read(value, out.items);
+        if (out.stop == nullptr) {
+            Codec<std::vector<T>>::read(value, out.items);
+            return;
+        }
+        value.elements([&](Value element) {
+            if (out.items.size() % records_per_stop_check == 0 && out.stop->cancelled())
+                element.fail("stopped");
+            json::read(element, out.items.emplace_back());
+        });
     }
     static void write(Writer& writer, const RoomyList<T>& list) { json::write(writer, list.items); }
 };
@@ -72,19 +86,22 @@ std::string cache_text(std::uint32_t version, const std::vector<T>& items) {
 }
 
 template <class T>
-std::optional<std::vector<T>> parse_cache(std::string_view text, std::uint32_t version) {
+std::optional<std::vector<T>> parse_cache(std::string_view text, std::uint32_t version,
+                                          const CancelFlag* stop = nullptr) {
     CacheIn<T> cache;
     cache.items.room = text.size() / smallest_record_bytes;
+    cache.items.stop = stop;
     const auto read = json::read_document(text, [&](json::Value root) { json::read(root, cache); });
     if (!read || cache.version != version) return std::nullopt;
     return std::move(cache.items.items);
 }
 
 template <class T>
-std::optional<std::vector<T>> load_cache(const Path& path, std::uint32_t version) {
+std::optional<std::vector<T>> load_cache(const Path& path, std::uint32_t version,
+                                         const CancelFlag* stop = nullptr) {
     const auto text = read_file(path);
-    if (!text) return std::nullopt;
-    return parse_cache<T>(*text, version);
+    if (!text || (stop != nullptr && stop->cancelled())) return std::nullopt;
+    return parse_cache<T>(*text, version, stop);
 }
 
 }  // namespace
@@ -123,6 +140,11 @@ std::optional<std::vector<Album>> load_library_cache(const Path& path) {
 std::optional<std::vector<Track>> load_tracks_cache(const Path& path) {
     const TrackSharing sharing;
     return load_cache<Track>(path, tracks_cache_version);
+}
+
+std::optional<std::vector<Track>> load_tracks_cache(const Path& path, const CancelFlag& stop) {
+    const TrackSharing sharing;
+    return load_cache<Track>(path, tracks_cache_version, &stop);
 }
 
 Result<void> write_library_cache(const Path& path, const std::vector<Album>& albums) {

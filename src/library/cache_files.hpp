@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cancel.hpp"
 #include "base/file.hpp"
 #include "library/album.hpp"
 
@@ -29,6 +30,10 @@ std::optional<std::vector<Track>> parse_tracks_cache(std::string_view text);
 /// Nothing when the file is missing, unreadable, broken or of another version; never a message.
 std::optional<std::vector<Album>> load_library_cache(const Path& path);
 std::optional<std::vector<Track>> load_tracks_cache(const Path& path);
+
+/// The same, but a read under way gives up once `stop` is set, within a few hundred tracks, and
+/// gives nothing: no track of a half-read file is ever used. For a read that a quit must not wait for.
+std::optional<std::vector<Track>> load_tracks_cache(const Path& path, const CancelFlag& stop);
 
 /// Creates the folders above `path`, then replaces the file in one rename.
 [[nodiscard]] Result<void> write_library_cache(const Path& path, const std::vector<Album>& albums);

@@ -36,12 +36,13 @@ LibrarySyncOutcome cancelled() {
 
 LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vector<Album>> albums,
                                      const ArtStamps& art, CoverCheck check, std::uint32_t round,
-                                     const CancelFlag& cancel, const SyncFiles& files) {
-    if (!albums || cancel.cancelled()) return cancelled();
-    if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache", cancel)) {
+                                     const SyncCancel& cancel, const SyncFiles& files) {
+    if (!albums || cancel.stopped()) return cancelled();
+    if (!write_cache_unless_cancelled(files.library, library_cache_text(*albums), "library cache",
+                                      cancel.drop_flag())) {
         return cancelled();
     }
-    if (cancel.cancelled()) return cancelled();
+    if (cancel.stopped()) return cancelled();
     SyncedArt synced_art = vouched_art(art, check);
     synced_art.round = round;
     if (!files.art_stamps.empty()) {
@@ -62,7 +63,7 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
             playlists.smart = *std::move(smart);
         }
     }
-    if (cancel.cancelled()) return cancelled();
+    if (cancel.stopped()) return cancelled();
     return {LibrarySyncOutcome::Synced{
         .albums = std::move(*albums),
         .client = std::move(client),
@@ -193,20 +194,20 @@ ServerResult<WholeLibrary> sync_whole_library(NdSession& session, const SyncFile
 }
 
 LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::string& username,
-                                     PasswordLookup password, const CancelFlag& cancel,
+                                     PasswordLookup password, const SyncCancel& cancel,
                                      const SyncFiles& files) {
-    if (cancel.cancelled()) return cancelled();
+    if (cancel.stopped()) return cancelled();
     const auto secret = password(username);
     if (!secret) return failed(sign_in_failed, ServerError::SignInRejected);
-    auto session = navidrome_login(server_url, username, *secret, cancel);
-    if (!session) return cancel.cancelled() ? cancelled() : failed(session.error());
+    auto session = navidrome_login(server_url, username, *secret, cancel.stop_flag());
+    if (!session) return cancel.stopped() ? cancelled() : failed(session.error());
     return sync_library_albums(std::move(*session), cancel, files);
 }
 
 LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string& server_url,
                                      const std::string& username, PasswordLookup password,
-                                     const CancelFlag& cancel, const SyncFiles& files) {
-    if (cancel.cancelled()) return cancelled();
+                                     const SyncCancel& cancel, const SyncFiles& files) {
+    if (cancel.stopped()) return cancelled();
     const auto secret = [&]() -> ServerResult<std::string> {
         auto read = password(username);
         if (!read) return fail_with(ServerError::sign_in_rejected());
@@ -219,7 +220,7 @@ LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string
     auto albums = with_native_session<std::optional<std::vector<Album>>>(
         sessions, server_url, username, secret, [&](NdSession& session) {
             art.clear();
-            auto listed = fetch_library_albums(session, cancel, &art, &check, &round);
+            auto listed = fetch_library_albums(session, cancel.stop_flag(), &art, &check, &round);
             used = NdSession::resume(session.credentials());
             return listed;
         });
@@ -227,22 +228,24 @@ LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string
     return finish_album_pass(std::move(*used), std::move(*albums), art, check, round, cancel, files);
 }
 
-LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel, const SyncFiles& files) {
-    if (cancel.cancelled()) return cancelled();
+LibrarySyncOutcome sync_library_albums(NdSession session, const SyncCancel& cancel, const SyncFiles& files) {
+    if (cancel.stopped()) return cancelled();
     ArtStamps art;
     CoverCheck check = CoverCheck::ByBytes;
     std::uint32_t round = 0;
-    auto albums = fetch_library_albums(session, cancel, &art, &check, &round);
+    auto albums = fetch_library_albums(session, cancel.stop_flag(), &art, &check, &round);
     if (!albums) return failed(albums.error());
     return finish_album_pass(std::move(session), std::move(*albums), art, check, round, cancel, files);
 }
 
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(NdSession& session,
-                                                                    const CancelFlag& cancel,
+                                                                    const SyncCancel& cancel,
                                                                     const SyncFiles& files) {
-    auto tracks = fetch_library_tracks(session, cancel);
+    auto tracks = fetch_library_tracks(session, cancel.stop_flag());
     if (!tracks || !*tracks) return tracks;
-    if (!write_cache_unless_cancelled(files.tracks, tracks_cache_text(**tracks), "track cache", cancel)) {
+    // A stop from here on, a quit's, still lets the cache land: the listing came whole.
+    if (!write_cache_unless_cancelled(files.tracks, tracks_cache_text(**tracks), "track cache",
+                                      cancel.drop_flag())) {
         return std::nullopt;
     }
     return tracks;

@@ -29,6 +29,40 @@ struct SyncFiles {
     static SyncFiles standard();
 };
 
+/// What ends a pass early, looked at at its checkpoints; a request under way is not interrupted.
+/// A quit only stops a pass: a cache it is already writing still lands, so that a listing that
+/// came whole is not fetched again at the next start. A pass dropped for another server, or for a
+/// sync that replaces it, stops too, and no cache of its lands from then on. Copies share their
+/// flags; safe from any thread.
+class SyncCancel {
+  public:
+    SyncCancel() = default;
+    /// A pass that `dropped`, once set, drops: a plain flag, as the callers without a quit hold.
+    SyncCancel(CancelFlag dropped) : stopped_(dropped), dropped_(std::move(dropped)) {}
+
+    void stop() const { stopped_.cancel(); }
+    void drop() const {
+        dropped_.cancel();
+        stopped_.cancel();
+    }
+    /// Drops the pass that holds a copy, and becomes a fresh cancel for the pass that follows.
+    void drop_and_renew() {
+        drop();
+        *this = SyncCancel();
+    }
+    [[nodiscard]] bool stopped() const { return stopped_.cancelled(); }
+    [[nodiscard]] bool dropped() const { return dropped_.cancelled(); }
+
+    /// Set once the pass stops, for the calls that it makes.
+    const CancelFlag& stop_flag() const { return stopped_; }
+    /// Set once the pass is dropped, for the saves that write what it brought.
+    const CancelFlag& drop_flag() const { return dropped_; }
+
+  private:
+    CancelFlag stopped_;
+    CancelFlag dropped_;
+};
+
 /// The result of the album pass.
 struct LibrarySyncOutcome {
     struct Cancelled {};
@@ -60,7 +94,7 @@ using PasswordLookup = FunctionRef<Result<std::string>(const std::string& userna
 
 /// Reads the password, signs in and runs the album pass.
 LibrarySyncOutcome library_sync_task(const std::string& server_url, const std::string& username,
-                                     PasswordLookup password, const CancelFlag& cancel,
+                                     PasswordLookup password, const SyncCancel& cancel,
                                      const SyncFiles& files = SyncFiles::standard());
 
 class NativeSessions;
@@ -69,16 +103,16 @@ class NativeSessions;
 /// server refused it; the session it ends with is kept again.
 LibrarySyncOutcome library_sync_task(NativeSessions& sessions, const std::string& server_url,
                                      const std::string& username, PasswordLookup password,
-                                     const CancelFlag& cancel,
+                                     const SyncCancel& cancel,
                                      const SyncFiles& files = SyncFiles::standard());
 
 /// The album pass with a session that is signed in already.
-LibrarySyncOutcome sync_library_albums(NdSession session, const CancelFlag& cancel,
+LibrarySyncOutcome sync_library_albums(NdSession session, const SyncCancel& cancel,
                                        const SyncFiles& files = SyncFiles::standard());
 
 /// The song pass: the tracks in the server's order, none when cancelled.
 ServerResult<std::optional<std::vector<Track>>> sync_library_tracks(
-    NdSession& session, const CancelFlag& cancel, const SyncFiles& files = SyncFiles::standard());
+    NdSession& session, const SyncCancel& cancel, const SyncFiles& files = SyncFiles::standard());
 
 /// The whole album or song listing, converted; none when cancelled. For callers that write elsewhere.
 /// With `art`, what each album says of its art goes there too, with `check` how the release is

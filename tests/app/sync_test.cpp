@@ -194,6 +194,41 @@ TEST_F(SyncTest, CachedTracksThatArriveLaterEndAsAStartThatReadBothAndNeverOverr
     QTest::qWait(300);
     EXPECT_TRUE(switched.library()->tracks.tracks.empty());
     EXPECT_FALSE(switched.tracks_arriving());
+
+    // A quit stops the read, and builds nothing of tracks that came all the same.
+    LibraryStore quitting{session, preferences, notices};
+    std::promise<std::vector<Track>> reading;
+    const CancelFlag stop_reading;
+    quitting.show_cached(albums_alone(), reading.get_future(), stop_reading);
+    quitting.stop_builds();
+    EXPECT_TRUE(stop_reading.cancelled());
+    reading.set_value(cached);
+    QTest::qWait(300);
+    EXPECT_TRUE(quitting.library()->tracks.tracks.empty());
+}
+
+// The rename of a cache waits here while the test holds the lock, its file staged beside it.
+bool staged(const Path& cache) {
+    const std::string prefix = cache.filename().string() + ".";
+    return std::ranges::any_of(test::file_names(cache.parent_path()),
+                               [&](const std::string& name) { return name.starts_with(prefix); });
+}
+
+// A quit as a whole song listing is written keeps it, where the next start would fetch it all
+// again; a resync keeps the older pass's file from landing after the newer one's.
+TEST_F(SyncTest, AQuitLetsTheTrackCacheBeingWrittenLandAndAResyncDoesNot) {
+    synced();
+    for (const bool quit : {true, false}) {
+        test::put_file(tracks_cache_path(), "previous");
+        std::unique_lock held(library_cache_lock());
+        sync.resync_library();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return staged(tracks_cache_path()); }, 20000)) << quit;
+        quit ? sync.stop_for_quit() : sync.cancel_library_sync();
+        held.unlock();
+        runner.wait_for_idle();
+        EXPECT_EQ(load_tracks_cache(tracks_cache_path()).has_value(), quit) << quit;
+        EXPECT_FALSE(staged(tracks_cache_path())) << quit;
+    }
 }
 
 TEST_F(SyncTest, ASwitchDuringASyncDropsItsResult) {

@@ -193,6 +193,17 @@ TEST_F(StartTest, TheCachedLibraryIsThereBeforeTheWindowAndDecidesTheConnectionD
     }
 }
 
+TEST_F(StartTest, AQuitStopsTheReadOfTheTracksCache) {
+    ASSERT_TRUE(write_tracks_cache(tracks_cache_path(), {Track{.id = "t1", .title = "One"}}));
+    StartupData startup = read_startup_albums(StartupFiles::standard());
+    const CancelFlag stop = startup.stop_reading_tracks;
+    auto view = std::make_unique<VantorView>(Platform{clock, std::make_shared<test::FakeAudio>(), keychain},
+                                             std::move(startup));
+    EXPECT_FALSE(stop.cancelled());
+    view->flush_on_quit();
+    EXPECT_TRUE(stop.cancelled());
+}
+
 TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
     put_file(stream_cache_dir() / "t1-1.tmp", "half a track");
     auto view = start();

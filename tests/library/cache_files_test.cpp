@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <locale>
 
@@ -184,6 +185,27 @@ TEST(CacheFiles, LoadTheWholeLibraryWithItsIndexes) {
     const LoadedLibrary empty = load_library(dir / "absent.json", dir / "library.json");
     EXPECT_TRUE(empty.library.albums.empty());
     EXPECT_TRUE(empty.tracks.tracks.empty()) << "a cache of the other kind is no track cache";
+}
+
+// A quit must not wait for a large tracks cache to be read, nor see a part of it.
+TEST(CacheFiles, AReadOfTheTracksStoppedAtAnyPointGivesNothing) {
+    const test::TempDir dir;
+    std::vector<Track> many(30'000,
+                            Track{.title = "A title long enough to take a moment", .artist = "Artist"});
+    for (std::size_t i = 0; i < many.size(); ++i) many[i].id = fmt::format("t{}", i);
+    ASSERT_TRUE(write_tracks_cache(dir / "tracks.json", many));
+
+    const CancelFlag never;
+    EXPECT_THAT(load_tracks_cache(dir / "tracks.json", never),
+                testing::Optional(testing::SizeIs(many.size())));
+    const CancelFlag before;
+    before.cancel();
+    EXPECT_EQ(load_tracks_cache(dir / "tracks.json", before), std::nullopt);
+    const CancelFlag partway;
+    auto read =
+        std::async(std::launch::async, [&] { return load_tracks_cache(dir / "tracks.json", partway); });
+    partway.cancel();
+    EXPECT_EQ(read.get(), std::nullopt);
 }
 
 TEST(CacheFiles, WithoutAHomeThePathsAreRelative) {

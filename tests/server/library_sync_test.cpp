@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <set>
 
 namespace vantor {
@@ -227,6 +228,29 @@ TEST_F(LibrarySync, ACancelDuringAPageStopsBeforeAnyWrite) {
     EXPECT_EQ(*tracks, std::nullopt);
     EXPECT_EQ(test::file_bytes(files.tracks), "previous");
     EXPECT_EQ(server->requests_to("/api/song").size(), 2U);
+}
+
+// Only a pass that was dropped keeps its finished cache from landing; one that was only stopped,
+// as a quit stops it, lets it land.
+TEST_F(LibrarySync, AStopDuringTheCacheWriteLetsItLandAndADropDoesNot) {
+    auto outcome = sync_albums();
+    auto& session = std::get<LibrarySyncOutcome::Synced>(outcome.value).session;
+    for (const bool dropped : {false, true}) {
+        test::put_file(files.tracks, "previous");
+        const SyncCancel pass;
+        std::unique_lock held(library_cache_lock());
+        auto tracks =
+            std::async(std::launch::async, [&] { return sync_library_tracks(session, pass, files); });
+        // Staged beside the cache, it waits for the lock to be renamed into place.
+        while (test::file_names(dir.path()).size() < 3) std::this_thread::sleep_for(5ms);
+        dropped ? pass.drop() : pass.stop();
+        held.unlock();
+        const auto result = tracks.get();
+        ASSERT_TRUE(result) << result.error().text();
+        EXPECT_EQ(result->has_value(), !dropped);
+        EXPECT_EQ(load_tracks_cache(files.tracks).has_value(), !dropped);
+        EXPECT_EQ(test::file_names(dir.path()).size(), 2U) << "no staged file is left";
+    }
 }
 
 TEST_F(LibrarySync, APassCancelledBeforeTheCachesWereDeletedNeverPutsThemBack) {
