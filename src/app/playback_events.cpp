@@ -100,8 +100,16 @@ void Playback::on_handover_failed(const std::string& message, FailureKind kind) 
 }
 
 void Playback::on_output_failed(const event::OutputFailed& failed) {
-    // What was left of the track was never heard: the queue stays on it.
-    if (failed.stopped_mid_track) request_broke_ = true;
+    // What was left of the track was never heard: the queue stays on it, and Play goes on from
+    // where the listener was.
+    if (failed.stopped_mid_track) {
+        request_broke_ = true;
+        if (!preview_ && queue_.current && *queue_.current < queue_.items.size() &&
+            playback_clock_.track_id() == queue_.items[*queue_.current].track_id) {
+            queue_.position_secs = playback_clock_.position();
+            persist_queue();
+        }
+    }
     if (!failed.now_using) {
         request_broke_ = true;
         tracker_ = {};

@@ -198,6 +198,7 @@ TEST_F(PlaybackTest, APlayWithNoOutputToOpenSaysSo) {
 TEST_F(PlaybackTest, AnOutputLostMidTrackStopsThereAndSkipsNothing) {
     playback.play_items(tracks(2, 2), 0, false);
     tick_until([&] { return playback.status().position_secs > 0.3; });
+    const double lost_at = playback.status().position_secs;
     notices.show_toast("");
     device->lose_device();
     tick_until([&] { return notices.toast_text() && !notices.toast_text()->empty(); });
@@ -207,6 +208,11 @@ TEST_F(PlaybackTest, AnOutputLostMidTrackStopsThereAndSkipsNothing) {
     EXPECT_EQ(playback.queue().current, 0U);
     EXPECT_EQ(playback.status().state, PlaybackState::Stopped);
     EXPECT_THAT(heard_ids(), testing::ElementsAre("t0"));
+    // Play goes on from where the sound stopped, not from the track's start.
+    playback.toggle_play_pause();
+    tick_until([&] { return playback.status().state == PlaybackState::Playing; });
+    EXPECT_GE(playback.status().position_secs, lost_at - 0.05);
+    EXPECT_EQ(playback.queue().current, 0U);
 }
 
 TEST_F(PlaybackTest, ATrackHeardForASecondStartsTheCountOfFailuresInARowAfresh) {
