@@ -29,6 +29,18 @@ async function openAlbum(page, album) {
   await page.waitForSelector(".album-head");
 }
 
+// Opens the first album, plays it and pauses it, so that the player bar is shown and holds still.
+async function pauseTheFirstAlbumPlaying(page) {
+  await page.goto(`${rig.url}/`);
+  const album = await firstAlbum(page);
+  await openAlbum(page, album);
+  await page.click(".album-info button:text-is('play')");
+  await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
+  await page.click(".np-play");
+  await until(page, () => document.querySelector(".np-play").textContent === "play");
+  return album;
+}
+
 // A page of a context of its own that starts signed in, for a test that changes what the browser
 // keeps or its window: the server allows only so many sign-ins in a while.
 async function signedInPage({ width = 1280, height = 800 } = {}) {
@@ -412,13 +424,7 @@ describe("the browser player", { timeout: 240_000 }, () => {
 
   test("the seek and volume sliders step by the keys as a player's do", async () => {
     const page = await signedInPage();
-    await page.goto(`${rig.url}/`);
-    const album = await firstAlbum(page);
-    await openAlbum(page, album);
-    await page.click(".album-info button:text-is('play')");
-    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
-    await page.click(".np-play");
-    await until(page, () => document.querySelector(".np-play").textContent === "play");
+    await pauseTheFirstAlbumPlaying(page);
     const steps = [
       [".np-seek", "Home", 0],
       [".np-seek", "ArrowRight", 5],
@@ -445,12 +451,7 @@ describe("the browser player", { timeout: 240_000 }, () => {
 
   test("every control that Tab reaches shows a whole ring that stands out, in the dark and the light schemes", async () => {
     const page = await signedInPage();
-    await page.goto(`${rig.url}/`);
-    const album = await firstAlbum(page);
-    await openAlbum(page, album);
-    await page.click(".album-info button:text-is('play')");
-    await until(page, () => document.querySelector(".np-play")?.textContent === "pause");
-    await page.click(".np-play");
+    const album = await pauseTheFirstAlbumPlaying(page);
     const albumHash = `#/album/${encodeURIComponent(album.album.id)}`;
     const views = [
       ["albums", "#/browse", ".grid .card"],
