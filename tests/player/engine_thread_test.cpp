@@ -114,7 +114,8 @@ TEST(EngineThread, TheWorkerPlaysATrackToItsEnd) {
     while (events.empty() || !std::holds_alternative<event::Ended>(events.back())) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         if (auto event = engine.next_event()) {
-            events.push_back(std::move(*event));
+            // The waveform is read beside the playing, and may come before the track starts.
+            if (!std::holds_alternative<event::Peaks>(*event)) events.push_back(std::move(*event));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
