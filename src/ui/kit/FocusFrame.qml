@@ -7,16 +7,4 @@ import Vantor
 // a list's highlight, which the list places itself. Over a control filled with the accent it is
 // drawn in the accent's own text colour, where an accent frame would vanish. Around a text, whose
 // letters run to its edges, it stands `outset` px off them.
-Rectangle {
-    property bool shown: parent ? parent.activeFocus : false
-    property bool fills: true
-    property bool on_accent: false
-    property real outset: 0
-    anchors.fill: fills ? parent : undefined
-    anchors.margins: -outset
-    z: 100
-    visible: shown && KeyboardUse.active
-    color: "transparent"
-    border.width: 2
-    border.color: on_accent ? Theme.on_accent : Theme.accent
-}
+FrameMark {}

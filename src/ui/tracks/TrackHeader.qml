@@ -135,7 +135,7 @@ Item {
             FocusFrame {
                 objectName: "colk-" + cell.index
                 shown: header.activeFocus && header.key_cell === cell.index
-                anchors.fill: undefined
+                fills: false
                 x: cell.actions ? cell.width - picker_width - 2 : caption.x - 4
                 width: cell.actions ? picker_width + 4 : caption.width + 8
                 readonly property real picker_width: picker_loader.item ? picker_loader.item.width : 0

@@ -466,5 +466,61 @@ TEST(KitViews, ADoubleClickOnABarZoomsTheWindowAndBack) {
     EXPECT_NE(view.window().visibility(), QWindow::Maximized);
 }
 
+// The mark of the keys covers the control that has them, a few px off its edges where asked, and
+// follows its size; a control that never had the keys holds no border at all.
+TEST(KitViews, MarkTheControlWithTheKeysAndNoOther) {
+    QmlView view(R"(
+        import QtQuick
+        import Vantor
+        Row {
+            padding: 10
+            spacing: 20
+            Item {
+                objectName: "control"; width: 60; height: 30
+                activeFocusOnTab: true
+                FocusFrame { objectName: "frame"; outset: 3 }
+            }
+            Item {
+                objectName: "other"; width: 60; height: 30
+                activeFocusOnTab: true
+                FocusFrame { objectName: "other-frame" }
+            }
+            Item {
+                objectName: "given"; width: 60; height: 30
+                property bool marked: false
+                FocusFrame { objectName: "given-frame"; shown: parent.marked; fills: false; width: 20; height: 10 }
+            }
+        }
+    )");
+    QQuickItem* control = view.find("control");
+    QQuickItem* frame = view.find("frame");
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frame->childItems().isEmpty());
+
+    control->forceActiveFocus(Qt::TabFocusReason);
+    view.settle();
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(QRectF(frame->position(), frame->size()), QRectF(-3, -3, 66, 36));
+    const QColor accent = Theme::instance().property("accent").value<QColor>();
+    EXPECT_EQ(QColor(pixel_at(view, "frame", QPointF(1, 18))), accent);
+    control->setWidth(80);
+    EXPECT_EQ(frame->width(), 86);
+
+    view.find("other")->forceActiveFocus(Qt::TabFocusReason);
+    view.settle();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(view.find("other-frame")->isVisible());
+
+    // A mark told when to show keeps to that, and to the place it was given.
+    QQuickItem* given = view.find("given-frame");
+    view.find("given")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(given->isVisible());
+    EXPECT_TRUE(given->childItems().isEmpty());
+    view.find("given")->setProperty("marked", true);
+    EXPECT_TRUE(given->isVisible());
+    EXPECT_EQ(QRectF(given->position(), given->size()), QRectF(0, 0, 20, 10));
+    EXPECT_EQ(view.take_warnings(), QStringList());
+}
+
 }  // namespace
 }  // namespace vantor::test

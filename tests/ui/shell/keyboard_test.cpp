@@ -671,7 +671,10 @@ TEST_F(Keyboard, TheMarkStandsOutFromAControlFilledWithTheAccent) {
             ASSERT_TRUE(frame->isVisible());
             const auto fill = filled->property("color").value<QColor>();
             ASSERT_EQ(fill, QColor(ui::Theme::instance().property("accent").value<QColor>()));
-            const auto mark = frame->property("border").value<QObject*>()->property("color").value<QColor>();
+            // The mark draws its border in an item of its own, made as it first shows.
+            ASSERT_EQ(frame->childItems().size(), 1);
+            const QObject* border = frame->childItems().at(0)->property("border").value<QObject*>();
+            const auto mark = border->property("color").value<QColor>();
             EXPECT_NE(mark, fill);
             window->key(Qt::Key_Escape);
         }
