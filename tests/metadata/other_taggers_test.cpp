@@ -194,8 +194,13 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
                    .date = "2001",
                    .genres = "Rock",
                    .comment = "Words"},
-         .edit = {.album = "New Album"},
-         .probed = {{"title", "Old Title"}, {"date", "2001"}, {"genre", "Rock"}, {"comment", "Words"}},
+         // Saved as ID3v2.3, whose readers show the first of several values in a frame alone.
+         .edit = {.artist = "A; B", .album = "New Album", .genres = "Rock; Jazz"},
+         .probed = {{"title", "Old Title"},
+                    {"artist", "A; B"},
+                    {"date", "2001"},
+                    {"genre", "Rock; Jazz"},
+                    {"comment", "Words"}},
          .id3v2_version = 3},
         {.name = "ID3v2.4 with several values in one frame, and the label as a user text",
          .file = "multi.mp3",
@@ -325,9 +330,11 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
         const auto after = read_tags_for_editor(path.native());
         ASSERT_TRUE(after) << after.error();
         TagValues expected = shape.shown;
-        for (const auto& [edited, value] : {std::pair{&shape.edit.album, &TagValues::album},
+        for (const auto& [edited, value] : {std::pair{&shape.edit.artist, &TagValues::artist},
+                                            std::pair{&shape.edit.album, &TagValues::album},
                                             std::pair{&shape.edit.album_artist, &TagValues::album_artist},
-                                            std::pair{&shape.edit.label, &TagValues::label}}) {
+                                            std::pair{&shape.edit.label, &TagValues::label},
+                                            std::pair{&shape.edit.genres, &TagValues::genres}}) {
             if (*edited) expected.*value = **edited;
         }
         texts = *after;
