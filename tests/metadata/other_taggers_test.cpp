@@ -166,6 +166,13 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.label = "New Label"},
          .gone = {"Old Label"},
          .probed = {{"label", "New Label"}, {"catalognumber", "HES012"}}},
+        {.name = "An MP3 that a program kept under a FLAC file's name",
+         .file = "named.flac",
+         .make = [](const Path& path) { make_tone(path, "-c:a libmp3lame -f mp3 -metadata 'title=Named'"); },
+         .shown = {.title = "Named"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Named"}, {"album", "New Album"}},
+         .id3v2_version = 4},
         {.name = "ID3v2.3 in UTF-16 with a byte order mark",
          .file = "utf16.mp3",
          .make =
