@@ -35,6 +35,7 @@ std::string suffix_of(std::string_view container, AVCodecID codec) {
     if (container.starts_with("mov")) return "m4a";
     if (container == "ogg") return codec == AV_CODEC_ID_OPUS ? "opus" : "ogg";
     if (container == "iff") return "dff";
+    if (container.starts_with("matroska")) return "mka";
     return std::string(container);
 }
 

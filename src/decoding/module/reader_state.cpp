@@ -14,8 +14,10 @@ namespace {
 
 // Audio containers only: a text file that names other files (a playlist, a concatenation list)
 // must never be opened as one. WavPack, Monkey's Audio, DSF and DSDIFF ("iff") are here because a
-// server without a transcoder for them answers a request for FLAC with the file as it is.
-constexpr const char* container_whitelist = "flac,mp3,mov,mp4,m4a,wav,aac,ogg,aiff,w64,wv,ape,dsf,iff";
+// server without a transcoder for them answers a request for FLAC with the file as it is; Matroska,
+// TAK and Shorten because the server lists them as audio and sends them as they are.
+constexpr const char* container_whitelist =
+    "flac,mp3,mov,mp4,m4a,wav,aac,ogg,aiff,w64,wv,ape,dsf,iff,matroska,tak,shn";
 constexpr int io_buffer_bytes = 64 * 1024;
 
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {

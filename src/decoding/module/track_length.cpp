@@ -61,9 +61,15 @@ Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::opti
     const AVCodecParameters& params = *in.stream->codecpar;
     // A length guessed from the bit rate is no length.
     const bool guessed = in.format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    if (in.stream->duration != AV_NOPTS_VALUE && in.stream->duration > 0 && !guessed) {
-        format.duration_secs = static_cast<double>(in.stream->duration) * av_q2d(in.stream->time_base);
-        in.stated_frames = av_rescale_q(in.stream->duration, in.stream->time_base, {1, params.sample_rate});
+    std::int64_t duration = in.stream->duration;
+    // Matroska states the length of the whole file only.
+    if (duration == AV_NOPTS_VALUE && in.format->duration != AV_NOPTS_VALUE &&
+        std::string_view(in.format->iformat->name).starts_with("matroska")) {
+        duration = av_rescale_q(in.format->duration, AV_TIME_BASE_Q, in.stream->time_base);
+    }
+    if (duration != AV_NOPTS_VALUE && duration > 0 && !guessed) {
+        format.duration_secs = static_cast<double>(duration) * av_q2d(in.stream->time_base);
+        in.stated_frames = av_rescale_q(duration, in.stream->time_base, {1, params.sample_rate});
         if (std::string_view(in.format->iformat->name).starts_with("mov")) in.total_frames = in.stated_frames;
         // An Opus stream's length counts the pre-skip that decoding drops.
         if (params.codec_id == AV_CODEC_ID_OPUS && params.initial_padding > 0 &&

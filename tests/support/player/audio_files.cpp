@@ -133,6 +133,10 @@ void encode(const Pcm& pcm, const Path& path) {
         codec = "-c:a libmp3lame -b:a 192k -id3v2_version 0 -f mp3";
     } else if (name.ends_with(".mp3")) {
         codec = "-c:a libmp3lame -b:a 192k -f mp3";
+    } else if (name.ends_with(".opus.mka")) {
+        codec = "-c:a libopus -b:a 128k -f matroska";
+    } else if (name.ends_with(".mka")) {
+        codec = "-c:a flac -f matroska";
     } else if (name.ends_with(".opus")) {
         codec = "-c:a libopus -b:a 128k -f ogg";
     } else if (name.ends_with(".ogg")) {
