@@ -261,6 +261,36 @@ std::vector<float> channel_of(const std::vector<float>& interleaved, std::size_t
     return out;
 }
 
+// Each stream of a chained file starts its positions again, and the library states the last one's
+// length alone. Where the second stream begins, the decoder carries over the first one's last block:
+// a join of a few milliseconds within the file, as any program plays it.
+TEST_F(Decoder, AChainedOggFileIsAsLongAsAllItsStreamsAndSeeksAmongThem) {
+    const Pcm source = test::sine(440, 3.0, 48000, 1);
+    for (const char* name : {"track.chained.ogg", "track.chained.opus"}) {
+        const Path path = file(name);
+        test::encode(source, path);
+        const auto decoder = open_file(path);
+        ASSERT_TRUE(decoder) << name;
+        EXPECT_NEAR(decoder->duration_secs().value_or(0), 3.0, 0.01) << name;
+        const std::vector<float> whole = decode_all(*open_file(path));
+        EXPECT_NEAR(static_cast<double>(whole.size()), static_cast<double>(source.frames()), 256) << name;
+        // Into the first stream while it plays, past where the second one alone would end, into the
+        // second, back into the first and to the start.
+        std::vector<float> ignored;
+        ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
+        for (const std::uint64_t frame : {72000U, 120000U, 4800U, 0U}) {
+            const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
+            ASSERT_TRUE(landed) << name << ": " << landed.error();
+            EXPECT_EQ(*landed, frame);
+            const std::vector<float> after = decode_all(*decoder);
+            ASSERT_EQ(after.size(), whole.size() - frame) << name << " " << frame;
+            EXPECT_TRUE(
+                std::equal(after.begin(), after.end(), whole.begin() + static_cast<std::ptrdiff_t>(frame)))
+                << name << " " << frame;
+        }
+    }
+}
+
 TEST_F(Decoder, RawFilesOfOlderServersDecodeThroughTheWhitelist) {
     // A third of a second of DSD (not a whole number of DSF blocks); a quarter of a second of APE.
     const std::size_t dsd_bytes = 117600;

@@ -18,8 +18,9 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     const std::uint64_t decoded_target = target + in.lead;
     in.held.clear();
 
-    if (!in.source->complete()) {
-        // Finding a frame by time would read the end of the file, so walk from what was seen.
+    if (!in.source->complete() || in.chained) {
+        // Finding a frame by time would read the end of a download, or lose its way among the
+        // streams of a chain, so walk from what was seen.
         if (in.format == nullptr || decoded_target < in.frames_out || in.draining) {
             if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
         }

@@ -68,6 +68,9 @@ struct ReaderState {
     /// Where the sound ends, once decoding has got there: whatever the header says, a seek past it
     /// lands there.
     std::optional<std::uint64_t> sound_end;
+    /// An Ogg file of several streams one after the other, whose positions start again in each:
+    /// the library's search by time can't find a frame in it.
+    bool chained = false;
 
     ReaderState() = default;
     ReaderState(const ReaderState&) = delete;

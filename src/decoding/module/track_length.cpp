@@ -1,6 +1,7 @@
 #include "decoding/module/track_length.hpp"
 
 #include "decoding/module/lame_header.hpp"
+#include "decoding/module/ogg_links.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -77,6 +78,15 @@ Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::opti
             *in.stated_frames -= static_cast<std::uint64_t>(params.initial_padding);
             format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
         }
+    }
+    // The library takes the last stream of a chained Ogg file for the whole.
+    if (std::string_view(in.format->iformat->name) == "ogg") {
+        if (const auto frames = chained_ogg_frames(*in.source)) {
+            in.chained = true;
+            in.stated_frames = *frames;
+            format.duration_secs = static_cast<double>(*frames) / params.sample_rate;
+        }
+        if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
     }
     // Without an edit list or a LAME header, only iTunes' comment tells where the encoder's
     // padding begins: counted from the first frame decoded, the delay that is dropped included.
