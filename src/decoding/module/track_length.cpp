@@ -66,7 +66,7 @@ Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::opti
     // Matroska states the length of the whole file only.
     if (duration == AV_NOPTS_VALUE && in.format->duration != AV_NOPTS_VALUE &&
         std::string_view(in.format->iformat->name).starts_with("matroska")) {
-        duration = av_rescale_q(in.format->duration, AV_TIME_BASE_Q, in.stream->time_base);
+        duration = av_rescale_q(in.format->duration, AVRational{1, AV_TIME_BASE}, in.stream->time_base);
     }
     if (duration != AV_NOPTS_VALUE && duration > 0 && !guessed) {
         format.duration_secs = static_cast<double>(duration) * av_q2d(in.stream->time_base);
