@@ -193,6 +193,17 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.album = "New Album"},
          .probed = {{"title", "Title"}, {"artist", "Café"}, {"album", "New Album"}, {"comment", "Words"}},
          .id3v2_version = 3},
+        {.name = "FLAC with an ID3v1 tag at its end, as some rippers leave it",
+         .file = "id3v1.flac",
+         .make =
+             [](const Path& path) {
+                 make_tone(path, "-c:a flac -metadata 'title=Ripped'");
+                 test::put_file(
+                     path, test::file_bytes(path) + id3v1_tag("Ripped", "Old Artist", "", "1999", 5, 17));
+             },
+         .shown = {.title = "Ripped"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Ripped"}, {"album", "New Album"}}},
         {.name = "An MP3 that a program kept under a FLAC file's name",
          .file = "named.flac",
          .make = [](const Path& path) { make_tone(path, "-c:a libmp3lame -f mp3 -metadata 'title=Named'"); },
