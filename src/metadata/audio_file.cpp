@@ -125,12 +125,28 @@ Result<std::string> mend_id3v2_tag(int descriptor, bool writable) {
 
 }  // namespace
 
-std::optional<AudioFormat> identify_audio_format(const Path& path, std::string_view head) {
-    const auto at = [&](std::size_t offset, std::string_view magic) {
-        return head.size() >= offset && head.substr(offset).starts_with(magic);
+std::optional<AudioFormat> identify_audio_format(const Path& path, const File& file) {
+    const auto read = [&](std::uint64_t offset) {
+        std::string bytes(64, '\0');
+        bytes.resize(file.read_at(offset, bytes).value_or(0));
+        return bytes;
+    };
+    const std::string head = read(0);
+    // What follows the ID3v2 tags in front, of which taggers may have stacked a few.
+    std::string after = head;
+    std::uint64_t offset = 0;
+    for (int tags = 0; tags < 4 && after.size() >= 10 && after.starts_with("ID3"); ++tags) {
+        std::uint64_t size = 0;
+        for (std::size_t i = 6; i < 10; ++i) size = size << 7 | (static_cast<unsigned char>(after[i]) & 0x7f);
+        const bool footer = (static_cast<unsigned char>(after[5]) & 0x10) != 0;
+        offset += 10 + size + (footer ? 10 : 0);
+        after = read(offset);
+    }
+    const auto at = [&](std::size_t at, std::string_view magic) {
+        return head.size() >= at && head.substr(at).starts_with(magic);
     };
     // A signature says more than a name that may be wrong.
-    if (at(0, "fLaC")) return AudioFormat::Flac;
+    if (at(0, "fLaC") || after.starts_with("fLaC")) return AudioFormat::Flac;
     if (at(0, "OggS")) {
         if (at(28, "OpusHead")) return AudioFormat::OggOpus;
         if (at(28,
@@ -147,6 +163,11 @@ std::optional<AudioFormat> identify_audio_format(const Path& path, std::string_v
     if (at(0, "MAC ")) return AudioFormat::Ape;
     if (at(0, "wvpk")) return AudioFormat::WavPack;
     if (at(0, "MPCK") || at(0, "MP+")) return AudioFormat::Mpc;
+    // An MPEG frame's sync and a layer, at the start or right after the tags.
+    const bool mpeg_sync = after.size() >= 2 && static_cast<unsigned char>(after[0]) == 0xff &&
+                           (static_cast<unsigned char>(after[1]) & 0xe0) == 0xe0 &&
+                           (static_cast<unsigned char>(after[1]) & 0x06) != 0;
+    if (mpeg_sync) return AudioFormat::Mpeg;
 
     static constexpr std::pair<std::string_view, AudioFormat> extensions[] = {
         {".mp3", AudioFormat::Mpeg},      {".mp2", AudioFormat::Mpeg},     {".aac", AudioFormat::Mpeg},
@@ -161,9 +182,7 @@ std::optional<AudioFormat> identify_audio_format(const Path& path, std::string_v
     for (const auto& [name, format] : extensions) {
         if (extension == name) return format;
     }
-    const bool mpeg_sync = head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xff &&
-                           (static_cast<unsigned char>(head[1]) & 0xe0) == 0xe0;
-    if (at(0, "ID3") || mpeg_sync) return AudioFormat::Mpeg;
+    if (at(0, "ID3")) return AudioFormat::Mpeg;
     return std::nullopt;
 }
 

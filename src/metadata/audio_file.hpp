@@ -30,9 +30,10 @@ enum class AudioFormat {
     Mpc
 };
 
-/// The format by the file's extension, and by its first bytes when the extension says nothing or
-/// names a container that holds several (an Ogg file may hold Opus).
-std::optional<AudioFormat> identify_audio_format(const Path& path, std::string_view first_bytes);
+/// The format by the file's first bytes, past any ID3v2 tags in front, and by its extension when
+/// they say nothing: a name may be wrong (an MP3 saved as ".flac" by a program that kept the old
+/// name). None for a file that is no audio we can tag, or can't be read.
+std::optional<AudioFormat> identify_audio_format(const Path& path, const File& file);
 
 /// Where a file's audio stands, which a save must leave as it was.
 struct AudioShape {

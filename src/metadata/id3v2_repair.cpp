@@ -1,6 +1,7 @@
 #include "metadata/id3v2_repair.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace vantor {
 namespace {
@@ -41,6 +42,60 @@ struct FormatFlags {
 constexpr FormatFlags v3_flags = {0x20, 0x80, 0x40, 0, 0};
 constexpr FormatFlags v4_flags = {0x40, 0x08, 0x04, 0x02, 0x01};
 
+bool has_byte_order_mark(std::string_view text) {
+    return text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff");
+}
+
+/// The texts of a frame in UTF-16 with a byte order mark (the encoding byte 1) as UTF-16 in big-endian
+/// order without one (the encoding byte 2), where a text lacks its mark: the library drops such a
+/// frame, and a save would lose it. A text without a mark is in the order its zero bytes show
+/// (Latin letters have a zero high byte), and in big-endian order, as Unicode reads unmarked
+/// UTF-16, where they show none. None for any other frame. No longer than the frame's data.
+std::optional<std::string> marked_utf16_as_big_endian(std::string_view id, std::string_view data) {
+    const bool with_language = id == "COMM" || id == "USLT";
+    if (data.empty() || data[0] != 1 || !(id.starts_with('T') || with_language)) return std::nullopt;
+    const std::size_t lead = with_language ? 4 : 1;
+    if (data.size() < lead) return std::nullopt;
+    // The texts, each up to the two zero bytes that end it.
+    std::vector<std::string_view> texts;
+    std::string_view rest = data.substr(lead);
+    while (!rest.empty()) {
+        std::size_t end = 0;
+        while (end + 1 < rest.size() && (rest[end] != '\0' || rest[end + 1] != '\0')) end += 2;
+        texts.push_back(rest.substr(0, std::min(end + 2, rest.size())));
+        rest.remove_prefix(std::min(end + 2, rest.size()));
+    }
+    const bool unmarked = std::any_of(texts.begin(), texts.end(), [](std::string_view text) {
+        return text.size() >= 2 && !has_byte_order_mark(text) &&
+               !text.starts_with(std::string_view("\0\0", 2));
+    });
+    if (!unmarked) return std::nullopt;
+    std::string mended = "\x02" + std::string(data.substr(1, lead - 1));
+    for (std::string_view text : texts) {
+        bool little_endian = text.starts_with("\xff\xfe");
+        if (has_byte_order_mark(text)) {
+            text.remove_prefix(2);
+        } else {
+            std::size_t high_zero = 0;
+            std::size_t low_zero = 0;
+            for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+                high_zero += text[i] == '\0' && text[i + 1] != '\0' ? 1 : 0;
+                low_zero += text[i] != '\0' && text[i + 1] == '\0' ? 1 : 0;
+            }
+            little_endian = low_zero > high_zero;
+        }
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            if (little_endian && i + 1 < text.size()) {
+                mended += text[i + 1];
+                mended += text[i];
+            } else {
+                mended += text.substr(i, 2);
+            }
+        }
+    }
+    return mended;
+}
+
 // One frame, mended; empty when it is left out.
 std::string mended_frame(std::string_view frame, unsigned version, bool& changed) {
     const FormatFlags& flags = version == 3 ? v3_flags : v4_flags;
@@ -64,6 +119,12 @@ std::string mended_frame(std::string_view frame, unsigned version, bool& changed
         const auto own = static_cast<std::uint32_t>(data.size() - 4);
         if (synchsafe_number(data) != own) {
             data.replace(0, 4, synchsafe_bytes(own));
+            changed = true;
+        }
+    }
+    if ((format & (plain | flags.data_length)) == 0) {
+        if (auto big_endian = marked_utf16_as_big_endian(id, data)) {
+            data = std::move(*big_endian);
             changed = true;
         }
     }

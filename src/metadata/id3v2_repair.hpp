@@ -22,7 +22,10 @@ std::uint64_t id3v2_tag_length(std::string_view head);
 /// - a frame of no bytes, at which the library stops reading the tag, is left out;
 /// - the group byte of a frame in a group, which the library takes for the frame's text, is left out;
 /// - an ID3v2.4 data length that disagrees with the frame's own, which makes the library read on into
-///   the next frame, is set to the frame's.
+///   the next frame, is set to the frame's;
+/// - a text in UTF-16 without the byte order mark that its encoding byte promises, for which the
+///   library drops the frame, is written in big-endian order without one, as ID3v2.4 allows, in
+///   the order its bytes show.
 /// The frames close up, and the tag's padding grows by what was left out.
 std::optional<std::string> repaired_id3v2_tag(std::string_view tag);
 

@@ -134,8 +134,10 @@ class Id3v2Access final : public TagAccess {
     void set_frames(std::string_view id, std::vector<std::string> values) {
         if (id.empty()) return;
         // Several values in one frame are an ID3v2.4 form: the readers of an ID3v2.3 tag show the
-        // first alone. They get the values as the editor shows them.
-        if (version() == 3 && values.size() > 1) values = {join(values, "; ")};
+        // first alone. They get the values as the editor shows them, and so do those of an ID3v2.2
+        // tag, which is saved as ID3v2.3 (where the library would write several genres as ID3v1
+        // numbers, "(17)(8)", of which they read the first).
+        if (version() <= 3 && values.size() > 1) values = {join(values, "; ")};
         ByteVector language("eng", 3);
         for (TagLib::ID3v2::Frame* frame : frames_of(id)) {
             if (const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))

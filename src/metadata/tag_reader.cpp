@@ -99,13 +99,8 @@ Result<TagValues> read_tags_for_editor(std::string_view path) {
     if (::stat(path_text.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return fail_with(check_audio_file_present(path));
     }
-    const auto head = [&] {
-        auto file = File::open_to_read(path_text);
-        std::string bytes(64, '\0');
-        bytes.resize(file ? file->read_at(0, bytes).value_or(0) : 0);
-        return bytes;
-    }();
-    const auto format = identify_audio_format(path_text, head);
+    const auto opened = File::open_to_read(path_text);
+    const auto format = opened ? identify_audio_format(path_text, *opened) : std::nullopt;
     if (!format) return fail("can't open {}: not a supported audio file", path);
     auto file = AudioFile::open(path_text, *format, false);
     if (!file) return fail("can't read tags from {}: {}", path, file.error());

@@ -112,12 +112,6 @@ std::optional<Path> canonical_path(const std::string& path, std::error_code& err
     return Path(resolved.get());
 }
 
-std::string head_of(const File& file) {
-    std::string head(64, '\0');
-    head.resize(file.read_at(0, head).value_or(0));
-    return head;
-}
-
 ReadBytes reader_of(const File& file) {
     return [&file](std::uint64_t offset, std::size_t length) {
         std::string bytes(length, '\0');
@@ -152,7 +146,7 @@ Result<std::unique_ptr<StagedCopy>> stage(const std::string& path, const TagEdit
         return fail("can't read {}: {}", path, describe(last_error()));
 
     // Whether this is audio that we can tag at all, before a byte is copied.
-    const auto format = identify_audio_format(*canonical, head_of(original));
+    const auto format = identify_audio_format(*canonical, original);
     if (!format) return fail("can't open {}: not a supported audio file", path);
     Mp4Layout layout;
     if (*format == AudioFormat::Mp4) {

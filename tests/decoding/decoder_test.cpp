@@ -41,7 +41,7 @@ class Decoder : public testing::Test {
 TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
     const Pcm source = test::sine(997, 1.3, 44100, 2);
     // Also with what other programs leave after the sound, which must not be heard.
-    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a",
+    for (const char* name : {"track.flac", "track.id3.flac", "track.wav", "track.alac.m4a", "track.mka",
                              "track.id3end.flac", "track.id3end.wav", "track.junk.wav"}) {
         const Path path = file(name);
         test::encode(source, path);
@@ -64,10 +64,11 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
     // The MP3s also with what other programs leave after the last frame (zero bytes, an ID3v1 tag, an
     // APEv2 tag, a Lyrics3 block) and before the first (a second ID3v2 tag, junk).
-    for (const char* name :
-         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus",
-          "track.zeros.mp3", "track.id3v1.mp3", "track.ape.mp3", "track.lyrics3.mp3", "track.junk.mp3"}) {
-        const std::uint32_t rate = std::string_view(name).ends_with("opus") ? 48000 : 44100;
+    for (const char* name : {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg",
+                             "track.opus", "track.opus.mka", "track.zeros.mp3", "track.id3v1.mp3",
+                             "track.ape.mp3", "track.lyrics3.mp3", "track.junk.mp3"}) {
+        const std::uint32_t rate =
+            std::string_view(name).find("opus") != std::string_view::npos ? 48000 : 44100;
         const Pcm source = test::sine(440, 2.0, rate, 2);
         const Path path = file(name);
         test::encode(source, path);
@@ -82,7 +83,10 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
                                        : source.frames();
         EXPECT_EQ(decoded.size(), 2 * frames) << name;
         // The length stated is the sound's: a LAME header's frame count holds the delay and padding.
-        EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate, 1e-6) << name;
+        // Matroska states it in milliseconds.
+        EXPECT_NEAR(decoder->duration_secs().value_or(0), static_cast<double>(frames) / rate,
+                    std::string_view(name).ends_with(".mka") ? 2e-3 : 1e-6)
+            << name;
         EXPECT_NEAR(test::dominant_hz(decoded, 2, rate, 440), 440, 1) << name;
         // In step with the source from its first frames: a delay left in would shift it by hundreds
         // of frames, where a frame's shift is an error of 0.03.
@@ -95,9 +99,9 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
 
 TEST_F(Decoder, ASeekLandsOnItsFrame) {
     const Pcm source = test::sine(440, 3.0, 48000, 1);
-    for (const char* name :
-         {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a", "track.itunes.m4a",
-          "track.itunes.mp3", "track.ogg", "track.opus", "track.converted.mp3", "track.junk.mp3"}) {
+    for (const char* name : {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a",
+                             "track.itunes.m4a", "track.itunes.mp3", "track.ogg", "track.opus", "track.mka",
+                             "track.converted.mp3", "track.junk.mp3"}) {
         const Path path = file(name);
         test::encode(source, path);
         auto opened = OpenedDecoder::open(std::move(*FileSource::open(path)), std::nullopt, 3.0);
@@ -255,6 +259,36 @@ std::vector<float> channel_of(const std::vector<float>& interleaved, std::size_t
         out.push_back(sum / static_cast<float>(every));
     }
     return out;
+}
+
+// Each stream of a chained file starts its positions again, and the library states the last one's
+// length alone. Where the second stream begins, the decoder carries over the first one's last block:
+// a join of a few milliseconds within the file, as any program plays it.
+TEST_F(Decoder, AChainedOggFileIsAsLongAsAllItsStreamsAndSeeksAmongThem) {
+    const Pcm source = test::sine(440, 3.0, 48000, 1);
+    for (const char* name : {"track.chained.ogg", "track.chained.opus"}) {
+        const Path path = file(name);
+        test::encode(source, path);
+        const auto decoder = open_file(path);
+        ASSERT_TRUE(decoder) << name;
+        EXPECT_NEAR(decoder->duration_secs().value_or(0), 3.0, 0.01) << name;
+        const std::vector<float> whole = decode_all(*open_file(path));
+        EXPECT_NEAR(static_cast<double>(whole.size()), static_cast<double>(source.frames()), 256) << name;
+        // Into the first stream while it plays, past where the second one alone would end, into the
+        // second, back into the first and to the start.
+        std::vector<float> ignored;
+        ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
+        for (const std::uint64_t frame : {72000U, 120000U, 4800U, 0U}) {
+            const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
+            ASSERT_TRUE(landed) << name << ": " << landed.error();
+            EXPECT_EQ(*landed, frame);
+            const std::vector<float> after = decode_all(*decoder);
+            ASSERT_EQ(after.size(), whole.size() - frame) << name << " " << frame;
+            EXPECT_TRUE(
+                std::equal(after.begin(), after.end(), whole.begin() + static_cast<std::ptrdiff_t>(frame)))
+                << name << " " << frame;
+        }
+    }
 }
 
 TEST_F(Decoder, RawFilesOfOlderServersDecodeThroughTheWhitelist) {

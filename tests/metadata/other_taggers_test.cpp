@@ -106,6 +106,17 @@ std::string text_frame(std::string_view id, std::string_view text, int version) 
     return test::id3v2_frame(id, std::string(1, '\0') + std::string(text), 0, version);
 }
 
+/// A text in UTF-16 without a byte order mark, as some programs write it.
+std::string unmarked_utf16(std::u16string_view text, bool little_endian) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xff);
+        bytes += little_endian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
 class OtherTaggers : public testing::Test {
   protected:
     test::TempHome home;  // where a save notes its staged copies
@@ -166,6 +177,40 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.label = "New Label"},
          .gone = {"Old Label"},
          .probed = {{"label", "New Label"}, {"catalognumber", "HES012"}}},
+        {.name = "ID3v2.3 in UTF-16 without its byte order mark, in either order",
+         .file = "unmarked.mp3",
+         .make =
+             [](const Path& path) {
+                 test::make_id3_mp3(
+                     path, test::id3v2_frame("TPE1", "\x01" + unmarked_utf16(u"Café", true)) +
+                               test::id3v2_frame("TIT2", "\x01" + unmarked_utf16(u"Title", false)) +
+                               test::id3v2_frame("COMM",
+                                                 "\x01"
+                                                 "eng" +
+                                                     std::string(2, '\0') + unmarked_utf16(u"Words", true)));
+             },
+         .shown = {.title = "Title", .artist = "Café", .comment = "Words"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Title"}, {"artist", "Café"}, {"album", "New Album"}, {"comment", "Words"}},
+         .id3v2_version = 3},
+        {.name = "FLAC with an ID3v1 tag at its end, as some rippers leave it",
+         .file = "id3v1.flac",
+         .make =
+             [](const Path& path) {
+                 make_tone(path, "-c:a flac -metadata 'title=Ripped'");
+                 test::put_file(
+                     path, test::file_bytes(path) + id3v1_tag("Ripped", "Old Artist", "", "1999", 5, 17));
+             },
+         .shown = {.title = "Ripped"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Ripped"}, {"album", "New Album"}}},
+        {.name = "An MP3 that a program kept under a FLAC file's name",
+         .file = "named.flac",
+         .make = [](const Path& path) { make_tone(path, "-c:a libmp3lame -f mp3 -metadata 'title=Named'"); },
+         .shown = {.title = "Named"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Named"}, {"album", "New Album"}},
+         .id3v2_version = 4},
         {.name = "ID3v2.3 in UTF-16 with a byte order mark",
          .file = "utf16.mp3",
          .make =
@@ -194,8 +239,13 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
                    .date = "2001",
                    .genres = "Rock",
                    .comment = "Words"},
-         .edit = {.album = "New Album"},
-         .probed = {{"title", "Old Title"}, {"date", "2001"}, {"genre", "Rock"}, {"comment", "Words"}},
+         // Saved as ID3v2.3, whose readers show the first of several values in a frame alone.
+         .edit = {.artist = "A; B", .album = "New Album", .genres = "Rock; Jazz"},
+         .probed = {{"title", "Old Title"},
+                    {"artist", "A; B"},
+                    {"date", "2001"},
+                    {"genre", "Rock; Jazz"},
+                    {"comment", "Words"}},
          .id3v2_version = 3},
         {.name = "ID3v2.4 with several values in one frame, and the label as a user text",
          .file = "multi.mp3",
@@ -325,9 +375,11 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
         const auto after = read_tags_for_editor(path.native());
         ASSERT_TRUE(after) << after.error();
         TagValues expected = shape.shown;
-        for (const auto& [edited, value] : {std::pair{&shape.edit.album, &TagValues::album},
+        for (const auto& [edited, value] : {std::pair{&shape.edit.artist, &TagValues::artist},
+                                            std::pair{&shape.edit.album, &TagValues::album},
                                             std::pair{&shape.edit.album_artist, &TagValues::album_artist},
-                                            std::pair{&shape.edit.label, &TagValues::label}}) {
+                                            std::pair{&shape.edit.label, &TagValues::label},
+                                            std::pair{&shape.edit.genres, &TagValues::genres}}) {
             if (*edited) expected.*value = **edited;
         }
         texts = *after;

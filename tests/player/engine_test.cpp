@@ -155,9 +155,9 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
     // Opus plays at 48 kHz and reaches the output through the resampler.
     // What other programs leave after the sound (zero bytes, a tag at the end, bytes after a WAV's
     // data) or before it (junk between an MP3's tags and its first frame) is no part of it.
-    for (const char* format :
-         {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3", "zeros.mp3", "zeros.converted.mp3",
-          "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "junk.mp3", "id3end.flac", "id3end.wav", "junk.wav"}) {
+    for (const char* format : {"mp3", "m4a", "itunes.m4a", "ogg", "opus", "converted.mp3", "zeros.mp3",
+                               "zeros.converted.mp3", "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "junk.mp3",
+                               "id3end.flac", "id3end.wav", "junk.wav", "opus.mka"}) {
         PlaySource a = encoded(first, fmt::format("a.{}", format), "a");
         PlaySource b = encoded(second, fmt::format("b.{}", format), "b");
         a.duration_secs = 2;
@@ -170,7 +170,7 @@ TEST_F(Engine, LossyTracksJoinAtTheirExactLengthWithoutAClick) {
         EXPECT_LT(onset - heard.begin(), 2 * 64) << format;
         while (!heard.empty() && heard.back() == 0) heard.pop_back();
         // The output takes the rate of what it plays.
-        const std::size_t rate = std::string_view(format) == "opus" ? 48000 : 44100;
+        const std::size_t rate = std::string_view(format).starts_with("opus") ? 48000 : 44100;
         EXPECT_NEAR(static_cast<double>(heard.size()), 2.0 * 4 * rate, 2 * 64) << format;
         const std::vector<float> join(heard.begin() + 2 * (2 * rate - 2000),
                                       heard.begin() + 2 * (2 * rate + 2000));

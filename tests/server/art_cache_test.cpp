@@ -6,13 +6,60 @@
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <stdexcept>
 
 namespace vantor {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
+
+std::string big_endian(std::uint32_t number, int bytes) {
+    std::string text;
+    for (int i = bytes - 1; i >= 0; --i) text += static_cast<char>(number >> (8 * i) & 0xff);
+    return text;
+}
+
+/// A PNG chunk: its length, type, data and a check that nothing here reads, but for the end's.
+std::string png_chunk(std::string_view type, std::string_view data) {
+    const std::string check = type == "IEND" ? "\xae\x42\x60\x82" : "CRC!";
+    return big_endian(static_cast<std::uint32_t>(data.size()), 4) + std::string(type) + std::string(data) +
+           check;
+}
+
+/// A JPEG segment: its marker and its length, which counts itself.
+std::string jpeg_segment(char marker, std::string_view data) {
+    return "\xff" + std::string(1, marker) + big_endian(static_cast<std::uint32_t>(data.size() + 2), 2) +
+           std::string(data);
+}
+
+/// A GIF's data in sub-blocks of at most 255 bytes, and the empty one that ends them.
+std::string gif_sub_blocks(std::string_view data) {
+    std::string blocks;
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string_view block = data.substr(at, 255);
+        blocks += static_cast<char>(block.size());
+        blocks += block;
+    }
+    return blocks + std::string(1, '\0');
+}
+
+/// A noisy picture of 300 pixels square, as ffmpeg writes it with these options.
+std::string ffmpeg_image(std::string_view options) {
+    const test::TempDir dir;
+    const Path path = dir / "image";
+    const std::string command = fmt::format(
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+        "'nullsrc=s=300x300,geq=random(1)*255:128:128' "
+        "-frames:v 1 {} '{}'",
+        options, path.string());
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
+    return test::file_bytes(path);
+}
 
 class Covers : public testing::Test {
   protected:
@@ -69,15 +116,25 @@ TEST_F(Covers, ACoverLeftEmptyOrCutShortWhereItWasKeptIsFetchedAgain) {
     EXPECT_EQ(test::file_bytes(*path), "PNGBYTES");
     EXPECT_EQ(cover_requests(), 2U);
 
-    // Each format by its first and last bytes: a cut or zeroed end is told (but for a WebP's zeros,
-    // which its header can't tell), and an image that ends as its format ends is kept.
+    // Each format by its own end: a cut or zeroed end is told (but for a WebP's zeros, which lie
+    // in its coded data), and an image that ends as its format ends is kept, whatever follows it.
     const std::string filler(6000, 'x');
-    const std::string png = "\x89PNG\r\n\x1a\n" + filler + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-    const std::string jpeg = "\xff\xd8\xff\xe0" + filler + "\xff\xd9";
+    const std::string trailer(3000, 'T');
+    const std::string png = "\x89PNG\r\n\x1a\n" + png_chunk("IHDR", std::string(13, '\1')) +
+                            png_chunk("IDAT", filler) + png_chunk("IEND", "");
+    // A scan's coded data holds 0xff only before a 0 or a restart marker; a progressive picture
+    // comes in several scans, with tables between them.
+    const std::string jpeg = "\xff\xd8" + jpeg_segment('\xe0', "JFIF") + jpeg_segment('\xda', "scan") +
+                             filler + "\xff" + std::string(1, '\0') + "\xff\xd0" + filler +
+                             jpeg_segment('\xc4', "\xff\xd9") + jpeg_segment('\xda', "scan") + filler +
+                             "\xff\xd9";
+    const std::string gif = "GIF89a" + std::string("\1\0\1\0\x80\0\0", 7) + std::string(6, '\3') +
+                            std::string("\x2c\0\0\0\0\1\0\1\0\0\2", 11) + gif_sub_blocks(filler) + "\x3b";
     const std::string webp = "RIFF" + std::string("\x74\x17\0\0", 4) + "WEBP" + filler;  // 6004 bytes after 8
-    // A JPEG that a program padded after its end marker is whole.
-    for (const std::string& whole : {png, jpeg, webp, jpeg + std::string(300, '\0')}) {
-        SCOPED_TRACE(whole.substr(0, 4));
+    // What cameras and editors write after an image's end: padding, or data of their own.
+    for (const std::string& whole : {png, jpeg, gif, webp, jpeg + std::string(300, '\0'), jpeg + trailer,
+                                     jpeg + std::string(5000, '\0'), png + trailer, gif + trailer}) {
+        SCOPED_TRACE(testing::PrintToString(whole.substr(0, 4)) + " of " + std::to_string(whole.size()));
         const Path kept = cache.file_path("al-2", 300);
         test::put_file(kept, whole);
         EXPECT_EQ(cache.cached_file("al-2", 300), kept);
@@ -87,6 +144,17 @@ TEST_F(Covers, ACoverLeftEmptyOrCutShortWhereItWasKeptIsFetchedAgain) {
             test::put_file(kept, left);
             EXPECT_EQ(cache.cached_file("al-2", 300), std::nullopt) << left.size() << " bytes";
         }
+    }
+    // And as an encoder writes them, with a trailer after each.
+    for (const char* made : {"-c:v mjpeg -q:v 2 -f mjpeg", "-c:v png -f image2 -update 1", "-c:v gif -f gif",
+                             "-c:v mjpeg -f mjpeg -huffman 0"}) {
+        SCOPED_TRACE(made);
+        const std::string image = ffmpeg_image(made);
+        const Path kept = cache.file_path("al-3", 300);
+        test::put_file(kept, image + trailer);
+        EXPECT_EQ(cache.cached_file("al-3", 300), kept);
+        test::put_file(kept, image.substr(0, image.size() / 2));
+        EXPECT_EQ(cache.cached_file("al-3", 300), std::nullopt);
     }
 }
 

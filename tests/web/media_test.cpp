@@ -138,8 +138,9 @@ TEST_F(Media, RelaysManyStreamsWithoutAThreadEachAndEndsEachWhenItsListenerLeave
 }
 
 TEST_F(Media, ServesCoversFromTheSharedCache) {
-    // A GIF of 296 × 296 pixels, as far as its header goes.
-    server.answer("/rest/getCoverArt", "GIF89a(\x01(\x01-rest", "image/gif", 200);
+    // A GIF of 296 × 296 pixels, as far as its header goes, with its trailer.
+    const std::string gif("GIF89a(\x01(\x01\0\0\0;", 14);
+    server.answer("/rest/getCoverArt", gif, "image/gif", 200);
     const auto fetched = get("/art/al-1?size=450", {cookie()});
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.header("content-type"), "image/gif");
@@ -150,7 +151,7 @@ TEST_F(Media, ServesCoversFromTheSharedCache) {
     EXPECT_EQ(again.status, 304);
     EXPECT_EQ(again.body, "");
     EXPECT_EQ(server.requests_to("/rest/getCoverArt").at(0).param("size"), "300");
-    EXPECT_EQ(vantor::test::file_bytes(home / "Library/Caches/vantor/art/al-1-300"), "GIF89a(\x01(\x01-rest");
+    EXPECT_EQ(vantor::test::file_bytes(home / "Library/Caches/vantor/art/al-1-300"), gif);
 
     vantor::test::put_file(home / "Library/Caches/vantor/art/bmp-300", "BM....");
     EXPECT_EQ(get("/art/bmp", {cookie()}).body, R"({"error":"no cover art"})");
@@ -161,7 +162,8 @@ TEST_F(Media, ServesCoversFromTheSharedCache) {
 TEST_F(Media, AnswersSignInStarsAndTheLibraryWhileCoversStallUpstream) {
     constexpr int stalled = AppState::cover_downloads;
     server.fault(R"({"path": "/rest/getCoverArt", "action": "stall", "seconds": 6, "times": -1})");
-    vantor::test::put_file(home / "Library/Caches/vantor/art/al-on-disk-300", "GIF89a-kept");
+    const std::string kept("GIF89a\1\0\1\0\0\0\0;", 14);
+    vantor::test::put_file(home / "Library/Caches/vantor/art/al-on-disk-300", kept);
     asio::io_context context;
     std::vector<asio::ip::tcp::socket> covers;
     for (int i = 0; i < stalled; ++i) {
@@ -181,7 +183,7 @@ TEST_F(Media, AnswersSignInStarsAndTheLibraryWhileCoversStallUpstream) {
     EXPECT_EQ(post_json("/api/star", R"({"kind":"track","id":"t1","starred":true})").status, 200);
     EXPECT_EQ(get_signed_in("/api/playlists").status, 200);
     EXPECT_EQ(get_signed_in("/api/browse").status, 200);
-    EXPECT_EQ(get_signed_in("/art/al-on-disk").body, "GIF89a-kept");
+    EXPECT_EQ(get_signed_in("/art/al-on-disk").body, kept);
     // A cover past the downloads that may wait is turned away at once, for no cache to keep.
     const auto one_more = get_signed_in("/art/al-one-more");
     EXPECT_EQ(one_more.status, 404);

@@ -113,6 +113,18 @@ class Demuxed {
 
     int audio_index() const { return audio_index_; }
 
+    /// The bytes of a packet that are sound: all but a tag at the end of the file.
+    std::string_view sound_of(const AVPacket& packet) const {
+        std::string_view bytes(reinterpret_cast<const char*>(packet.data),
+                               static_cast<std::size_t>(packet.size));
+        if (end_ && packet.pos >= 0) {
+            const std::uint64_t packet_end = static_cast<std::uint64_t>(packet.pos) + bytes.size();
+            if (packet_end > *end_)
+                bytes.remove_suffix(std::min<std::uint64_t>(bytes.size(), packet_end - *end_));
+        }
+        return bytes;
+    }
+
   private:
     explicit Demuxed(ByteSource& source) : source_(source) {}
 
@@ -137,7 +149,27 @@ class Demuxed {
         if (avformat_open_input(&format_, "audio", nullptr, nullptr) < 0)
             return fail("its audio can't be read");
         if (audio_streams().empty()) return fail("it holds no audio");
+        end_ = id3v1_start();
         return {};
+    }
+
+    /// Where an ID3v1 tag at the end of a FLAC file starts: the demuxer's last packet runs to the end
+    /// of the file and carries the tag's bytes, which a save may change.
+    std::optional<std::uint64_t> id3v1_start() {
+        const auto size = source_.known_size();
+        if (std::string_view(format_->iformat->name) != "flac" || !size || *size < 128) return std::nullopt;
+        std::array<char, 3> tag{};
+        std::size_t got = 0;
+        if (source_.seek(*size - 128)) {
+            while (got < tag.size()) {
+                const auto read = source_.read(std::span(tag).subspan(got));
+                if (!read || *read == 0) break;
+                got += *read;
+            }
+        }
+        if (!source_.seek(position_)) return std::nullopt;
+        if (got != tag.size() || std::string_view(tag.data(), tag.size()) != "TAG") return std::nullopt;
+        return *size - 128;
     }
 
     static int read(void* opaque, std::uint8_t* buffer, int size) {
@@ -169,6 +201,8 @@ class Demuxed {
 
     ByteSource& source_;
     std::uint64_t position_ = 0;
+    /// Where the file's sound ends, when a tag follows it.
+    std::optional<std::uint64_t> end_;
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVPacket* packet_ = nullptr;
@@ -182,10 +216,10 @@ bool same_parameters(const AVCodecParameters& a, const AVCodecParameters& b) {
            byte_text(a.extradata, a.extradata_size) == byte_text(b.extradata, b.extradata_size);
 }
 
-bool same_packet(const AVPacket& a, int a_index, const AVPacket& b, int b_index) {
-    return a_index == b_index && a.pts == b.pts && a.dts == b.dts && a.duration == b.duration &&
-           (a.flags & AV_PKT_FLAG_KEY) == (b.flags & AV_PKT_FLAG_KEY) &&
-           byte_text(a.data, a.size) == byte_text(b.data, b.size);
+bool same_packet(const Demuxed& a_file, const AVPacket& a, const Demuxed& b_file, const AVPacket& b) {
+    return a_file.audio_index() == b_file.audio_index() && a.pts == b.pts && a.dts == b.dts &&
+           a.duration == b.duration && (a.flags & AV_PKT_FLAG_KEY) == (b.flags & AV_PKT_FLAG_KEY) &&
+           a_file.sound_of(a) == b_file.sound_of(b);
 }
 
 Result<void> same_audio(Demuxed& original, Demuxed& copy) {
@@ -205,8 +239,7 @@ Result<void> same_audio(Demuxed& original, Demuxed& copy) {
             if (*before != *after) return fail("its audio would change");
             return {};
         }
-        if (!same_packet(**before, original.audio_index(), **after, copy.audio_index()))
-            return fail("its audio would change");
+        if (!same_packet(original, **before, copy, **after)) return fail("its audio would change");
     }
 }
 

@@ -5,13 +5,13 @@
 #include "base/image_header.hpp"
 #include "base/text.hpp"
 #include "base/unicode.hpp"
+#include "server/art/whole_image.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <set>
 
 namespace vantor {
@@ -79,26 +79,6 @@ bool names_regular_file(const Path& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-/// Whether a kept image ends as its format ends, so that what a power cut left of it (a cut, or a
-/// tail of zeros) is told from it by its first bytes and its last: a PNG ends with its end chunk, a
-/// WebP where its header says, and a JPEG with its end marker in its last bytes (some writers pad
-/// after it, and its coded data never holds that marker). An image of any other format is taken as
-/// whole: a GIF's last byte tells too little.
-bool ends_whole(std::string_view head, std::string_view tail, std::uint64_t size) {
-    if (head.starts_with("\x89PNG\r\n\x1a\n")) return tail.ends_with("IEND\xae\x42\x60\x82");
-    if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP") {
-        std::uint64_t stated = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            stated |= std::uint64_t{static_cast<std::uint8_t>(head[4 + i])} << 8 * i;
-        return size >= 8 + stated;
-    }
-    if (head.starts_with("\xff\xd8\xff")) return tail.find("\xff\xd9") != std::string_view::npos;
-    return true;
-}
-
-// How much of a kept image's end is read to tell whether it is whole.
-constexpr std::size_t tail_bytes = 1024;
-
 /// The key of a file named "<key>-<size>": "al-1-300" is of "al-1"; none for any other name.
 std::optional<std::string_view> cover_key_of(std::string_view name) {
     const auto dash = name.rfind('-');
@@ -151,21 +131,7 @@ std::optional<Path> ArtCache::cached_file(std::string_view id, std::uint32_t siz
     struct stat status {};
     if (!file || ::fstat(file->descriptor(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
         return std::nullopt;
-    const auto bytes = static_cast<std::uint64_t>(status.st_size);
-    std::array<char, 16> head{};
-    std::array<char, tail_bytes> tail{};
-    const std::uint64_t tail_start = bytes > tail.size() ? bytes - tail.size() : 0;
-    const auto tail_read = file->read_at(tail_start, tail);
-    // A small image is read in one go.
-    const auto head_read = tail_start == 0 ? tail_read.map([&](std::size_t read) {
-        std::copy_n(tail.begin(), std::min(read, head.size()), head.begin());
-        return std::min(read, head.size());
-    })
-                                           : file->read_at(0, head);
-    if (!head_read || !tail_read ||
-        !ends_whole({head.data(), *head_read}, {tail.data(), *tail_read}, bytes)) {
-        return std::nullopt;
-    }
+    if (!holds_whole_image(*file, static_cast<std::uint64_t>(status.st_size))) return std::nullopt;
     return path;
 }
 

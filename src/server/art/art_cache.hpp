@@ -53,8 +53,8 @@ class ArtCache {
     /// "<sanitised id>-<size>" in the art folder. Looks at nothing.
     Path file_path(std::string_view id, std::uint32_t size) const;
 
-    /// That path when a regular file is there that holds a whole image, as far as its first and
-    /// last bytes tell: a file that a power cut left empty or cut short is fetched again.
+    /// That path when a regular file is there that holds a whole image, as its format tells
+    /// (`holds_whole_image`): a file that a power cut left empty or cut short is fetched again.
     std::optional<Path> cached_file(std::string_view id, std::uint32_t size) const;
 
     /// The image's bytes, from the folder or else from the server, which stores them; none when

@@ -103,6 +103,18 @@ Pcm concat(const Pcm& first, const Pcm& second) {
 }
 
 void encode(const Pcm& pcm, const Path& path) {
+    if (const std::string name = path.filename().string(); name.find(".chained.") != std::string::npos) {
+        // Two streams one after the other: two thirds of the sound, then the rest.
+        const Path first = path.parent_path() / ("first-part" + path.extension().string());
+        const Path second = path.parent_path() / ("second-part" + path.extension().string());
+        const std::size_t split = pcm.frames() * 2 / 3;
+        encode(pcm.slice(0, split), first);
+        encode(pcm.slice(split, pcm.frames() - split), second);
+        put_file(path, file_bytes(first) + file_bytes(second));
+        std::filesystem::remove(first);
+        std::filesystem::remove(second);
+        return;
+    }
     const Path raw = Path(path).concat(".raw");
     std::string bytes(pcm.samples.size() * 2, '\0');
     for (std::size_t i = 0; i < pcm.samples.size(); ++i) {
@@ -133,6 +145,10 @@ void encode(const Pcm& pcm, const Path& path) {
         codec = "-c:a libmp3lame -b:a 192k -id3v2_version 0 -f mp3";
     } else if (name.ends_with(".mp3")) {
         codec = "-c:a libmp3lame -b:a 192k -f mp3";
+    } else if (name.ends_with(".opus.mka")) {
+        codec = "-c:a libopus -b:a 128k -f matroska";
+    } else if (name.ends_with(".mka")) {
+        codec = "-c:a flac -f matroska";
     } else if (name.ends_with(".opus")) {
         codec = "-c:a libopus -b:a 128k -f ogg";
     } else if (name.ends_with(".ogg")) {

@@ -30,10 +30,11 @@ Pcm concat(const Pcm& first, const Pcm& second);
 /// "m4a" for AAC, "itunes.m4a" and "itunes.mp3" without an edit list or LAME's header and with
 /// iTunes' gapless comment,
 /// "alac.m4a" as ALAC in MP4, "id3.flac" as FLAC behind an ID3v2 tag, "opus", "ogg" for Vorbis,
-/// "wv" for WavPack, "converted.mp3" as a
-/// server's converter sends MP3; "zeros.mp3", "id3v1.mp3", "ape.mp3", "lyrics3.mp3", "id3end.flac",
-/// "id3end.wav" and "junk.wav" with what other programs leave after the sound: zero bytes, a tag at
-/// the end, bytes after a WAV's data). Throws when ffmpeg fails.
+/// "wv" for WavPack, "mka" as FLAC and "opus.mka" as Opus in Matroska, "chained.ogg" and
+/// "chained.opus" as two streams one after the other (two thirds of the sound, then the rest),
+/// "converted.mp3" as a server's converter sends MP3; "zeros.mp3", "id3v1.mp3", "ape.mp3", "lyrics3.mp3",
+/// "id3end.flac", "id3end.wav" and "junk.wav" with what other programs leave after the sound: zero bytes, a
+/// tag at the end, bytes after a WAV's data). Throws when ffmpeg fails.
 void encode(const Pcm& pcm, const Path& path);
 
 /// How many of `frames` an "itunes.mp3" plays: its encoder keeps less than the whole.

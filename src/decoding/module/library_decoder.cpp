@@ -1,0 +1,137 @@
+#include "decoding/module/library_decoder.hpp"
+
+#include "decoding/module/sample_conversion.hpp"
+#include "decoding/module/track_length.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace vantor {
+namespace {
+
+/// What the listener is told when the decoder gives up on a file: its codes ("Invalid argument")
+/// say nothing to them, and where the sound stopped says what they heard.
+std::string damaged_at(std::uint64_t frame, std::uint32_t sample_rate) {
+    const std::uint64_t seconds = sample_rate > 0 ? frame / sample_rate : 0;
+    if (seconds >= 3600) {
+        return fmt::format("the file is damaged at {}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60,
+                           seconds % 60);
+    }
+    return fmt::format("the file is damaged at {}:{:02}", seconds / 60, seconds % 60);
+}
+
+}  // namespace
+
+Result<void> LibraryDecoder::reopen() {
+    in_->close();
+    in_->io_error.clear();
+    in_->position = 0;
+    if (const auto moved = in_->source->seek(0); !moved) return fail_with(moved.error());
+    auto opened = in_->open_format();
+    // Half an opening is none: the next seek opens again, and decoding reports the loss.
+    if (!opened) in_->close();
+    return opened;
+}
+
+void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
+    const std::uint32_t width = channels();
+    ReaderState& in = *in_;
+    const auto frames = static_cast<std::uint64_t>(frame.nb_samples);
+    if (in.position_from_timestamp) {
+        in.position_from_timestamp = false;
+        const std::int64_t pts =
+            frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+        if (pts != AV_NOPTS_VALUE) {
+            const std::int64_t index =
+                av_rescale_q(pts - in.origin_pts, in.stream->time_base, {1, static_cast<int>(sample_rate())});
+            in.frames_out = static_cast<std::uint64_t>(std::max<std::int64_t>(index, 0));
+        } else {
+            in.frames_out = in.discard_until;
+        }
+    }
+    const std::uint64_t skip =
+        in.discard_until > in.frames_out ? std::min(frames, in.discard_until - in.frames_out) : 0;
+    std::uint64_t keep = frames - skip;
+    if (in.total_frames) {
+        const std::uint64_t left =
+            in.total_frames > in.frames_out + skip ? *in.total_frames - in.frames_out - skip : 0;
+        keep = std::min(keep, left);
+    }
+    const std::uint64_t first_kept = in.frames_out + skip;
+    in.frames_out += frames;
+    if (keep == 0) return;
+
+    std::uint64_t to_out = keep;
+    if (in.record_end) {
+        to_out = *in.record_end > first_kept ? std::min(keep, *in.record_end - first_kept) : 0;
+        if (in.held.size() / width + (keep - to_out) > lame_tail_frames) {
+            // The stream goes on beyond the record's length: it was the record that fell short.
+            in.record_end.reset();
+            out.insert(out.end(), in.held.begin(), in.held.end());
+            in.held.clear();
+            to_out = keep;
+        }
+    }
+    append_samples(frame, skip, to_out, width, out);
+    append_samples(frame, skip + to_out, keep - to_out, width, in.held);
+    if (to_out > 0) in.reached = std::max(in.reached, first_kept + to_out - std::min(in.lead, first_kept));
+}
+
+DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
+    ReaderState& in = *in_;
+    if (in.format == nullptr) return {DecodeStep::Failed, "read packet failed: no open stream"};
+    const std::size_t before = out.size();
+    for (;;) {
+        if (in.total_frames && in.frames_out >= *in.total_frames) return {DecodeStep::End, {}};
+        int received = avcodec_receive_frame(in.codec, in.frame);
+        if (received == 0) {
+            convert(*in.frame, out);
+            av_frame_unref(in.frame);
+            if (out.size() > before) {
+                lengthen_to(static_cast<double>(in.reached) / sample_rate());
+                return {DecodeStep::Samples, {}};
+            }
+            continue;
+        }
+        if (received == AVERROR_EOF) {
+            // Counted from frames decoded, unless a seek has not yet learnt where it landed.
+            if (!in.position_from_timestamp) {
+                const std::uint64_t end =
+                    in.record_end ? std::min(in.frames_out, *in.record_end) : in.frames_out;
+                in.sound_end = end > in.lead ? end - in.lead : 0;
+            }
+            return {DecodeStep::End, {}};
+        }
+        if (received == AVERROR_INVALIDDATA) continue;
+        if (received != AVERROR(EAGAIN))
+            return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
+
+        const int read = std::exchange(in.packet_held, false) ? 0 : in.read_packet();
+        if (read < 0 && !in.io_error.empty())
+            return {DecodeStep::Failed, "read packet failed: " + in.io_error};
+        // Tags after the last block (APE tags after WavPack audio) read as a broken block to a
+        // demuxer that did not seek to the end to find them: once the stated length is out, that
+        // is the end.
+        const bool tail =
+            read == AVERROR_INVALIDDATA && in.stated_frames && in.frames_out >= *in.stated_frames;
+        if (read == AVERROR_EOF || tail) {
+            in.draining = true;
+            avcodec_send_packet(in.codec, nullptr);
+            continue;
+        }
+        if (read < 0) return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
+        if (in.packet->stream_index != in.stream->index) {
+            av_packet_unref(in.packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(in.codec, in.packet);
+        av_packet_unref(in.packet);
+        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
+            return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
+        }
+    }
+}
+
+}  // namespace vantor
