@@ -202,6 +202,40 @@ TEST_F(Engine, AFasterSuccessorKeepsItsPitchOnTheSameOutput) {
     EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 44100 * 2, 1024);
 }
 
+TEST_F(Engine, ATrackOfAnotherRateAndChannelCountJoinsWithAllItsSound) {
+    // 44.1 kHz stereo, then 48 kHz mono through the resampler on the same output, then 44.1 kHz
+    // stereo again. The middle one's sound reaches to its last frame: 24,001 frames at 48 kHz are
+    // 22,051 at 44.1 kHz, where its last two frames, held back by the interpolation, went missing.
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm third = test::sine(660, 0.5, 44100, 2);
+    play(encoded(first, "a.flac", "a"),
+         encoded(test::sine(550, 0.6, 48000, 1).slice(0, 24001), "b.flac", "b"));
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    std::vector<float> heard;
+    bool asked = false;
+    while (rig.events_of<event::Ended>().empty()) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+        // The view asks for the entry after a joined one once it is heard.
+        if (!asked && rig.status().track_id == "b") {
+            rig.send(command::Prefetch{encoded(third, "c.flac", "c")});
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+            asked = true;
+        }
+        ASSERT_LT(heard.size(), 2U * 44100 * 10);
+    }
+    EXPECT_EQ(rig.device->opens(), 1);
+    ASSERT_TRUE(std::equal(first.samples.begin(), first.samples.end(), heard.begin()));
+    const auto third_at = std::search(heard.begin() + static_cast<std::ptrdiff_t>(first.samples.size()),
+                                      heard.end(), third.samples.begin(), third.samples.end());
+    ASSERT_NE(third_at, heard.end()) << "the third track was not heard sample for sample";
+    EXPECT_EQ((third_at - heard.begin()) / 2 - static_cast<std::ptrdiff_t>(first.frames()), 22051);
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(third_at, heard.end()), third.samples));
+    std::vector<std::string> started;
+    for (const auto& each : rig.events_of<event::TrackStarted>()) started.push_back(each.track_id);
+    EXPECT_THAT(started, testing::ElementsAre("a", "b", "c"));
+}
+
 TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     const Pcm source = test::sine(1000, 1.0, 44100, 2);
     play(encoded(source, "track.flac", "t"));
