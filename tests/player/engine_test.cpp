@@ -84,8 +84,8 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
 TEST_F(Engine, ASeekNearTheEndIsHonouredThoughTheNextTrackIsJoined) {
     const Pcm first = test::sine(440, 1.5, 44100, 2);
     const Pcm second = test::sine(660, 1.0, 44100, 2);
-    // Back into the track, and past its end, which lands 0.05 s before it.
-    for (const double target : {0.5, 9.0}) {
+    // Back into the track, within its last second, and past its end, which lands 0.05 s before it.
+    for (const double target : {0.5, 1.2, 9.0}) {
         play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
         ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
         rig.render(4410);
@@ -258,6 +258,38 @@ TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     heard.insert(heard.end(), rest.begin(), rest.end());
     // A 1 kHz sine this loud moves by 0.07 a sample; the cut of a pause would jump by up to 0.5.
     EXPECT_LT(test::largest_step(heard, 2), 0.075F);
+}
+
+TEST_F(Engine, APauseHeldAcrossAJoinResumesWhereItStoppedAndLosesNothing) {
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm second = test::sine(660, 0.5, 44100, 2);
+    const Pcm both = test::concat(first, second);
+    // Paused in the first track's last 0.1 s, so close to its end that the fade out reaches into
+    // the second, and just after the join.
+    for (const std::size_t at : {first.frames() - 4410, first.frames() - 100, first.frames() + 100}) {
+        rig.take_events();
+        play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        std::vector<float> heard;
+        while (heard.size() / 2 < at) {
+            const auto block = rig.render(std::min<std::size_t>(512, at - heard.size() / 2));
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        rig.send(command::Pause{});
+        const std::vector<float> pausing = rig.render(44100);
+        ASSERT_TRUE(std::all_of(pausing.begin() + 2 * fade_frames, pausing.end(), [](float x) {
+            return x == 0;
+        })) << at;
+        rig.send(command::Resume{});
+        const std::vector<float> rest = rig.play_out();
+        const std::size_t from = at + 2 * fade_frames;
+        EXPECT_TRUE(test::plays_exactly(std::vector<float>(rest.begin() + 2 * fade_frames, rest.end()),
+                                        both.slice(from, both.frames() - from).samples))
+            << at;
+        const auto started = rig.events_of<event::TrackStarted>();
+        ASSERT_EQ(started.size(), 2U) << at;
+        EXPECT_TRUE(started[1].gapless && started[1].track_id == "b") << at;
+    }
 }
 
 TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {
