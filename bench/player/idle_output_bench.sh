@@ -72,7 +72,8 @@ playing() {
     /usr/bin/python3 "$here/idle_output.py" share "$player" "$server" 8 remote >"$work/share" ||
         fail "no share measured"
     /usr/bin/python3 "$here/idle_output.py" pause recorded >"$work/paused" || fail "no silence after Pause"
-    sleep 1
+    # A pause held long enough for an idle sink to have been suspended, had the output let it.
+    sleep 5
     /usr/bin/python3 "$here/idle_output.py" resume recorded >"$work/resumed" || fail "no sound after Play"
     kill "$player"
     wait "$player" 2>/dev/null || true
