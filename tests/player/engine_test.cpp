@@ -236,6 +236,35 @@ TEST_F(Engine, ATrackOfAnotherRateAndChannelCountJoinsWithAllItsSound) {
     EXPECT_THAT(started, testing::ElementsAre("a", "b", "c"));
 }
 
+TEST_F(Engine, TracksShorterThanTheRingJoinOneAfterAnotherWithoutAGap) {
+    // Three tracks of 0.05 s between two longer ones, each asked for once the one before it is heard,
+    // as the view does: each is joined while the one before plays, and the whole is heard as one.
+    const Pcm whole = test::sine(440, 1.5, 44100, 2);
+    const std::size_t cuts[] = {0, 44100, 44100 + 2205, 44100 + 2 * 2205, 44100 + 3 * 2205, whole.frames()};
+    std::vector<PlaySource> sources;
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+        const std::string id(1, static_cast<char>('a' + i));
+        sources.push_back(encoded(whole.slice(cuts[i], cuts[i + 1] - cuts[i]), id + ".flac", id));
+    }
+    play(sources[0], sources[1]);
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    std::vector<float> heard;
+    std::size_t asked = 1;
+    while (rig.events_of<event::Ended>().empty()) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+        if (asked + 1 < sources.size() && rig.status().track_id == sources[asked].track_id) {
+            rig.send(command::Prefetch{sources[++asked]});
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        }
+        ASSERT_LT(heard.size(), 2U * 44100 * 10);
+    }
+    EXPECT_TRUE(test::plays_exactly(heard, whole.samples));
+    std::vector<std::string> started;
+    for (const auto& each : rig.events_of<event::TrackStarted>()) started.push_back(each.track_id);
+    EXPECT_THAT(started, testing::ElementsAre("a", "b", "c", "d", "e"));
+}
+
 TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     const Pcm source = test::sine(1000, 1.0, 44100, 2);
     play(encoded(source, "track.flac", "t"));
