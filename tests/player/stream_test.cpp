@@ -116,6 +116,29 @@ TEST_F(Stream, ASeekBackFromAJoinedStreamWaitsForNoneOfItsDownload) {
     EXPECT_TRUE(std::equal(joined, heard.end(), second.samples.begin()));
 }
 
+TEST_F(Stream, ASkipWhileTheNextEntryIsStillOpeningStopsItsDownload) {
+    // The next entry comes so slowly that it is still being opened when the listener skips past it.
+    const Pcm first = test::sine(440, 3.0, 44100, 2);
+    const Pcm skipped_to = test::sine(660, 0.5, 44100, 2);
+    test::encode(first, rig.home / "a.flac");
+    test::encode(test::sine(550, 10.0, 44100, 2), served / "b.flac");
+    test::encode(skipped_to, rig.home / "c.flac");
+    rig.send(command::Play{PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "a.flac", "a"),
+                                       source("b.flac", "rate=2000&chunked=1", "b"), 1}});
+    rig.render(4410);
+    ASSERT_FALSE(rig.status().next_ready);
+    rig.send(command::Play{
+        PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "c.flac", "c"), std::nullopt, 2}});
+    // The first track fades out, then the one skipped to is heard from its first sample.
+    constexpr std::size_t fade = 221;
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_TRUE(
+        test::plays_exactly(std::vector<float>(heard.begin() + 2 * fade, heard.end()), skipped_to.samples));
+    // What was opened for the entry skipped past ends, and leaves no file behind.
+    EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(downloaded(), 0U);
+}
+
 TEST_F(Stream, EveryFormatPlaysFromTheServer) {
     const Pcm pcm = test::sine(440, 1.5, 44100, 2);
     std::uint64_t request = 0;
