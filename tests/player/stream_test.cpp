@@ -116,7 +116,7 @@ TEST_F(Stream, ASeekBackFromAJoinedStreamWaitsForNoneOfItsDownload) {
     EXPECT_TRUE(std::equal(joined, heard.end(), second.samples.begin()));
 }
 
-TEST_F(Stream, ASkipWhileTheNextEntryIsStillOpeningStopsItsDownload) {
+TEST_F(Stream, ASkipWhileTheNextEntryIsStillOpeningIsHeardFromItsFirstSampleAndLeavesNothing) {
     // The next entry comes so slowly that it is still being opened when the listener skips past it.
     const Pcm first = test::sine(440, 3.0, 44100, 2);
     const Pcm skipped_to = test::sine(660, 0.5, 44100, 2);
