@@ -14,6 +14,8 @@
                                                media remote first
     idle_output.py pause SINK                  Pause over the media remote while the player plays;
                                                prints the milliseconds until the sink took silence
+    idle_output.py resume SINK                 Play over the media remote while the player is paused;
+                                               prints the milliseconds until the sink took sound again
 
 The sink is recorded by a stream of our own rather than by parec: any recording of a sink's monitor
 keeps the sink awake, unless it says that it must not, which parec can't. With SUSPENDED 1 the
@@ -229,6 +231,18 @@ def share(player, server, seconds, remote):
     print("%.2f %.2f" % ((after[0] - before[0]) / wall * 100, (after[1] - before[1]) / wall * 100))
 
 
+def key_to(recorder, press, until, failure):
+    """Prints the milliseconds from `press` to the time `until` finds at the sink."""
+    # Everything the sink took up to now is read, so that what follows is after the key.
+    recorder.drain()
+    start = time.monotonic()
+    press()
+    at = until(5)
+    if at is None:
+        fail(failure)
+    print("%.1f" % ((at - start) * 1000))
+
+
 def pause(sink):
     """The milliseconds from Pause to the first silence at the sink: the fade's start, and its 5 ms."""
     recorder = Recorder(sink, inhibit_suspend=True)
@@ -236,14 +250,15 @@ def pause(sink):
     while recorder.first_sound(0.05) is None:
         if time.monotonic() > deadline:
             fail("nothing plays before the pause")
-    # Everything the sink took up to now is read, so that what follows is after the key.
-    recorder.drain()
-    start = time.monotonic()
-    mpris().Pause()
-    silent = recorder.first_silence(5)
-    if silent is None:
-        fail("the sound went on for 5 s after Pause")
-    print("%.1f" % ((silent - start) * 1000))
+    key_to(recorder, lambda: mpris().Pause(), recorder.first_silence, "the sound went on for 5 s after Pause")
+
+
+def resume(sink):
+    """The milliseconds from Play after a pause to the first sample heard again: the sink stays
+    awake, so this is the player's own wait."""
+    recorder = Recorder(sink, inhibit_suspend=True)
+    key_to(recorder, lambda: mpris().Play(), recorder.first_sound,
+           "nothing was heard within 5 s of Play after a pause")
 
 
 def flac(demo):
@@ -279,6 +294,8 @@ if __name__ == "__main__":
         share(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), sys.argv[5:] == ["remote"])
     elif command == "pause" and len(sys.argv) == 3:
         pause(sys.argv[2])
+    elif command == "resume" and len(sys.argv) == 3:
+        resume(sys.argv[2])
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)

@@ -72,6 +72,9 @@ playing() {
     /usr/bin/python3 "$here/idle_output.py" share "$player" "$server" 8 remote >"$work/share" ||
         fail "no share measured"
     /usr/bin/python3 "$here/idle_output.py" pause recorded >"$work/paused" || fail "no silence after Pause"
+    # A pause held long enough for an idle sink to have been suspended, had the output let it.
+    sleep 5
+    /usr/bin/python3 "$here/idle_output.py" resume recorded >"$work/resumed" || fail "no sound after Play"
     kill "$player"
     wait "$player" 2>/dev/null || true
     player=""
@@ -98,6 +101,7 @@ for ((i = 0; i < rounds; i++)); do
         rounds_of[$build/player]+="$player_share "
         rounds_of[$build/server]+="$server_share "
         rounds_of[$build/pause]+="$(cat "$work/paused") "
+        rounds_of[$build/resume]+="$(cat "$work/resumed") "
     done
 done
 if command -v mpv >/dev/null; then
@@ -123,6 +127,8 @@ figure "PlayingAFlac/sound_server" "%" "$(trim "${rounds_of[now/server]}")" \
     "$(trim "${rounds_of[before/server]:-}")" "$(trim "${rounds_of[mpv/server]:-}")"
 figure "PlayingAFlac/pause_to_silence" "ms" "$(trim "${rounds_of[now/pause]}")" \
     "$(trim "${rounds_of[before/pause]:-}")" ""
+figure "PlayingAFlac/resume_to_sound" "ms" "$(trim "${rounds_of[now/resume]}")" \
+    "$(trim "${rounds_of[before/resume]:-}")" ""
 
 for suspended in 1 0; do
     times=()

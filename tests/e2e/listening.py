@@ -6,9 +6,9 @@
     listening.py judge DEMO HEARD EVENTS   compares what the sink heard with the decoded sources
 
 The queue holds the first two tracks of one album of each format the demo serves, the kept WavPack
-album first. On that album the listener pauses, resumes, seeks back and into the last two seconds
-and skips; on every other album a seek close to the end of the first track lets
-it run into the second, and a skip goes on to the next album. The judge asks of the recording:
+album first. On that album the listener pauses, resumes, steps the volume down and back, seeks
+back and into the last second and skips; on every other album a seek close to the end of the first
+track lets it run into the second, and a skip goes on to the next album. The judge asks of the recording:
 - at each change between the two tracks of an album, no silence above 1 ms; for lossless sources,
   the end of one and the start of the next heard bit for bit, with nothing between them;
 - on the kept album's smooth chords, from the first sound to the skip, no step above -40 dBFS;
@@ -41,6 +41,9 @@ ALBUMS = [
     (17, "AAC", False),
 ]
 SILENT = 1e-5  # -100 dBFS
+# How long before its end the kept album's first track is sought to: within its last second, long
+# after its successor was joined behind it.
+NEAR_END = 0.8
 STEP = 0.01  # -40 dBFS
 SUPPORT = os.path.join(os.environ.get("HOME", ""), "Library", "Application Support", "vantor")
 
@@ -143,7 +146,7 @@ def listen(demo, events_path):
     table = album_tracks(demo)
     log = Log(events_path)
     (album, (first, second), _, _), others = table[0], table[1:]
-    # The kept album: pause, resume, a seek back, a seek into the last two seconds, a skip.
+    # The kept album: pause, resume, volume steps, a seek back, a seek into the last second, a skip.
     log.act("play", "play")
     wait_until("Play started nothing", playing(first), 20)
     wait_until("the sound did not start", lambda: position() > 1.5, 10)
@@ -153,12 +156,17 @@ def listen(demo, events_path):
     log.act("resume", "play")
     wait_until("play after a pause did nothing", playing(first), 5)
     time.sleep(1.0)
+    # The volume stepped down and back, as a wheel over the slider does; the join below is heard
+    # bit for bit only if it came back to full exactly.
+    for level in ("0.5", "0.1", "1.0"):
+        log.act("volume " + level, "volume", level)
+        time.sleep(0.3)
     log.act("seek", "position", "1.0")
     wait_until("a seek back did not land", lambda: 0.9 <= position() < 1.8, 5)
     time.sleep(1.0)
-    near_end = first["duration"] - 1.2
+    near_end = first["duration"] - NEAR_END
     log.act("seek near the end", "position", "%.1f" % near_end)
-    wait_until("a seek into the last two seconds was not honoured",
+    wait_until("a seek into the last second was not honoured",
                lambda: position() >= near_end - 0.2 or remote("metadata", "mpris:trackid") == track_path(second["id"]), 3)
     wait_until("the first track did not run into the second", playing(second), 5)
     log.act("change")
@@ -229,14 +237,14 @@ def judge(demo, heard_path, events_path):
     problems, report = [], []
     # The recording's clock: the kept album's change, found bit for bit, against the act before it.
     (album, (first, second), _, _) = table[0]
-    joined = source[first["id"]][-RATE * FRAME:] + source[second["id"]][:RATE * FRAME]
+    joined = source[first["id"]][-(RATE // 2) * FRAME:] + source[second["id"]][:RATE * FRAME]
     kept_change = find(heard, joined)
     if kept_change is None:
-        fail("the kept WavPack album's change was not heard bit for bit: its last second and the next track's "
-             "first second do not follow each other unchanged anywhere in the %.1f s recorded" % seconds(total))
-    kept_change += RATE
+        fail("the kept WavPack album's change was not heard bit for bit: its last half second and the next "
+             "track's first second do not follow each other unchanged anywhere in the %.1f s recorded" % seconds(total))
+    kept_change += RATE // 2
     seek_near_end = next(at for at, name in events if name == "seek near the end")
-    origin = seek_near_end + 1.2 - seconds(kept_change)
+    origin = seek_near_end + NEAR_END - seconds(kept_change)
 
     def frame_at(wall):
         return int((wall - origin) * RATE)
@@ -249,9 +257,9 @@ def judge(demo, heard_path, events_path):
     # Every change between two tracks of an album.
     for album, (first, second), name, exact in table:
         tail, head = source[first["id"]], source[second["id"]]
-        # The last 0.8 s of the first track, then the first 0.5 s of the second, unchanged: the
+        # The last 0.6 s of the first track, then the first 0.5 s of the second, unchanged: the
         # change itself inserted or lost nothing (what silence there is belongs to the sources).
-        if find(heard, tail[-int(0.8 * RATE) * FRAME:] + head[:int(0.5 * RATE) * FRAME]) is not None:
+        if find(heard, tail[-int(0.6 * RATE) * FRAME:] + head[:int(0.5 * RATE) * FRAME]) is not None:
             report.append("%-32s joined bit for bit" % name)
             continue
         if exact:
@@ -305,7 +313,7 @@ def judge(demo, heard_path, events_path):
             pauses += 1
     if pauses < 1:
         problems.append("the pause was not heard as silence")
-    report.append("pause, resume, seeks and skip on the kept album: the largest step %.1f dBFS"
+    report.append("pause, resume, volume steps, seeks and skip on the kept album: the largest step %.1f dBFS"
                   % (20 * math.log10(max(step, 1e-9))))
     print("\n".join(report))
     if problems:

@@ -5,11 +5,12 @@
     rate_change.py listen DEMO         plays it through the media remote
     rate_change.py judge DEMO HEARD    compares what the sink heard with the decoded sources
 
-The queue holds the first tracks of the demo's 96 kHz album, of its 44.1 kHz FLAC album, and the
-second of the 96 kHz one. The listener skips from the first to the second, which needs an output of
-its own, and lets the second run into the third, which the player converts for the same output. The
-judge asks that the second was heard bit for bit from its first sample, with nothing of the first
-under it, and that the change into the third holds no silence above 1 ms.
+The queue holds the first tracks of the demo's 96 kHz album, of its 44.1 kHz FLAC album, the
+second of the 96 kHz one and the first of the 48 kHz Opus album, which the server sends converted.
+The listener skips from the first to the second, which needs an output of its own, and lets the
+second run into the third and the third into the fourth, which the player converts for the same
+output. The judge asks that the second was heard bit for bit from its first sample, with nothing of
+the first under it, and that neither change after it holds a silence above 1 ms.
 """
 
 import array
@@ -27,8 +28,8 @@ SILENT = listening.SILENT
 def queue(demo):
     by_index = {index: (album, songs)
                 for (index, _, _), (album, songs, _, _) in zip(listening.ALBUMS, listening.album_tracks(demo))}
-    (high, high_songs), (flac, flac_songs) = by_index[8], by_index[4]
-    return [(high, high_songs[0]), (flac, flac_songs[0]), (high, high_songs[1])]
+    (high, high_songs), (flac, flac_songs), (opus, opus_songs) = by_index[8], by_index[4], by_index[12]
+    return [(high, high_songs[0]), (flac, flac_songs[0]), (high, high_songs[1]), (opus, opus_songs[0])]
 
 
 def prepare(demo, url):
@@ -43,7 +44,7 @@ def prepare(demo, url):
 
 
 def listen(demo):
-    first, second, third = (song for _, song in queue(demo))
+    first, second, third, fourth = (song for _, song in queue(demo))
     listening.remote("play")
     listening.wait_until("Play started nothing", listening.playing(first), 20)
     listening.wait_until("the sound did not start", lambda: listening.position() > 1.5, 10)
@@ -53,10 +54,13 @@ def listen(demo):
     listening.remote("position", "%.1f" % (second["duration"] - 1.5))
     listening.wait_until("the second track did not run into the third", listening.playing(third), 5)
     time.sleep(1.0)
+    listening.remote("position", "%.1f" % (third["duration"] - 1.5))
+    listening.wait_until("the third track did not run into the fourth", listening.playing(fourth), 5)
+    time.sleep(1.0)
 
 
 def judge(demo, heard_path):
-    _, second, _ = (song for _, song in queue(demo))
+    _, second, _, _ = (song for _, song in queue(demo))
     heard = open(heard_path, "rb").read()
     heard = heard[:len(heard) // listening.FRAME * listening.FRAME]
     head = listening.decoded(os.path.join(demo, second["file"]))
@@ -76,12 +80,15 @@ def judge(demo, heard_path):
             quiet += 1
         print("the 44.1 kHz track reached by a skip from the 96 kHz one: heard bit for bit from its first "
               "sample, %.1f ms of silence before it" % (quiet / RATE * 1000))
+        # From the last half second of the 44.1 kHz track to the end of the recording, which stops
+        # while the fourth track still plays: both joins, and the seek between them.
         end = opening + len(head) // listening.FRAME
-        silence = listening.longest_silence(heard, end - RATE // 2, min(end + RATE // 2, len(heard) // listening.FRAME))
-        print("its end running into the 96 kHz track: the longest silence %.2f ms" % (silence / RATE * 1000))
+        silence = listening.longest_silence(heard, end - RATE // 2, len(heard) // listening.FRAME)
+        print("its end running into the 96 kHz track, and that one into the 48 kHz one: the longest "
+              "silence %.2f ms" % (silence / RATE * 1000))
         if silence > RATE // 1000:
-            problems.append("%.2f ms of silence where the 44.1 kHz track runs into the 96 kHz one" % (
-                silence / RATE * 1000))
+            problems.append("%.2f ms of silence where the 44.1 kHz track runs into the 96 kHz one, or that "
+                            "one into the 48 kHz one" % (silence / RATE * 1000))
     if problems:
         listening.fail("\n  ".join(problems))
 

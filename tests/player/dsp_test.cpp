@@ -174,6 +174,35 @@ TEST(Resampler, KeepsThePitchAcrossRates) {
     EXPECT_NEAR(test::dominant_hz(out, 2, 44100, 1000), 1000, 0.5);
 }
 
+TEST(Resampler, LetsOutEveryFrameOfATrackByItsEnd) {
+    // Each output frame within the track's length, and none beyond: position j × source rate /
+    // output rate below the frames given. The last is the track's last frame, held.
+    struct Case {
+        std::uint32_t source_rate, output_rate, channels;
+        std::size_t frames, heard;
+    };
+    const Case cases[] = {
+        {48000, 44100, 2, 1000, 919},  {44100, 48000, 2, 1000, 1089}, {96000, 44100, 2, 1001, 460},
+        {22050, 44100, 1, 1000, 2000}, {48000, 44100, 2, 2, 2},       {22050, 44100, 2, 1, 2},
+    };
+    for (const Case& each : cases) {
+        Resampler resampler(each.source_rate, each.channels, each.output_rate, 2);
+        std::vector<float> ramp;
+        for (std::size_t f = 0; f < each.frames; ++f) {
+            ramp.insert(ramp.end(), each.channels, static_cast<float>(f + 1) / each.frames);
+        }
+        std::vector<float> out = convert(resampler, ramp);
+        resampler.drain(out);
+        EXPECT_EQ(out.size() / 2, each.heard)
+            << each.source_rate << " -> " << each.output_rate << ", " << each.frames << " frames";
+        EXPECT_NEAR(out.back(), 1.0F, 2.5F / each.frames) << each.frames;
+        // Drained, it starts afresh: nothing is let out twice.
+        const std::size_t drained = out.size();
+        resampler.drain(out);
+        EXPECT_EQ(out.size(), drained);
+    }
+}
+
 TEST(Scope, TracksCorrelation) {
     ScopeShared scope;
     const std::vector<float> silence(64, 0.0F);

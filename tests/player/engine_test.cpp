@@ -84,8 +84,8 @@ TEST_F(Engine, JoinsTwoTracksWithoutLosingASample) {
 TEST_F(Engine, ASeekNearTheEndIsHonouredThoughTheNextTrackIsJoined) {
     const Pcm first = test::sine(440, 1.5, 44100, 2);
     const Pcm second = test::sine(660, 1.0, 44100, 2);
-    // Back into the track, and past its end, which lands 0.05 s before it.
-    for (const double target : {0.5, 9.0}) {
+    // Back into the track, within its last second, and past its end, which lands 0.05 s before it.
+    for (const double target : {0.5, 1.2, 9.0}) {
         play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
         ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
         rig.render(4410);
@@ -202,6 +202,69 @@ TEST_F(Engine, AFasterSuccessorKeepsItsPitchOnTheSameOutput) {
     EXPECT_NEAR(static_cast<double>(heard.size()) / 2, 44100 * 2, 1024);
 }
 
+TEST_F(Engine, ATrackOfAnotherRateAndChannelCountJoinsWithAllItsSound) {
+    // 44.1 kHz stereo, then 48 kHz mono through the resampler on the same output, then 44.1 kHz
+    // stereo again. The middle one's sound reaches to its last frame: 24,001 frames at 48 kHz are
+    // 22,051 at 44.1 kHz, where its last two frames, held back by the interpolation, went missing.
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm third = test::sine(660, 0.5, 44100, 2);
+    play(encoded(first, "a.flac", "a"),
+         encoded(test::sine(550, 0.6, 48000, 1).slice(0, 24001), "b.flac", "b"));
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    std::vector<float> heard;
+    bool asked = false;
+    while (rig.events_of<event::Ended>().empty()) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+        // The view asks for the entry after a joined one once it is heard.
+        if (!asked && rig.status().track_id == "b") {
+            rig.send(command::Prefetch{encoded(third, "c.flac", "c")});
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+            asked = true;
+        }
+        ASSERT_LT(heard.size(), 2U * 44100 * 10);
+    }
+    EXPECT_EQ(rig.device->opens(), 1);
+    ASSERT_TRUE(std::equal(first.samples.begin(), first.samples.end(), heard.begin()));
+    const auto third_at = std::search(heard.begin() + static_cast<std::ptrdiff_t>(first.samples.size()),
+                                      heard.end(), third.samples.begin(), third.samples.end());
+    ASSERT_NE(third_at, heard.end()) << "the third track was not heard sample for sample";
+    EXPECT_EQ((third_at - heard.begin()) / 2 - static_cast<std::ptrdiff_t>(first.frames()), 22051);
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(third_at, heard.end()), third.samples));
+    std::vector<std::string> started;
+    for (const auto& each : rig.events_of<event::TrackStarted>()) started.push_back(each.track_id);
+    EXPECT_THAT(started, testing::ElementsAre("a", "b", "c"));
+}
+
+TEST_F(Engine, TracksShorterThanTheRingJoinOneAfterAnotherWithoutAGap) {
+    // Three tracks of 0.05 s between two longer ones, each asked for once the one before it is heard,
+    // as the view does: each is joined while the one before plays, and the whole is heard as one.
+    const Pcm whole = test::sine(440, 1.5, 44100, 2);
+    const std::size_t cuts[] = {0, 44100, 44100 + 2205, 44100 + 2 * 2205, 44100 + 3 * 2205, whole.frames()};
+    std::vector<PlaySource> sources;
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+        const std::string id(1, static_cast<char>('a' + i));
+        sources.push_back(encoded(whole.slice(cuts[i], cuts[i + 1] - cuts[i]), id + ".flac", id));
+    }
+    play(sources[0], sources[1]);
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    std::vector<float> heard;
+    std::size_t asked = 1;
+    while (rig.events_of<event::Ended>().empty()) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+        if (asked + 1 < sources.size() && rig.status().track_id == sources[asked].track_id) {
+            rig.send(command::Prefetch{sources[++asked]});
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        }
+        ASSERT_LT(heard.size(), 2U * 44100 * 10);
+    }
+    EXPECT_TRUE(test::plays_exactly(heard, whole.samples));
+    std::vector<std::string> started;
+    for (const auto& each : rig.events_of<event::TrackStarted>()) started.push_back(each.track_id);
+    EXPECT_THAT(started, testing::ElementsAre("a", "b", "c", "d", "e"));
+}
+
 TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     const Pcm source = test::sine(1000, 1.0, 44100, 2);
     play(encoded(source, "track.flac", "t"));
@@ -224,6 +287,38 @@ TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     heard.insert(heard.end(), rest.begin(), rest.end());
     // A 1 kHz sine this loud moves by 0.07 a sample; the cut of a pause would jump by up to 0.5.
     EXPECT_LT(test::largest_step(heard, 2), 0.075F);
+}
+
+TEST_F(Engine, APauseHeldAcrossAJoinResumesWhereItStoppedAndLosesNothing) {
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm second = test::sine(660, 0.5, 44100, 2);
+    const Pcm both = test::concat(first, second);
+    // Paused in the first track's last 0.1 s, so close to its end that the fade out reaches into
+    // the second, and just after the join.
+    for (const std::size_t at : {first.frames() - 4410, first.frames() - 100, first.frames() + 100}) {
+        rig.take_events();
+        play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"));
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        std::vector<float> heard;
+        while (heard.size() / 2 < at) {
+            const auto block = rig.render(std::min<std::size_t>(512, at - heard.size() / 2));
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        rig.send(command::Pause{});
+        const std::vector<float> pausing = rig.render(44100);
+        ASSERT_TRUE(std::all_of(pausing.begin() + 2 * fade_frames, pausing.end(), [](float x) {
+            return x == 0;
+        })) << at;
+        rig.send(command::Resume{});
+        const std::vector<float> rest = rig.play_out();
+        const std::size_t from = at + 2 * fade_frames;
+        EXPECT_TRUE(test::plays_exactly(std::vector<float>(rest.begin() + 2 * fade_frames, rest.end()),
+                                        both.slice(from, both.frames() - from).samples))
+            << at;
+        const auto started = rig.events_of<event::TrackStarted>();
+        ASSERT_EQ(started.size(), 2U) << at;
+        EXPECT_TRUE(started[1].gapless && started[1].track_id == "b") << at;
+    }
 }
 
 TEST_F(Engine, PlayingWhilePausedStartsTheNewTrackCleanly) {

@@ -89,6 +89,56 @@ TEST_F(Stream, ASeekInsideTheDownloadedPartDoesNotWait) {
     EXPECT_TRUE(std::equal(again.begin() + 4 * fade, again.end(), pcm.samples.begin() + 2 * (11025 + fade)));
 }
 
+TEST_F(Stream, ASeekBackFromAJoinedStreamWaitsForNoneOfItsDownload) {
+    // The first track is heard to its last second with the second, still downloading, joined behind
+    // it. The seek back takes the second out of the ring and rewinds it, within what has come.
+    const Pcm first = test::sine(440, 1.5, 44100, 2);
+    const Pcm second = test::sine(660, 10.0, 44100, 2);
+    test::encode(first, rig.home / "a.flac");
+    test::encode(second, served / "b.flac");
+    const auto size = std::filesystem::file_size(served / "b.flac");
+    rig.send(command::Play{PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "a.flac", "a"),
+                                       source("b.flac", "rate=20000&chunked=1", "b"), 1}});
+    // The first track is all in the ring at once; what the ring holds beyond it is the second's.
+    rig.turn_until([&] { return rig.status().buffer_fill > 0.8F; });
+    rig.render(4410);
+    rig.send(command::Seek{0.5});
+    EXPECT_LT(downloaded(), size) << "the seek waited for the download";
+    constexpr std::size_t fade = 221;
+    std::vector<float> heard;
+    while (heard.size() < 2U * (44100 + 4410)) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+    }
+    const std::size_t from = 22050 + fade;
+    EXPECT_TRUE(std::equal(first.samples.begin() + 2 * from, first.samples.end(), heard.begin() + 4 * fade));
+    const auto joined = heard.begin() + 4 * fade + 2 * (first.frames() - from);
+    EXPECT_TRUE(std::equal(joined, heard.end(), second.samples.begin()));
+}
+
+TEST_F(Stream, ASkipWhileTheNextEntryIsStillOpeningIsHeardFromItsFirstSampleAndLeavesNothing) {
+    // The next entry comes so slowly that it is still being opened when the listener skips past it.
+    const Pcm first = test::sine(440, 3.0, 44100, 2);
+    const Pcm skipped_to = test::sine(660, 0.5, 44100, 2);
+    test::encode(first, rig.home / "a.flac");
+    test::encode(test::sine(550, 10.0, 44100, 2), served / "b.flac");
+    test::encode(skipped_to, rig.home / "c.flac");
+    rig.send(command::Play{PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "a.flac", "a"),
+                                       source("b.flac", "rate=2000&chunked=1", "b"), 1}});
+    rig.render(4410);
+    ASSERT_FALSE(rig.status().next_ready);
+    rig.send(command::Play{
+        PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "c.flac", "c"), std::nullopt, 2}});
+    // The first track fades out, then the one skipped to is heard from its first sample.
+    constexpr std::size_t fade = 221;
+    const std::vector<float> heard = rig.play_out();
+    EXPECT_TRUE(
+        test::plays_exactly(std::vector<float>(heard.begin() + 2 * fade, heard.end()), skipped_to.samples));
+    // What was opened for the entry skipped past ends, and leaves no file behind.
+    EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(downloaded(), 0U);
+}
+
 TEST_F(Stream, EveryFormatPlaysFromTheServer) {
     const Pcm pcm = test::sine(440, 1.5, 44100, 2);
     std::uint64_t request = 0;

@@ -102,16 +102,30 @@ void Resampler::convert(std::span<const float> source, std::vector<float>& out) 
             write_mapped(out);
             continue;
         }
-        for (std::size_t c = 0; c < history_.size(); ++c) push_tap(history_[c], mapped_[c], count_ == 0);
-        const unsigned before = count_;
-        count_ = std::min(count_ + 1, 4U);
-        if (before < 2) continue;
-        while (phase_ < 1) {
-            write_interpolated(out);
-            phase_ += ratio_;
-        }
-        phase_ -= 1;
+        push_mapped(out);
     }
+}
+
+void Resampler::push_mapped(std::vector<float>& out) {
+    for (std::size_t c = 0; c < history_.size(); ++c) push_tap(history_[c], mapped_[c], count_ == 0);
+    const unsigned before = count_;
+    count_ = std::min(count_ + 1, 4U);
+    if (before < 2) return;
+    while (phase_ < 1) {
+        write_interpolated(out);
+        phase_ += ratio_;
+    }
+    phase_ -= 1;
+}
+
+void Resampler::drain(std::vector<float>& out) {
+    // An output frame between two source frames waits for the one after them. The last frame held
+    // twice more lets out every output frame before the track's end, and none past it.
+    if (source_rate_ != output_rate_ && count_ > 0) {
+        push_mapped(out);
+        push_mapped(out);
+    }
+    clear();
 }
 
 }  // namespace vantor

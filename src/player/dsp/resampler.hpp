@@ -19,6 +19,11 @@ class Resampler {
     /// Appends the converted frames of `source` to `out`; a trailing partial frame is ignored.
     void convert(std::span<const float> source, std::vector<float>& out);
 
+    /// Appends what the interpolation still holds back at the end of a track: the output frames that
+    /// fall within its last two source frames, which the next frames would otherwise have let out.
+    /// The history is then cleared.
+    void drain(std::vector<float>& out);
+
     /// Forgets the history and the phase, as after a seek.
     void clear();
 
@@ -28,6 +33,8 @@ class Resampler {
     void map_frame(const float* frame);
     void write_mapped(std::vector<float>& out) const;
     void write_interpolated(std::vector<float>& out) const;
+    /// Pushes `mapped_` into the history and writes the output frames it lets out.
+    void push_mapped(std::vector<float>& out);
 
     std::uint32_t source_rate_;
     std::uint32_t output_rate_;

@@ -516,14 +516,15 @@ void AudioWorker::fill(std::size_t enough) {
         if ((output_->frames_written - before) * output_->format.channels >= enough) return;
         decoded_.clear();
         const DecodeOutcome outcome = track_->decoder->decode_next(decoded_);
-        if (outcome.step == DecodeStep::Failed) {
+        if (outcome.step != DecodeStep::Samples) {
+            // The track's last frames, still held back by a rate conversion, go in before it ends.
             track_->end_of_stream = true;
-            error_ = outcome.error;
-            send(event::PlaybackFailed{outcome.error, request_id_});
-            return;
-        }
-        if (outcome.step == DecodeStep::End) {
-            track_->end_of_stream = true;
+            resampler_->drain(pending_);
+            write_pending();
+            if (outcome.step == DecodeStep::Failed) {
+                error_ = outcome.error;
+                send(event::PlaybackFailed{outcome.error, request_id_});
+            }
             return;
         }
         if (decoded_.empty()) continue;
