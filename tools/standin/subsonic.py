@@ -513,6 +513,10 @@ def stream(hub, handler, user, params, pairs):
     song = hub.catalog.song(required(params, "id"))
     if song is None:
         raise ApiError(NOT_FOUND, "Song not found")
+    if params.get("format", "raw") == "raw" and hub.state.is_missing(hub.catalog, song["id"]):
+        # A scan found the file gone and kept its record, marked missing: every release still looks
+        # it up, fails to open the file and sends that as an internal error.
+        raise ApiError(OTHER, "Internal Server Error: open /music/%s: no such file or directory" % song["path"])
     path = hub.catalog.media_file(song)
     if path is None:
         sample = hub.catalog.sample_audio()
