@@ -267,6 +267,9 @@ std::vector<Path> Playlists::cover_paths(std::string_view playlist_id,
         if (auto path = covers_.cover_art(album_id, cover_size)) paths.push_back(*std::move(path));
     }
     if (!paths.empty()) return paths;
+    // A playlist listed without cover art has none: newer servers name no image they know is absent,
+    // and would answer the playlist's id with their placeholder. Only one not listed is asked by id.
+    if (!cover_art && summary(playlist_id)) return paths;
     if (auto own = covers_.cover_art(cover_art.value_or(std::string(playlist_id)), cover_size))
         paths.push_back(*std::move(own));
     return paths;

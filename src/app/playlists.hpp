@@ -122,7 +122,8 @@ class Playlists : public QObject {
     /// Up to four album ids of the entries, in playlist order, for a tile of their covers.
     std::vector<std::string> cover_album_ids(std::string_view playlist_id) const;
     /// The cover files of a playlist's tile that are on disk now: those of its first albums, else its
-    /// own art. The others are fetched, and `Covers::cover_ready` tells when one arrives.
+    /// own art, which a playlist listed without any has not. The others are fetched, and
+    /// `Covers::cover_ready` tells when one arrives.
     std::vector<Path> cover_paths(std::string_view playlist_id, const std::optional<std::string>& cover_art);
 
     // The "Add to playlist" submenus. The labels are taken when a menu opens, and a pick names the

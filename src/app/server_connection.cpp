@@ -16,7 +16,7 @@ SaveOutcome failed(std::string text) {
 
 SaveOutcome save_server_connection(const ConnectRequest& request, PasswordStore& passwords,
                                    const Path& config_file) {
-    const Config& config = request.config;
+    Config config = request.config;
     std::string password;
     if (request.password) {
         password = *request.password;
@@ -34,6 +34,11 @@ SaveOutcome save_server_connection(const ConnectRequest& request, PasswordStore&
             return failed("Sign-in failed. Check your username and password.");
         }
         return failed(unreached_text(session.error()));
+    }
+    // A server that moved the sign-in from http to https is kept at its https address, so that no
+    // later sign-in sends the password in the clear first.
+    if (session->base_url.starts_with("https:") && !config.server_url.starts_with("https:")) {
+        config.server_url = session->base_url;
     }
     // A release older than the player reads is refused before anything is stored.
     const auto identity = session->subsonic_client().server_release();

@@ -1,6 +1,7 @@
 #include "server/nd_session.hpp"
 
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "server/native_listing.hpp"
 
 #include <algorithm>
@@ -23,7 +24,27 @@ std::string json_object(std::initializer_list<std::pair<std::string_view, std::s
     return std::move(writer).text();
 }
 
+constexpr std::string_view sign_in_path = "/auth/login";
+
 }  // namespace
+
+std::optional<std::string> secure_sign_in_base(std::string_view base_url, const http::Response& response) {
+    // 303 sends another resource, not this one moved.
+    const auto status = response.status;
+    if (status != 301 && status != 302 && status != 307 && status != 308) return std::nullopt;
+    const auto location = response.headers.find("Location");
+    const auto from = Url::parse(fmt::format("{}{}", base_url, sign_in_path));
+    auto to = location ? Url::parse(*location) : std::nullopt;
+    if (!from || !to || from->scheme != "http" || to->scheme != "https" || to->host != from->host) {
+        return std::nullopt;
+    }
+    if (!to->username.empty() || !to->password.empty() || to->query || !to->path.ends_with(sign_in_path)) {
+        return std::nullopt;
+    }
+    to->path.resize(to->path.size() - sign_in_path.size());
+    to->fragment.reset();
+    return std::string(trim_end(to->text(), '/'));
+}
 
 ServerError native_status_error(std::uint16_t status) {
     if (status == 401) return ServerError::sign_in_rejected();
@@ -41,13 +62,24 @@ ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string
     NdSession session{.base_url = std::string(trim_end(server_url, '/')),
                       .username = std::string(username),
                       .client = session_client()};
-    const auto response = session.client.send({
+    http::Request request{
         .method = http::Method::Post,
-        .url = session.base_url + "/auth/login",
+        .url = fmt::format("{}{}", session.base_url, sign_in_path),
         .headers = {{"Content-Type", "application/json"}},
         .body = json_object({{"username", username}, {"password", password}}),
         .cancel = std::move(cancel),
-    });
+    };
+    auto response = session.client.send(request);
+    // A server that takes its clients from http to https on the same host is signed in to there, the
+    // same request sent again; the session then speaks only https. The client follows no redirect that
+    // carries the password elsewhere, and browsers' turning a moved POST into a GET would end in 405.
+    if (response) {
+        if (auto secure = secure_sign_in_base(session.base_url, *response)) {
+            session.base_url = *std::move(secure);
+            request.url = fmt::format("{}{}", session.base_url, sign_in_path);
+            response = session.client.send(request);
+        }
+    }
     if (!response) return fail_with(native_transfer_error(response.error()));
     if (response->status == 401 || response->status == 403) return fail_with(ServerError::sign_in_rejected());
     if (response->status == 429) {

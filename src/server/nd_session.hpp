@@ -78,9 +78,15 @@ struct NdSession {
 
 /// Signs in at "/auth/login". The password goes into the request body only: it is kept nowhere and
 /// appears in no error. 401 and 403 are SignInRejected. A `cancel` set meanwhile ends the request.
+/// A sign-in over http that the server moves to https on the same host is sent there once more,
+/// and the session's `base_url` is then the https one.
 [[nodiscard]] ServerResult<NdSession> navidrome_login(std::string_view server_url, std::string_view username,
                                                       std::string_view password,
                                                       std::optional<CancelFlag> cancel = std::nullopt);
+
+/// The https address to sign in at again when the answer to a sign-in at `base_url` moved it there:
+/// a redirect of the sign-in itself from http to https on the same host, any port, and no other.
+std::optional<std::string> secure_sign_in_base(std::string_view base_url, const http::Response& response);
 
 /// Adds the native interface's authorisation header to a request.
 void set_nd_authorization(http::Request& request, std::string value);

@@ -56,4 +56,17 @@ ServerResult<void> check_status_response(std::string_view body) {
     return {};
 }
 
+std::string media_reply_failure(std::string_view body) {
+    const auto envelope = read_envelope(body, {}, [](json::Value) {});
+    if (!envelope || envelope->status == "ok") return "the server sent no audio";
+    const auto& error = envelope->error;
+    if (error && error->code == 70) return "the server no longer has this track";
+    // A scan that found the file gone keeps its record, marked missing; opening it fails with the
+    // system's own words.
+    if (error && error->message.find("no such file or directory") != std::string::npos) {
+        return "the track's file is missing on the server";
+    }
+    return envelope_error(envelope->status, error).text();
+}
+
 }  // namespace vantor

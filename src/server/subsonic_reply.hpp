@@ -45,6 +45,11 @@ ServerError envelope_error(std::string_view status, const std::optional<ApiErr>&
 /// Success, or the error of a reply to a call without payload.
 [[nodiscard]] ServerResult<void> check_status_response(std::string_view body);
 
+/// What a media call (a stream, a download) answered with a reply of the interface in place of the
+/// media, as the server sends its failures at status 200, says went wrong, in words for the user:
+/// a track the server no longer holds, or whose file a scan found gone, is named so.
+std::string media_reply_failure(std::string_view body);
+
 /// The payload of a reply with status "ok", none when it had none; the error of any other reply.
 template <class Payload, class Read>
 [[nodiscard]] ServerResult<std::optional<Payload>> read_payload_reply(std::string_view body,

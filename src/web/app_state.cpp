@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/memory.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "web/http/blocking.hpp"
 
 #include <boost/asio/post.hpp>
@@ -38,6 +39,15 @@ bool same_server(std::string_view a, std::string_view b) {
     return trim_end(a, '/') == trim_end(b, '/');
 }
 
+/// Whether credentials stored for `stored` are the configured server's: the same address, or the
+/// https one on the same host that the server moved a sign-in at the configured http one to.
+bool stored_for_server(std::string_view stored, std::string_view configured) {
+    if (same_server(stored, configured)) return true;
+    const auto from = Url::parse(configured);
+    const auto to = Url::parse(stored);
+    return from && to && from->scheme == "http" && to->scheme == "https" && from->host == to->host;
+}
+
 AppState::AppState(AppStateInputs inputs)
     : blocking_(std::max(8U, 2 * std::thread::hardware_concurrency())),
       work_(std::max(2U, std::thread::hardware_concurrency())),
@@ -56,7 +66,7 @@ AppState::AppState(AppStateInputs inputs)
     // Credentials for another server or user are dropped at once; the sessions stay.
     const auto stored = sessions.read([](const PersistedState& state) { return state.subsonic; });
     if (stored) {
-        if (same_server(stored->base_url, config_.server_url) && stored->username == config_.username) {
+        if (stored_for_server(stored->base_url, config_.server_url) && stored->username == config_.username) {
             auth_ = stored;
         } else {
             sessions.forget_account();

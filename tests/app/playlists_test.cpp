@@ -589,8 +589,9 @@ TEST_P(PlaylistsOnEachRelease, EntriesTakeTheLibrarysNamesAndLoudness) {
     auto tracks = fetch_library_tracks(nd, CancelFlag{}).value().value();
     const Track song = tracks.front();
     const std::string song_id(song.id);
-    // The Subsonic replies add a subtitle to the title, and from 0.61 a version to the album's name.
-    server.put_tags("subtitles", {{song_id, "Live"}});
+    // The Subsonic replies add a subtitle to the title, and from 0.61 a version to the album's name;
+    // after 0.63.2 one already in brackets keeps them.
+    server.put_tags("subtitles", {{song_id, "[Live]"}});
     server.put_tags("album-versions", {{std::string(*song.albumId), "Deluxe Edition"}});
     // Before 0.57 they leave out a loudness tag of 0, as they do an untagged one.
     server.put_loudness(song_id,
@@ -602,7 +603,9 @@ TEST_P(PlaylistsOnEachRelease, EntriesTakeTheLibrarysNamesAndLoudness) {
     library.install_tracks(std::make_shared<const std::vector<Track>>(std::move(tracks)));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return library.library() && !library.library()->tracks.tracks.empty(); }, 10000));
-    ASSERT_NE(client.get_playlist(make_playlist("Mix", {song_id})).value().front().title, song.title);
+    const bool brackets_kept = std::string_view(GetParam()) == "next";
+    ASSERT_EQ(client.get_playlist(make_playlist("Mix", {song_id})).value().front().title,
+              song.title + (brackets_kept ? " [Live]" : " ([Live])"));
 
     const std::string id = make_playlist("Tagged", {song_id, songs[1]});
     load(id);
@@ -629,6 +632,39 @@ TEST_P(PlaylistsOnEachRelease, EntriesTakeTheLibrarysNamesAndLoudness) {
     ASSERT_FALSE(playback.queue().items.empty());
     EXPECT_EQ(playback.queue().items.front().title, song.title);
     EXPECT_EQ(playback.queue().items.front().album_name, song.album);
+}
+
+// A playlist imported from an m3u file in the music folder follows its file. Up to 0.63.2 the server
+// lets its tracks be edited like any other's; after it, it marks it read-only and refuses the edit.
+TEST_P(PlaylistsOnEachRelease, APlaylistSyncedFromItsFileIsOfferedForEditsWhereTheServerTakesThem) {
+    const std::string synced = make_playlist("Imported", {songs[0]});
+    server.steer_ids("synced", {synced});
+    fetch_summaries();
+    const bool fixed = std::string_view(GetParam()) == "next";
+    EXPECT_EQ(playlists.summary(synced).value().readonly, fixed);
+    EXPECT_EQ(playlists.submenu_labels().size(), fixed ? 0 : 1);
+    const auto added = client.call("updatePlaylist", {{"playlistId", synced}, {"songIdToAdd", songs[1]}});
+    EXPECT_EQ(added.has_value(), !fixed);
+    if (!added) {
+        EXPECT_EQ(added.error(), ServerError::not_allowed());
+    }
+}
+
+// Up to 0.63.2 every playlist names a cover of its own; after it, one known to have no image names
+// none, and its id would be answered with the placeholder.
+TEST_P(PlaylistsOnEachRelease, APlaylistListedWithoutCoverArtIsAskedForNone) {
+    const std::string empty = make_playlist("Empty", {});
+    fetch_summaries();
+    const bool named = std::string_view(GetParam()) != "next";
+    ASSERT_EQ(playlists.summary(empty).value().coverArt.has_value(), named);
+    mark();
+    EXPECT_TRUE(playlists.cover_paths(empty, playlists.summary(empty)->coverArt).empty());
+    // A playlist not listed at all is still asked for by its id.
+    static_cast<void>(playlists.cover_paths("unlisted", std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("/rest/getCoverArt", "id=unlisted") == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("/rest/getCoverArt") == (named ? 2U : 1U); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(requests("/rest/getCoverArt"), named ? 2U : 1U);
 }
 
 // Before its songs are synced, an album's page asks the server for them, whose reply names the

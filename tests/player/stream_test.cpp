@@ -184,6 +184,15 @@ TEST_F(Stream, AFinishedDownloadPlaysWholeAndLeavesItsPeaks) {
 TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
     test::encode(test::sine(440, 4.0, 44100, 2), served / "track.flac");
     test::put_file(served / "notes.flac", "ffconcat version 1.0\nfile 'track.flac'\n");
+    // The server sends what stops a track as a reply of its interface, at status 200.
+    const auto reply = [](int code, std::string_view message) {
+        return fmt::format(R"({{"subsonic-response":{{"status":"failed","version":"1.16.1",)"
+                           R"("error":{{"code":{},"message":"{}"}}}}}})",
+                           code, message);
+    };
+    test::put_file(served / "gone.flac",
+                   reply(0, "Internal Server Error: open /music/a: no such file or directory"));
+    test::put_file(served / "purged.flac", reply(70, "data not found"));
     struct Case {
         PlaySource played;
         std::string message;
@@ -196,6 +205,8 @@ TEST_F(Stream, BrokenDownloadsEndWithTheirReasonAndNoPeaks) {
         {source("track.flac", "status=404"), "stream returned HTTP 404"},
         {source("absent.flac", ""), "stream returned HTTP 404"},
         {source("notes.flac", ""), "probe audio failed"},
+        {source("gone.flac", "type=application/json"), "the track's file is missing on the server"},
+        {source("purged.flac", "type=application/json"), "the server no longer has this track"},
         {PlaySource{.track_id = "x", .url = "http://127.0.0.1:1/track.flac?t=secret-token"},
          "stream request failed"},
     };

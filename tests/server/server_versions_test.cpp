@@ -5,6 +5,7 @@
 #include "server/library_sync.hpp"
 #include "server/native_sessions.hpp"
 #include "server/server_version.hpp"
+#include "server/subsonic_reply.hpp"
 #include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
@@ -203,6 +204,32 @@ TEST(ServerVersions, ARefusedPlaylistEditIsNotAllowedOnEveryRelease) {
             EXPECT_EQ(edit.error(), ServerError::not_allowed()) << edit.error().text();
         }
         EXPECT_EQ(demo->subsonic_client().get_playlist((*shared)->id).value().size(), 2U);
+    }
+}
+
+// A scan that finds a song's file gone keeps its record, marked missing, on every release: the
+// library sync leaves it out, but one played or starred before the next sync is still looked up.
+TEST(ServerVersions, ASongWhoseFileAScanFoundGoneIsStillKnownButSendsNoAudio) {
+    for (const char* version : every_version) {
+        if (!supported(version)) continue;
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "4:8:1", "--server-version", version});
+        auto demo = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(demo);
+        const std::string song = first_song_id(*demo);
+        server.steer_ids("missing", {song});
+        const SubsonicClient client = demo->subsonic_client();
+        EXPECT_TRUE(client.call("getSong", {{"id", song}}));
+        EXPECT_TRUE(client.call("star", {{"id", song}}));
+        EXPECT_TRUE(client.call("scrobble", {{"id", song}, {"submission", "true"}}));
+        const auto streamed =
+            get_response_body(client.method_url("stream", {{"id", song}, {"format", "raw"}}));
+        ASSERT_TRUE(streamed);
+        EXPECT_EQ(media_reply_failure(*streamed), "the track's file is missing on the server");
+        const auto unknown =
+            get_response_body(client.method_url("stream", {{"id", "gone"}, {"format", "raw"}}));
+        ASSERT_TRUE(unknown);
+        EXPECT_EQ(media_reply_failure(*unknown), "the server no longer has this track");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "server/nd_session.hpp"
 #include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
+#include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
 
@@ -78,6 +79,62 @@ TEST_F(SignIn, TellsARefusalFromAFailure) {
     const auto empty = reply(R"({\"token\":\"\",\"subsonicSalt\":\"\",\"subsonicToken\":\"\"})");
     server->fault(empty);
     EXPECT_TRUE(navidrome_login(server->url(), "demo", "demo"));
+}
+
+// A proxy in front of the server may move its clients from http to https. The sign-in follows it there
+// with the same request, and its password goes to no other host and never from https back to http.
+TEST_F(SignIn, FollowsTheServerFromHttpToHttpsOnItsOwnHostOnly) {
+    struct Case {
+        const char* base;
+        std::uint16_t status;
+        const char* location;
+        std::optional<std::string> secure;
+    };
+    const Case cases[] = {
+        {"http://nas:4533", 301, "https://nas/auth/login", "https://nas"},
+        {"http://nas/music", 308, "https://nas:8443/music/auth/login", "https://nas:8443/music"},
+        {"http://nas", 302, "https://nas/auth/login", "https://nas"},
+        {"http://nas", 307, "https://NAS/auth/login#top", "https://nas"},
+        // Another resource, another host, still in the clear, or back into it.
+        {"http://nas", 303, "https://nas/auth/login", std::nullopt},
+        {"http://nas", 301, "https://nas.example/auth/login", std::nullopt},
+        {"http://nas", 301, "http://nas:8080/auth/login", std::nullopt},
+        {"https://nas", 301, "http://nas/auth/login", std::nullopt},
+        // Not the sign-in, or with credentials of its own.
+        {"http://nas", 301, "https://nas/login", std::nullopt},
+        {"http://nas", 301, "https://nas/auth/login?next=/", std::nullopt},
+        {"http://nas", 301, "https://me:pw@nas/auth/login", std::nullopt},
+        {"http://nas", 301, "/auth/login", std::nullopt},
+        {"http://nas", 200, "https://nas/auth/login", std::nullopt},
+    };
+    for (const Case& item : cases) {
+        http::Response moved{.status = item.status};
+        moved.headers.add("Location", item.location);
+        EXPECT_EQ(secure_sign_in_base(item.base, moved), item.secure) << item.base << " → " << item.location;
+    }
+
+    // Followed to https: the stand-in's certificate is its own, which is what turns the sign-in down.
+    const test::TempDir dir;
+    test::make_certificate(dir.path());
+    const test::StandIn secure({"--reference", "2:4:1", "--tls", dir / "cert.pem", dir / "key.pem"});
+    server->fault(fmt::format(R"({{"path": "/auth/login", "action": "redirect", "status": 301,
+                                   "location": "{}/auth/login"}})",
+                              secure.url()));
+    const auto upgraded = navidrome_login(server->url(), "demo", "demo");
+    ASSERT_FALSE(upgraded);
+    EXPECT_EQ(upgraded.error().kind, ServerError::Network);
+    EXPECT_THAT(upgraded.error().text(), HasSubstr("certificate"));
+
+    // Moved to another http server, the password stays here.
+    const test::StandIn other({"--reference", "2:4:1"});
+    server->fault(fmt::format(R"({{"path": "/auth/login", "action": "redirect", "status": 301,
+                                   "location": "{}/auth/login"}})",
+                              other.url()));
+    const auto moved = navidrome_login(server->url(), "demo", "demo");
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error(), ServerError::http(301));
+    EXPECT_TRUE(other.log().empty());
+    EXPECT_EQ(server->requests_to("/auth/login").size(), 2U);
 }
 
 }  // namespace

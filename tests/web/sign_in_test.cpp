@@ -122,6 +122,24 @@ TEST_F(SignIn, RefusesASignInThatFinishesAfterTheDesktopSwitchedAccount) {
     EXPECT_EQ(state->subsonic_auth(), std::nullopt);
 }
 
+// A server that moved the sign-in from http to https on its host is the configured one there: its
+// credentials outlive a restart, where those of any other address are dropped.
+TEST_F(SignIn, KeepsTheCredentialsOfAServerThatMovedToHttpsAcrossARestart) {
+    const std::string port = server.url().substr(server.url().rfind(':'));
+    for (const std::string host : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(host);
+        start();
+        sign_in();
+        stop();
+        PersistedState persisted = load_persisted_state(state_file());
+        ASSERT_TRUE(persisted.subsonic);
+        persisted.subsonic->base_url = "https://" + host + port;
+        ASSERT_TRUE(atomic_write(state_file(), persisted_state_text(persisted)));
+        start();
+        EXPECT_EQ(load_persisted_state(state_file()).subsonic.has_value(), host == "127.0.0.1");
+    }
+}
+
 TEST_F(SignIn, DropsStoredCredentialsAndSessionsOfAnotherAccountAtStart) {
     sign_in();
     stop();

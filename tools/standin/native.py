@@ -7,7 +7,7 @@ import time
 import urllib.parse
 
 from catalog import subsonic_token
-from records import may_edit_playlist, native_album, native_playlist, native_song, sees_playlist
+from records import may_edit_playlist, native_album, native_playlist, native_song, sees_playlist, tracks_fixed
 import versions
 
 
@@ -178,7 +178,7 @@ def remove_tracks(hub, user, playlist_id, positions, headers):
         if playlist is None or not sees_playlist(hub, user, playlist):
             return reply({"error": "not found"}, 404, headers)
         allowed = may_edit_playlist(hub, user, playlist)
-        if not allowed or playlist.get("readonly"):
+        if not allowed or tracks_fixed(playlist, hub.server_version):
             if hub.server_version >= versions.NATIVE_EDIT_REFUSALS:
                 return Reply(403 if not allowed else 409, b"not authorized\n" if not allowed
                              else b"playlist tracks are not editable\n", "text/plain; charset=utf-8", headers)
@@ -210,7 +210,7 @@ def move_track(hub, user, playlist_id, position, body, headers):
             return reply({"error": "not found"}, 404, headers)
         if not may_edit_playlist(hub, user, playlist):
             return reply({"error": "not allowed"}, 403, headers)
-        if playlist.get("readonly"):
+        if tracks_fixed(playlist, hub.server_version):
             # Refused as not allowed until the server told an edit of tracks that aren't the user's.
             if hub.server_version < versions.NATIVE_EDIT_REFUSALS:
                 return reply({"error": "not authorized"}, 403, headers)

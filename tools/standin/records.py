@@ -249,16 +249,29 @@ def native_album(catalog, state, user, album, hub=None):
     return record
 
 
-def subsonic_title(state, song):
+BRACKETS = {"(": ")", "[": "]", "{": "}", "<": ">"}
+
+
+def with_suffix(base, suffix, version):
+    """A name with its subtitle or version, in parentheses; after 0.63.2 one already in brackets
+    keeps them, trimmed."""
+    if version >= versions.BRACKETED_SUFFIXES:
+        suffix = suffix.strip()
+        if len(suffix) >= 2 and BRACKETS.get(suffix[0]) == suffix[-1]:
+            return "%s %s" % (base, suffix)
+    return "%s (%s)" % (base, suffix)
+
+
+def subsonic_title(state, song, version):
     """A song's title as the Subsonic replies give it: with its subtitle, on every release."""
     subtitle = state.subtitles.get(song["id"])
-    return "%s (%s)" % (song["title"], subtitle) if subtitle else song["title"]
+    return with_suffix(song["title"], subtitle, version) if subtitle else song["title"]
 
 
 def subsonic_album_name(state, album_id, name, version):
     """An album's name as the Subsonic replies give it: with its version from 0.61."""
     tag = state.album_versions.get(album_id)
-    return "%s (%s)" % (name, tag) if tag and version >= versions.FULL_NAMES else name
+    return with_suffix(name, tag, version) if tag and version >= versions.FULL_NAMES else name
 
 
 def made_up_path(album_artist, album_name, song, title):
@@ -277,7 +290,7 @@ def subsonic_song(catalog, state, user, song, version=None):
     rating = state.rating(user, song["id"])
     version = versions.parse(versions.DEFAULT) if version is None else version
     album = catalog.album(song["album_id"]) or {}
-    title = subsonic_title(state, song)
+    title = subsonic_title(state, song, version)
     album_name = subsonic_album_name(state, song["album_id"], song["album"], version)
     record = {
         "id": song["id"],
@@ -339,7 +352,7 @@ def native_playlist(catalog, state, playlist):
     other a null "rules", on every release."""
     stored = [s for s in (catalog.song(i) for i in playlist["entries"]) if s]
     smart = playlist.get("readonly")
-    return {
+    record = {
         "id": playlist["id"],
         "name": playlist["name"],
         "comment": playlist.get("comment", ""),
@@ -349,14 +362,31 @@ def native_playlist(catalog, state, playlist):
         "ownerName": playlist["owner"],
         "ownerId": playlist["owner"],
         "public": playlist.get("public", False),
-        "path": "",
-        "sync": False,
+        "path": playlist.get("path", ""),
+        "sync": playlist.get("sync", False),
         "createdAt": timestamp(playlist["created"], 0, 11),
         "updatedAt": timestamp(playlist["changed"], 0, 12),
         "rules": {"all": [{"gt": {"playcount": 0}}], "sort": "playcount", "order": "desc", "limit": 50}
         if smart else None,
         "evaluatedAt": timestamp(playlist["changed"], 0, 13) if smart else None,
     }
+    return record
+
+
+def tracks_fixed(playlist, version):
+    """Whether the playlist's tracks are the server's own and refused to every edit: a smart one's
+    rules fill it on every release, and after 0.63.2 a synced one's file does too."""
+    return bool(playlist.get("readonly") or (playlist.get("sync") and version >= versions.SYNCED_READONLY))
+
+
+def playlist_image_absent(catalog, state, playlist):
+    """No cover can be made for the playlist: it has no entries, or its first album has no image."""
+    first = catalog.song(playlist["entries"][0]) if playlist["entries"] else None
+    if first is None:
+        return True
+    replaced = state.covers.get(first["album_id"])
+    path = replaced[0] if replaced else catalog.cover_file(first["album_id"])
+    return path is None or not os.path.exists(path)
 
 
 def is_admin(hub, user):
@@ -390,8 +420,11 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
         "changed": timestamp(playlist["changed"], 0, 12),
         "coverArt": "pl-%s_0" % playlist["id"],
     }
+    # After 0.63.2 a playlist known to have no image names none.
+    if version >= versions.PLAYLIST_IMAGES and playlist_image_absent(catalog, state, playlist):
+        del record["coverArt"]
     # From 0.60.2 smart playlists and other users' are marked; before, only the owner tells.
-    if version >= versions.SENDS_READONLY and (playlist.get("readonly") or playlist["owner"] != user):
+    if version >= versions.SENDS_READONLY and (tracks_fixed(playlist, version) or playlist["owner"] != user):
         record["readonly"] = True
     if with_entries and entries:
         record["entry"] = [subsonic_song(catalog, state, user, s, version) for s in entries]

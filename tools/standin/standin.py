@@ -8,7 +8,7 @@ It prints "standin listening on http://127.0.0.1:PORT" once it accepts connectio
 
 Tests steer it under /__standin/: GET log (the requests so far), POST reset, POST faults (a list of
 faults to apply to the next matching requests), POST users, POST expire-tokens, POST covers ({album id: colour}: folder images put in or replaced), POST missing (song ids whose
-files went missing), POST smart (playlist ids made smart playlists), POST subtitles and album-versions ({id: tag}), POST loudness ({song id: its loudness tags}), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
+files went missing), POST smart (playlist ids made smart playlists), POST synced (playlist ids imported from m3u files), POST subtitles and album-versions ({id: tag}), POST loudness ({song id: its loudness tags}), POST unscanned (ids the listings leave out until a "scan" fault finds them), POST
 touch-albums (album ids whose records a scan changed). A fault that
 throttles, cuts or stalls a body may give its "size" in place of the "body", for a long generated one.
 """
@@ -211,6 +211,14 @@ class Handler(BaseHTTPRequestHandler):
             with hub.state.lock:
                 for playlist_id in json.loads(body):
                     hub.state.playlists[playlist_id]["readonly"] = True
+            return Reply.json({"ok": True})
+        if name == "synced" and method == "POST":
+            # Playlist ids a scan imported from an m3u file in the music folder, kept in step with it.
+            with hub.state.lock:
+                for playlist_id in json.loads(body):
+                    playlist = hub.state.playlists[playlist_id]
+                    playlist["sync"] = True
+                    playlist["path"] = "/music/Playlists/%s.m3u" % playlist["name"]
             return Reply.json({"ok": True})
         if name == "touch-albums" and method == "POST":
             with hub.state.lock:

@@ -12,7 +12,7 @@ from xml.sax.saxutils import quoteattr
 
 from catalog import make_id, subsonic_token
 from records import (content_type, may_edit_playlist, sees_playlist, subsonic_album_name, subsonic_playlist,
-                     subsonic_song)
+                     subsonic_song, tracks_fixed)
 from reply import Reply
 import versions
 
@@ -159,7 +159,8 @@ def playlist_of(hub, user, playlist_id, editing, tracks=True):
     playlist = hub.state.playlists.get(playlist_id)
     if playlist is None or not sees_playlist(hub, user, playlist):
         raise ApiError(NOT_FOUND, "playlist not found")
-    if editing and (not may_edit_playlist(hub, user, playlist) or (tracks and playlist.get("readonly"))):
+    fixed = tracks and tracks_fixed(playlist, hub.server_version)
+    if editing and (not may_edit_playlist(hub, user, playlist) or fixed):
         if hub.server_version >= versions.STORED_ROW_EDITS:
             raise ApiError(RIGHTS, "User not authorized")
         # Before, the refusal came from deep inside and was sent as an internal error.
@@ -512,6 +513,10 @@ def stream(hub, handler, user, params, pairs):
     song = hub.catalog.song(required(params, "id"))
     if song is None:
         raise ApiError(NOT_FOUND, "Song not found")
+    if params.get("format", "raw") == "raw" and hub.state.is_missing(hub.catalog, song["id"]):
+        # A scan found the file gone and kept its record, marked missing: every release still looks
+        # it up, fails to open the file and sends that as an internal error.
+        raise ApiError(OTHER, "Internal Server Error: open /music/%s: no such file or directory" % song["path"])
     path = hub.catalog.media_file(song)
     if path is None:
         sample = hub.catalog.sample_audio()

@@ -37,6 +37,12 @@ IMAGE_HASHES = NEXT
 NATIVE_EDIT_REFUSALS = NEXT
 # An album's record carries the album loudness its songs hold most often.
 ALBUM_LOUDNESS = NEXT
+# A subtitle or album version already in brackets is added as it stands, as "Title [Live]".
+BRACKETED_SUFFIXES = NEXT
+# A playlist whose image is known to be absent carries no cover art id; synced playlists' tracks are
+# the server's own, marked read-only and refused.
+PLAYLIST_IMAGES = NEXT
+SYNCED_READONLY = NEXT
 
 
 def parse(text):

@@ -1,12 +1,17 @@
 #include "player/source/track_source.hpp"
 
+#include "base/text.hpp"
 #include "base/url.hpp"
 #include "player/source/download.hpp"
 #include "player/source/stream_file.hpp"
 #include "player/waveform/peaks.hpp"
+#include "server/subsonic_reply.hpp"
 
 namespace vantor {
 namespace {
+
+/// As much of an error reply as is read: a few hundred bytes are all a server sends.
+constexpr std::size_t reply_limit = 65'536;
 
 std::optional<double> stated_secs(const PlaySource& source) {
     if (!source.duration_secs) return std::nullopt;
@@ -55,6 +60,19 @@ Result<std::unique_ptr<OpenedDecoder>, SourceFailure> open_stream(const SourceSe
                           none.server_unreached ? FailureKind::ServerUnreached : FailureKind::Other));
     }
     if (!head->succeeded()) return fail("stream returned HTTP {}", head->status);
+    // The server answers a track it can't send with a reply of its interface, at status 200.
+    if (const auto type = head->headers.find("Content-Type"); type && contains(ascii_lower(*type), "json")) {
+        std::string body;
+        char buffer[8'192];
+        while (body.size() < reply_limit) {
+            const auto count = file->reader.read(buffer);
+            if (!count || *count == 0) break;
+            body.append(buffer, *count);
+        }
+        file->reader.abandon();
+        cancel.cancel();
+        return fail_with(SourceFailure(media_reply_failure(body)));
+    }
     auto decoder = OpenedDecoder::open(std::make_unique<StreamReader>(std::move(file->reader)), source.suffix,
                                        stated_secs(source), services.decoding_module);
     if (!decoder) cancel.cancel();

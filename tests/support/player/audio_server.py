@@ -49,7 +49,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Transfer-Encoding", "chunked")
         else:
             self.send_header("Content-Length", str(len(body)))
-        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Type", options.get("type", "application/octet-stream"))
         self.end_headers()
         self.send_body(body, options, chunked)
 
