@@ -88,8 +88,6 @@ function ringFault() {
     const left = r.left + parseFloat(style.borderLeftWidth);
     const top = r.top + parseFloat(style.borderTopWidth);
     const right = left + above.clientWidth;
-    // A second name cut with "…" is cut itself: its ring stays open where the text goes on.
-    if (box.right > right + 0.5 && box.left < right) continue;
     const cut = box.left - reach < left - 0.5 || box.top - reach < top - 0.5 ||
       box.right + reach > right + 0.5 || box.bottom + reach > top + above.clientHeight + 0.5;
     if (cut) return `${name}: cut by ${above.tagName.toLowerCase()}${[...above.classList].map((c) => `.${c}`).join("")}`;
