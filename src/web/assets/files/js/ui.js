@@ -46,28 +46,28 @@ export function filterParams(kind, key) {
 }
 
 /// A line of links cut with "…", as an artist cell of several names, shows the link that has the
-/// keys whole with its ring: the line scrolls it into view while it has them, and back to its
-/// start when they leave.
+/// keys whole with its ring: while it has them the line is cut without "…", which would stand in
+/// the name, and scrolls it into view; it goes back to its start when they leave.
 export function revealCutLinks(root) {
-  const lineOf = (el) => {
-    const line = el?.tagName === "A" ? el.parentElement : null;
-    return line && getComputedStyle(line).textOverflow === "ellipsis" ? line : null;
-  };
   root.addEventListener("focusin", (e) => {
-    const line = lineOf(e.target);
-    if (!line) return;
-    const ring = getComputedStyle(e.target);
+    const link = e.target;
+    const line = link?.tagName === "A" ? link.parentElement : null;
+    if (!line || getComputedStyle(line).textOverflow !== "ellipsis") return;
+    line.style.textOverflow = "clip";
+    const ring = getComputedStyle(link);
     const reach = Math.max(0, parseFloat(ring.outlineOffset) || 0) + (parseFloat(ring.outlineWidth) || 0);
     const shown = line.getBoundingClientRect();
-    const right = e.target.getBoundingClientRect().right + reach - shown.right;
+    const right = link.getBoundingClientRect().right + reach - shown.right;
     if (right > 0) line.scrollLeft += Math.ceil(right);
     // A link longer than the line keeps its start in view.
-    const left = shown.left - (e.target.getBoundingClientRect().left - reach);
+    const left = shown.left - (link.getBoundingClientRect().left - reach);
     if (left > 0) line.scrollLeft -= Math.ceil(left);
   });
   root.addEventListener("focusout", (e) => {
-    const line = lineOf(e.target);
-    if (line) line.scrollLeft = 0;
+    const line = e.target?.parentElement;
+    if (!line || line.style.textOverflow !== "clip") return;
+    line.style.textOverflow = "";
+    line.scrollLeft = 0;
   });
 }
 
