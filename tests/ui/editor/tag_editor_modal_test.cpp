@@ -437,6 +437,22 @@ TEST_F(TagEditorModal, TheCoverChooserIsUsedByTheKeysAlone) {
                 << "a ground of " << ground << " at " << at.y();
         }
         window->save_screenshot(fmt::format("tag-editor-chooser-{}", ui::scheme_info(scheme).name));
+        // Tab goes on to the chooser's filter, whose list Escape folds away without closing the chooser.
+        QQuickItem* file = focused();
+        window->key(Qt::Key_Tab);
+        QQuickItem* filter = focused();
+        ASSERT_TRUE(filter->inherits("QQuickComboBox")) << filter->metaObject()->className();
+        auto* list = filter->property("popup").value<QObject*>();
+        ASSERT_NE(list, nullptr);
+        window->key(Qt::Key_Space);
+        window->settle();
+        EXPECT_TRUE(list->property("visible").toBool());
+        window->key(Qt::Key_Escape);
+        window->settle();
+        EXPECT_FALSE(list->property("visible").toBool());
+        EXPECT_TRUE(chooser->property("visible").toBool()) << "Escape closes only the filter's list";
+        window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), file);
         window->key(Qt::Key_Escape);
         window->settle();
         EXPECT_FALSE(chooser->property("visible").toBool());
