@@ -45,8 +45,8 @@ Item {
                 function onOpened() { dialog.forceActiveFocus() }
                 function onCover_prompt_wanted() {
                     chooser.active = true
-                    dialog.dress_chooser()
                     chooser.item.open()
+                    view_model.dress_chooser(dialog.Window.window)
                 }
             }
 
@@ -57,14 +57,6 @@ Item {
                 active: false
                 source: "CoverChooser.qml"
                 onLoaded: item.parentWindow = dialog.Window.window
-            }
-            // Where the system has no chooser of its own, Qt draws one in the window, which marks the
-            // row with the keys by a pale tint of the highlight under the highlighted text's white: the
-            // row takes the accent's tint, and its text the chooser's own, which reads on it.
-            function dress_chooser() {
-                const palette = dialog.Window.window.palette
-                palette.highlight = Theme.accent
-                palette.highlightedText = palette.text
             }
             Connections {
                 target: chooser.item

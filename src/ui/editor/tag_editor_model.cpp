@@ -4,10 +4,14 @@
 #include "base/paths.hpp"
 #include "base/system_words.hpp"
 #include "ui/editor/editor_texts.hpp"
+#include "ui/theme/theme.hpp"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QQuickItem>
+
+#include <functional>
 
 namespace vantor::ui {
 
@@ -30,6 +34,15 @@ QImage decode_preview(const vantor::CoverImage& image) {
     if (size.isValid() && std::max(size.width(), size.height()) > preview_px)
         reader.setScaledSize(size.scaled(preview_px, preview_px, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+/// The first item below `item`, itself included, made by the class named.
+QQuickItem* find_item(QQuickItem* item, const char* class_name) {
+    if (item->inherits(class_name)) return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = find_item(child, class_name)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -124,6 +137,50 @@ QUrl TagEditorModel::chooser_folder() const {
 
 QString TagEditorModel::local_path(const QUrl& url) const {
     return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+void TagEditorModel::dress_chooser(QQuickWindow* window) const {
+    // Qt's own chooser is a popup in the window's overlay, found by its path bar.
+    QQuickItem* bar = window ? find_item(window->contentItem(), "QQuickFolderBreadcrumbBar") : nullptr;
+    QQuickItem* chooser = bar;
+    while (chooser != nullptr && !chooser->inherits("QQuickPopupItem")) chooser = chooser->parentItem();
+    if (chooser == nullptr) return;
+    const Theme& theme = Theme::instance();
+    const std::pair<const char*, QColor> roles[] = {
+        {"window", theme.raised()},
+        {"windowText", theme.text()},
+        {"base", theme.background()},
+        {"alternateBase", theme.surface()},
+        {"text", theme.text()},
+        {"placeholderText", theme.muted()},
+        {"button", theme.border()},
+        {"buttonText", theme.text()},
+        {"brightText", theme.text()},
+        {"light", theme.surface()},
+        {"midlight", theme.hover()},
+        {"mid", theme.border()},
+        {"dark", theme.border()},
+        {"shadow", QColor(0, 0, 0)},
+        // The row with the keys is lit by a tint of the highlight under the highlighted text: the
+        // accent's tint under the chooser's own text, which reads on it in either scheme.
+        {"highlight", theme.accent()},
+        {"highlightedText", theme.text()},
+        {"link", theme.accent()},
+        {"toolTipBase", theme.raised()},
+        {"toolTipText", theme.text()},
+    };
+    // Each of its controls is given the colours itself: one made before a change of the scheme keeps
+    // what it took from the chooser then, and one made later takes them from the chooser.
+    const std::function<void(QQuickItem*)> dress = [&](QQuickItem* item) {
+        if (auto* palette = item->property("palette").value<QObject*>()) {
+            for (const auto& [role, colour] : roles) palette->setProperty(role, colour);
+        }
+        for (QQuickItem* child : item->childItems()) dress(child);
+    };
+    dress(chooser);
+    // The path bar's ground is a plain white of its own, which no palette reaches.
+    if (auto* ground = bar->property("background").value<QQuickItem*>())
+        ground->setProperty("color", theme.background());
 }
 
 void TagEditorModel::update_cover() {

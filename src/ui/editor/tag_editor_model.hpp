@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -58,6 +59,11 @@ class TagEditorModel : public QObject {
 
     /// The file that the chooser picked, as a path; empty for anything else.
     Q_INVOKABLE QString local_path(const QUrl& url) const;
+
+    /// Gives the file chooser that Qt draws in `window`, where the system has none of its own, the
+    /// theme's colours: call it once the chooser is open, as it is made at its first opening.
+    /// Does nothing where the chooser is the system's.
+    Q_INVOKABLE void dress_chooser(QQuickWindow* window) const;
 
   signals:
     void editorChanged();

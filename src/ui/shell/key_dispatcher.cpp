@@ -119,6 +119,18 @@ bool KeyDispatcher::back_to_holder() {
     return false;
 }
 
+bool KeyDispatcher::tab_from_page(bool forward) {
+    QQuickItem* focused = window_ != nullptr ? window_->activeFocusItem() : nullptr;
+    if (focused == nullptr || focused == window_->contentItem()) return false;
+    for (const QQuickItem* above = focused; above != nullptr; above = above->parentItem()) {
+        if (above->activeFocusOnTab()) return false;
+    }
+    QQuickItem* next = focused->nextItemInFocusChain(forward);
+    if (next == nullptr || next == focused) return false;
+    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool KeyDispatcher::popup_has_focus() const {
     for (const QQuickItem* item = window_ != nullptr ? window_->activeFocusItem() : nullptr; item != nullptr;
          item = item->parentItem()) {
@@ -162,7 +174,7 @@ bool KeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     const auto* press = static_cast<QKeyEvent*>(event);
     if (press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab) {
         const bool forward = press->key() == Qt::Key_Tab && !press->modifiers().testFlag(Qt::ShiftModifier);
-        return tab_within_overlay(forward) || (!forward && back_to_holder());
+        return tab_within_overlay(forward) || (!forward && back_to_holder()) || tab_from_page(forward);
     }
     // An open menu keeps its other keys: the arrows, Enter and Escape are its own.
     if (popup_has_focus()) return jump_in_menu(*press);

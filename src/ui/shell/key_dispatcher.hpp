@@ -54,6 +54,10 @@ class KeyDispatcher : public QObject {
     /// Shift+Tab from a control inside another Tab stop, as a panel the grid shows among its rows,
     /// goes to that stop, which the window's order would pass over; false when there is none.
     bool back_to_holder();
+    /// Tab from a page that holds the keys itself, as one without a list does for its scrolling
+    /// keys, goes on from the page's place: into it, or Shift+Tab to the control before it. Qt would
+    /// start again at the window's first control. False where a control that Tab reaches has them.
+    bool tab_from_page(bool forward);
     /// Home, End or a first letter in an open menu moves its highlight to that entry; false for
     /// every other key, and where no menu holds the keys.
     bool jump_in_menu(const QKeyEvent& press);

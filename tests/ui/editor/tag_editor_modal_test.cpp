@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // The tag editor's dialog in a real window, over the real editor and real files.
@@ -368,18 +369,19 @@ TEST_F(TagEditorModal, APickedCoverShowsAsNewAndARemovedOneAsTheDisc) {
     EXPECT_EQ(text_of("meta-cover-caption"), "Will remove cover");
 }
 
+double luminance(QRgb pixel) {
+    const auto linear = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
 /// How far the most distinct pixel of the item stands out from the colour at its left edge, as a
 /// contrast ratio: its text against its own background.
 double text_contrast(QQuickWindow& window, QQuickItem* item) {
     const QImage shot = window.grabWindow();
     const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-    const auto luminance = [](QRgb pixel) {
-        const auto linear = [](int value) {
-            const double v = value / 255.0;
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
-    };
     const double ground = luminance(shot.pixel(box.left() + 1, box.center().y()));
     double most = 1.0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
@@ -418,7 +420,39 @@ TEST_F(TagEditorModal, TheCoverChooserIsUsedByTheKeysAlone) {
         ASSERT_FALSE(window->find("metadata-modal-card")->isAncestorOf(focused()))
             << "the keys are in the chooser";
         EXPECT_GE(text_contrast(window->window(), focused()), 3.0) << "the file with the keys reads";
+        // The chooser is in the scheme's colours, its path bar too, rather than Qt's light ones.
+        QQuickItem* bar = nullptr;
+        const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+            if (item->inherits("QQuickFolderBreadcrumbBar")) bar = item;
+            for (QQuickItem* child : item->childItems()) look(child);
+        };
+        look(window->window().contentItem());
+        ASSERT_NE(bar, nullptr);
+        const QImage shot = window->window().grabWindow();
+        const QPointF bar_end = bar->mapToScene(QPointF(bar->width() - 4, bar->height() / 2));
+        const QPointF body = bar->mapToScene(QPointF(bar->width() - 4, bar->height() + 60));
+        for (const QPointF at : {bar_end, body}) {
+            const double ground = luminance(shot.pixel(at.toPoint()));
+            EXPECT_EQ(ground < 0.2, ui::Theme::instance().dark())
+                << "a ground of " << ground << " at " << at.y();
+        }
         window->save_screenshot(fmt::format("tag-editor-chooser-{}", ui::scheme_info(scheme).name));
+        // Tab goes on to the chooser's filter, whose list Escape folds away without closing the chooser.
+        QQuickItem* file = focused();
+        window->key(Qt::Key_Tab);
+        QQuickItem* filter = focused();
+        ASSERT_TRUE(filter->inherits("QQuickComboBox")) << filter->metaObject()->className();
+        auto* list = filter->property("popup").value<QObject*>();
+        ASSERT_NE(list, nullptr);
+        window->key(Qt::Key_Space);
+        window->settle();
+        EXPECT_TRUE(list->property("visible").toBool());
+        window->key(Qt::Key_Escape);
+        window->settle();
+        EXPECT_FALSE(list->property("visible").toBool());
+        EXPECT_TRUE(chooser->property("visible").toBool()) << "Escape closes only the filter's list";
+        window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), file);
         window->key(Qt::Key_Escape);
         window->settle();
         EXPECT_FALSE(chooser->property("visible").toBool());

@@ -481,9 +481,18 @@ TEST_F(Keyboard, APageLoadedOnItsFirstVisitHasTheKeysOnEveryArrival) {
         // A page with no list yet, as the playlists are without any, leaves them where its page stands.
         EXPECT_TRUE(focused() == pages || pages->isAncestorOf(focused()))
             << "the keys are on " << focused()->objectName().toStdString();
+        // A page that holds the keys itself, with no list to give them, goes on to its own first
+        // control, not to the window's first.
+        bool held_by_page = true;
+        for (QQuickItem* above = focused(); above != nullptr; above = above->parentItem())
+            held_by_page = held_by_page && !above->activeFocusOnTab();
         window->key(Qt::Key_Tab);
         EXPECT_TRUE(focused() != nullptr && focused()->isVisible() &&
                     focused() != window->window().contentItem());
+        if (held_by_page) {
+            EXPECT_TRUE(pages->isAncestorOf(focused()))
+                << "Tab went to " << focused()->objectName().toStdString();
+        }
     }
     EXPECT_EQ(window->take_warnings(), QStringList());
 }

@@ -105,6 +105,8 @@ class Walk : public RootViewTest {
         navigator.open_sidebar_entry(0);
         navigator.set_expanded_album({});
         navigator.set_browse_view_mode(static_cast<int>(ViewMode::Grid));
+        // The listening page opens on the tab it was left at: the first, as the walk found it.
+        navigator.set_listening_tab(0);
         window->settle();
         window->root().forceActiveFocus();
     }

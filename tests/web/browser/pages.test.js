@@ -88,8 +88,6 @@ function ringFault() {
     const left = r.left + parseFloat(style.borderLeftWidth);
     const top = r.top + parseFloat(style.borderTopWidth);
     const right = left + above.clientWidth;
-    // A second name cut with "…" is cut itself: its ring stays open where the text goes on.
-    if (box.right > right + 0.5 && box.left < right) continue;
     const cut = box.left - reach < left - 0.5 || box.top - reach < top - 0.5 ||
       box.right + reach > right + 0.5 || box.bottom + reach > top + above.clientHeight + 0.5;
     if (cut) return `${name}: cut by ${above.tagName.toLowerCase()}${[...above.classList].map((c) => `.${c}`).join("")}`;
@@ -601,6 +599,30 @@ describe("the browser player", { timeout: 240_000 }, () => {
     assert.ok(clear, "the mix link is cut");
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  test("the sign-in page marks the control with the keys by the player's ring, whatever the browser's scheme", async () => {
+    const faults = [];
+    for (const scheme of ["dark", "light"]) {
+      const page = await rig.page({ scheme });
+      await page.goto(`${rig.url}/login?e=1`);
+      await page.waitForSelector("#err:not(:empty)");
+      const seen = [];
+      for (let i = 0; i < 4; i++) {
+        const ring = await page.evaluate(() => {
+          const css = getComputedStyle(document.activeElement);
+          return `${document.activeElement.name || document.activeElement.tagName.toLowerCase()} ${css.outlineStyle} ${css.outlineWidth} ${css.outlineOffset}`;
+        });
+        const fault = await page.evaluate(ringFault);
+        if (fault) faults.push(`${scheme}: ${fault}`);
+        if (!ring.endsWith(" solid 1px 2px")) faults.push(`${scheme}: ${ring}`);
+        seen.push(ring.split(" ")[0]);
+        await page.keyboard.press(i % 3 === 2 ? "Shift+Tab" : "Tab");
+      }
+      assert.deepEqual(seen, ["username", "password", "button", "password"], "the keys start on the user name and go round in reading order");
+      await page.context().close();
+    }
+    assert.deepEqual(faults, []);
   });
 
   test("an ended session leads to the sign-in page", async () => {

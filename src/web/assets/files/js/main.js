@@ -6,7 +6,7 @@ import { Player } from "./player.js";
 import { applyPrefs } from "./prefs.js";
 import { href, start } from "./router.js";
 import { apply as applyScheme, current as currentScheme } from "./themes.js";
-import { fill, h, setCoverRound, syncLabel, toast } from "./ui.js";
+import { fill, h, revealCutLinks, setCoverRound, syncLabel, toast } from "./ui.js";
 import * as album from "./views/album.js";
 import * as browse from "./views/browse.js";
 import * as facets from "./views/facets.js";
@@ -97,6 +97,7 @@ app.append(sidebar, main, drawer, footer);
 applyScheme(currentScheme());
 applyPrefs();
 installPalette();
+revealCutLinks(app);
 
 const player = new Player();
 registerView("settings", settingsRenderer({ player, startSync }));

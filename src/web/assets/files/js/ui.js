@@ -45,6 +45,32 @@ export function filterParams(kind, key) {
   return params;
 }
 
+/// A line of links cut with "…", as an artist cell of several names, shows the link that has the
+/// keys whole with its ring: while it has them the line is cut without "…", which would stand in
+/// the name, and scrolls it into view; it goes back to its start when they leave.
+export function revealCutLinks(root) {
+  root.addEventListener("focusin", (e) => {
+    const link = e.target;
+    const line = link?.tagName === "A" ? link.parentElement : null;
+    if (!line || getComputedStyle(line).textOverflow !== "ellipsis") return;
+    line.style.textOverflow = "clip";
+    const ring = getComputedStyle(link);
+    const reach = Math.max(0, parseFloat(ring.outlineOffset) || 0) + (parseFloat(ring.outlineWidth) || 0);
+    const shown = line.getBoundingClientRect();
+    const right = link.getBoundingClientRect().right + reach - shown.right;
+    if (right > 0) line.scrollLeft += Math.ceil(right);
+    // A link longer than the line keeps its start in view.
+    const left = shown.left - (link.getBoundingClientRect().left - reach);
+    if (left > 0) line.scrollLeft -= Math.ceil(left);
+  });
+  root.addEventListener("focusout", (e) => {
+    const line = e.target?.parentElement;
+    if (!line || line.style.textOverflow !== "clip") return;
+    line.style.textOverflow = "";
+    line.scrollLeft = 0;
+  });
+}
+
 export function refLinks(refs, kind) {
   const out = [];
   for (const ref of refs ?? []) {
