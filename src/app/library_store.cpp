@@ -131,6 +131,8 @@ void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted,
             from = chain->latest;
         }
         auto next = next_views(from, build, wanted, part);
+        // A build that the quit gave up holds nothing whole, and one that ended as it came is not wanted.
+        if (chain->stopped.cancelled()) return;
         if (next) {
             const std::scoped_lock held(chain->lock);
             if (chain->epoch != epoch) return;
@@ -196,8 +198,8 @@ void LibraryStore::show_cached(LoadedLibrary albums, std::future<std::vector<Tra
          stopped = chain_->stopped](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
             std::vector<Track> read = tracks->get();
             // A quit stopped the read, or came as it ended: the index would be built for nobody.
-            if (read.empty() || stopped.cancelled()) return std::nullopt;
-            return build_loaded_library(from.library.albums, std::move(read));
+            if (read.empty()) return std::nullopt;
+            return build_loaded_library(from.library.albums, std::move(read), stopped);
         },
         wanted_library(), false);
     complete_from_ = builds_requested_;
@@ -206,20 +208,22 @@ void LibraryStore::show_cached(LoadedLibrary albums, std::future<std::vector<Tra
 
 void LibraryStore::install_albums(std::shared_ptr<const std::vector<Album>> albums) {
     rebuild(
-        [albums = std::move(albums)](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+        [albums = std::move(albums),
+         stopped = chain_->stopped](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
             // A sync of an unchanged library keeps the one shown. Its twin would take a second to
             // build, and the arenas it was built in would keep pages that it left partly used.
             if (*albums == from.library.albums) return std::nullopt;
-            return build_loaded_library(*albums, from.tracks.tracks);
+            return build_loaded_library(*albums, from.tracks.tracks, stopped);
         },
         wanted_library(), false);
 }
 
 void LibraryStore::install_tracks(std::shared_ptr<const std::vector<Track>> tracks) {
     rebuild(
-        [tracks = std::move(tracks)](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
+        [tracks = std::move(tracks),
+         stopped = chain_->stopped](const LoadedLibrary& from) -> std::optional<LoadedLibrary> {
             if (*tracks == from.tracks.tracks) return std::nullopt;
-            return build_loaded_library(from.library.albums, *tracks);
+            return build_loaded_library(from.library.albums, *tracks, stopped);
         },
         wanted_library(), false);
     complete_from_ = builds_requested_;

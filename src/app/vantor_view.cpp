@@ -9,6 +9,7 @@
 #include "player/engine/background.hpp"
 #include "player/queue/saved_queue.hpp"
 #include "player/source/stream_file.hpp"
+#include "player/waveform/peaks.hpp"
 #include "server/write_backs.hpp"
 
 namespace vantor {
@@ -417,6 +418,8 @@ void VantorView::flush_on_quit() {
     platform_.passwords.stop_waiting();
     // The tracks cache may still be read, and the library built from it: neither is waited for.
     library_.stop_builds();
+    // Nor is the waveform of a track being read: it would be drawn for nobody.
+    stop_waveform_workers();
     sync_.stop_for_quit();
     saver_.flush_on_quit();
     // Files half saved are the one thing a quit must never leave.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 namespace vantor {
@@ -20,5 +21,11 @@ class CancelFlag {
   private:
     std::shared_ptr<std::atomic<bool>> flag_ = std::make_shared<std::atomic<bool>>(false);
 };
+
+/// Whether `stop`, when there is one, is set, looked at on every 4,096th `step` of a loop only: cheap
+/// enough for a loop over each track.
+inline bool stopped_at(const CancelFlag* stop, std::size_t step) {
+    return stop != nullptr && step % 4096 == 0 && stop->cancelled();
+}
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cancel.hpp"
 #include "base/copy_on_write.hpp"
 #include "library/album_list.hpp"
 #include "library/artist_tables.hpp"
@@ -128,7 +129,7 @@ struct Library {
     /// Learns the artists of the tracks: their listed artists, and each artist or remixer that a
     /// track names and its album does not, who becomes a collaborator of that album. Raises
     /// `revision` when anything changed.
-    void absorb_track_artists(std::span<const Track> tracks);
+    void absorb_track_artists(std::span<const Track> tracks, const CancelFlag* stop = nullptr);
 
     /// The display name of an artist key or of the fold key of a name.
     std::optional<std::string> artist_name(std::string_view key) const;

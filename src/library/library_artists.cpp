@@ -157,10 +157,12 @@ std::vector<ArtistRef> Library::album_artist_refs(const Album& album) const {
     return album.listed_artist_refs();
 }
 
-void Library::absorb_track_artists(std::span<const Track> tracks) {
+void Library::absorb_track_artists(std::span<const Track> tracks, const CancelFlag* stop) {
+    // A stop leaves the library half taught, for the caller to drop.
     bool changed = false;
-    for (const Track& track : tracks) {
-        for (const ArtistRef& ref : track.artists) changed |= artists.edit().add_ref(ref, true);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (stopped_at(stop, i)) return;
+        for (const ArtistRef& ref : tracks[i].artists) changed |= artists.edit().add_ref(ref, true);
     }
 
     // Album ids in the order first met, so that albums learn their collaborators in track order.
@@ -168,7 +170,9 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
     slot_of.reserve(albums.size());
     std::vector<std::pair<std::string_view, NamedArtists>> named;
     named.reserve(albums.size());
-    for (const Track& track : tracks) {
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (stopped_at(stop, i)) return;
+        const Track& track = tracks[i];
         if (!track.albumId) continue;
         const auto [slot, fresh] = slot_of.try_emplace(*track.albumId, named.size());
         if (fresh) named.emplace_back(*track.albumId, NamedArtists{});
@@ -180,6 +184,7 @@ void Library::absorb_track_artists(std::span<const Track> tracks) {
         }
     }
 
+    if (stop != nullptr && stop->cancelled()) return;
     AlbumIndices learnt;
     for (auto& [album_id, list] : named) {
         const auto index = album_index(album_id);

@@ -10,40 +10,53 @@ namespace vantor {
 namespace {
 
 /// What is built from the library and its track index together and reads the artists that the
-/// library knows or its albums' collaborators, with `also_here` run beside it.
+/// library knows or its albums' collaborators, with `also_here` run beside it. False when `stop` was
+/// set between the steps, and then `loaded` is not whole.
 template <class AlsoHere>
-void add_artist_indexes(LoadedLibrary& loaded, AlsoHere also_here) {
+bool add_artist_indexes(LoadedLibrary& loaded, const CancelFlag& stop, AlsoHere also_here) {
     auto shelves = std::async(std::launch::async, [&] { return build_shelves(loaded.library); });
     auto album_keys =
         std::async(std::launch::async, [&] { return std::make_shared<const AlbumKeyTable>(loaded.library); });
-    tracks_by_artist(loaded.tracks, loaded.library);
-    also_here();
+    tracks_by_artist(loaded.tracks, loaded.library, &stop);
+    const bool whole = !stop.cancelled() && also_here();
     loaded.shelves = shelves.get();
     loaded.album_keys = album_keys.get();
+    return whole && !stop.cancelled();
 }
 
 // Everything that is built from the library and its track index together.
-void add_indexes(LoadedLibrary& loaded) {
-    add_artist_indexes(loaded, [&] {
+bool add_indexes(LoadedLibrary& loaded, const CancelFlag& stop) {
+    return add_artist_indexes(loaded, stop, [&] {
         loaded.starred_tracks = starred_track_ids(loaded.tracks.tracks);
+        if (stop.cancelled()) return false;
         loaded.track_keys = std::make_shared<const TrackKeys>(loaded.library, loaded.tracks);
+        return true;
     });
 }
 
 template <class MakeAlbums, class MakeTracks>
-LoadedLibrary assemble(MakeAlbums make_albums, MakeTracks make_tracks) {
+std::optional<LoadedLibrary> assemble(MakeAlbums make_albums, MakeTracks make_tracks,
+                                      const CancelFlag& stop) {
     auto library = std::async(std::launch::async, [&] { return Library::from_albums(make_albums()); });
     std::vector<Track> tracks = make_tracks();
 
     LoadedLibrary loaded{library.get(), {}, {}, {}, {}, {}};
+    if (stop.cancelled()) return std::nullopt;
     // The library learns the tracks' artists where the tracks lie while the index is built around
     // them: moving the list into the index moves no track.
     const std::span<const Track> lying(tracks);
-    auto absorbed = std::async(std::launch::async, [&] { loaded.library.absorb_track_artists(lying); });
-    loaded.tracks = TrackIndex(std::move(tracks));
+    auto absorbed =
+        std::async(std::launch::async, [&] { loaded.library.absorb_track_artists(lying, &stop); });
+    loaded.tracks = TrackIndex(std::move(tracks), &stop);
     absorbed.get();
-    add_indexes(loaded);
+    if (stop.cancelled() || !add_indexes(loaded, stop)) return std::nullopt;
     return loaded;
+}
+
+/// A stop that no one sets, for the builds that always run to their end.
+const CancelFlag& never_stopped() {
+    static const CancelFlag never;
+    return never;
 }
 
 /// `from` with plays, stars or ratings changed in `library` (of its albums) and `tracks`, the one at
@@ -72,17 +85,23 @@ LoadedLibrary remarked(const LoadedLibrary& from, Library library, TrackList tra
 
 LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache) {
     // The albums are read on the library's own thread, beside the tracks.
-    return assemble([&] { return load_library_cache(library_cache).value_or(std::vector<Album>{}); },
-                    [&] { return load_tracks_cache(tracks_cache).value_or(std::vector<Track>{}); });
+    return *assemble([&] { return load_library_cache(library_cache).value_or(std::vector<Album>{}); },
+                     [&] { return load_tracks_cache(tracks_cache).value_or(std::vector<Track>{}); },
+                     never_stopped());
 }
 
 LoadedLibrary build_loaded_library(AlbumList albums, std::vector<Track> tracks) {
-    return assemble([&] { return std::move(albums); }, [&] { return std::move(tracks); });
+    return *build_loaded_library(std::move(albums), std::move(tracks), never_stopped());
+}
+
+std::optional<LoadedLibrary> build_loaded_library(AlbumList albums, std::vector<Track> tracks,
+                                                  const CancelFlag& stop) {
+    return assemble([&] { return std::move(albums); }, [&] { return std::move(tracks); }, stop);
 }
 
 LoadedLibrary index_library(Library library, TrackList tracks) {
     LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
-    add_indexes(loaded);
+    add_indexes(loaded, never_stopped());
     return loaded;
 }
 
@@ -128,7 +147,7 @@ std::optional<LoadedLibrary> with_track_artists(const LoadedLibrary& from, std::
     LoadedLibrary loaded{
         std::move(library), from.tracks.with_tracks_remarked(from.tracks.tracks), from.starred_tracks, {}, {},
         from.track_keys};
-    add_artist_indexes(loaded, [] {});
+    add_artist_indexes(loaded, never_stopped(), [] { return true; });
     return loaded;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cancel.hpp"
 #include "base/file.hpp"
 #include "library/album_list.hpp"
 #include "library/query/album_keys.hpp"
@@ -32,6 +33,10 @@ LoadedLibrary load_library(const Path& library_cache, const Path& tracks_cache);
 /// The same from lists at hand, such as a sync's, or from the albums of a library built before,
 /// which the new one shares rather than copies. Blocks.
 LoadedLibrary build_loaded_library(AlbumList albums, std::vector<Track> tracks);
+/// The same, given up once `stop` is set: it looks between its steps, and gives nothing once it
+/// has, so that no library built in part is shown or kept.
+std::optional<LoadedLibrary> build_loaded_library(AlbumList albums, std::vector<Track> tracks,
+                                                  const CancelFlag& stop);
 inline LoadedLibrary build_loaded_library(std::initializer_list<Album> albums, std::vector<Track> tracks) {
     return build_loaded_library(AlbumList(std::vector<Album>(albums)), std::move(tracks));
 }

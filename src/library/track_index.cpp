@@ -149,7 +149,7 @@ void PaletteCache::set(Entry entry) const {
     entry_ = std::move(entry);
 }
 
-TrackIndex::TrackIndex(TrackList all)
+TrackIndex::TrackIndex(TrackList all, const CancelFlag* stop)
     : tracks(std::move(all)), by_id(std::make_shared<const TrackIdTable>(tracks)) {
     std::size_t text_bytes = 0;
     for (const Track& track : tracks) {
@@ -165,6 +165,7 @@ TrackIndex::TrackIndex(TrackList all)
     places->reserve(tracks.size());
     std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
+        if (stopped_at(stop, i)) return;
         const Track& track = tracks[i];
         const TrackFolds folds = fold_track(track, text);
         folded->add(folds.text);
@@ -245,7 +246,7 @@ StringSet starred_track_ids(const TrackList& tracks) {
     return starred_of(tracks);
 }
 
-void tracks_by_artist(TrackIndex& index, const Library& library) {
+void tracks_by_artist(TrackIndex& index, const Library& library, const CancelFlag* stop) {
     FiledPositions::Builder filed;
     filed.reserve(index.by_artist->size());
     // The tracks of an album mostly share one credit, read together: its lists are found once for
@@ -253,6 +254,7 @@ void tracks_by_artist(TrackIndex& index, const Library& library) {
     const Track* previous = nullptr;
     std::vector<std::uint32_t> lists;
     for (TrackPos i = 0; i < index.tracks.size(); ++i) {
+        if (stopped_at(stop, i)) return;
         const Track& track = index.tracks[i];
         if (previous == nullptr || !track.artists.shares_with(previous->artists) ||
             !track.artist.shares_with(previous->artist)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cancel.hpp"
 #include "base/flat_map.hpp"
 #include "library/library.hpp"
 #include "library/text_lines.hpp"
@@ -156,8 +157,10 @@ struct TrackIndex {
     bool artists_indexed = false;
 
     TrackIndex() = default;
-    explicit TrackIndex(TrackList tracks);
-    explicit TrackIndex(std::vector<Track> tracks) : TrackIndex(TrackList(std::move(tracks))) {}
+    /// With `stop` set partway, the index is left unfit for use, for the caller to drop.
+    explicit TrackIndex(TrackList tracks, const CancelFlag* stop = nullptr);
+    explicit TrackIndex(std::vector<Track> tracks, const CancelFlag* stop = nullptr)
+        : TrackIndex(TrackList(std::move(tracks)), stop) {}
 
     /// The fold keys of a track.
     TrackFolds folds(TrackPos position) const {
@@ -191,7 +194,7 @@ inline StringSet starred_track_ids(const std::vector<Track>& tracks) {
 StringSet starred_track_ids(const TrackList& tracks);
 
 /// Files every track under its credited artists, as the library resolves them.
-void tracks_by_artist(TrackIndex& index, const Library& library);
+void tracks_by_artist(TrackIndex& index, const Library& library, const CancelFlag* stop = nullptr);
 
 /// Whether a track belongs to one music library: by its own library id, else by its album's.
 bool in_music_library(const Track& track, const Library& library, std::uint32_t library_id);

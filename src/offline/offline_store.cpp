@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <map>
+#include <set>
 
 namespace vantor {
 namespace {
@@ -41,14 +42,23 @@ Result<void> replace_stored(const Path& dir, std::string_view name, StoredFile& 
     return written;
 }
 
-/// Deletes what an interrupted download left: "*.part" at the top of the folder.
-void remove_unfinished_downloads(const Path& files) {
+/// Deletes what an interrupted download left at the top of the folder: its "*.part" file, and, given
+/// the index as read whole, a file put in place but named by no entry, as by a process ended before it
+/// saved the index. An index that could not be read may name every file: then only parts go.
+void remove_unfinished_downloads(const Path& files, const Index* read_whole) {
+    std::set<std::string, std::less<>> named;
+    if (read_whole != nullptr) {
+        for (const auto& [track_id, file] : read_whole->files) named.insert(file.name);
+    }
     std::error_code error;
     for (std::filesystem::directory_iterator it(files, error), end; !error && it != end;
          it.increment(error)) {
         const Path name = it->path().filename();
+        std::error_code ignored;
         // As a file: a folder of that name stays.
-        if (name.extension() == ".part") ::unlink(it->path().c_str());
+        const bool unnamed =
+            read_whole != nullptr && it->is_regular_file(ignored) && !named.contains(name.native());
+        if (name.extension() == ".part" || unnamed) ::unlink(it->path().c_str());
     }
 }
 
@@ -68,7 +78,8 @@ OfflineStore OfflineStore::open(std::string_view account_key) {
     store.dir = offline_root() / short_digest(account_key, 8);
     store.index_file = read_stored(store.dir / "index.json", store.index);
     store.plays_file = read_stored(store.dir / "plays.json", store.plays);
-    remove_unfinished_downloads(store.files_dir());
+    remove_unfinished_downloads(store.files_dir(),
+                                store.index_file.state == StoredFile::Read ? &store.index : nullptr);
     return store;
 }
 

@@ -33,7 +33,8 @@ struct OfflineStore {
     StoredFile plays_file;
 
     /// Reads the account's store, or starts an empty one. Never fails and creates nothing, but deletes
-    /// the ".part" files that an unfinished download left.
+    /// the ".part" files that an unfinished download left, and, with an index read whole, the files
+    /// that no entry names.
     static OfflineStore open(std::string_view account_key);
 
     Path files_dir() const { return dir / "files"; }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -40,6 +41,9 @@ int run_server() {
     // A save cut short by the end of an earlier run left its staging copy, which holds the
     // credentials; the state file itself is whole, old or new.
     remove_stale_staging_files_of(state_file);
+    // So did a sync's caches and covers: their staging copies, some of them tens of megabytes, are
+    // cleared beside the library's load.
+    std::jthread clearing([caches = home / "Library/Caches/vantor"] { remove_stale_staging_files(caches); });
     const auto trusted = [](const char* name) { return environment(name) == "1"; };
 
     std::shared_ptr<AppState> state;
@@ -61,6 +65,7 @@ int run_server() {
         std::cerr << "vantor-web: failed loading library: " << error.what() << "\n";
         return 2;
     }
+    clearing.join();
 
     const std::string address = environment("VANTOR_WEB_ADDR").value_or("127.0.0.1:4590");
     asio::io_context binding;

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace vantor {
 namespace {
@@ -265,6 +267,43 @@ TEST(OneRecordChange, NothingForAnUnknownIdOrWhatIsAlreadySo) {
     EXPECT_FALSE(with_track_marked(from, "t4", std::nullopt, 2));
     EXPECT_FALSE(with_album_marked(from, "missing", true, 1));
     EXPECT_FALSE(with_album_marked(from, "a2", true, 0));
+}
+
+TEST(LibraryBuild, AStopAtAnyPointGivesNothingAndNoStopGivesTheWholeLibrary) {
+    const LoadedLibrary whole = fixture();
+    const auto rebuilt = [&](const CancelFlag& stop) {
+        return build_loaded_library(
+            whole.library.albums, std::vector<Track>(whole.tracks.tracks.begin(), whole.tracks.tracks.end()),
+            stop);
+    };
+    const auto built = rebuilt(CancelFlag());
+    ASSERT_TRUE(built);
+    expect_reads_alike(*built, whole);
+    const CancelFlag before;
+    before.cancel();
+    EXPECT_EQ(rebuilt(before), std::nullopt);
+
+    // Big enough to take a while at each step.
+    std::vector<Album> albums;
+    std::vector<Track> tracks;
+    for (int i = 0; i < 3'000; ++i) {
+        albums.push_back(album(fmt::format("a{}", i), fmt::format("Album {}", i),
+                               fmt::format("Artist {}", i % 700), fmt::format("Label {}", i % 90), "Ambient",
+                               static_cast<std::uint16_t>(1960 + i % 60)));
+        for (int n = 0; n < 10; ++n)
+            tracks.push_back(track(fmt::format("t{}-{}", i, n), fmt::format("Title {}", n),
+                                   fmt::format("Artist {} feat. Guest {}", i % 700, n),
+                                   fmt::format("a{}", i)));
+    }
+    for (const auto after : {std::chrono::microseconds(0), std::chrono::microseconds(2'000),
+                             std::chrono::microseconds(20'000), std::chrono::microseconds(60'000)}) {
+        const CancelFlag partway;
+        auto build =
+            std::async(std::launch::async, [&] { return build_loaded_library(albums, tracks, partway); });
+        std::this_thread::sleep_for(after);
+        partway.cancel();
+        EXPECT_EQ(build.get(), std::nullopt) << after.count() << " µs in";
+    }
 }
 
 }  // namespace

@@ -123,6 +123,24 @@ TEST(OfflineStore, OpeningDeletesOnlyWhatUnfinishedDownloadsLeft) {
     EXPECT_THAT(test::file_names(files), ElementsAre(".part", "folder.part", "t2.PART", "t3.flac"));
 }
 
+// A process ended between a download's rename into place and the save of the index left a file that
+// no entry names, which nothing would ever remove; an index that can't be read may name it.
+TEST(OfflineStore, OpeningDeletesAFilePutInPlaceThatTheIndexNeverNamed) {
+    const test::TempHome home;
+    OfflineStore store = OfflineStore::open("k");
+    test::keep_file(store, test::song("kept", "a"));
+    ASSERT_TRUE(store.save_index());
+    test::put_file(store.files_dir() / "left.flac", "a whole track");
+    std::filesystem::create_directories(store.files_dir() / "folder");
+    static_cast<void>(OfflineStore::open("k"));
+    EXPECT_THAT(test::file_names(store.files_dir()), ElementsAre("folder", "kept.flac"));
+
+    test::put_file(store.files_dir() / "left.flac", "a whole track");
+    test::put_file(store.dir / "index.json", "{\"kept\": [");
+    static_cast<void>(OfflineStore::open("k"));
+    EXPECT_THAT(test::file_names(store.files_dir()), ElementsAre("folder", "kept.flac", "left.flac"));
+}
+
 TEST(OfflineStore, FindsOnlyAFileOfItsRecordedSizeUnderAPlainName) {
     const test::TempHome home;
     OfflineStore store = OfflineStore::open("k");

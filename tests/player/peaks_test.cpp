@@ -1,9 +1,12 @@
 #include "player/waveform/peaks.hpp"
 
+#include "player/engine/background.hpp"
 #include "support/player/audio_files.hpp"
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
+
+#include <atomic>
 
 namespace vantor {
 namespace {
@@ -79,6 +82,29 @@ TEST(PeaksCache, ReadsCurrentFilesAndFallsBackToLegacyOnes) {
         EXPECT_THAT(legacy->high, ElementsAre(8, 48, 122));
     }
     EXPECT_FALSE(find_cached_peaks("nothing"));
+}
+
+TEST(PeaksWorker, AStopEndsTheWorkersThatRunAndNotThoseThatFollow) {
+    const test::TempHome home;
+    // Long enough to be read for a while after the start.
+    test::encode(test::sine(440, 20.0, 44100, 2), home / "long.wav");
+    std::atomic<int> delivered = 0;
+    const auto count = [&](std::string, PeaksRecord) { ++delivered; };
+
+    start_waveform_worker(home / "long.wav", "stopped", std::nullopt, count);
+    stop_waveform_workers();
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(20)));
+    EXPECT_EQ(delivered, 0);
+    EXPECT_FALSE(has_current_peaks_file("stopped")) << "a stopped worker saves nothing";
+
+    start_waveform_worker(home / "long.wav", "later", std::nullopt, count);
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(20)));
+    EXPECT_EQ(delivered, 1);
+    EXPECT_TRUE(has_current_peaks_file("later"));
+
+    const CancelFlag stop;
+    stop.cancel();
+    EXPECT_FALSE(compute_peaks(home / "long.wav", std::nullopt, stop));
 }
 
 }  // namespace

@@ -62,19 +62,27 @@ TEST(Program, SaysWhyItCantListen) {
 }
 
 // A run ended while it saved its sessions leaves the state file whole and a staging copy beside it,
-// credentials and all; the next start removes the copy, and nothing else.
-TEST(Program, RemovesTheStagingCopyOfItsStateThatAnEndedRunLeft) {
+// credentials and all; one ended while its sync wrote the caches or a cover leaves theirs. The next
+// start removes the copies, and nothing else.
+TEST(Program, RemovesTheStagingCopiesThatAnEndedRunLeft) {
     const int gone = test::ended_process_id();
     const test::TempDir home;
     test::put_file(home / config_file, config_text);
     const Path folder = home / "Library/Application Support/vantor";
-    const Path staged = folder / fmt::format("web-state.json.{}-3.tmp", gone);
-    test::put_file(staged, R"({"sessions": {)");
+    const Path caches = home / "Library/Caches/vantor";
     test::put_file(folder / "web-state.json", R"({"sessions": {}, "subsonic": null})");
+    test::put_file(caches / "art/al-1-300", "a whole cover");
+    std::vector<Path> staged;
+    for (const Path& target : {folder / "web-state.json", caches / "library.json", caches / "tracks.json",
+                               caches / "art-stamps.json", caches / "art/al-1-300"}) {
+        staged.push_back(Path(target) += fmt::format(".{}-3.tmp", gone));
+        test::put_file(staged.back(), R"({"half": [)");
+    }
     const TakenPort taken;
     run_program(home, taken.address());
-    EXPECT_FALSE(std::filesystem::exists(staged));
+    for (const Path& copy : staged) EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
     EXPECT_TRUE(std::filesystem::exists(folder / "web-state.json"));
+    EXPECT_TRUE(std::filesystem::exists(caches / "art/al-1-300"));
     EXPECT_TRUE(std::filesystem::exists(home / config_file));
 }
 

@@ -8,9 +8,29 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace vantor {
 namespace {
+
+/// The stop that the waveforms being read share; a stop ends them and leaves a fresh one for those
+/// started later.
+struct WorkerStop {
+    std::mutex lock;
+    CancelFlag current;
+};
+
+WorkerStop& worker_stop() {
+    // Never destroyed: a detached worker may still ask after the program's statics are gone.
+    static auto* instance = new WorkerStop();
+    return *instance;
+}
+
+CancelFlag current_worker_stop() {
+    WorkerStop& stop = worker_stop();
+    const std::scoped_lock held(stop.lock);
+    return stop.current;
+}
 
 std::uint8_t round_byte(float value) {
     return static_cast<std::uint8_t>(std::min(std::round(value), 255.0F));
@@ -136,7 +156,8 @@ std::vector<std::uint8_t> quantise_levels(const std::vector<float>& levels, floa
     return bytes;
 }
 
-Result<PeaksRecord> compute_peaks(const Path& file, const std::optional<std::string>& suffix) {
+Result<PeaksRecord> compute_peaks(const Path& file, const std::optional<std::string>& suffix,
+                                  const CancelFlag& stop) {
     auto source = FileSource::open(file);
     if (!source)
         return fail("open waveform file: {}",
@@ -160,6 +181,7 @@ Result<PeaksRecord> compute_peaks(const Path& file, const std::optional<std::str
     Buckets buckets;
     std::vector<float> samples;
     for (;;) {
+        if (stop.cancelled()) return fail("waveform stopped");
         samples.clear();
         const DecodeOutcome outcome = decoder.decode_next(samples);
         if (outcome.step == DecodeStep::End) break;
@@ -216,16 +238,22 @@ void save_peaks(std::string_view track_id, const PeaksRecord& peaks) {
 void start_waveform_worker(Path file, std::string track_id, std::optional<std::string> suffix,
                            std::function<void(std::string, PeaksRecord)> deliver,
                            std::shared_ptr<void> keep_alive) {
-    static_cast<void>(
-        spawn_detached("vantor-waveform",
-                       [file = std::move(file), track_id = std::move(track_id), suffix = std::move(suffix),
-                        deliver = std::move(deliver), keep_alive = std::move(keep_alive)]() mutable {
-                           if (auto peaks = compute_peaks(file, suffix)) {
-                               save_peaks(track_id, *peaks);
-                               deliver(std::move(track_id), std::move(*peaks));
-                           }
-                           keep_alive.reset();
-                       }));
+    static_cast<void>(spawn_detached(
+        "vantor-waveform", [file = std::move(file), track_id = std::move(track_id),
+                            suffix = std::move(suffix), deliver = std::move(deliver),
+                            keep_alive = std::move(keep_alive), stop = current_worker_stop()]() mutable {
+            if (auto peaks = compute_peaks(file, suffix, stop)) {
+                save_peaks(track_id, *peaks);
+                deliver(std::move(track_id), std::move(*peaks));
+            }
+            keep_alive.reset();
+        }));
+}
+
+void stop_waveform_workers() {
+    WorkerStop& stop = worker_stop();
+    const std::scoped_lock held(stop.lock);
+    stop.current.cancel_and_renew();
 }
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/cancel.hpp"
 #include "base/files.hpp"
 #include "player/engine/commands.hpp"
 
@@ -23,8 +24,9 @@ std::optional<PeaksRecord> find_cached_peaks(std::string_view track_id);
 bool has_current_peaks_file(std::string_view track_id);
 
 /// Decodes a whole file into 160 columns of overall, low (below 240 Hz), mid and high (above
-/// 2800 Hz) levels. Never holds the decoded signal.
-Result<PeaksRecord> compute_peaks(const Path& file, const std::optional<std::string>& suffix);
+/// 2800 Hz) levels. Never holds the decoded signal. Fails once `stop` is set, packet by packet.
+Result<PeaksRecord> compute_peaks(const Path& file, const std::optional<std::string>& suffix,
+                                  const CancelFlag& stop = {});
 
 /// Writes the current cache file; failures are dropped.
 void save_peaks(std::string_view track_id, const PeaksRecord& peaks);
@@ -40,5 +42,9 @@ float reference_level(std::vector<float> levels);
 void start_waveform_worker(Path file, std::string track_id, std::optional<std::string> suffix,
                            std::function<void(std::string track_id, PeaksRecord)> deliver,
                            std::shared_ptr<void> keep_alive = nullptr);
+
+/// Stops the workers that run, which then save and hand over nothing, so that a quit need not wait
+/// for them; workers started later run as ever. Safe from any thread.
+void stop_waveform_workers();
 
 }  // namespace vantor
