@@ -329,7 +329,16 @@ class SharedList {
   public:
     SharedList() = default;
     SharedList(std::vector<T> items) {
-        if (!items.empty()) items_ = Shared<std::vector<T>>(std::move(items));
+        if (items.empty()) return;
+        SharingScope<std::vector<T>>* scope = SharingScope<std::vector<T>>::current();
+        if (scope == nullptr) {
+            items_ = Shared<std::vector<T>>(std::move(items));
+            return;
+        }
+        items_ = scope->share(std::move(items));
+        // A list met before is dropped last item first, so that texts it made in a `TextRoom` go
+        // back into the room rather than leave holes in its page.
+        while (!items.empty()) items.pop_back();
     }
     SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
 
