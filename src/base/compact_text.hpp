@@ -61,7 +61,7 @@ class TextWord {
     ~TextWord() {
         if (word_ == 0 || is_inline()) return;
         if (is_roomed()) {
-            TextRoom::give_back(block());
+            TextRoom::give_back(block(), block_size());
         } else {
             delete[] block();
         }
@@ -97,6 +97,11 @@ class TextWord {
     bool is_inline() const { return (word_ & inline_tag) != 0; }
     bool is_roomed() const { return (word_ & room_tag) != 0; }
     unsigned char* block() const { return reinterpret_cast<unsigned char*>(word_ & ~tag_bits); }
+    /// The bytes of the block: its size's head and its characters.
+    std::size_t block_size() const {
+        const std::size_t size = view().size();
+        return (size >= long_size_mark ? 1 + sizeof(LongSize) : 1) + size;
+    }
 
     std::uintptr_t word_ = 0;
 };

@@ -144,6 +144,13 @@ class SharingScope {
 
     static SharingScope* current() { return current_; }
 
+    /// The copy of `key` that this scope holds, if it holds one.
+    template <class Key>
+    std::optional<Shared<T>> find(const Key& key) const {
+        const auto found = values_.find(key);
+        return found != values_.end() ? std::optional<Shared<T>>(*found) : std::nullopt;
+    }
+
     /// The copy of `key` that this scope holds, made from it when it holds none yet.
     template <class Key>
     Shared<T> share(Key&& key) {
@@ -329,7 +336,20 @@ class SharedList {
   public:
     SharedList() = default;
     SharedList(std::vector<T> items) {
-        if (!items.empty()) items_ = Shared<std::vector<T>>(std::move(items));
+        if (items.empty()) return;
+        SharingScope<std::vector<T>>* scope = SharingScope<std::vector<T>>::current();
+        if (scope == nullptr) {
+            items_ = Shared<std::vector<T>>(std::move(items));
+            return;
+        }
+        if (std::optional<Shared<std::vector<T>>> met = scope->find(items)) {
+            items_ = std::move(*met);
+            // A list met before is dropped last item first, so that texts it made in a `TextRoom`
+            // go back into the room rather than leave holes in its page.
+            while (!items.empty()) items.pop_back();
+        } else {
+            items_ = scope->share(std::move(items));
+        }
     }
     SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
 

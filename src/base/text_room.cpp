@@ -69,9 +69,16 @@ unsigned char* TextRoom::take(std::size_t size) {
     return taken;
 }
 
-void TextRoom::give_back(const unsigned char* taken) {
+void TextRoom::give_back(const unsigned char* taken, std::size_t size) {
     assert(taken != nullptr);
-    Page::release(Page::of(taken));
+    Page* page = Page::of(taken);
+    // Only this thread's rooms move their ends, and only the innermost can have given it last.
+    if (TextRoom* room = current_room;
+        room != nullptr && room->page_ == page &&
+        taken + aligned(size) == reinterpret_cast<unsigned char*>(page) + room->used_) {
+        room->used_ -= aligned(size);
+    }
+    Page::release(page);
 }
 
 }  // namespace vantor

@@ -23,8 +23,10 @@ class TextRoom {
     /// `size` bytes aligned to four from the innermost room open on this thread, or null when none
     /// is open or the text is too long to share a page. Each is given back with `give_back`.
     static unsigned char* take(std::size_t size);
-    /// Gives back what `take` gave, from any thread.
-    static void give_back(const unsigned char* taken);
+    /// Gives back the `size` bytes that `take` gave, from any thread. The last text a room gave
+    /// takes its bytes back into the room, so that texts made and dropped at once, such as a record's
+    /// copy of a list that another record already holds, leave no hole when dropped last first.
+    static void give_back(const unsigned char* taken, std::size_t size);
 
   private:
     struct Page;

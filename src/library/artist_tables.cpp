@@ -5,7 +5,7 @@
 namespace vantor {
 
 std::string artist_key(const ArtistRef& ref) {
-    return ref.id.empty() ? fold_key(ref.name) : ref.id;
+    return ref.id.empty() ? fold_key(ref.name) : std::string(ref.id);
 }
 
 bool ArtistTables::add_ref(const ArtistRef& ref, bool counted) {
@@ -16,11 +16,11 @@ bool ArtistTables::add_ref(const ArtistRef& ref, bool counted) {
     bool changed = false;
     auto found = by_name.find(fold);
     if (found == by_name.end()) {
-        std::string key = ref.id.empty() ? fold : ref.id;
+        std::string key = ref.id.empty() ? fold : std::string(ref.id);
         found = by_name.emplace(std::move(fold), ArtistEntry{std::move(key), std::string(name)}).first;
         changed = true;
     } else if (!ref.id.empty() && ref.id != found->second.key) {
-        found->second.key = ref.id;
+        found->second.key = std::string(ref.id);
         found->second.name = name;
         changed = true;
     }
@@ -46,11 +46,11 @@ bool ArtistTables::knows_single_name(std::string_view fold) const {
 
 ArtistRef ArtistTables::resolve(std::string_view id, std::string_view name) const {
     const std::string_view trimmed = trim(name);
-    if (!id.empty()) return {std::string(id), std::string(trimmed)};
+    if (!id.empty()) return {id, trimmed};
     const std::string fold = fold_key(trimmed);
     const auto found = by_name.find(fold);
-    if (found != by_name.end() && found->second.key != fold) return {found->second.key, std::string(trimmed)};
-    return {{}, std::string(trimmed)};
+    if (found != by_name.end() && found->second.key != fold) return {found->second.key, trimmed};
+    return {{}, trimmed};
 }
 
 }  // namespace vantor

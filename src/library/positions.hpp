@@ -2,6 +2,7 @@
 
 #include "base/text.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -35,8 +36,10 @@ inline void give_back_spare(StringMap<Positions>& map) {
 }
 
 /// Positions filed under texts, such as the tracks of each album id, each list in ascending order:
-/// all the lists lie in one vector, and the map holds where each begins and how long it is, where a
-/// map of vectors holds a vector and a block of its own for every text.
+/// all the lists lie in one vector, and all the texts in one buffer; a table of their hashes finds
+/// where each list begins and how long it is. Some twenty-two bytes and the text's own bytes for
+/// every text, where a map of the texts took a node of sixty-four and, past fifteen bytes, a block
+/// besides.
 class FiledPositions {
     struct Run {
         Position first = 0;
@@ -71,18 +74,48 @@ class FiledPositions {
     FiledPositions(std::size_t count, KeyOf&& key_of);
 
     /// How many texts have positions.
-    std::size_t size() const { return runs_.size(); }
+    std::size_t size() const { return filed_.size(); }
     /// The positions filed under `key`; none when it has none.
     std::span<const Position> find(std::string_view key) const {
-        const auto found = runs_.find(key);
-        if (found == runs_.end()) return {};
-        return std::span<const Position>(positions_).subspan(found->second.first, found->second.count);
+        if (slots_.empty()) return {};
+        for (std::size_t slot = slot_of(StringHash{}(key));;
+             slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+            const std::uint32_t held = slots_[slot];
+            if (held == 0) return {};
+            if (const Filed& filed = filed_[held - 1]; text_of(filed) == key) return positions_of(filed);
+        }
     }
 
-    friend bool operator==(const FiledPositions&, const FiledPositions&) = default;
+    /// The same texts with the same positions.
+    friend bool operator==(const FiledPositions& a, const FiledPositions& b) {
+        return a.size() == b.size() && std::ranges::all_of(a.filed_, [&](const Filed& filed) {
+                   return std::ranges::equal(a.positions_of(filed), b.find(a.text_of(filed)));
+               });
+    }
 
   private:
-    StringMap<Run> runs_;
+    /// A text's run, and where the text lies in `texts_`.
+    struct Filed {
+        Position text_start = 0;
+        Position text_size = 0;
+        Run run;
+    };
+
+    std::string_view text_of(const Filed& filed) const {
+        return std::string_view(texts_).substr(filed.text_start, filed.text_size);
+    }
+    std::span<const Position> positions_of(const Filed& filed) const {
+        return std::span<const Position>(positions_).subspan(filed.run.first, filed.run.count);
+    }
+    std::size_t slot_of(std::size_t hash) const {
+        return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
+    }
+
+    std::string texts_;
+    std::vector<Filed> filed_;
+    /// The place in `filed_` plus one of the text that each slot holds, by the text's hash; 0 for
+    /// an empty slot. Three slots of four are filled.
+    std::vector<std::uint32_t> slots_;
     Positions positions_;
 };
 
@@ -120,7 +153,22 @@ inline FiledPositions FiledPositions::Builder::finish() && {
         Run& run = *lists_[list].first;
         made.positions_[run.first + run.count++] = position;
     }
-    made.runs_ = std::move(runs_);
+    std::size_t text_bytes = 0;
+    for (const auto& [text, run] : runs_) text_bytes += text.size();
+    made.texts_.reserve(text_bytes);
+    made.filed_.reserve(runs_.size());
+    for (const auto& [text, run] : runs_) {
+        made.filed_.push_back(
+            {static_cast<Position>(made.texts_.size()), static_cast<Position>(text.size()), run});
+        made.texts_ += text;
+    }
+    made.slots_.assign(made.filed_.size() + made.filed_.size() / 3 + 1, 0);
+    for (std::size_t at = 0; at < made.filed_.size(); ++at) {
+        // The texts are distinct: each takes the first empty slot from its own.
+        std::size_t slot = made.slot_of(StringHash{}(made.text_of(made.filed_[at])));
+        while (made.slots_[slot] != 0) slot = slot + 1 == made.slots_.size() ? 0 : slot + 1;
+        made.slots_[slot] = static_cast<std::uint32_t>(at + 1);
+    }
     return made;
 }
 

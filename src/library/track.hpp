@@ -17,10 +17,12 @@
 
 namespace vantor {
 
-/// One credited artist. The id is empty when the server gave none.
+/// One credited artist. The id is empty when the server gave none. Each text takes the room of a
+/// pointer (see `CompactText`): an artist's id and a short name fit within it, and the lists that
+/// tracks share hold a reference in sixteen bytes, where two strings took sixty-four.
 struct ArtistRef {
-    std::string id;
-    std::string name;
+    CompactText id;
+    CompactText name;
 
     friend bool operator==(const ArtistRef&, const ArtistRef&) = default;
 };
@@ -31,8 +33,8 @@ struct SharingHash<std::vector<ArtistRef>> {
     std::size_t operator()(const std::vector<ArtistRef>& refs) const {
         std::size_t hash = refs.size();
         for (const ArtistRef& ref : refs) {
-            hash = (hash * 1'000'003) ^ std::hash<std::string>{}(ref.id);
-            hash = (hash * 1'000'003) ^ std::hash<std::string>{}(ref.name);
+            hash = (hash * 1'000'003) ^ std::hash<std::string_view>{}(ref.id);
+            hash = (hash * 1'000'003) ^ std::hash<std::string_view>{}(ref.name);
         }
         return hash;
     }

@@ -113,6 +113,53 @@ TEST(Shared, PathsReadAsOptionalTextsWhoseFilesOfOneFolderShareIt) {
     EXPECT_EQ(copy, "/elsewhere/x.flac");
 }
 
+}  // namespace
+
+template <>
+struct SharingHash<std::vector<CompactText>> {
+    std::size_t operator()(const std::vector<CompactText>& texts) const {
+        std::size_t hash = texts.size();
+        for (const CompactText& text : texts) hash = hash * 31 + std::hash<std::string_view>{}(text);
+        return hash;
+    }
+};
+
+namespace {
+
+// A list read again for every track that repeats it is dropped at once: its texts must go back into
+// the room they came from, or every repeat would leave a hole in a page that its neighbours keep.
+// Only the room's last text goes back: one given back beneath another must leave the other whole.
+TEST(Shared, AListMetBeforeGivesItsTextsBackToTheRoom) {
+    const TextRoom room;
+    const SharingScope<std::vector<CompactText>> scope;
+    // Made item by item, as a reader makes them.
+    const auto list = [] {
+        std::vector<CompactText> texts;
+        texts.emplace_back("Miles Davis Quintet");
+        texts.emplace_back("John Coltrane");
+        return texts;
+    };
+    const SharedList<CompactText> first(list());
+    const char* next_place = nullptr;
+    {
+        const CompactText probe("the room's next place");
+        next_place = probe.data();
+    }
+    const SharedList<CompactText> again(list());
+    EXPECT_TRUE(again.shares_with(first));
+    const CompactText after("the room's next place");
+    EXPECT_EQ(after.data(), next_place);
+    EXPECT_EQ(first[0], "Miles Davis Quintet");
+    EXPECT_EQ(first[1], "John Coltrane");
+
+    CompactText beneath("given back from beneath");
+    const CompactText above("the text above it");
+    beneath = CompactText();
+    const CompactText made("made after the two of them");
+    EXPECT_EQ(above, "the text above it");
+    EXPECT_EQ(made, "made after the two of them");
+}
+
 TEST(Shared, CopiesAreDroppedSafelyOnManyThreads) {
     const SharedText text("Nefertiti");
     std::vector<std::thread> threads;

@@ -75,6 +75,25 @@ TEST(TrackIndex, FindsTheTracksOfEachAlbumInTrackOrderWhereverTheyLie) {
     EXPECT_THAT(index.tracks_of_album(""), ElementsAre(2));
     EXPECT_THAT(index.tracks_of_album("none"), IsEmpty());
     EXPECT_THAT(index.tracks_of_album("c"), IsEmpty());
+
+    // Enough albums that many share a first slot of the table, and the probes wrap around its end;
+    // ids short and long, as servers give them.
+    std::vector<Track> many;
+    const auto album_id = [](int album) {
+        return album % 2 == 0 ? fmt::format("a{}", album) : fmt::format("{:022}", album);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int album = 0; album < 3000; ++album) {
+            many.emplace_back(track(fmt::format("t{}", many.size()), "T")).albumId = album_id(album);
+        }
+    }
+    const TrackIndex large(std::move(many));
+    for (int album = 0; album < 3000; ++album) {
+        ASSERT_THAT(large.tracks_of_album(album_id(album)), ElementsAre(album, album + 3000)) << album;
+    }
+    EXPECT_THAT(large.tracks_of_album("a3000"), IsEmpty());
+    EXPECT_THAT(large.tracks_of_album(""), IsEmpty());
+    EXPECT_THAT(TrackIndex().tracks_of_album("a1"), IsEmpty());
 }
 
 TEST(TrackIndex, FindsEveryTrackByItsIdAmongMany) {

@@ -296,6 +296,8 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
 
     const AlbumLabels album_labels(library);
     shelves->label_groups = label_groups(library, album_labels);
+    // Each list is made as large as it will be: grown as it filled, it held up to twice its rows.
+    shelves->labels.reserve(shelves->label_groups.size());
     for (const LabelGroup& group : shelves->label_groups) {
         // "No label" is the last group, when some album has no label. A label that folds to nothing
         // has the empty key as well, but its albums are filed under it.
@@ -315,12 +317,18 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->labels.push_back(std::move(entry));
     }
 
-    for (const Grouping::Group& genre : by_genre(albums)) {
+    const std::vector<Grouping::Group> genres = by_genre(albums);
+    shelves->genres.reserve(genres.size());
+    shelves->genre_groups.reserve(genres.size());
+    for (const Grouping::Group& genre : genres) {
         shelves->genres.push_back(entry_of(dates, genre));
         shelves->genre_groups.push_back(genre.group);
     }
     TopLabels top_labels(album_labels);
-    for (const Grouping::Group& artist : by_artist(library, &shelves->artist_name_keys)) {
+    const std::vector<Grouping::Group> artists = by_artist(library, &shelves->artist_name_keys);
+    shelves->artists.reserve(artists.size());
+    shelves->artist_groups.reserve(artists.size());
+    for (const Grouping::Group& artist : artists) {
         // The artist's page lists every album it is credited on, collaborations included: the
         // shelf counts those too, beside the albums filed here without any credit.
         const std::span<const AlbumIndex> credited = library.albums_for_key(artist.group.key);
@@ -335,7 +343,10 @@ std::shared_ptr<const ShelfSet> build_shelves(const Library& library) {
         shelves->artists.push_back(std::move(entry));
         shelves->artist_groups.push_back(artist.group);
     }
-    for (const Grouping::Group& decade : by_decade(albums)) {
+    const std::vector<Grouping::Group> decades = by_decade(albums);
+    shelves->decades.reserve(decades.size());
+    shelves->decade_groups.reserve(decades.size());
+    for (const Grouping::Group& decade : decades) {
         shelves->decades.push_back(entry_of(dates, decade));
         shelves->decade_groups.push_back(decade.group);
     }

@@ -9,7 +9,7 @@ namespace {
 std::vector<ArtistLink> links_of(const Library& library, const std::vector<ArtistRef>& refs) {
     std::vector<ArtistLink> links;
     links.reserve(refs.size());
-    for (const ArtistRef& ref : refs) links.push_back({ref.name, artist_route(library, ref)});
+    for (const ArtistRef& ref : refs) links.push_back({std::string(ref.name), artist_route(library, ref)});
     return links;
 }
 
@@ -34,8 +34,7 @@ std::vector<ArtistLink> album_artist_links(const Library& library, const Album& 
     if (!refs.empty()) return links_of(library, refs);
     const std::string_view name = trim(album.artist);
     if (name.empty()) return {};
-    return {{std::string(name),
-             artist_route(library, ArtistRef{std::string(album.artist_id), std::string(name)})}};
+    return {{std::string(name), artist_route(library, ArtistRef{album.artist_id, name})}};
 }
 
 }  // namespace vantor::ui

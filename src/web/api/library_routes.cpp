@@ -408,7 +408,7 @@ std::string shelves_text(const LibrarySnapshot& snapshot, std::string_view kind)
                            album.artist_id.empty() ? fold_key(album.artist) : std::string(album.artist_id),
                            i);
             }
-            for (const auto& ref : refs) file_under(members, ref.id.empty() ? fold_key(ref.name) : ref.id, i);
+            for (const auto& ref : refs) file_under(members, artist_key(ref), i);
         }
         for (const auto& group : shelves.artist_groups) {
             const auto found = members.find(group.key);
