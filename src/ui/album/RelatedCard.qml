@@ -73,6 +73,7 @@ Item {
             }
             ArtistCredits {
                 id: credits
+                objectName: card_item.objectName + "-artists"
                 width: Math.min(credits_width.implicitWidth + 2, parent.width - date.width)
                 height: implicitHeight
                 names: card_item.card.artists

@@ -343,6 +343,11 @@ TEST_F(AlbumLayouts, TheAlbumPageListsRelatedReleasesAndAnAltClickPreviewsARow) 
         [&] { return std::abs(qml().find("album-page")->property("contentY").toDouble() - scrolled) < 1; },
         5000))
         << qml().find("album-page")->property("contentY").toDouble();
+    // A card's artist, named for its card, opens that artist's page.
+    const QString album_shown = view().navigator().page_id();
+    qml().click("alb-rel-0-artists-0");
+    qml().settle();
+    EXPECT_NE(view().navigator().page_id(), album_shown) << view().navigator().route().toStdString();
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
