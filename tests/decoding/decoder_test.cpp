@@ -100,8 +100,8 @@ TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
 TEST_F(Decoder, ASeekLandsOnItsFrame) {
     const Pcm source = test::sine(440, 3.0, 48000, 1);
     for (const char* name : {"track.flac", "track.wav", "track.alac.m4a", "track.mp3", "track.m4a",
-                             "track.itunes.m4a", "track.itunes.mp3", "track.ogg", "track.opus", "track.mka",
-                             "track.converted.mp3", "track.junk.mp3"}) {
+                             "track.itunes.m4a", "track.itunes.mp3", "track.ogg", "track.opus",
+                             "track.opus.mka", "track.mka", "track.converted.mp3", "track.junk.mp3"}) {
         const Path path = file(name);
         test::encode(source, path);
         auto opened = OpenedDecoder::open(std::move(*FileSource::open(path)), std::nullopt, 3.0);
@@ -111,7 +111,8 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
         const std::string suffix = Path(name).extension().string();
         const bool lossless = suffix != ".mp3" && suffix != ".ogg" && suffix != ".opus" &&
                               std::string_view(name) != "track.m4a" &&
-                              std::string_view(name) != "track.itunes.m4a";
+                              std::string_view(name) != "track.itunes.m4a" &&
+                              std::string_view(name) != "track.opus.mka";
         const std::size_t frames = std::string_view(name) == "track.itunes.mp3"
                                        ? test::itunes_mp3_frames(source.frames())
                                        : source.frames();

@@ -44,8 +44,7 @@ void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
         const std::int64_t pts =
             frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
         if (pts != AV_NOPTS_VALUE) {
-            const std::int64_t index =
-                av_rescale_q(pts - in.origin_pts, in.stream->time_base, {1, static_cast<int>(sample_rate())});
+            const std::int64_t index = in.frame_at(pts, frame.nb_samples);
             in.frames_out = static_cast<std::uint64_t>(std::max<std::int64_t>(index, 0));
         } else {
             in.frames_out = in.discard_until;
@@ -88,6 +87,7 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         int received = avcodec_receive_frame(in.codec, in.frame);
         if (received == 0) {
             convert(*in.frame, out);
+            in.decoder_fresh = false;
             av_frame_unref(in.frame);
             if (out.size() > before) {
                 lengthen_to(static_cast<double>(in.reached) / sample_rate());

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace vantor {
@@ -37,6 +38,26 @@ int ReaderState::read_packet() {
     if (read == 0 && !first_packet_pos && packet->stream_index == stream->index && packet->pos >= 0)
         first_packet_pos = packet->pos;
     return read;
+}
+
+std::int64_t ReaderState::frame_at(std::int64_t pts, int frames) const {
+    const AVCodecParameters& params = *stream->codecpar;
+    const std::int64_t index = av_rescale_q(pts - origin_pts, stream->time_base, {1, params.sample_rate});
+    const std::int64_t delay = std::max(params.initial_padding, 0);
+    // A decoder just opened drops the encoder's delay from the first packet it decodes, whichever
+    // that is, and moves the block's time on by as much.
+    const std::int64_t cut = decoder_fresh ? delay : 0;
+    const std::int64_t packet = frames + cut;
+    // Opus encoders keep to one packet length, which the codec itself doesn't fix.
+    const bool one_packet_size =
+        params.frame_size > 0 ? packet == params.frame_size : params.codec_id == AV_CODEC_ID_OPUS;
+    const std::int64_t tick = av_rescale_q(1, stream->time_base, {1, params.sample_rate});
+    const std::int64_t start = index - cut;
+    if (!one_packet_size || frames <= 0 || tick <= 1 || start + delay < 0) return index;
+    const std::int64_t on_grid = (start + delay + packet / 2) / packet * packet - delay;
+    // Each of the packet's time and the delay's is rounded to a tick.
+    const std::int64_t off_by_at_most = (cut > 0 ? tick : tick / 2) + 1;
+    return std::abs(on_grid - start) <= off_by_at_most ? on_grid + cut : index;
 }
 
 void ReaderState::close() {
@@ -164,10 +185,18 @@ Result<void> ReaderState::open_format(bool look_ahead_only) {
         return fail("create decoder failed: {}", av_text(ready));
     }
     origin_pts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    // Matroska's clock starts at the first packet, which begins the encoder's delay (an Opus
+    // pre-skip) before the track's first frame.
+    if (std::string_view(format->iformat->name).starts_with("matroska") &&
+        stream->codecpar->initial_padding > 0 && stream->codecpar->sample_rate > 0) {
+        origin_pts += av_rescale_q(stream->codecpar->initial_padding, {1, stream->codecpar->sample_rate},
+                                   stream->time_base);
+    }
     frames_out = 0;
     lead = undeclared_lame_lead();
     discard_until = lead;
     position_from_timestamp = false;
+    decoder_fresh = true;
     return {};
 }
 

@@ -44,6 +44,8 @@ struct ReaderState {
     /// After a library seek the next frame's timestamp tells where it landed.
     bool position_from_timestamp = false;
     std::int64_t origin_pts = 0;
+    /// No block has been decoded since the decoder was opened.
+    bool decoder_fresh = true;
     /// MP4 keeps the encoder's tail padding; its stated length is the truth.
     std::optional<std::uint64_t> total_frames;
     /// Frames of encoder delay before the track's first frame, that no header declared.
@@ -79,6 +81,12 @@ struct ReaderState {
 
     /// The library's next packet, noting where the track's first one lies.
     int read_packet();
+
+    /// The index of the first frame of a decoded block of `frames` that the container times at `pts`.
+    /// A clock slower than the sample rate (Matroska counts milliseconds) leaves it half a tick
+    /// out, which the packets of a codec of one packet size put right: each begins a whole number
+    /// of packets after the first, which begins the encoder's delay before the track.
+    std::int64_t frame_at(std::int64_t pts, int frames) const;
 
     /// Frees the reader and the decoder; the byte source stays.
     void close();
