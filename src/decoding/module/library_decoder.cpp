@@ -126,6 +126,11 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
             av_packet_unref(in.packet);
             continue;
         }
+        if (const auto header = in.take_chain_header(); header != ChainHeader::None) {
+            if (header == ChainHeader::Failed)
+                return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
+            continue;
+        }
         const int sent = avcodec_send_packet(in.codec, in.packet);
         av_packet_unref(in.packet);
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {

@@ -60,6 +60,53 @@ std::int64_t ReaderState::frame_at(std::int64_t pts, int frames) const {
     return std::abs(on_grid - start) <= off_by_at_most ? on_grid + cut : index;
 }
 
+Result<void> ReaderState::open_codec(const AVCodec* decoder, std::string_view extradata) {
+    avcodec_free_context(&codec);
+    codec = avcodec_alloc_context3(decoder);
+    if (codec == nullptr) return fail("create decoder failed: out of memory");
+    avcodec_parameters_to_context(codec, stream->codecpar);
+    codec->pkt_timebase = stream->time_base;
+    if (!extradata.empty()) {
+        av_freep(&codec->extradata);
+        codec->extradata =
+            static_cast<std::uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (codec->extradata == nullptr) return fail("create decoder failed: out of memory");
+        std::copy(extradata.begin(), extradata.end(), codec->extradata);
+        codec->extradata_size = static_cast<int>(extradata.size());
+    }
+    if (const int ready = avcodec_open2(codec, decoder, nullptr); ready < 0) {
+        return fail("create decoder failed: {}", av_text(ready));
+    }
+    decoder_fresh = true;
+    return {};
+}
+
+ChainHeader ReaderState::take_chain_header() {
+    if (!chained || stream->codecpar->codec_id != AV_CODEC_ID_VORBIS) return ChainHeader::None;
+    // A header packet: its type (1 identification, 3 comments, 5 set-up) and the codec's name.
+    const std::string_view bytes(reinterpret_cast<const char*>(packet->data),
+                                 static_cast<std::size_t>(std::max(packet->size, 0)));
+    const char type = bytes.empty() ? 0 : bytes[0];
+    if ((type != 1 && type != 3 && type != 5) || bytes.substr(1, 6) != "vorbis") return ChainHeader::None;
+    if (type == 1) chain_headers.clear();
+    chain_headers.emplace_back(bytes);
+    av_packet_unref(packet);
+    if (type != 5) return ChainHeader::Taken;
+    if (chain_headers.size() != 3) {
+        chain_headers.clear();
+        return ChainHeader::Taken;
+    }
+    // The three headers as the decoder takes them: the first two lengths laced, then all three.
+    std::string extradata(1, '\x02');
+    for (std::size_t i = 0; i < 2; ++i) {
+        extradata.append(chain_headers[i].size() / 255, '\xff');
+        extradata += static_cast<char>(chain_headers[i].size() % 255);
+    }
+    for (const std::string& header : chain_headers) extradata += header;
+    chain_headers.clear();
+    return open_codec(codec->codec, extradata) ? ChainHeader::Taken : ChainHeader::Failed;
+}
+
 void ReaderState::close() {
     avcodec_free_context(&codec);
     avformat_close_input(&format);
@@ -68,6 +115,7 @@ void ReaderState::close() {
     av_packet_free(&packet);
     av_frame_free(&frame);
     stream = nullptr;
+    chain_headers.clear();
     draining = false;
     packet_held = false;
     held.clear();
@@ -177,13 +225,7 @@ Result<void> ReaderState::open_format(bool look_ahead_only) {
     }
     stream = format->streams[index];
 
-    codec = avcodec_alloc_context3(decoder);
-    if (codec == nullptr) return fail("create decoder failed: out of memory");
-    avcodec_parameters_to_context(codec, stream->codecpar);
-    codec->pkt_timebase = stream->time_base;
-    if (const int ready = avcodec_open2(codec, decoder, nullptr); ready < 0) {
-        return fail("create decoder failed: {}", av_text(ready));
-    }
+    if (auto ready = open_codec(decoder); !ready) return ready;
     origin_pts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
     // Matroska's clock starts at the first packet, which begins the encoder's delay (an Opus
     // pre-skip) before the track's first frame.
@@ -196,7 +238,6 @@ Result<void> ReaderState::open_format(bool look_ahead_only) {
     lead = undeclared_lame_lead();
     discard_until = lead;
     position_from_timestamp = false;
-    decoder_fresh = true;
     return {};
 }
 

@@ -21,6 +21,8 @@ namespace vantor {
 /// The library's words for one of its error codes.
 std::string av_text(int code);
 
+enum class ChainHeader { None, Taken, Failed };
+
 /// The library's reader and decoder over one byte source, and where decoding stands.
 struct ReaderState {
     std::unique_ptr<ByteSource> source;
@@ -73,6 +75,8 @@ struct ReaderState {
     /// An Ogg file of several streams one after the other, whose positions start again in each:
     /// the library's search by time can't find a frame in it.
     bool chained = false;
+    /// The headers of the next stream of the chain, as they arrive.
+    std::vector<std::string> chain_headers;
 
     ReaderState() = default;
     ReaderState(const ReaderState&) = delete;
@@ -88,6 +92,12 @@ struct ReaderState {
     /// of packets after the first, which begins the encoder's delay before the track.
     std::int64_t frame_at(std::int64_t pts, int frames) const;
 
+    /// Takes the packet just read when it is a header of the next Vorbis stream of a chained Ogg
+    /// file, which the library passes on as sound: once the three are there, the decoder starts
+    /// afresh with them, as the first stream's did, and carries nothing of its last block over
+    /// into the next. Failed when the new decoder can't be opened.
+    ChainHeader take_chain_header();
+
     /// Frees the reader and the decoder; the byte source stays.
     void close();
 
@@ -101,6 +111,9 @@ struct ReaderState {
   private:
     static int read(void* opaque, std::uint8_t* buffer, int size);
     static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
+
+    /// Opens `decoder` for the track, with `extradata` in place of the stream's own headers.
+    Result<void> open_codec(const AVCodec* decoder, std::string_view extradata = {});
 
     /// With `look_ahead_only`, the header is read while the source claims to be unseekable.
     Result<void> open_format(bool look_ahead_only);
