@@ -475,6 +475,37 @@ TEST_F(Decoder, ADamagedFileSaysSoAndWhere) {
     EXPECT_EQ(error, "the file is damaged at 0:04");
 }
 
+// A download that stopped, a disk that filled: what the file holds plays, and its end says why the
+// rest is missing. A tool that shortened a file and left the old length in its header ends on a
+// whole block, and plays to its end without a word (the longer FLAC header below).
+TEST_F(Decoder, AFileCutOffInItsSoundSaysWhereItStops) {
+    const Pcm source = test::sine(440, 8.0, 44100, 2);
+    test::encode(source, dir / "track.wav");
+    // Its index in front, as a file made to play while it downloads keeps it.
+    const std::pair<const char*, const char*> made[] = {
+        {"track.flac", "-c:a flac"},
+        {"track.mp3", "-c:a libmp3lame"},
+        {"track.m4a", "-c:a aac -movflags faststart"},
+        {"track.alac.m4a", "-c:a alac -movflags faststart"},
+    };
+    for (const auto& [name, codec] : made) {
+        ASSERT_EQ(std::system(fmt::format("ffmpeg -nostdin -loglevel error -y -i '{}' {} '{}'",
+                                          (dir / "track.wav").string(), codec, (dir / name).string())
+                                  .c_str()),
+                  0);
+    }
+    for (const char* name : {"track.flac", "track.wav", "track.mp3", "track.m4a", "track.alac.m4a"}) {
+        const std::string bytes = test::file_bytes(dir / name);
+        test::put_file(dir / name, bytes.substr(0, bytes.size() * 6 / 10));
+        const auto decoder = open_file(dir / name);
+        ASSERT_TRUE(decoder) << name;
+        std::string error;
+        const std::vector<float> decoded = decode_all(*decoder, &error);
+        EXPECT_EQ(error, "the file is cut off at 0:04") << name;
+        EXPECT_GT(decoded.size(), 2U * 44100 * 4) << name << ": what it holds still plays";
+    }
+}
+
 TEST_F(Decoder, SamplesThatAreNotNumbersPlayAsSilenceAndHugeOnesAreHeldIn) {
     // A float WAV written by hand: ffmpeg would not write these values.
     const std::vector<float> samples = {0.25F, NAN,   INFINITY, -INFINITY, -0.5F,

@@ -52,30 +52,6 @@ class Window {
     bool ready_;
 };
 
-/// The size of the MPEG Layer III frame that begins with these four bytes; 0 when they begin none.
-std::size_t layer3_frame_bytes(std::string_view header) {
-    const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(header[at]); };
-    const unsigned version = byte(1) >> 3 & 3;
-    const bool layer3 = (byte(1) >> 1 & 3) == 1;
-    const unsigned rate_index = byte(2) >> 4;
-    const unsigned frequency_index = byte(2) >> 2 & 3;
-    if (byte(0) != 0xFF || (byte(1) & 0xE0) != 0xE0 || version == 1 || !layer3 || rate_index == 0 ||
-        rate_index == 15 || frequency_index == 3) {
-        return 0;
-    }
-    constexpr std::array<std::uint32_t, 15> mpeg1_kbps = {0,   32,  40,  48,  56,  64,  80, 96,
-                                                          112, 128, 160, 192, 224, 256, 320};
-    constexpr std::array<std::uint32_t, 15> mpeg2_kbps = {0,  8,  16, 24,  32,  40,  48, 56,
-                                                          64, 80, 96, 112, 128, 144, 160};
-    constexpr std::array<std::uint32_t, 3> mpeg1_hz = {44100, 48000, 32000};
-    const bool mpeg1 = version == 3;
-    // MPEG 2 halves the rates of MPEG 1, and MPEG 2.5 halves them again.
-    const std::uint32_t hz = mpeg1_hz.at(frequency_index) >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    const std::uint32_t kbps = (mpeg1 ? mpeg1_kbps : mpeg2_kbps).at(rate_index);
-    const std::uint32_t padding = byte(2) >> 1 & 1;
-    return (mpeg1 ? 144 : 72) * kbps * 1000 / hz + padding;
-}
-
 /// The bits that stay the same from one frame of a stream to the next: version, layer and sampling
 /// rate. Not the channel mode, which the header frame need not share with the sound's.
 bool same_stream(std::string_view first, std::string_view second) {
@@ -108,6 +84,29 @@ std::optional<std::uint64_t> first_frame(ByteSource& source, std::uint64_t offse
 }
 
 }  // namespace
+
+std::size_t layer3_frame_bytes(std::string_view header) {
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(header[at]); };
+    const unsigned version = byte(1) >> 3 & 3;
+    const bool layer3 = (byte(1) >> 1 & 3) == 1;
+    const unsigned rate_index = byte(2) >> 4;
+    const unsigned frequency_index = byte(2) >> 2 & 3;
+    if (byte(0) != 0xFF || (byte(1) & 0xE0) != 0xE0 || version == 1 || !layer3 || rate_index == 0 ||
+        rate_index == 15 || frequency_index == 3) {
+        return 0;
+    }
+    constexpr std::array<std::uint32_t, 15> mpeg1_kbps = {0,   32,  40,  48,  56,  64,  80, 96,
+                                                          112, 128, 160, 192, 224, 256, 320};
+    constexpr std::array<std::uint32_t, 15> mpeg2_kbps = {0,  8,  16, 24,  32,  40,  48, 56,
+                                                          64, 80, 96, 112, 128, 144, 160};
+    constexpr std::array<std::uint32_t, 3> mpeg1_hz = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    // MPEG 2 halves the rates of MPEG 1, and MPEG 2.5 halves them again.
+    const std::uint32_t hz = mpeg1_hz.at(frequency_index) >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const std::uint32_t kbps = (mpeg1 ? mpeg1_kbps : mpeg2_kbps).at(rate_index);
+    const std::uint32_t padding = byte(2) >> 1 & 1;
+    return (mpeg1 ? 144 : 72) * kbps * 1000 / hz + padding;
+}
 
 std::optional<LameHeader> lame_header(ByteSource& source, std::uint64_t largest_frame) {
     std::uint64_t offset = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace vantor {
 
@@ -19,6 +20,10 @@ struct LameHeader {
     /// looks for the header only right after the tags, does not read it.
     bool after_junk = false;
 };
+
+/// The size of the MPEG Layer III frame that begins with the four bytes of `header`; 0 when they
+/// begin none.
+std::size_t layer3_frame_bytes(std::string_view header);
 
 /// The LAME header of an MP3 whose first frame, after its ID3v2 tags and any junk a tagger left
 /// before the sound, holds one: the delay and padding that the encoder wrote there (as LAME, or

@@ -1,25 +1,40 @@
 #include "decoding/module/library_decoder.hpp"
 
+#include "decoding/module/lame_header.hpp"
 #include "decoding/module/sample_conversion.hpp"
 #include "decoding/module/track_length.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace vantor {
 namespace {
 
+/// Where the sound stopped, as the listener's clock shows it.
+std::string time_of(std::uint64_t frame, std::uint32_t sample_rate) {
+    const std::uint64_t seconds = sample_rate > 0 ? frame / sample_rate : 0;
+    if (seconds >= 3600)
+        return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+}
+
 /// What the listener is told when the decoder gives up on a file: its codes ("Invalid argument")
 /// say nothing to them, and where the sound stopped says what they heard.
 std::string damaged_at(std::uint64_t frame, std::uint32_t sample_rate) {
-    const std::uint64_t seconds = sample_rate > 0 ? frame / sample_rate : 0;
-    if (seconds >= 3600) {
-        return fmt::format("the file is damaged at {}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60,
-                           seconds % 60);
-    }
-    return fmt::format("the file is damaged at {}:{:02}", seconds / 60, seconds % 60);
+    return "the file is damaged at " + time_of(frame, sample_rate);
+}
+
+/// Whether the packet just read holds less than a block of sound: the file ends inside it.
+bool cut_packet(const ReaderState& in) {
+    if ((in.packet->flags & AV_PKT_FLAG_CORRUPT) != 0) return true;
+    // The MP3 reader hands a frame's first bytes on as they are, where the file ends inside it.
+    if (in.stream->codecpar->codec_id != AV_CODEC_ID_MP3 || in.packet->size < 4) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(in.packet->data),
+                                 static_cast<std::size_t>(in.packet->size));
+    return layer3_frame_bytes(bytes.substr(0, 4)) > bytes.size();
 }
 
 }  // namespace
@@ -97,11 +112,18 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
         }
         if (received == AVERROR_EOF) {
             // Counted from frames decoded, unless a seek has not yet learnt where it landed.
-            if (!in.position_from_timestamp) {
-                const std::uint64_t end =
-                    in.record_end ? std::min(in.frames_out, *in.record_end) : in.frames_out;
-                in.sound_end = end > in.lead ? end - in.lead : 0;
-            }
+            if (in.position_from_timestamp) return {DecodeStep::End, {}};
+            const std::uint64_t end = in.record_end ? std::min(in.frames_out, *in.record_end) : in.frames_out;
+            in.sound_end = end > in.lead ? end - in.lead : 0;
+            // A file cut off in its sound (a download that stopped, a full disk) ends inside a
+            // block, short of the length it states: what it holds has played, and the listener
+            // learns why the rest is missing. A tool that shortened a file and left its old length
+            // ends on a whole block, and a file that states no length may end anywhere.
+            const bool short_of_stated =
+                in.stated_frames && *in.sound_end + lame_lead_frames + lame_tail_frames < *in.stated_frames;
+            if (in.last_packet_cut && short_of_stated)
+                return {DecodeStep::Failed,
+                        "the file is cut off at " + time_of(*in.sound_end, sample_rate())};
             return {DecodeStep::End, {}};
         }
         if (received == AVERROR_INVALIDDATA) continue;
@@ -131,7 +153,9 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
                 return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
             continue;
         }
+        in.last_packet_cut = cut_packet(in);
         const int sent = avcodec_send_packet(in.codec, in.packet);
+        if (sent == AVERROR_INVALIDDATA) in.last_packet_cut = true;
         av_packet_unref(in.packet);
         if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN)) {
             return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};

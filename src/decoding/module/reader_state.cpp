@@ -116,6 +116,7 @@ void ReaderState::close() {
     av_frame_free(&frame);
     stream = nullptr;
     chain_headers.clear();
+    last_packet_cut = false;
     draining = false;
     packet_held = false;
     held.clear();

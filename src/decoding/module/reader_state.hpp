@@ -75,6 +75,8 @@ struct ReaderState {
     /// An Ogg file of several streams one after the other, whose positions start again in each:
     /// the library's search by time can't find a frame in it.
     bool chained = false;
+    /// The last packet of the track that was read held less than a block, or none the decoder took.
+    bool last_packet_cut = false;
     /// The headers of the next stream of the chain, as they arrive.
     std::vector<std::string> chain_headers;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,43 @@ std::optional<std::uint64_t> zero_padded_mp3_end(ReaderState& in) {
     return sound_end + max_mp3_frame_bytes;
 }
 
+namespace {
+
+/// The frames that a whole WAV file's data chunk states, where that is more than the file holds: the
+/// library counts only what is there. A recorder that streams states no size, or the largest.
+std::optional<std::uint64_t> wav_stated_frames(ReaderState& in) {
+    const int block = in.stream->codecpar->block_align;
+    const auto size = in.source->known_size();
+    if (std::string_view(in.format->iformat->name) != "wav" || !in.source->complete() || !size ||
+        block <= 0 || !in.source->seek(0))
+        return std::nullopt;
+    std::string head(4096, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const auto read = in.source->read({head.data() + got, head.size() - got});
+        if (!read || *read == 0) break;
+        got += *read;
+    }
+    head.resize(got);
+    if (!head.starts_with("RIFF") || head.size() < 12 || head.substr(8, 4) != "WAVE") return std::nullopt;
+    const auto le32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<std::uint8_t>(head[at + i]);
+        return value;
+    };
+    for (std::size_t at = 12; at + 8 <= head.size();) {
+        const std::uint32_t length = le32(at + 4);
+        if (head.substr(at, 4) == "data") {
+            if (length == 0 || length == 0xffffffffU || at + 8 + length <= *size) return std::nullopt;
+            return length / static_cast<std::uint64_t>(block);
+        }
+        at += 8 + std::size_t{length} + (length & 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::optional<double> stated_secs) {
     const AVCodecParameters& params = *in.stream->codecpar;
     // A length guessed from the bit rate is no length.
@@ -78,6 +116,12 @@ Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::opti
             *in.stated_frames -= static_cast<std::uint64_t>(params.initial_padding);
             format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
         }
+    }
+    // Only the data chunk tells how much of a WAV file is missing.
+    if (std::string_view(in.format->iformat->name) == "wav") {
+        if (const auto frames = wav_stated_frames(in); frames && *frames > in.stated_frames.value_or(0))
+            in.stated_frames = frames;
+        if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
     }
     // The library takes the last stream of a chained Ogg file for the whole.
     if (std::string_view(in.format->iformat->name) == "ogg") {
