@@ -1,6 +1,7 @@
 #include "metadata/id3v2_repair.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace vantor {
@@ -184,11 +185,26 @@ std::optional<std::string> repaired_id3v2_tag(std::string_view tag) {
     if (length == 0 || tag.size() < length) return std::nullopt;
     const auto version = static_cast<unsigned char>(tag[3]);
     auto flags = static_cast<unsigned char>(tag[5]);
-    // A tag unsynchronised whole, or with a footer, doesn't take its frames moved about.
-    if ((version != 3 && version != 4) || (flags & 0x80) != 0 || (flags & 0x10) != 0) return std::nullopt;
+    // A tag with a footer doesn't take its frames moved about; nor does an ID3v2.4 tag with its
+    // frames unsynchronised, each of which says so itself.
+    if ((version != 3 && version != 4) || (flags & 0x10) != 0 || (version == 4 && (flags & 0x80) != 0))
+        return std::nullopt;
 
     std::string_view body = tag.substr(header_bytes, length - header_bytes);
     bool changed = false;
+    // An ID3v2.3 tag unsynchronised whole, which the decoding library reads frame by frame as if
+    // each counted the bytes that unsynchronisation added: the zero after each 0xFF goes, and the
+    // tag is the shorter by them.
+    std::string synchronised;
+    if ((flags & 0x80) != 0) {
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            synchronised += body[i];
+            if (body[i] == '\xff' && i + 1 < body.size() && body[i + 1] == '\0') ++i;
+        }
+        body = synchronised;
+        flags &= ~0x80;
+        changed = true;
+    }
     if ((flags & 0x40) != 0) {
         if (version == 4)
             return std::nullopt;  // read right as it is, and no other mending is worth moving it

@@ -16,8 +16,9 @@ std::uint64_t id3v2_tag_length(std::string_view head);
 
 /// The tag `tag` (as long as `id3v2_tag_length` says) with what the tag library misreads mended, at
 /// the same length, so that it can take the tag's place in the file; none when there is nothing to
-/// mend, or when the tag has a form that can't be mended in place (the whole tag unsynchronised, or
+/// mend, or when the tag has a form that can't be mended in place (an ID3v2.4 tag unsynchronised, or
 /// a footer). The frames keep their bytes, except:
+/// - an ID3v2.3 tag unsynchronised whole, which the decoding library misreads, is synchronised;
 /// - an ID3v2.3 extended header, whose length the library reads in the ID3v2.4 way, is left out;
 /// - a frame of no bytes, at which the library stops reading the tag, is left out;
 /// - the group byte of a frame in a group, which the library takes for the frame's text, is left out;

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <stdexcept>
 
 // Tags in the shapes that other taggers, rippers and phones write them, each built byte by byte or by
 // ffmpeg: the editor shows what the file holds, and a save writes the change where the file keeps
@@ -117,6 +118,105 @@ std::string unmarked_utf16(std::u16string_view text, bool little_endian) {
     return bytes;
 }
 
+/// `bytes` unsynchronised as ID3v2 does it: a zero after each 0xFF that a frame sync or a zero
+/// follows, and after one at the end.
+std::string unsynchronised(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if (static_cast<unsigned char>(bytes[i]) == 0xff && (next >= 0xe0 || next == 0)) out += '\0';
+    }
+    return out;
+}
+
+std::string synchsafe(std::size_t value) {
+    std::string bytes;
+    for (int shift = 21; shift >= 0; shift -= 7) bytes += static_cast<char>((value >> shift) & 0x7f);
+    return bytes;
+}
+
+/// An MP3 whose ID3v2.4 tag is unsynchronised frame by frame and ends in a footer, as the standard
+/// allows and few programs write: no padding may go with a footer.
+void make_unsynchronised_v24_mp3(const Path& path,
+                                 const std::vector<std::pair<std::string, std::string>>& frames) {
+    make_tone(path, "-c:a libmp3lame -id3v2_version 0");
+    std::string body;
+    for (const auto& [id, data] : frames) body += test::id3v2_frame(id, unsynchronised(data), 0x02, 4);
+    const std::string flags{'\4', '\0', static_cast<char>(0x90)};
+    test::put_file(path, "ID3" + flags + synchsafe(body.size()) + body + "3DI" + flags +
+                             synchsafe(body.size()) + test::file_bytes(path));
+}
+
+/// A RIFF or IFF chunk: its name, its size (little-endian in RIFF, big-endian in IFF), its body, and a
+/// byte to keep the next one even.
+std::string chunk(std::string_view name, std::string_view body, bool big_endian) {
+    const std::string size = big_endian ? be32(body.size()) : le32(body.size());
+    return std::string(name) + size + std::string(body) + (body.size() % 2 != 0 ? std::string(1, '\0') : "");
+}
+
+/// Appends `chunks` to the RIFF file at `path`, and counts them in its size.
+void append_riff_chunks(const Path& path, const std::string& chunks) {
+    std::string file = test::file_bytes(path) + chunks;
+    file.replace(4, 4, le32(file.size() - 8));
+    test::put_file(path, file);
+}
+
+/// A FLAC metadata block of `type`, marked last or not.
+std::string flac_block(int type, std::string_view body, bool last) {
+    return static_cast<char>(type | (last ? 0x80 : 0)) + be32(body.size()).substr(1) + std::string(body);
+}
+
+std::string flac_picture(int type, std::string_view mime, std::string_view description,
+                         std::string_view data) {
+    return be32(type) + be32(mime.size()) + std::string(mime) + be32(description.size()) +
+           std::string(description) + be32(8) + be32(8) + be32(24) + be32(0) + be32(data.size()) +
+           std::string(data);
+}
+
+/// A FLAC file whose metadata is its stream information and then `blocks`, with no padding.
+void make_flac_with_blocks(const Path& path, const std::vector<std::pair<int, std::string>>& blocks) {
+    make_tone(path, "-c:a flac");
+    const std::string file = test::file_bytes(path);
+    std::size_t at = 4;
+    std::string stream_info;
+    for (;;) {
+        const auto type = static_cast<unsigned char>(file[at]);
+        const std::size_t size = static_cast<unsigned char>(file[at + 1]) << 16 |
+                                 static_cast<unsigned char>(file[at + 2]) << 8 |
+                                 static_cast<unsigned char>(file[at + 3]);
+        if ((type & 0x7f) == 0) stream_info = file.substr(at + 4, size);
+        at += 4 + size;
+        if ((type & 0x80) != 0) break;
+    }
+    std::string metadata = flac_block(0, stream_info, blocks.empty());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        metadata += flac_block(blocks[i].first, blocks[i].second, i + 1 == blocks.size());
+    test::put_file(path, "fLaC" + metadata + file.substr(at));
+}
+
+/// An M4A whose sound sits in a 64-bit atom, and whose item list a free atom follows, as taggers
+/// leave room to grow in: ffmpeg's free atom before the sound is where the wider size goes.
+void make_wide_m4a(const Path& path) {
+    make_tone(path, "-c:a aac -metadata title=Tone -metadata album='Old Album'");
+    std::string file = test::file_bytes(path);
+    const std::size_t free = file.find("free") - 4;
+    const std::size_t mdat = free + 8;
+    if (file.substr(mdat + 4, 4) != "mdat") throw std::runtime_error("no free atom before the sound");
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(file[mdat + i]);
+    file.replace(free, 16, be32(1) + "mdat" + be32(0) + be32(size + 8));
+    // The item list is the last atom of the file, inside moov, udta and meta.
+    const std::string room = be32(64) + "free" + std::string(56, '\0');
+    for (const std::string_view name : {"moov", "udta", "meta"}) {
+        const std::size_t at = file.rfind(name) - 4;
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(file[at + i]);
+        file.replace(at, 4, be32(length + room.size()));
+    }
+    test::put_file(path, file + room);
+}
+
 class OtherTaggers : public testing::Test {
   protected:
     test::TempHome home;  // where a save notes its staged copies
@@ -150,6 +250,9 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
         test::id3v2_frame("MCDI", std::string("\x00\x12\x01\x01\x00\x14\x01\x00", 8), 0, 4);
     const std::string rare_v3 =
         test::id3v2_frame("PRIV", std::string("tagger.example\0\x01\x00\xff", 18), 0, 3);
+    // Bytes that read as a frame sync, which unsynchronisation breaks up.
+    const std::string rare_private = std::string("tagger.example\0\xff\xfb\x90\x00\xff", 21);
+    const std::string back_cover = test::make_image("png", 16, 8);
     const std::vector<Shape> shapes = {
         {.name = "Vorbis comments in mixed case, repeated, and spelt as other rippers spell them",
          .file = "mixed.flac",
@@ -345,6 +448,82 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
          .edit = {.album = "New Album"},
          .probed =
              {{"title", "Ape Title"}, {"artist", "Old Artist"}, {"album", "New Album"}, {"track", "5"}}},
+        {.name = "ID3v2.4 unsynchronised frame by frame, with a footer",
+         .file = "unsynchronised.mp3",
+         .make =
+             [&](const Path& path) {
+                 make_unsynchronised_v24_mp3(path, {{"TIT2", std::string("\3Old Title", 10)},
+                                                    {"TPE1", std::string("\0Caf\xe9", 5)},
+                                                    {"PRIV", rare_private}});
+             },
+         .shown = {.title = "Old Title", .artist = "Café"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Old Title"}, {"artist", "Café"}, {"album", "New Album"}},
+         .id3v2_version = 4,
+         .kept = {test::id3v2_frame("PRIV", rare_private, 0, 4)}},
+        {.name = "ID3v2.3 unsynchronised whole",
+         .file = "unsynchronised-v23.mp3",
+         .make =
+             [&](const Path& path) {
+                 make_tone(path, "-c:a libmp3lame -id3v2_version 0");
+                 const std::string body = unsynchronised(text_frame("TIT2", "Old Title", 3) +
+                                                         test::id3v2_frame("PRIV", rare_private, 0, 3));
+                 test::put_file(path, "ID3" + std::string{'\3', '\0', static_cast<char>(0x80)} +
+                                          synchsafe(body.size()) + body + test::file_bytes(path));
+             },
+         .shown = {.title = "Old Title"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Old Title"}, {"album", "New Album"}},
+         .id3v2_version = 3,
+         .kept = {test::id3v2_frame("PRIV", rare_private, 0, 3)}},
+        {.name = "MP4 with its sound in a 64-bit atom and free room after its items",
+         .file = "wide.m4a",
+         .make = make_wide_m4a,
+         .shown = {.title = "Tone", .album = "Old Album"},
+         .edit = {.album = "New Album"},
+         .gone = {"Old Album"},
+         .probed = {{"title", "Tone"}, {"album", "New Album"}}},
+        {.name = "FLAC with a front and a back cover and no padding",
+         .file = "covers.flac",
+         .make =
+             [&](const Path& path) {
+                 make_flac_with_blocks(path,
+                                       {{4, le32(6) + "tagger" + le32(1) + le32(15) + "TITLE=Old Title"},
+                                        {6, flac_picture(3, "image/png", "front", cover)},
+                                        {6, flac_picture(4, "image/png", "back of the sleeve", back_cover)}});
+             },
+         .shown = {.title = "Old Title"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Old Title"}, {"album", "New Album"}},
+         .kept = {flac_picture(4, "image/png", "back of the sleeve", back_cover)}},
+        {.name = "WAV with a LIST INFO chunk and an id3 chunk",
+         .file = "chunks.wav",
+         .make =
+             [&](const Path& path) {
+                 make_tone(path,
+                           "-c:a pcm_s16le -metadata 'artist=Info Artist' -metadata 'comment=Info words'");
+                 const std::string tag = text_frame("TIT2", "Old Title", 3) +
+                                         text_frame("TALB", "Old Album", 3) +
+                                         test::id3v2_frame("PRIV", rare_private, 0, 3);
+                 append_riff_chunks(
+                     path,
+                     chunk("id3 ", "ID3\3" + std::string(2, '\0') + synchsafe(tag.size()) + tag, false));
+             },
+         .shown = {.title = "Old Title", .album = "Old Album"},
+         .edit = {.artist = "New Artist", .album = "New Album"},
+         .gone = {"Old Album", "Info Artist"},
+         .kept = {test::id3v2_frame("PRIV", rare_private, 0, 3), "Info words"}},
+        {.name = "AIFF with an ID3 chunk",
+         .file = "id3.aiff",
+         .make =
+             [](const Path& path) {
+                 make_tone(path,
+                           "-c:a pcm_s16be -write_id3v2 1 -metadata 'title=Old Title' -metadata "
+                           "'artist=Ärtist' -f aiff");
+             },
+         .shown = {.title = "Old Title", .artist = "Ärtist"},
+         .edit = {.album = "New Album"},
+         .probed = {{"title", "Old Title"}, {"artist", "Ärtist"}, {"album", "New Album"}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
