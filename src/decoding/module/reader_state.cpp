@@ -104,7 +104,10 @@ ChainHeader ReaderState::take_chain_header() {
     }
     for (const std::string& header : chain_headers) extradata += header;
     chain_headers.clear();
-    return open_codec(codec->codec, extradata) ? ChainHeader::Taken : ChainHeader::Failed;
+    if (open_codec(codec->codec, extradata)) return ChainHeader::Taken;
+    // Half a decoder is none: the next seek opens the file again.
+    close();
+    return ChainHeader::Failed;
 }
 
 void ReaderState::close() {

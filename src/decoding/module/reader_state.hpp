@@ -97,7 +97,7 @@ struct ReaderState {
     /// Takes the packet just read when it is a header of the next Vorbis stream of a chained Ogg
     /// file, which the library passes on as sound: once the three are there, the decoder starts
     /// afresh with them, as the first stream's did, and carries nothing of its last block over
-    /// into the next. Failed when the new decoder can't be opened.
+    /// into the next. Failed, with the reader closed, when the new decoder can't be opened.
     ChainHeader take_chain_header();
 
     /// Frees the reader and the decoder; the byte source stays.
