@@ -63,13 +63,15 @@ TEST_F(Decoder, LosslessFilesDecodeToTheirExactSamples) {
 // MP4 edit list, iTunes' gapless comment, Opus's pre-skip, or the last Ogg page's position.
 TEST_F(Decoder, LossyFilesKeepTheirExactLength) {
     // The MP3s also with what other programs leave after the last frame (zero bytes, an ID3v1 tag, an
-    // APEv2 tag, a Lyrics3 block) and before the first (a second ID3v2 tag, junk).
-    for (const char* name : {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg",
-                             "track.opus", "track.opus.mka", "track.zeros.mp3", "track.id3v1.mp3",
-                             "track.ape.mp3", "track.lyrics3.mp3", "track.junk.mp3"}) {
+    // APEv2 tag, a Lyrics3 block) and before the first (a second ID3v2 tag, junk). And Ogg tracks so
+    // short that the first page of sound is also the last.
+    for (const char* name :
+         {"track.mp3", "track.itunes.mp3", "track.m4a", "track.itunes.m4a", "track.ogg", "track.opus",
+          "track.opus.mka", "track.zeros.mp3", "track.id3v1.mp3", "track.ape.mp3", "track.lyrics3.mp3",
+          "track.junk.mp3", "short.ogg", "short.opus"}) {
         const std::uint32_t rate =
             std::string_view(name).find("opus") != std::string_view::npos ? 48000 : 44100;
-        const Pcm source = test::sine(440, 2.0, rate, 2);
+        const Pcm source = test::sine(440, std::string_view(name).starts_with("short") ? 0.5 : 2.0, rate, 2);
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path, "mp3");

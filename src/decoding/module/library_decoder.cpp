@@ -37,6 +37,14 @@ bool cut_packet(const ReaderState& in) {
     return layer3_frame_bytes(bytes.substr(0, 4)) > bytes.size();
 }
 
+/// Takes back what the library asks the decoder to drop from the end of `packet`.
+void keep_packet_end(AVPacket& packet) {
+    std::size_t size = 0;
+    std::uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    // Four bytes of frames to drop at the start, then four at the end.
+    if (skip != nullptr && size >= 8) std::fill(skip + 4, skip + 8, 0);
+}
+
 }  // namespace
 
 Result<void> LibraryDecoder::reopen() {
@@ -153,6 +161,7 @@ DecodeOutcome LibraryDecoder::decode_next(std::vector<float>& out) {
                 return {DecodeStep::Failed, damaged_at(in.frames_out, sample_rate())};
             continue;
         }
+        if (in.ends_at_total) keep_packet_end(*in.packet);
         in.last_packet_cut = cut_packet(in);
         const int sent = avcodec_send_packet(in.codec, in.packet);
         if (sent == AVERROR_INVALIDDATA) in.last_packet_cut = true;

@@ -29,7 +29,8 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     }
     // Once read to its end, the Ogg reader's search lands well before its target and says it is
     // there: a fresh reader searches from where a first play would.
-    if (in.format == nullptr || in.draining) {
+    const bool played_out = in.draining || (in.total_frames && in.frames_out >= *in.total_frames);
+    if (in.format == nullptr || played_out) {
         if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
     }
     in.io_error.clear();

@@ -50,6 +50,9 @@ struct ReaderState {
     bool decoder_fresh = true;
     /// MP4 keeps the encoder's tail padding; its stated length is the truth.
     std::optional<std::uint64_t> total_frames;
+    /// `total_frames` alone ends the track: what the library would drop from the last packet is
+    /// decoded, and held back there.
+    bool ends_at_total = false;
     /// Frames of encoder delay before the track's first frame, that no header declared.
     std::uint64_t lead = 0;
     /// The delay that a LAME header gives, where the library passed over that header.

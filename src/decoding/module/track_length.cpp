@@ -129,6 +129,12 @@ Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::opti
             in.chained = true;
             in.stated_frames = *frames;
             format.duration_secs = static_cast<double>(*frames) / params.sample_rate;
+        } else if (params.codec_id == AV_CODEC_ID_VORBIS && in.stated_frames) {
+            // The last page's position ends a Vorbis stream. The library counts a frame's worth
+            // too many before its first packet where that page is also the first (a short
+            // track), and drops as many real frames from its end.
+            in.total_frames = in.stated_frames;
+            in.ends_at_total = true;
         }
         if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
     }
