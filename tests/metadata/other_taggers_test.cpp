@@ -251,7 +251,7 @@ TEST_F(OtherTaggers, ShowsWhatTheFileHoldsAndSavesTheChangeWhereItKeepsIt) {
     const std::string rare_v3 =
         test::id3v2_frame("PRIV", std::string("tagger.example\0\x01\x00\xff", 18), 0, 3);
     // Bytes that read as a frame sync, which unsynchronisation breaks up.
-    const std::string rare_private = std::string("tagger.example\0\xff\xfb\x90\x00\xff", 21);
+    const std::string rare_private = std::string("tagger.example\0\xff\xfb\x90\x00\xff", 20);
     const std::string back_cover = test::make_image("png", 16, 8);
     const std::vector<Shape> shapes = {
         {.name = "Vorbis comments in mixed case, repeated, and spelt as other rippers spell them",

@@ -792,8 +792,10 @@ TEST_F(TagWriter, AKilledSaveLeavesEachFileWhollyOldOrWhollyNewAndTheNextStartCl
     for (int round = 0; round < 12; ++round) {
         const pid_t writer = ::fork();
         ASSERT_GE(writer, 0);
-        for (int i = 0; writer == 0; ++i) {
-            static_cast<void>(write_tags(paths, {.title = i % 2 ? "B" : "A"}, false, trash));
+        // The child saves until it is killed.
+        if (writer == 0) {
+            for (int i = 0;; ++i)
+                static_cast<void>(write_tags(paths, {.title = i % 2 ? "B" : "A"}, false, trash));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * round + 1));
         ::kill(writer, SIGKILL);
