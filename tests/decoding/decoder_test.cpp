@@ -265,28 +265,29 @@ std::vector<float> channel_of(const std::vector<float>& interleaved, std::size_t
 }
 
 // Each stream of a chained file starts its positions again, and the library states the last one's
-// length alone. Where the second stream begins, nothing of the first one's last block carries over.
+// length alone. Where the second stream begins, nothing of the first one's last block carries over;
+// and the second, whose sound fits on one page, ends where that page says.
 TEST_F(Decoder, AChainedOggFileIsAsLongAsAllItsStreamsAndSeeksAmongThem) {
-    const Pcm source = test::sine(440, 4.5, 48000, 1);
+    const Pcm source = test::sine(440, 3.0, 48000, 1);
     for (const char* name : {"track.chained.ogg", "track.chained.opus"}) {
         const Path path = file(name);
         test::encode(source, path);
         const auto decoder = open_file(path);
         ASSERT_TRUE(decoder) << name;
-        EXPECT_NEAR(decoder->duration_secs().value_or(0), 4.5, 0.01) << name;
+        EXPECT_NEAR(decoder->duration_secs().value_or(0), 3.0, 0.01) << name;
         const std::vector<float> whole = decode_all(*open_file(path));
         ASSERT_EQ(whole.size(), source.frames()) << name;
-        // In step with the source on both sides of the join, three seconds in: a block carried
-        // over would shift the second stream by a hundred frames or more, an error of 0.5.
+        // In step with the source on both sides of the join, two seconds in: a block carried over
+        // would shift the second stream by a hundred frames or more, an error of 0.5.
         double error = 0;
-        for (std::size_t i = 144000 - 4800; i < 144000 + 4800; ++i)
+        for (std::size_t i = 96000 - 4800; i < 96000 + 4800; ++i)
             error = std::max<double>(error, std::abs(whole[i] - source.samples[i]));
         EXPECT_LT(error, 0.05) << name;
         // Into the first stream while it plays, past where the second one alone would end, into the
         // second, back into the first and to the start.
         std::vector<float> ignored;
         ASSERT_EQ(decoder->decode_next(ignored).step, DecodeStep::Samples);
-        for (const std::uint64_t frame : {72000U, 168000U, 4800U, 0U}) {
+        for (const std::uint64_t frame : {72000U, 120000U, 4800U, 0U}) {
             const auto landed = decoder->seek(static_cast<double>(frame) / 48000);
             ASSERT_TRUE(landed) << name << ": " << landed.error();
             EXPECT_EQ(*landed, frame);

@@ -76,11 +76,10 @@ void LibraryDecoder::convert(const AVFrame& frame, std::vector<float>& out) {
     const std::uint64_t skip =
         in.discard_until > in.frames_out ? std::min(frames, in.discard_until - in.frames_out) : 0;
     std::uint64_t keep = frames - skip;
-    if (in.total_frames) {
-        const std::uint64_t left =
-            in.total_frames > in.frames_out + skip ? *in.total_frames - in.frames_out - skip : 0;
-        keep = std::min(keep, left);
-    }
+    const std::optional<std::uint64_t> end = in.stream_playing < in.stream_ends.size()
+                                                 ? std::optional(in.stream_ends[in.stream_playing])
+                                                 : in.total_frames;
+    if (end) keep = std::min(keep, *end > in.frames_out + skip ? *end - in.frames_out - skip : 0);
     const std::uint64_t first_kept = in.frames_out + skip;
     in.frames_out += frames;
     if (keep == 0) return;

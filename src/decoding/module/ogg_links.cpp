@@ -47,21 +47,21 @@ bool ends_in_another_stream(ByteSource& source, std::uint64_t size) {
 
 }  // namespace
 
-std::optional<std::uint64_t> chained_ogg_frames(ByteSource& source) {
+std::vector<std::uint64_t> chained_ogg_streams(ByteSource& source) {
     const auto size = source.known_size();
-    if (!source.complete() || !size || !ends_in_another_stream(source, *size)) return std::nullopt;
+    if (!source.complete() || !size || !ends_in_another_stream(source, *size)) return {};
     std::vector<Link> links;
     for (std::uint64_t at = 0; at < *size;) {
         std::array<char, 27> header{};
-        if (!read_at(source, at, header)) return std::nullopt;
+        if (!read_at(source, at, header)) return {};
         const std::string_view page(header.data(), header.size());
-        if (!page.starts_with("OggS") || page[4] != 0) return std::nullopt;
+        if (!page.starts_with("OggS") || page[4] != 0) return {};
         const bool first_of_stream = (static_cast<unsigned char>(page[5]) & 0x02) != 0;
         const std::uint64_t granule = little_endian(page.substr(6, 8));
         const auto serial = static_cast<std::uint32_t>(little_endian(page.substr(14, 4)));
         std::array<char, 255> lacing{};
         const auto segments = static_cast<std::size_t>(static_cast<unsigned char>(page[26]));
-        if (!read_at(source, at + header.size(), std::span(lacing).first(segments))) return std::nullopt;
+        if (!read_at(source, at + header.size(), std::span(lacing).first(segments))) return {};
         std::uint64_t body = 0;
         for (std::size_t i = 0; i < segments; ++i) body += static_cast<unsigned char>(lacing[i]);
         const std::uint64_t body_at = at + header.size() + segments;
@@ -77,15 +77,15 @@ std::optional<std::uint64_t> chained_ogg_frames(ByteSource& source) {
             links.push_back(link);
         } else if (links.empty() || links.back().serial != serial) {
             // Pages of streams side by side (sound beside a picture), or of one that began earlier.
-            return std::nullopt;
+            return {};
         }
         // A page on which no packet ends states no position.
         if (granule != ~std::uint64_t{0}) links.back().end = granule;
         at = body_at + body;
     }
-    if (links.size() < 2) return std::nullopt;
-    std::uint64_t frames = 0;
-    for (const Link& link : links) frames += link.end > link.pre_skip ? link.end - link.pre_skip : 0;
+    if (links.size() < 2) return {};
+    std::vector<std::uint64_t> frames;
+    for (const Link& link : links) frames.push_back(link.end > link.pre_skip ? link.end - link.pre_skip : 0);
     return frames;
 }
 

@@ -88,7 +88,11 @@ ChainHeader ReaderState::take_chain_header() {
                                  static_cast<std::size_t>(std::max(packet->size, 0)));
     const char type = bytes.empty() ? 0 : bytes[0];
     if ((type != 1 && type != 3 && type != 5) || bytes.substr(1, 6) != "vorbis") return ChainHeader::None;
-    if (type == 1) chain_headers.clear();
+    if (type == 1) {
+        chain_headers.clear();
+        // The next stream starts where this one's sound ended.
+        if (stream_playing + 1 < stream_ends.size()) frames_out = stream_ends[stream_playing++];
+    }
     chain_headers.emplace_back(bytes);
     av_packet_unref(packet);
     if (type != 5) return ChainHeader::Taken;
@@ -119,6 +123,7 @@ void ReaderState::close() {
     av_frame_free(&frame);
     stream = nullptr;
     chain_headers.clear();
+    stream_playing = 0;
     last_packet_cut = false;
     draining = false;
     packet_held = false;

@@ -80,6 +80,10 @@ struct ReaderState {
     bool chained = false;
     /// The last packet of the track that was read held less than a block, or none the decoder took.
     bool last_packet_cut = false;
+    /// Where each stream of a chained Vorbis file ends, counted from the track's first frame, and
+    /// the stream that plays: frames past its end are its encoder's padding.
+    std::vector<std::uint64_t> stream_ends;
+    std::size_t stream_playing = 0;
     /// The headers of the next stream of the chain, as they arrive.
     std::vector<std::string> chain_headers;
 
@@ -98,9 +102,10 @@ struct ReaderState {
     std::int64_t frame_at(std::int64_t pts, int frames) const;
 
     /// Takes the packet just read when it is a header of the next Vorbis stream of a chained Ogg
-    /// file, which the library passes on as sound: once the three are there, the decoder starts
-    /// afresh with them, as the first stream's did, and carries nothing of its last block over
-    /// into the next. Failed, with the reader closed, when the new decoder can't be opened.
+    /// file, which the library passes on as sound: the first of them counts the frames on from
+    /// where the stream before ended, and once the three are there, the decoder starts afresh with
+    /// them, as the first stream's did, and carries nothing of its last block over into the next.
+    /// Failed, with the reader closed, when the new decoder can't be opened.
     ChainHeader take_chain_header();
 
     /// Frees the reader and the decoder; the byte source stays.

@@ -125,16 +125,22 @@ Result<void> settle_track_length(ReaderState& in, TrackFormat& format, std::opti
     }
     // The library takes the last stream of a chained Ogg file for the whole.
     if (std::string_view(in.format->iformat->name) == "ogg") {
-        if (const auto frames = chained_ogg_frames(*in.source)) {
+        const std::vector<std::uint64_t> streams = chained_ogg_streams(*in.source);
+        if (!streams.empty()) {
             in.chained = true;
-            in.stated_frames = *frames;
-            format.duration_secs = static_cast<double>(*frames) / params.sample_rate;
-        } else if (params.codec_id == AV_CODEC_ID_VORBIS && in.stated_frames) {
-            // The last page's position ends a Vorbis stream. The library counts a frame's worth
-            // too many before its first packet where that page is also the first (a short
-            // track), and drops as many real frames from its end.
+            in.stated_frames = 0;
+            for (const std::uint64_t frames : streams) in.stated_frames = *in.stated_frames + frames;
+            format.duration_secs = static_cast<double>(*in.stated_frames) / params.sample_rate;
+        }
+        // The last page's position ends a Vorbis stream. The library counts a frame's worth too
+        // many before its first packet where that page is also the first (a short track), and
+        // drops as many real frames from its end. The headers of each stream of a chain show where
+        // the next begins.
+        if (params.codec_id == AV_CODEC_ID_VORBIS && in.stated_frames) {
             in.total_frames = in.stated_frames;
             in.ends_at_total = true;
+            std::uint64_t end = 0;
+            for (const std::uint64_t frames : streams) in.stream_ends.push_back(end += frames);
         }
         if (const auto back = in.source->seek(in.position); !back) return fail_with(back.error());
     }
