@@ -17,21 +17,6 @@ std::vector<std::string> ids_of(const std::vector<Track>& tracks) {
     return ids;
 }
 
-ServerResult<TracksAdded> add_and_read(const SubsonicClient& client, const std::string& playlist_id,
-                                       const std::vector<std::string>& track_ids, const NotedAs& noted) {
-    const PlaylistWrite write{
-        .account = noted.account, .name = noted.name, .song_ids = track_ids, .playlist_id = playlist_id};
-    AddEnded ended = add_noted(client, noted.writes, write);
-    // Nothing went in; else the view is to show what did.
-    if (ended.failed && ended.sent == 0) return fail_with(*std::move(ended.failed));
-    TracksAdded outcome{.summaries = client.read_playlists(),
-                        .added = ended.sent,
-                        .cut_short = std::move(ended.failed),
-                        .asked = track_ids.size()};
-    if (auto entries = client.get_playlist(playlist_id)) outcome.entries = *std::move(entries);
-    return outcome;
-}
-
 /// The password, unless the account changed since the edit began: the keychain answers for the
 /// account of now.
 auto password_of(const NativeAccess& native) {
@@ -42,6 +27,43 @@ auto password_of(const NativeAccess& native) {
             return fail_with(ServerError::network("the server connection changed"));
         return *std::move(secret);
     };
+}
+
+}  // namespace
+
+SummariesRead read_summaries(const SubsonicClient& client, const NativeAccess& native) {
+    SummariesRead read = client.read_playlists();
+    // A scan since the sync may have made a smart playlist, whose tracks no edit may change: tell
+    // it now rather than from the refusal of the first edit.
+    if (!read.smart_untold || !read.list || read.list->empty() || !native.sessions ||
+        native.connection.cancelled())
+        return read;
+    auto smart = with_native_session<std::vector<std::string>>(
+        *native.sessions, native.server_url, native.username, password_of(native),
+        [](NdSession& session) { return session.smart_playlist_ids(); });
+    // Without the listing, the playlists known as smart stay so.
+    if (!smart) return read;
+    read.mark_smart(*smart);
+    read.smart = *std::move(smart);
+    return read;
+}
+
+namespace {
+
+ServerResult<TracksAdded> add_and_read(const SubsonicClient& client, const std::string& playlist_id,
+                                       const std::vector<std::string>& track_ids, const NotedAs& noted,
+                                       const NativeAccess& native) {
+    const PlaylistWrite write{
+        .account = noted.account, .name = noted.name, .song_ids = track_ids, .playlist_id = playlist_id};
+    AddEnded ended = add_noted(client, noted.writes, write);
+    // Nothing went in; else the view is to show what did.
+    if (ended.failed && ended.sent == 0) return fail_with(*std::move(ended.failed));
+    TracksAdded outcome{.summaries = read_summaries(client, native),
+                        .added = ended.sent,
+                        .cut_short = std::move(ended.failed),
+                        .asked = track_ids.size()};
+    if (auto entries = client.get_playlist(playlist_id)) outcome.entries = *std::move(entries);
+    return outcome;
 }
 
 }  // namespace
@@ -76,21 +98,23 @@ std::optional<std::size_t> find_entry_again(const std::vector<std::string>& ids,
 ServerResult<TracksAdded> add_tracks_to_playlist_task(const SubsonicClient& client,
                                                       const std::string& playlist_id,
                                                       const std::vector<std::string>& track_ids,
-                                                      const NotedAs& noted) {
-    return add_and_read(client, playlist_id, track_ids, noted);
+                                                      const NotedAs& noted, const NativeAccess& native) {
+    return add_and_read(client, playlist_id, track_ids, noted, native);
 }
 
 ServerResult<TracksAdded> add_album_to_playlist_task(const SubsonicClient& client,
                                                      const std::string& album_id,
-                                                     const std::string& playlist_id, const NotedAs& noted) {
+                                                     const std::string& playlist_id, const NotedAs& noted,
+                                                     const NativeAccess& native) {
     auto tracks = client.get_album(album_id);
     if (!tracks) return fail_with(tracks.error());
-    return add_and_read(client, playlist_id, ids_of(*tracks), noted);
+    return add_and_read(client, playlist_id, ids_of(*tracks), noted, native);
 }
 
 ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client, const std::string& name,
                                                    const std::vector<std::string>& track_ids,
-                                                   PlaylistWrites* writes, std::uint64_t note) {
+                                                   PlaylistWrites* writes, std::uint64_t note,
+                                                   const NativeAccess& native) {
     ServerResult<std::optional<PlaylistSummary>> created;
     if (writes == nullptr) {
         created = client.create_playlist(name, track_ids);
@@ -103,38 +127,39 @@ ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client,
             static_cast<void>(client.delete_playlist(write.playlist_id));
     }
     if (!created) return fail_with(created.error());
-    return PlaylistCreated{
-        .created = *std::move(created), .summaries = client.read_playlists(), .tracks = track_ids.size()};
+    return PlaylistCreated{.created = *std::move(created),
+                           .summaries = read_summaries(client, native),
+                           .tracks = track_ids.size()};
 }
 
 ServerResult<PlaylistCreated> create_playlist_from_album_task(
     const SubsonicClient& client, const std::string& album_id, const std::string& name,
-    std::optional<std::vector<std::string>> track_ids, const NotedAs& noted) {
+    std::optional<std::vector<std::string>> track_ids, const NotedAs& noted, const NativeAccess& native) {
     if (!track_ids) {
         auto tracks = client.get_album(album_id);
         if (!tracks) return fail_with(tracks.error());
         track_ids = ids_of(*tracks);
     }
     if (noted.writes == nullptr || track_ids->size() <= playlist_ids_per_request)
-        return create_playlist_task(client, name, *track_ids);
+        return create_playlist_task(client, name, *track_ids, nullptr, 0, native);
     const std::uint64_t note = noted.writes->note(noted.account, name, *track_ids);
-    auto created = create_playlist_task(client, name, *track_ids, noted.writes, note);
+    auto created = create_playlist_task(client, name, *track_ids, noted.writes, note, native);
     // One cut short by a quit is left for the next sign-in.
     if (created || !http::all_transfers_ended()) noted.writes->forget(note);
     return created;
 }
 
 ServerResult<SummariesRead> rename_playlist_task(const SubsonicClient& client, const std::string& playlist_id,
-                                                 const std::string& name) {
+                                                 const std::string& name, const NativeAccess& native) {
     if (auto renamed = client.call("updatePlaylist", {{"playlistId", playlist_id}, {"name", name}}); !renamed)
         return fail_with(renamed.error());
-    return client.read_playlists();
+    return read_summaries(client, native);
 }
 
-ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client,
-                                                 const std::string& playlist_id) {
+ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client, const std::string& playlist_id,
+                                                 const NativeAccess& native) {
     if (auto deleted = client.delete_playlist(playlist_id); !deleted) return fail_with(deleted.error());
-    return client.read_playlists();
+    return read_summaries(client, native);
 }
 
 std::optional<std::vector<std::size_t>> stored_positions(const std::vector<Track>& shown,
@@ -215,13 +240,15 @@ ServerResult<TrackRemoved> remove_playlist_track_task(const SubsonicClient& clie
         if (!read) return fail_with(read.error());
         positions = *std::move(read);
         if (!positions) {
-            return TrackRemoved{
-                .summaries = client.read_playlists(), .refused = true, .entries = std::move(shown->entries)};
+            return TrackRemoved{.summaries = read_summaries(client, native),
+                                .refused = true,
+                                .entries = std::move(shown->entries)};
         }
         auto removed = remove_at(client, native, playlist_id, *shown, (*positions)[*found]);
         if (!removed) return fail_with(removed.error());
     }
-    TrackRemoved outcome{.summaries = client.read_playlists(), .removed = found.has_value(), .entries = {}};
+    TrackRemoved outcome{
+        .summaries = read_summaries(client, native), .removed = found.has_value(), .entries = {}};
     outcome.entries = found ? client.get_playlist(playlist_id) : std::move(shown->entries);
     return outcome;
 }

@@ -20,6 +20,17 @@ namespace vantor {
 
 using SummariesRead = PlaylistsRead;
 
+/// What an edit needs of the server's own interface: the account's kept session, and how to sign
+/// in again. When `connection` is cancelled by the time it is used, the account may be another one
+/// now: the edit stops before anything is sent with it.
+struct NativeAccess {
+    std::shared_ptr<NativeSessions> sessions;
+    std::string server_url;
+    std::string username;
+    std::function<Result<std::string>(const std::string& username)> password;
+    CancelFlag connection;
+};
+
 /// Which copy of its track an entry is: the `ordinal`-th of `count` entries with that id.
 struct EntryCopy {
     std::size_t ordinal = 0;
@@ -59,12 +70,14 @@ struct NotedAs {
 [[nodiscard]] ServerResult<TracksAdded> add_tracks_to_playlist_task(const SubsonicClient& client,
                                                                     const std::string& playlist_id,
                                                                     const std::vector<std::string>& track_ids,
-                                                                    const NotedAs& noted = {});
+                                                                    const NotedAs& noted = {},
+                                                                    const NativeAccess& native = {});
 /// Reads the album's tracks first, then adds them as above.
 [[nodiscard]] ServerResult<TracksAdded> add_album_to_playlist_task(const SubsonicClient& client,
                                                                    const std::string& album_id,
                                                                    const std::string& playlist_id,
-                                                                   const NotedAs& noted = {});
+                                                                   const NotedAs& noted = {},
+                                                                   const NativeAccess& native = {});
 
 struct PlaylistCreated {
     /// The new playlist, when the server's reply carried it.
@@ -75,34 +88,28 @@ struct PlaylistCreated {
 
 /// With `writes`, the write was noted there as `note` before it began, and each request the server
 /// takes is noted too; one cut short by a quit is left for the next sign-in to finish.
-[[nodiscard]] ServerResult<PlaylistCreated> create_playlist_task(const SubsonicClient& client,
-                                                                 const std::string& name,
-                                                                 const std::vector<std::string>& track_ids,
-                                                                 PlaylistWrites* writes = nullptr,
-                                                                 std::uint64_t note = 0);
+[[nodiscard]] ServerResult<PlaylistCreated> create_playlist_task(
+    const SubsonicClient& client, const std::string& name, const std::vector<std::string>& track_ids,
+    PlaylistWrites* writes = nullptr, std::uint64_t note = 0, const NativeAccess& native = {});
 /// Without `track_ids` the album's tracks are read from the server first. An album of more tracks
 /// than a request carries is noted in `noted` once they are known, and forgotten once it ended.
 [[nodiscard]] ServerResult<PlaylistCreated> create_playlist_from_album_task(
     const SubsonicClient& client, const std::string& album_id, const std::string& name,
-    std::optional<std::vector<std::string>> track_ids, const NotedAs& noted = {});
+    std::optional<std::vector<std::string>> track_ids, const NotedAs& noted = {},
+    const NativeAccess& native = {});
 
 /// "updatePlaylist" with the new name, then the playlists.
 [[nodiscard]] ServerResult<SummariesRead> rename_playlist_task(const SubsonicClient& client,
                                                                const std::string& playlist_id,
-                                                               const std::string& name);
+                                                               const std::string& name,
+                                                               const NativeAccess& native = {});
 [[nodiscard]] ServerResult<SummariesRead> delete_playlist_task(const SubsonicClient& client,
-                                                               const std::string& playlist_id);
+                                                               const std::string& playlist_id,
+                                                               const NativeAccess& native = {});
 
-/// What an edit needs of the server's own interface: the account's kept session, and how to sign
-/// in again. When `connection` is cancelled by the time it is used, the account may be another one
-/// now: the edit stops before anything is sent with it.
-struct NativeAccess {
-    std::shared_ptr<NativeSessions> sessions;
-    std::string server_url;
-    std::string username;
-    std::function<Result<std::string>(const std::string& username)> password;
-    CancelFlag connection;
-};
+/// The playlists, numbered as the read is sent. Where the records don't say which are read-only,
+/// the native listing tells the smart ones, when `native` names a session to ask it with.
+[[nodiscard]] SummariesRead read_summaries(const SubsonicClient& client, const NativeAccess& native);
 
 /// The server hides the entries whose files are missing from "getPlaylist", but counts them and
 /// removes and moves by stored position, hidden rows included. The stored 0-based position of each

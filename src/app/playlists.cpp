@@ -39,9 +39,9 @@ void Playlists::resume_playlist_writes() {
         SummariesRead summaries;
     };
     session_.run<Resumed>(
-        [client = *session_.subsonic_client(), writes = writes_, account] {
+        [client = *session_.subsonic_client(), writes = writes_, account, native = native_access()] {
             Resumed resumed{vantor::resume_playlist_writes(client, *writes, account), {}};
-            resumed.summaries = client.read_playlists();
+            resumed.summaries = read_summaries(client, native);
             return resumed;
         },
         [this](Resumed resumed) {

@@ -234,8 +234,10 @@ class Playlists : public QObject {
     std::vector<PlaylistSummary> summaries_;
     /// The order of the read shown in `summaries_`.
     std::uint64_t newest_read_ = 0;
-    /// The smart playlists as the last sync found them, and those whose track edits the server
-    /// refused since: read-only in every later read.
+    /// The order of the read whose native listing gave `smart_ids_`.
+    std::uint64_t newest_smart_read_ = 0;
+    /// The smart playlists as the newest native listing found them, and those whose track edits
+    /// the server refused since: read-only in every later read.
     std::vector<std::string> smart_ids_;
     std::map<std::string, PlaylistLoad, std::less<>> loads_;
     std::set<std::string, std::less<>> loading_;

@@ -62,8 +62,11 @@ bool Playlists::mark_pending(const std::string& playlist_id) {
 }
 
 void Playlists::install_summaries_read(SummariesRead summaries) {
-    // Which playlists are smart holds whatever the order: only a sync asks.
-    if (summaries.smart) smart_ids_ = *std::move(summaries.smart);
+    // The newest native listing says which playlists are smart, whether or not its list is shown.
+    if (summaries.smart && summaries.order >= newest_smart_read_) {
+        newest_smart_read_ = summaries.order;
+        smart_ids_ = *std::move(summaries.smart);
+    }
     if (!summaries.list || summaries.order < newest_read_) return;
     newest_read_ = summaries.order;
     summaries.mark_smart(smart_ids_);
@@ -71,8 +74,9 @@ void Playlists::install_summaries_read(SummariesRead summaries) {
 }
 
 void Playlists::learn_refusal(const std::string& playlist_id, const ServerError& error) {
-    // A scan may have made a smart playlist since the sync, and releases before 0.60.2 mark none
-    // read-only: the server's refusal of its tracks tells it until the next sync asks.
+    // Releases before 0.60.2 mark no smart playlist read-only, and a read whose native listing
+    // failed didn't tell a new one: the server's refusal of its tracks tells it until the next
+    // listing does.
     if (error.kind != ServerError::NotAllowed ||
         std::ranges::find(smart_ids_, playlist_id) != smart_ids_.end())
         return;
@@ -96,7 +100,9 @@ void Playlists::send_tracks(const std::string& playlist_id, const std::string& n
     const Edits::Stamps stamps = edits_.stamps();
     session_.run<ServerResult<TracksAdded>>(
         [client = *session_.subsonic_client(), playlist_id, ids = std::move(track_ids), journal = writes_,
-         noted = noted_as(name)] { return add_tracks_to_playlist_task(client, playlist_id, ids, noted); },
+         noted = noted_as(name), native = native_access()] {
+            return add_tracks_to_playlist_task(client, playlist_id, ids, noted, native);
+        },
         [this, playlist_id, name, count, stamps, as](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 // Batches before the failing one stayed on the server.
@@ -125,7 +131,9 @@ void Playlists::add_album_to_playlist(const std::string& playlist_id, const std:
     if (!signed_in()) return notices_.show_toast(std::string(sign_in_to_update));
     session_.run<ServerResult<TracksAdded>>(
         [client = *session_.subsonic_client(), album_id, playlist_id, journal = writes_,
-         noted = noted_as(name)] { return add_album_to_playlist_task(client, album_id, playlist_id, noted); },
+         noted = noted_as(name), native = native_access()] {
+            return add_album_to_playlist_task(client, album_id, playlist_id, noted, native);
+        },
         [this, playlist_id, name](ServerResult<TracksAdded> outcome) {
             if (!outcome) {
                 drop_load(playlist_id);
@@ -161,8 +169,9 @@ void Playlists::create_playlist(const std::string& name, std::vector<std::string
                                    ? writes_->note(session_.config()->account_key(), name, track_ids)
                                    : 0;
     session_.run<ServerResult<PlaylistCreated>>(
-        [client = *session_.subsonic_client(), name, ids = std::move(track_ids), writes = writes_, note] {
-            return create_playlist_task(client, name, ids, note != 0 ? writes.get() : nullptr, note);
+        [client = *session_.subsonic_client(), name, ids = std::move(track_ids), writes = writes_, note,
+         native = native_access()] {
+            return create_playlist_task(client, name, ids, note != 0 ? writes.get() : nullptr, note, native);
         },
         [this, name, note](ServerResult<PlaylistCreated> outcome) {
             if (note != 0) writes_->forget(note);
@@ -183,8 +192,8 @@ void Playlists::create_playlist_from_album(const std::string& name, const std::s
     if (const auto* tracks = known.loaded(); tracks != nullptr && !tracks->empty()) ids = ids_of(*tracks);
     session_.run<ServerResult<PlaylistCreated>>(
         [client = *session_.subsonic_client(), album_id, name, ids = std::move(ids), journal = writes_,
-         noted = noted_as(name)] {
-            return create_playlist_from_album_task(client, album_id, name, ids, noted);
+         noted = noted_as(name), native = native_access()] {
+            return create_playlist_from_album_task(client, album_id, name, ids, noted, native);
         },
         [this, name](ServerResult<PlaylistCreated> outcome) {
             if (!outcome)
@@ -207,8 +216,8 @@ void Playlists::rename_playlist(const std::string& playlist_id, const std::strin
         emit summaries_changed();
     }
     session_.run<ServerResult<SummariesRead>>(
-        [client = *session_.subsonic_client(), playlist_id, name] {
-            return rename_playlist_task(client, playlist_id, name);
+        [client = *session_.subsonic_client(), playlist_id, name, native = native_access()] {
+            return rename_playlist_task(client, playlist_id, name, native);
         },
         [this, playlist_id, name, old_name](ServerResult<SummariesRead> outcome) {
             if (!outcome) {
@@ -240,8 +249,8 @@ bool Playlists::delete_playlist(const std::string& playlist_id, const std::strin
     }
     drop_load(playlist_id);
     session_.run<ServerResult<SummariesRead>>(
-        [client = *session_.subsonic_client(), playlist_id] {
-            return delete_playlist_task(client, playlist_id);
+        [client = *session_.subsonic_client(), playlist_id, native = native_access()] {
+            return delete_playlist_task(client, playlist_id, native);
         },
         [this, playlist_id, name, taken](ServerResult<SummariesRead> outcome) {
             clear_pending(playlist_id);

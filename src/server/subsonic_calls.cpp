@@ -21,13 +21,33 @@ constexpr auto json_fields(json::Tag<AlbumSongs>) {
     return json::fields("AlbumSongs", json::defaulted("song", &AlbumSongs::song).with<ReplyTrackList>());
 }
 
-struct PlaylistsWrap {
-    std::vector<PlaylistSummary> playlist;
+/// The "playlists" of a "getPlaylists" reply, each read as `Record`.
+template <class Record>
+struct PlaylistList {
+    std::vector<Record> playlist;
 };
 
-constexpr auto json_fields(json::Tag<PlaylistsWrap>) {
-    return json::fields("PlaylistsWrap", json::defaulted("playlist", &PlaylistsWrap::playlist));
+template <class Record>
+constexpr auto json_fields(json::Tag<PlaylistList<Record>>) {
+    return json::fields("PlaylistList", json::defaulted("playlist", &PlaylistList<Record>::playlist));
 }
+
+/// Whether a listed playlist says if its tracks are its owner's to edit: every record does from
+/// 0.60.2, none before.
+struct ReadonlySent {
+    std::optional<bool> readonly;
+};
+
+constexpr auto json_fields(json::Tag<ReadonlySent>) {
+    return json::fields("ReadonlySent", json::defaulted("readonly", &ReadonlySent::readonly));
+}
+
+/// The playlists of a "getPlaylists" reply, with another user's marked read-only, and whether
+/// any record left "readonly" out.
+struct ListedPlaylists {
+    std::vector<PlaylistSummary> playlists;
+    bool readonly_untold = false;
+};
 
 struct PlaylistDetail {
     std::vector<Track> entry;
@@ -103,21 +123,42 @@ ServerResult<std::vector<Track>> SubsonicClient::get_album(std::string_view albu
     return std::move((*album)->song);
 }
 
-ServerResult<std::vector<PlaylistSummary>> SubsonicClient::get_playlists() const {
-    auto wrap = fetch<PlaylistsWrap>(*this, "getPlaylists", {}, "playlists");
+namespace {
+
+ServerResult<ListedPlaylists> list_playlists(const SubsonicClient& client) {
+    const auto body = get_response_body(client.method_url("getPlaylists"));
+    if (!body) return fail_with(body.error());
+    auto wrap = read_payload_reply<PlaylistList<PlaylistSummary>>(*body, "playlists");
     if (!wrap) return fail_with(wrap.error());
-    if (!*wrap) return std::vector<PlaylistSummary>{};
+    if (!*wrap) return ListedPlaylists{};
+    ListedPlaylists listed{.playlists = std::move((*wrap)->playlist)};
     // Servers before 0.60.2 send no "readonly": another user's playlist is only told by its owner.
-    for (PlaylistSummary& summary : (*wrap)->playlist) {
-        if (summary.owner && !equals_ignoring_ascii_case(*summary.owner, username)) summary.readonly = true;
+    for (PlaylistSummary& summary : listed.playlists) {
+        if (summary.owner && !equals_ignoring_ascii_case(*summary.owner, client.username))
+            summary.readonly = true;
     }
-    return std::move((*wrap)->playlist);
+    const auto sent = read_payload_reply<PlaylistList<ReadonlySent>>(*body, "playlists");
+    listed.readonly_untold =
+        !sent || !*sent || std::ranges::any_of((*sent)->playlist, [](const ReadonlySent& record) {
+            return !record.readonly.has_value();
+        });
+    return listed;
+}
+
+}  // namespace
+
+ServerResult<std::vector<PlaylistSummary>> SubsonicClient::get_playlists() const {
+    auto listed = list_playlists(*this);
+    if (!listed) return fail_with(listed.error());
+    return std::move(listed->playlists);
 }
 
 PlaylistsRead SubsonicClient::read_playlists() const {
     static std::atomic<std::uint64_t> sent{0};
     const std::uint64_t order = sent.fetch_add(1, std::memory_order_relaxed) + 1;
-    return {.list = get_playlists(), .order = order};
+    auto listed = list_playlists(*this);
+    if (!listed) return {.list = fail_with(listed.error()), .order = order};
+    return {.list = std::move(listed->playlists), .order = order, .smart_untold = listed->readonly_untold};
 }
 
 void PlaylistsRead::mark_smart(const std::vector<std::string>& smart_ids) {

@@ -29,6 +29,9 @@ struct PlaylistsRead {
     /// The ids of the smart playlists, when the read asked the native listing for them: older
     /// releases mark none of them read-only, and `list` has them marked already.
     std::optional<std::vector<std::string>> smart;
+    /// The records don't say which playlists are read-only, as before 0.60.2: a smart playlist of
+    /// the account's own is told by the native listing alone.
+    bool smart_untold = false;
 
     /// Marks the playlists whose ids are in `smart_ids` read-only: their tracks come from rules.
     void mark_smart(const std::vector<std::string>& smart_ids);

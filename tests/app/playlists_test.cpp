@@ -553,14 +553,37 @@ TEST_P(PlaylistsOnEachRelease, ASmartPlaylistOfOnesOwnIsOfferedForNoTrackEdits) 
     EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix  ·  1")));
 }
 
-// A scan between syncs may make a smart playlist, which only the sync's native listing tells
-// before 0.60.2; the server refuses its tracks to be edited.
+// A scan between syncs may make a smart playlist, which before 0.60.2 only the native listing
+// tells: the list that an edit reads again asks it too, so no edit of its tracks is offered.
+TEST_P(PlaylistsOnEachRelease, ASmartPlaylistMadeSinceTheSyncIsReadOnlyFromTheFirstListThatShowsIt) {
+    const std::string mix = make_playlist("Mix", {songs[0]});
+    playlists.install_summaries_read(client.read_playlists());
+    ASSERT_FALSE(playlists.summary(mix).value().readonly);
+    const std::string smart = make_playlist("Most played", {songs[1]});
+    server.steer_ids("smart", {smart});
+
+    mark();
+    playlists.rename_playlist(mix, "Mix of all");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("/rest/getPlaylists") == 1; }, 10000));
+    settle();
+    ASSERT_EQ(playlists.summary(mix)->name, "Mix of all");
+    EXPECT_TRUE(playlists.summary(smart).value().readonly);
+    EXPECT_FALSE(playlists.summary(mix)->readonly);
+    EXPECT_THAT(playlists.submenu_labels(), ElementsAre(QStringLiteral("Mix of all  ·  1")));
+    // Releases that mark it themselves are asked nothing more.
+    const bool marked = !std::set<std::string_view>{"0.55", "0.58", "0.60"}.contains(GetParam());
+    EXPECT_EQ(requests("/api/playlist"), marked ? 0U : 1U);
+}
+
+// Where no native listing told it, as when that listing failed, the server's refusal of an edit
+// of its tracks does, until a listing tells it again.
 TEST_P(PlaylistsOnEachRelease, ASmartPlaylistMadeSinceTheSyncTurnsReadOnlyAtTheFirstRefusedEdit) {
     const std::string added_to = make_playlist("Most played", {songs[0]});
     // A removal beside an entry the server hides goes through the native interface.
     const std::string removed_from = make_playlist("Recently added", {songs[1], songs[2], songs[3]});
     server.steer_ids("smart", {added_to, removed_from});
     server.steer_ids("missing", {songs[3]});
+    // A read of the list alone, with no native listing beside it.
     playlists.install_summaries_read(client.read_playlists());
     // The releases of the table before 0.60.2 mark them in no way.
     const bool marked = !std::set<std::string_view>{"0.55", "0.58", "0.60"}.contains(GetParam());

@@ -18,6 +18,8 @@ namespace vantor {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::Not;
 
 const auto demo_password = [](const std::string&) -> Result<std::string> { return std::string("demo"); };
 
@@ -230,6 +232,35 @@ TEST(ServerVersions, ASongWhoseFileAScanFoundGoneIsStillKnownButSendsNoAudio) {
             get_response_body(client.method_url("stream", {{"id", "gone"}, {"format", "raw"}}));
         ASSERT_TRUE(unknown);
         EXPECT_EQ(media_reply_failure(*unknown), "the server no longer has this track");
+    }
+}
+
+// From 0.58 the scan status says more of the last scan (its type, how long it ran, its error);
+// the player reads whether one runs and when the last one ended the same on every release.
+TEST(ServerVersions, FollowsAScanWhateverTheStatusTellsOfIt) {
+    for (const char* version : {"0.55", "0.57", "0.58", "next"}) {
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "4:8:1", "--server-version", version});
+        auto demo = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(demo) << demo.error().text();
+        const SubsonicClient client = demo->subsonic_client();
+        const auto before = client.get_last_scan();
+        ASSERT_TRUE(before && *before);
+        EXPECT_EQ(client.get_scan_status(), false);
+        const auto said = get_response_body(client.method_url("getScanStatus"));
+        ASSERT_TRUE(said);
+        EXPECT_THAT(*said, Not(HasSubstr("scanType")));
+
+        ASSERT_TRUE(client.start_scan());
+        EXPECT_EQ(client.get_scan_status(), true);
+        const auto during = client.get_last_scan();
+        ASSERT_TRUE(during);
+        EXPECT_EQ(*during, std::nullopt);
+        const auto running = get_response_body(client.method_url("getScanStatus"));
+        ASSERT_TRUE(running);
+        const bool detailed = std::string_view(version) >= "0.58";
+        EXPECT_EQ(running->find(R"("scanType":"quick")") != std::string::npos, detailed);
+        EXPECT_EQ(running->find(R"("elapsedTime":)") != std::string::npos, detailed);
     }
 }
 

@@ -1,9 +1,13 @@
+#include "base/files.hpp"
+#include "server/art/art_cache.hpp"
+#include "server/library_sync.hpp"
 #include "server/nd_session.hpp"
 #include "support/server/printers.hpp"
 #include "support/server/standin.hpp"
 #include "support/temp_home.hpp"
 
 #include <gmock/gmock.h>
+#include <stdlib.h>
 
 namespace vantor {
 namespace {
@@ -135,6 +139,66 @@ TEST_F(SignIn, FollowsTheServerFromHttpToHttpsOnItsOwnHostOnly) {
     EXPECT_EQ(moved.error(), ServerError::http(301));
     EXPECT_TRUE(other.log().empty());
     EXPECT_EQ(server->requests_to("/auth/login").size(), 2U);
+}
+
+/// Trusts the authorities in `file` in place of the system's, as OpenSSL's variable says, while
+/// it lives.
+class TrustedAuthority {
+  public:
+    explicit TrustedAuthority(const std::string& file) { ::setenv("SSL_CERT_FILE", file.c_str(), 1); }
+    ~TrustedAuthority() { ::unsetenv("SSL_CERT_FILE"); }
+    TrustedAuthority(const TrustedAuthority&) = delete;
+    TrustedAuthority& operator=(const TrustedAuthority&) = delete;
+};
+
+// A household's server behind its own authority: where the system is told to trust that authority,
+// the player signs in, lists, streams and draws covers over https as over http; a certificate that
+// no trusted authority signed is turned down in words that say so.
+TEST(SecureSignIn, WorksEndToEndWithAnAuthorityTrustedAndRefusesACertificateOfNone) {
+    const test::TempDir dir;
+    test::make_certificate_authority(dir.path());
+    const test::StandIn server({"--reference", "2:4:1", "--tls", dir / "cert.pem", dir / "key.pem"});
+    ASSERT_TRUE(server.url().starts_with("https://"));
+
+    {
+        const TrustedAuthority trusted(dir / "ca.pem");
+        auto session = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(session) << session.error().text();
+        const auto albums = fetch_library_albums(*session, CancelFlag{});
+        ASSERT_TRUE(albums && *albums) << albums.error().text();
+        ASSERT_EQ((*albums)->size(), 2U);
+        const auto tracks = fetch_library_tracks(*session, CancelFlag{});
+        ASSERT_TRUE(tracks && *tracks && !(*tracks)->empty());
+
+        const SubsonicClient client = session->subsonic_client();
+        const std::string song((*tracks)->front().id);
+        const auto stream =
+            http::Client({.total_timeout = std::nullopt})
+                .send({.url = client.method_url("stream", {{"id", song}, {"format", "raw"}})});
+        ASSERT_TRUE(stream) << stream.error().message;
+        EXPECT_EQ(stream->status, 200);
+        EXPECT_THAT(stream->headers.find("Content-Type").value_or(""), Not(HasSubstr("json")));
+        EXPECT_FALSE(stream->body.empty());
+
+        const test::TempDir home;
+        ArtCache cache(home.path());
+        const auto cover = fetch_cover_art_task(client, "al-" + (*albums)->front().id, 300, cache);
+        ASSERT_TRUE(cover);
+        EXPECT_GT(read_file(*cover).value().size(), 0U);
+    }
+
+    const test::TempDir other;
+    test::make_certificate(other.path());
+    const test::StandIn stranger({"--reference", "2:4:1", "--tls", other / "cert.pem", other / "key.pem"});
+    const TrustedAuthority trusted(dir / "ca.pem");
+    const auto refused = navidrome_login(stranger.url(), "demo", "demo");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, ServerError::Network);
+    const std::string port = stranger.url().substr(stranger.url().rfind(':') + 1);
+    EXPECT_EQ(
+        refused.error().text(),
+        fmt::format("network error: the certificate of 127.0.0.1:{} is not trusted: self-signed certificate",
+                    port));
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ class State:
             self.playlists = {}  # id -> dict
             self.playlist_order = []
             self.scan_until = 0.0
-            self.scan_count = 0
+            # The last scan asked for: when it began, and "quick" or "full".
+            self.scan_started = None
+            self.scan_type = ""
             # When the last scan ended: every change the stand-in is told of is one that a scan found.
             self.last_scan = time.time()
             # Raised by every change that a listing shows, so that pages can be kept between syncs.

@@ -423,9 +423,10 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     # After 0.63.2 a playlist known to have no image names none.
     if version >= versions.PLAYLIST_IMAGES and playlist_image_absent(catalog, state, playlist):
         del record["coverArt"]
-    # From 0.60.2 smart playlists and other users' are marked; before, only the owner tells.
-    if version >= versions.SENDS_READONLY and (tracks_fixed(playlist, version) or playlist["owner"] != user):
-        record["readonly"] = True
+    # From 0.60.2 every record says whether it is read-only, false too: smart playlists and other
+    # users' are; before, only the owner tells.
+    if version >= versions.SENDS_READONLY:
+        record["readonly"] = tracks_fixed(playlist, version) or playlist["owner"] != user
     if with_entries and entries:
         record["entry"] = [subsonic_song(catalog, state, user, s, version) for s in entries]
     return record

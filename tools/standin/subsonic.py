@@ -291,8 +291,16 @@ def scan_status(hub):
     scanning = time.time() < state.scan_until
     # A scan under way still says when the one before it ended.
     ended = state.last_scan if scanning or not state.scan_until else max(state.last_scan, state.scan_until)
-    return {"scanning": scanning, "count": state.scan_count,
-            "folderCount": len(hub.catalog.album_ids()), "lastScan": scan_time(ended)}
+    status = {"scanning": scanning, "count": len(hub.catalog.song_ids()),
+              "folderCount": len(hub.catalog.album_ids()), "lastScan": scan_time(ended)}
+    # From 0.58 the scan asked for last says its type, and how long it ran or has run so far, in
+    # nanoseconds; both are left out until a scan was asked for, as is an error when there was none.
+    if hub.server_version >= versions.SCAN_DETAILS and state.scan_started is not None:
+        status["scanType"] = state.scan_type
+        elapsed = (time.time() if scanning else ended) - state.scan_started
+        if elapsed > 0:
+            status["elapsedTime"] = int(elapsed * 1_000_000_000)
+    return status
 
 
 def scan_time(secs):
@@ -306,8 +314,9 @@ def start_scan(hub, handler, user, params, pairs):
     if not admin:
         raise ApiError(RIGHTS, "User not authorized")
     with hub.state.lock:
-        hub.state.scan_until = time.time() + 1.5
-        hub.state.scan_count += 1
+        hub.state.scan_started = time.time()
+        hub.state.scan_until = hub.state.scan_started + 1.5
+        hub.state.scan_type = "full" if params.get("fullScan") == "true" else "quick"
     return answer(params, "ok", {"scanStatus": scan_status(hub)})
 
 

@@ -18,6 +18,8 @@ LIBRARIES = (0, 58, 0)
 OPTIONAL_BIT_DEPTH = (0, 63, 0)
 # The listings' missing filter names a column that exists only from here.
 MISSING_COLUMN = (0, 53, 0)
+# The scan status also tells the last scan's type, how long it ran and its error.
+SCAN_DETAILS = (0, 58, 0)
 # Smart playlists and other users' carry "readonly" in the Subsonic replies.
 SENDS_READONLY = (0, 60, 2)
 # "songIndexToRemove" counts the stored rows, and a refused edit is Subsonic code 50.

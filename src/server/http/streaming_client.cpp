@@ -132,8 +132,11 @@ void StreamingClient::finish(Job& job, Outcome<void> outcome) {
 }
 
 void StreamingClient::run() {
+    // Swapped with the posted ones and cleared, both keep their room: a command costs no memory
+    // taken on the posting thread and freed on this one.
+    std::vector<Command> commands;
     for (;;) {
-        std::vector<Command> commands;
+        commands.clear();
         bool closing = false;
         {
             std::lock_guard lock(commands_lock_);

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace vantor::http::detail {
@@ -53,15 +54,46 @@ std::string describe(CURLcode code, const char* detail, const Url& url) {
     if (code == CURLE_OPERATION_TIMEDOUT) {
         return fmt::format("{}:{} gave no reply in time", host, port);
     }
-    const std::string_view text = detail;
+    std::string_view text = detail;
     const bool quotes_address = contains(text, url.text()) || (url.query && contains(text, *url.query)) ||
                                 (!url.password.empty() && contains(text, url.password));
+    // A certificate turned down is a failure people can act on, when its words say so.
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+        constexpr std::string_view problem = "SSL certificate problem: ";
+        if (text.starts_with(problem)) text.remove_prefix(problem.size());
+        text = trim_end(text, '\n');
+        if (text.empty() || quotes_address)
+            return fmt::format("the certificate of {}:{} is not trusted", host, port);
+        return fmt::format("the certificate of {}:{} is not trusted: {}", host, port, text);
+    }
     if (text.empty() || quotes_address) return curl_easy_strerror(code);
     return std::string(trim_end(text, '\n'));
 }
 
 bool is_token_char(char c) {
     return is_ascii_alphanumeric(c) || contains("!#$%&'*+-.^_`|~", {&c, 1});
+}
+
+/// libcurl's own bundle and folder of authorities, as it was built; none where it has none.
+const char* default_ca_file() {
+    return curl_version_info(CURLVERSION_NOW)->cainfo;
+}
+
+const char* default_ca_folder() {
+    return curl_version_info(CURLVERSION_NOW)->capath;
+}
+
+/// The authorities a server's certificate must come from: the system's, or those that OpenSSL's
+/// own variables name, as every program built on it reads them. libcurl is built with a bundle of
+/// its own that it would take over them, so a server whose authority is a household's or a
+/// company's is trusted only where these say so. Read at each transfer, for they may change.
+void trust_certificates(CURL* easy) {
+    const char* file = std::getenv("SSL_CERT_FILE");
+    const char* folder = std::getenv("SSL_CERT_DIR");
+    // Set each time, so that a handle kept for reuse forgets what the last transfer was given.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, file != nullptr && *file != '\0' ? file : default_ca_file());
+    curl_easy_setopt(easy, CURLOPT_CAPATH,
+                     folder != nullptr && *folder != '\0' ? folder : default_ca_folder());
 }
 
 }  // namespace
@@ -151,6 +183,7 @@ void configure_hop(CURL* easy, const Hop& hop, const Settings& settings, const c
                    Transfer& transfer, char* detail, steady_clock::time_point started) {
     const std::string address = hop.url.text();
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    trust_certificates(easy);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);

@@ -50,6 +50,8 @@ class BodyStream {
     virtual asio::awaitable<Piece> next() = 0;
     /// The reader has gone: end what feeds the body.
     virtual void stop() = 0;
+    /// Hands back the bytes of a piece once they are written, for the stream to fill again.
+    virtual void written(std::string bytes) { static_cast<void>(bytes); }
 };
 
 struct Response {

@@ -86,6 +86,7 @@ asio::awaitable<bool> send_stream(beast::tcp_stream& stream, Response& response,
         } else {
             co_await asio::async_write(stream, asio::buffer(piece.bytes), use_awaitable);
         }
+        response.stream->written(std::move(piece.bytes));
     }
 }
 

@@ -11,7 +11,10 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <array>
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 namespace vantor::web {
 
@@ -30,68 +33,167 @@ struct Relayed {
     std::string bytes;
 };
 
-using Channel = asio::experimental::concurrent_channel<void(boost::system::error_code, Relayed)>;
+/// A channel's buffer of at most `Capacity` messages, held in place. The standard buffer takes a
+/// block of memory every few messages on the sending thread and frees it on the receiving one.
+template <class Element, std::size_t Capacity>
+class MessageRing {
+  public:
+    std::size_t size() const { return count_; }
+    void push_back(Element element) {
+        slots_[(first_ + count_) % Capacity].emplace(std::move(element));
+        ++count_;
+    }
+    Element& front() { return *slots_[first_]; }
+    void pop_front() {
+        slots_[first_].reset();
+        first_ = (first_ + 1) % Capacity;
+        --count_;
+    }
+    void clear() {
+        while (count_ > 0) pop_front();
+    }
 
-/// Feeds the channel from the shared streaming client. While a piece waits for the connection to take
-/// it, the transfer pauses, so a slow reader slows the download and memory stays flat. Closing the
-/// channel ends the transfer.
-http::StreamingClient::Id start_upstream(http::StreamingClient& client, std::shared_ptr<Channel> channel,
-                                         http::Request request) {
-    using Take = http::StreamingClient::Take;
-    const auto id = client.reserve();
-    // Set while a piece waits for room; the pieces after it are held back by libcurl meanwhile.
-    auto waiting = std::make_shared<std::atomic<bool>>(false);
-    auto hand_over = [&client, id, channel, waiting](Relayed message) {
-        if (channel->try_send(boost::system::error_code(), std::move(message))) return;
-        waiting->store(true);
-        // A refused try_send leaves the message as it was.
-        // NOLINTNEXTLINE(bugprone-use-after-move)
-        channel->async_send(boost::system::error_code(), std::move(message),
-                            [&client, id, waiting](boost::system::error_code error) {
-                                waiting->store(false);
-                                if (error) {
-                                    client.stop(id);
-                                } else {
-                                    client.resume(id);
-                                }
-                            });
+  private:
+    std::array<std::optional<Element>, Capacity> slots_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
+/// How many messages wait for the reader at most: the head, then two pieces.
+constexpr std::size_t relay_room = 2;
+
+template <class... Signatures>
+struct RelayTraits : asio::experimental::channel_traits<Signatures...> {
+    template <class... Others>
+    struct rebind {
+        using other = RelayTraits<Others...>;
     };
-    client.start(id, std::move(request),
-                 http::StreamingClient::Callbacks{
-                     .on_head =
-                         [channel](const http::Head& head) {
-                             // The reader waits for the head first, so there is room for it unless the reader
-                             // left.
-                             return channel->try_send(
-                                        boost::system::error_code(),
-                                        Relayed{Relayed::Head, head.status, head.headers.items()})
-                                        ? http::Flow::Continue
-                                        : http::Flow::Stop;
-                         },
-                     .on_chunk =
-                         [channel, waiting, hand_over](std::string_view chunk) {
-                             if (!channel->is_open()) return Take::Stop;
-                             if (waiting->load()) return Take::Paused;
-                             hand_over(Relayed{Relayed::Data, 0, {}, std::string(chunk)});
-                             return Take::Taken;
-                         },
-                     .on_end =
-                         [channel, hand_over](http::Outcome<void> outcome) {
-                             if (channel->is_open())
-                                 hand_over(Relayed{outcome ? Relayed::End : Relayed::Broken});
-                         },
-                 });
-    return id;
-}
+    template <class Element>
+    struct container {
+        using type = MessageRing<Element, relay_room>;
+    };
+};
+
+using Channel = asio::experimental::basic_concurrent_channel<asio::any_io_executor, RelayTraits<>,
+                                                             void(boost::system::error_code, Relayed)>;
+
+/// The buffers of one relay's pieces, each filled again once it is written, so that a stream of any
+/// length goes through the same few. Safe from any thread.
+class PieceBuffers {
+  public:
+    PieceBuffers() { free_.reserve(kept); }
+
+    /// A buffer holding `bytes`: one handed back, when there is one.
+    std::string fill(std::string_view bytes) {
+        std::string buffer;
+        {
+            const std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                buffer = std::move(free_.back());
+                free_.pop_back();
+            }
+        }
+        buffer.assign(bytes);
+        return buffer;
+    }
+
+    void give_back(std::string buffer) {
+        const std::lock_guard lock(mutex_);
+        if (free_.size() < kept) free_.push_back(std::move(buffer));
+    }
+
+  private:
+    /// The pieces waiting in the channel, the one being written, and one handed back late.
+    static constexpr std::size_t kept = 4;
+    std::mutex mutex_;
+    std::vector<std::string> free_;
+};
+
+/// One upstream transfer relayed to one reader, shared by both sides. A piece goes across when
+/// there is room for it; when there is none, the transfer pauses, and the reader lets it read on once
+/// it took the piece before. So a slow reader slows the download and memory stays flat, and no piece
+/// costs memory taken on the transfer's thread and freed on a reader's: with the server's threads
+/// taking turns at the reader, each would keep some of that memory for itself.
+class Relay {
+  public:
+    using Take = http::StreamingClient::Take;
+
+    Relay(const asio::any_io_executor& executor, http::StreamingClient& client)
+        : channel_(executor, relay_room), client_(client), id_(client.reserve()) {}
+
+    /// Starts the transfer. Closing the channel, or `stop`, ends it.
+    void start(const std::shared_ptr<Relay>& self, http::Request request) {
+        client_.start(
+            id_, std::move(request),
+            http::StreamingClient::Callbacks{
+                .on_head = [self](const http::Head& head) { return self->hand_head(head); },
+                .on_chunk = [self](std::string_view chunk) { return self->offer(chunk); },
+                .on_end = [self](http::Outcome<void> outcome) { self->finish(outcome.has_value()); },
+            });
+    }
+
+    /// The next message, once there is one.
+    asio::awaitable<std::tuple<boost::system::error_code, Relayed>> receive() {
+        auto received = co_await channel_.async_receive(as_tuple_awaitable);
+        // There is room again.
+        if (paused_.exchange(false)) client_.resume(id_);
+        co_return received;
+    }
+
+    void stop() {
+        channel_.close();
+        client_.stop(id_);
+    }
+
+    void written(std::string bytes) { buffers_.give_back(std::move(bytes)); }
+
+  private:
+    http::Flow hand_head(const http::Head& head) {
+        // The reader waits for the head first, so there is room for it unless the reader left.
+        return channel_.try_send(boost::system::error_code(),
+                                 Relayed{Relayed::Head, head.status, head.headers.items()})
+                   ? http::Flow::Continue
+                   : http::Flow::Stop;
+    }
+
+    Take offer(std::string_view chunk) {
+        if (!channel_.is_open()) return Take::Stop;
+        Relayed piece{Relayed::Data, 0, {}, buffers_.fill(chunk)};
+        // A refused message stays as it was.
+        // NOLINTBEGIN(bugprone-use-after-move)
+        if (channel_.try_send(boost::system::error_code(), std::move(piece))) return Take::Taken;
+        paused_.store(true);
+        // The reader may have made room before it saw the flag, and would then let no one go on.
+        if (channel_.try_send(boost::system::error_code(), std::move(piece))) return Take::Taken;
+        buffers_.give_back(std::move(piece.bytes));
+        // NOLINTEND(bugprone-use-after-move)
+        return Take::Paused;
+    }
+
+    void finish(bool whole) {
+        if (!channel_.is_open()) return;
+        Relayed last{whole ? Relayed::End : Relayed::Broken};
+        if (channel_.try_send(boost::system::error_code(), std::move(last))) return;
+        // Once per transfer: the end waits behind the piece before it.
+        // NOLINTNEXTLINE(bugprone-use-after-move)
+        channel_.async_send(boost::system::error_code(), std::move(last), [](boost::system::error_code) {});
+    }
+
+    Channel channel_;
+    PieceBuffers buffers_;
+    http::StreamingClient& client_;
+    const http::StreamingClient::Id id_;
+    /// Set while the transfer waits for the reader to make room.
+    std::atomic<bool> paused_{false};
+};
 
 class RelayStream final : public BodyStream {
   public:
-    RelayStream(std::shared_ptr<Channel> channel, http::StreamingClient& client, http::StreamingClient::Id id)
-        : channel_(std::move(channel)), client_(client), id_(id) {}
+    explicit RelayStream(std::shared_ptr<Relay> relay) : relay_(std::move(relay)) {}
     ~RelayStream() override { stop(); }
 
     asio::awaitable<Piece> next() override {
-        auto [error, message] = co_await channel_->async_receive(as_tuple_awaitable);
+        auto [error, message] = co_await relay_->receive();
         if (error) co_return Piece{Piece::Broken};
         switch (message.kind) {
             case Relayed::Data: co_return Piece{Piece::Data, std::move(message.bytes)};
@@ -100,15 +202,12 @@ class RelayStream final : public BodyStream {
         }
     }
 
-    void stop() override {
-        channel_->close();
-        client_.stop(id_);
-    }
+    void stop() override { relay_->stop(); }
+
+    void written(std::string bytes) override { relay_->written(std::move(bytes)); }
 
   private:
-    std::shared_ptr<Channel> channel_;
-    http::StreamingClient& client_;
-    http::StreamingClient::Id id_;
+    std::shared_ptr<Relay> relay_;
 };
 
 const std::string* find_header(const std::vector<http::Header>& headers, std::string_view name) {
@@ -205,16 +304,12 @@ asio::awaitable<Response> stream_track(AppState& state, const Request& request, 
         upstream.headers.push_back({"Range", std::string(*range)});
 
     const auto executor = co_await asio::this_coro::executor;
-    auto channel = std::make_shared<Channel>(executor, 1);
-    const auto transfer = start_upstream(state.streams, channel, std::move(upstream));
-    const auto abandon = [&] {
-        channel->close();
-        state.streams.stop(transfer);
-    };
+    auto relay = std::make_shared<Relay>(executor, state.streams);
+    relay->start(relay, std::move(upstream));
+    const auto abandon = [&] { relay->stop(); };
 
     asio::steady_timer deadline(executor, head_deadline);
-    auto first =
-        co_await (channel->async_receive(as_tuple_awaitable) || deadline.async_wait(as_tuple_awaitable));
+    auto first = co_await (relay->receive() || deadline.async_wait(as_tuple_awaitable));
     if (first.index() == 1) {
         abandon();
         co_return error_response(504, "couldn't reach Navidrome");
@@ -239,8 +334,7 @@ asio::awaitable<Response> stream_track(AppState& state, const Request& request, 
         deadline.expires_after(head_deadline);
         bool done = false;
         while (!done && gathered.size() < error_body_limit) {
-            auto piece = co_await (channel->async_receive(as_tuple_awaitable) ||
-                                   deadline.async_wait(as_tuple_awaitable));
+            auto piece = co_await (relay->receive() || deadline.async_wait(as_tuple_awaitable));
             if (piece.index() == 1) break;
             auto [piece_error, message] = std::get<0>(std::move(piece));
             if (piece_error || message.kind != Relayed::Data) {
@@ -265,7 +359,7 @@ asio::awaitable<Response> stream_track(AppState& state, const Request& request, 
             response.headers.emplace_back(std::string(name), *value);
         }
     }
-    response.stream = std::make_shared<RelayStream>(std::move(channel), state.streams, transfer);
+    response.stream = std::make_shared<RelayStream>(std::move(relay));
     co_return response;
 }
 

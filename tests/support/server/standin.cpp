@@ -175,4 +175,18 @@ void make_certificate(const std::string& folder) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
 }
 
+void make_certificate_authority(const std::string& folder) {
+    const std::string command = fmt::format(
+        "(cd '{0}' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Household authority' "
+        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
+        "-keyout ca-key.pem -out ca.pem && "
+        "openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout key.pem -out cert.csr && "
+        "printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > cert.ext && "
+        "openssl x509 -req -in cert.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial -days 2 "
+        "-extfile cert.ext -out cert.pem) >/dev/null 2>&1",
+        folder);
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("openssl could not make a certificate authority");
+}
+
 }  // namespace vantor::test

@@ -120,4 +120,8 @@ class StandIn {
 /// A self-signed certificate and key for "127.0.0.1", made with openssl into `folder`.
 void make_certificate(const std::string& folder);
 
+/// An authority of its own ("ca.pem"), and a certificate and key for "127.0.0.1" that it signed
+/// ("cert.pem", "key.pem"), made with openssl into `folder`.
+void make_certificate_authority(const std::string& folder);
+
 }  // namespace vantor::test

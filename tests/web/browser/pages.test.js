@@ -269,16 +269,24 @@ describe("the browser player", { timeout: 240_000 }, () => {
     await page.waitForSelector(".grid .card");
     const album = await firstAlbum(page);
     const putCover = (colour) => fetch(`${rig.music}/__standin/covers`, { method: "POST", body: JSON.stringify({ [album.album.id]: colour }) });
-    const sync = (replaces) =>
-      page.evaluate(async (replaces) => {
-        const round = (await (await fetch("/api/sync")).json()).covers;
-        document.dispatchEvent(new CustomEvent("vantor:sync"));
-        for (;;) {
-          await new Promise((r) => setTimeout(r, 200));
-          const s = await (await fetch("/api/sync")).json();
-          if (!s.running && (!replaces || s.covers !== round)) return s;
-        }
-      }, replaces);
+    const status = () => page.evaluate(async () => (await fetch("/api/sync")).json());
+    const idle = async () => {
+      for (let s = await status(); ; s = await status()) {
+        if (!s.running) return s;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    };
+    // A sync of the page's own; one already under way may have asked about the cover before it
+    // changed, and a sync that ends before its first look seems not to have begun.
+    const sync = async (replaces) => {
+      const before = await idle();
+      const started = page.waitForResponse((r) => r.url().endsWith("/api/sync") && r.request().method() === "POST");
+      await page.evaluate(() => document.dispatchEvent(new CustomEvent("vantor:sync")));
+      assert.equal((await started).status(), 202);
+      const after = await idle();
+      if (replaces) assert.notEqual(after.covers, before.covers);
+      return after;
+    };
     // The colour in the middle of the cover as drawn.
     const drawn = () =>
       page.evaluate(() => {
