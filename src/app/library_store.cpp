@@ -12,11 +12,17 @@
 namespace vantor {
 
 LoadedLibrary library_part(const LoadedLibrary& full, std::uint32_t library_id) {
+    return *library_part(full, library_id, CancelFlag());
+}
+
+std::optional<LoadedLibrary> library_part(const LoadedLibrary& full, std::uint32_t library_id,
+                                          const CancelFlag& stop) {
     Library library = full.library.subset_for_library(library_id);
-    TrackIndex tracks = tracks_for_library(full.tracks.tracks, full.library, library_id);
-    LoadedLibrary part = index_library(std::move(library), std::move(tracks.tracks));
+    TrackIndex tracks = tracks_for_library(full.tracks.tracks, full.library, library_id, &stop);
+    if (stop.cancelled()) return std::nullopt;
+    std::optional<LoadedLibrary> part = index_library(std::move(library), std::move(tracks.tracks), stop);
     // Favourites are the account's, whichever library is shown.
-    part.starred_tracks = full.starred_tracks;
+    if (part) part->starred_tracks = full.starred_tracks;
     return part;
 }
 
@@ -74,7 +80,7 @@ std::optional<std::uint32_t> LibraryStore::wanted_library() const {
 
 std::optional<LibraryStore::Views> LibraryStore::next_views(const Views& from, const FullBuild& build,
                                                             std::optional<std::uint32_t> wanted,
-                                                            const PartCheck& part) {
+                                                            const CancelFlag& stop, const PartCheck& part) {
     Views next = from;
     bool full_changed = false;
     if (build) {
@@ -107,9 +113,13 @@ std::optional<LibraryStore::Views> LibraryStore::next_views(const Views& from, c
             case PartReach::Recut: break;
         }
     }
-    next.shown = next.selected
-                     ? std::make_shared<const LoadedLibrary>(library_part(*next.full, *next.selected))
-                     : next.full;
+    if (!next.selected) {
+        next.shown = next.full;
+        return next;
+    }
+    std::optional<LoadedLibrary> cut = library_part(*next.full, *next.selected, stop);
+    if (!cut) return std::nullopt;
+    next.shown = std::make_shared<const LoadedLibrary>(*std::move(cut));
     return next;
 }
 
@@ -130,7 +140,7 @@ void LibraryStore::rebuild(FullBuild build, std::optional<std::uint32_t> wanted,
             if (chain->epoch != epoch) return;
             from = chain->latest;
         }
-        auto next = next_views(from, build, wanted, part);
+        auto next = next_views(from, build, wanted, chain->stopped, part);
         // A build that the quit gave up holds nothing whole, and one that ended as it came is not wanted.
         if (chain->stopped.cancelled()) return;
         if (next) {
@@ -180,7 +190,10 @@ void LibraryStore::show_cached(LoadedLibrary cached) {
     // Tracks read from the cache are the server's whole list, as the last sync left it.
     if (!cached.tracks.tracks.empty()) complete_from_ = 0;
     const auto views = next_views(
-        {}, [&cached](const LoadedLibrary&) { return std::optional(std::move(cached)); }, wanted_library());
+        {}, [&cached](const LoadedLibrary&) { return std::optional(std::move(cached)); }, wanted_library(),
+        chain_->stopped);
+    // Only a quit stops the cut, and none comes before the caches are shown.
+    if (!views) return;
     {
         const std::scoped_lock held(chain_->lock);
         chain_->latest = *views;

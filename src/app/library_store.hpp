@@ -178,9 +178,11 @@ class LibraryStore : public QObject {
     /// Tells from the full library before the change how it reaches the part of a library.
     using PartCheck = std::function<PartReach(const LoadedLibrary& full, std::uint32_t library_id)>;
 
-    /// The state after `build` with `wanted` honoured, or none when nothing changes. Blocks.
+    /// The state after `build` with `wanted` honoured, or none when nothing changes or `stop` was
+    /// set before the part shown was whole. Blocks.
     static std::optional<Views> next_views(const Views& from, const FullBuild& build,
-                                           std::optional<std::uint32_t> wanted, const PartCheck& part = {});
+                                           std::optional<std::uint32_t> wanted, const CancelFlag& stop,
+                                           const PartCheck& part = {});
     void rebuild(FullBuild build, std::optional<std::uint32_t> wanted, bool announce_choice,
                  PartCheck part = {});
     void publish(std::uint64_t request, const Views& views, bool announce_choice);
@@ -224,5 +226,8 @@ class LibraryStore : public QObject {
 
 /// The part of `full` that belongs to one library, with its own indexes and shelves. Blocks.
 LoadedLibrary library_part(const LoadedLibrary& full, std::uint32_t library_id);
+/// The same, given up once `stop` is set: nothing built in part is given.
+std::optional<LoadedLibrary> library_part(const LoadedLibrary& full, std::uint32_t library_id,
+                                          const CancelFlag& stop);
 
 }  // namespace vantor

@@ -47,7 +47,9 @@ StartupData read_startup_data(const StartupFiles& files);
 /// The same, but only the albums are read and indexed before it returns: the tracks cache, which
 /// takes most of the time, is read on a thread of its own and left in `tracks_to_come`, which
 /// `stop_reading_tracks` ends. What the window needs for its first frame, long before the tracks.
-StartupData read_startup_albums(const StartupFiles& files);
+/// Once `stop` is set, as by a quit before the window, the albums are given up and the tracks'
+/// read is ended: the data is then empty, and fit for nothing but the quit.
+StartupData read_startup_albums(const StartupFiles& files, const CancelFlag& stop = {});
 
 /// The same as `read_startup_data` from the files under `$HOME`.
 inline StartupData read_startup_data() {

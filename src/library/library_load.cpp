@@ -100,8 +100,12 @@ std::optional<LoadedLibrary> build_loaded_library(AlbumList albums, std::vector<
 }
 
 LoadedLibrary index_library(Library library, TrackList tracks) {
-    LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks)), {}, {}, {}, {}};
-    add_indexes(loaded, never_stopped());
+    return *index_library(std::move(library), std::move(tracks), never_stopped());
+}
+
+std::optional<LoadedLibrary> index_library(Library library, TrackList tracks, const CancelFlag& stop) {
+    LoadedLibrary loaded{std::move(library), TrackIndex(std::move(tracks), &stop), {}, {}, {}, {}};
+    if (stop.cancelled() || !add_indexes(loaded, stop)) return std::nullopt;
     return loaded;
 }
 

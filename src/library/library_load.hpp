@@ -43,6 +43,8 @@ inline LoadedLibrary build_loaded_library(std::initializer_list<Album> albums, s
 
 /// Indexes the library again around tracks whose artists it has already learnt. Blocks.
 LoadedLibrary index_library(Library library, TrackList tracks);
+/// The same, given up once `stop` is set, as `build_loaded_library` gives up.
+std::optional<LoadedLibrary> index_library(Library library, TrackList tracks, const CancelFlag& stop);
 
 /// The library after a play of a track: its play count and last play, and its album's. Nothing when
 /// no track has the id.

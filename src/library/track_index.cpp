@@ -279,13 +279,16 @@ bool in_music_library(const Track& track, const Library& library, std::uint32_t 
     return album != nullptr && album->library_id == library_id;
 }
 
-TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id) {
+TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id,
+                              const CancelFlag* stop) {
     std::vector<Track> chosen;
+    std::size_t step = 0;
     for (const Track& track : tracks) {
+        if (stopped_at(stop, step++)) return {};
         if (in_music_library(track, library, library_id)) chosen.push_back(track);
     }
-    TrackIndex index(std::move(chosen));
-    tracks_by_artist(index, library);
+    TrackIndex index(std::move(chosen), stop);
+    tracks_by_artist(index, library, stop);
     return index;
 }
 

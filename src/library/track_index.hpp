@@ -199,8 +199,10 @@ void tracks_by_artist(TrackIndex& index, const Library& library, const CancelFla
 /// Whether a track belongs to one music library: by its own library id, else by its album's.
 bool in_music_library(const Track& track, const Library& library, std::uint32_t library_id);
 
-/// The tracks of one music library: by their own library id, else by their album's.
-TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id);
+/// The tracks of one music library: by their own library id, else by their album's. Once `stop`,
+/// when there is one, is set, the index it gives is not whole.
+TrackIndex tracks_for_library(const TrackList& tracks, const Library& library, std::uint32_t library_id,
+                              const CancelFlag* stop = nullptr);
 
 /// The tracks credited to an artist key or to the fold key of an artist's name, without an index.
 std::vector<const Track*> tracks_of_artist(const TrackList& tracks, const Library& library,

@@ -38,6 +38,33 @@ bool is_staged_copy(const Path& path) {
            (contains(name, ".vantor-tmp-") || (contains(name, ".vantor-cover-") && name.ends_with(".tmp")));
 }
 
+constexpr std::string_view cover_mark = ".vantor-cover-";
+
+// The folder image that a staged cover was to become.
+std::optional<Path> cover_target(const Path& staged) {
+    const std::string name = path_text(staged.filename());
+    const std::size_t mark = name.rfind(cover_mark);
+    if (mark == std::string::npos || mark < 2 || !name.ends_with(".tmp")) return std::nullopt;
+    return staged.parent_path() / name.substr(1, mark - 1);
+}
+
+// A new folder cover is whole and on stable storage before the old images go to the trash, and
+// takes their place after; the old images are only ever replaced. A process killed in between left
+// the folder with no image of the cover's name but the staged one.
+bool folder_lost_its_cover(const Path& target) {
+    const std::string stem = path_text(target.stem());
+    std::error_code error;
+    std::filesystem::directory_iterator entry(target.parent_path(), error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const Path& path = entry->path();
+        if (!path_text(path.filename()).starts_with('.') &&
+            equals_ignoring_ascii_case(path_text(path.stem()), stem)) {
+            return false;
+        }
+    }
+    return !error;
+}
+
 std::optional<Path> noted_path(const Path& note) {
     auto file = File::open_to_read(note);
     if (!file) return std::nullopt;
@@ -96,8 +123,12 @@ std::vector<Path> remove_abandoned_staged_copies() {
         if (!writer || may_be_running(*writer)) continue;
         if (const auto staged = noted_path(note); staged && is_staged_copy(*staged)) {
             struct stat status {};
-            if (::lstat(staged->c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-                ::unlink(staged->c_str()) == 0) {
+            const bool present = ::lstat(staged->c_str(), &status) == 0 && S_ISREG(status.st_mode);
+            const std::optional<Path> cover = present ? cover_target(*staged) : std::nullopt;
+            // The new cover then takes the place of the old ones, rather than going too.
+            if (cover && folder_lost_its_cover(*cover) && ::rename(staged->c_str(), cover->c_str()) == 0) {
+                sync_folder(staged->parent_path());
+            } else if (present && ::unlink(staged->c_str()) == 0) {
                 sync_folder(staged->parent_path());
                 removed.push_back(*staged);
             }

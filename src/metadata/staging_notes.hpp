@@ -33,7 +33,8 @@ class StagingNote {
 
 /// Removes the staged copies that processes no longer running noted and left behind, and their
 /// notes, and gives the copies removed. Only a noted path that names one of our hidden copies is
-/// removed. Blocking: the copies may lie on slow disks.
+/// removed. A new folder cover whose process died after the old images went to the trash is put in
+/// their place instead. Blocking: the copies may lie on slow disks.
 std::vector<Path> remove_abandoned_staged_copies();
 
 }  // namespace vantor

@@ -20,6 +20,9 @@ constexpr std::array<int, 3> end_signals = {SIGTERM, SIGINT, SIGHUP};
 // that is safe.
 int signal_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t quitting = 0;
+// Made before any handler is set, and only read from then on: setting it is a lock-free store.
+const CancelFlag ended_by_signal;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void on_end_signal(int number) {
     if (quitting != 0) {
@@ -29,6 +32,7 @@ extern "C" void on_end_signal(int number) {
         return;
     }
     quitting = 1;
+    ended_by_signal.cancel();
     const char byte = static_cast<char>(number);
     // Nothing can be done about a full socket from here, and one byte already waiting will do.
     static_cast<void>(::write(signal_pipe[1], &byte, 1));
@@ -44,6 +48,10 @@ extern "C" void on_exit_without_quit() {
 }
 
 }  // namespace
+
+const CancelFlag& end_signal_received() {
+    return ended_by_signal;
+}
 
 void run_on_exit_without_quit(QCoreApplication& application, std::function<void()> last_steps) {
     if (main_thread != std::thread::id()) return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/cancel.hpp"
+
 #include <QCoreApplication>
 #include <QObject>
 
@@ -16,6 +18,10 @@ namespace vantor {
 ///
 /// Call once, on the main thread, after the application object is made.
 void quit_on_end_signals(QObject& application);
+
+/// Set where one of those signals arrives, before the event loop hears of it: for the work of the
+/// start, done before there is a loop to quit, which a quit makes pointless.
+const CancelFlag& end_signal_received();
 
 /// Runs `last_steps` when the process is ended by `exit` on the main thread while `application`'s
 /// event loop runs, with no quit before: Qt ends a program so when its connection to the display

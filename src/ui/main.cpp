@@ -29,10 +29,12 @@ int main(int argc, char** argv) {
     // Before any window, so that the first frame already shows the albums the last run left; the
     // application, the keychain and the sound server's connection are made meanwhile. The tracks, most
     // of the wait, join the library once the window is up. The files are found first, as the
-    // application changes the environment while it is made.
+    // application changes the environment while it is made. A quit asked for meanwhile stops it.
+    const vantor::CancelFlag& quitting = vantor::end_signal_received();
     std::future<vantor::StartupData> startup =
-        std::async(std::launch::async,
-                   [files = vantor::StartupFiles::standard()] { return vantor::read_startup_albums(files); });
+        std::async(std::launch::async, [files = vantor::StartupFiles::standard(), &quitting] {
+            return vantor::read_startup_albums(files, quitting);
+        });
     // The widgets' application, for the status item's tray icon; every window is Qt Quick.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("vantor"));
@@ -59,7 +61,13 @@ int main(int argc, char** argv) {
     // The window's views compile, and the window learns how to draw, while the caches are still
     // read: only its items need the library.
     auto engine = std::make_unique<vantor::ui::WindowEngine>();
-    vantor::VantorView view(std::move(platform), startup.get());
+    // Ended before there is anything to show: nothing was changed that a quit would save.
+    vantor::StartupData started = startup.get();
+    if (quitting.cancelled()) {
+        started.stop_reading_tracks.cancel();
+        return 0;
+    }
+    vantor::VantorView view(std::move(platform), std::move(started));
     running = &view;
     vantor::ui::MainWindow window(view, std::move(engine));
     // The application's menus, which only a menu bar outside the window shows (the Mac's, or a
@@ -77,6 +85,8 @@ int main(int argc, char** argv) {
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(std::chrono::seconds(3), &application, make_menus);
     vantor::read_key_composing_ahead(window.window());
-    window.show();
+    // Ended while the window was made, the player quits as soon as its loop runs, and shows nothing
+    // for that moment.
+    if (!quitting.cancelled()) window.show();
     return QGuiApplication::exec();
 }

@@ -525,6 +525,10 @@ TEST_F(SyncTest, StarsPlaysAndRatingsShowInTheChosenLibraryAsInOneCutOutAgain) {
     EXPECT_EQ(library.library()->tracks.track_by_id(shown_track)->playCount,
               library.full_library()->tracks.track_by_id(shown_track)->playCount);
     EXPECT_EQ(library.library()->library.album_by_id(shown_album)->rating, 4);
+    // A quit gives up the cut, which then shows nothing cut in part.
+    const CancelFlag quit;
+    quit.cancel();
+    EXPECT_FALSE(library_part(*library.full_library(), 2, quit));
 }
 
 TEST_F(SyncTest, TracksThatNameSomeoneNewLendTheLibraryTheirArtist) {

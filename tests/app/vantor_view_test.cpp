@@ -204,6 +204,25 @@ TEST_F(StartTest, AQuitStopsTheReadOfTheTracksCache) {
     EXPECT_TRUE(stop.cancelled());
 }
 
+TEST_F(StartTest, AQuitBeforeTheWindowGivesUpTheStartsReads) {
+    Album album;
+    album.id = "a1";
+    album.name = "Roads";
+    ASSERT_TRUE(write_library_cache(library_cache_path(), {album}));
+    ASSERT_TRUE(
+        write_tracks_cache(tracks_cache_path(), {Track{.id = "t1", .title = "One", .albumId = "a1"}}));
+    EXPECT_EQ(read_startup_albums(StartupFiles::standard()).library.library.albums.size(), 1U);
+
+    const CancelFlag quit;
+    quit.cancel();
+    StartupData startup = read_startup_albums(StartupFiles::standard(), quit);
+    // Nothing built in part, and the read of the tracks told to end.
+    EXPECT_TRUE(startup.library.library.albums.empty());
+    EXPECT_TRUE(startup.stop_reading_tracks.cancelled());
+    ASSERT_TRUE(startup.tracks_to_come.valid());
+    startup.tracks_to_come.wait();
+}
+
 TEST_F(StartTest, DownloadsLeftByAnEarlierRunAreGone) {
     put_file(stream_cache_dir() / "t1-1.tmp", "half a track");
     auto view = start();

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Every way a desktop ends the player: Ctrl+Q while the server holds a listing page or a sign-in
-# without answering, the signals TERM, INT and HUP, and the desktop session ending through its
-# session manager; then the keys and signals again, Ctrl+W and the window manager's close as the
-# first play of a run opens the decoder, with its stream sent or held. Each time the window goes,
-# the process ends within two seconds, and a setting changed a tenth of a second before is kept. A
-# player killed outright as it first plays leaves its saved queue whole, and the next start plays on
-# from it. A quit while a track is heard fades the sound out. When the X server goes, the player
-# still saves its setting and its place in the track.
+# without answering, the signals TERM, INT and HUP, a TERM as it starts, and the desktop session
+# ending through its session manager; then the keys and signals again, Ctrl+W and the window
+# manager's close as the first play of a run opens the decoder, with its stream sent or held. Each
+# time the window goes, the process ends within two seconds, and a setting changed a tenth of a
+# second before is kept. A player killed outright as it first plays leaves its saved queue whole,
+# and the next start plays on from it. A quit while a track is heard fades the sound out. When the
+# X server goes, the player still saves its setting and its place in the track.
 #
 #     quit_journey.sh VANTOR STANDIN_FOLDER DEMO_FOLDER SESSION_MANAGER
 set -euo pipefail
@@ -87,6 +87,27 @@ for signal in TERM INT HUP; do
     start_player QT_QUICK_BACKEND=software
     end_with "$signal"
 done
+
+# Ended as it starts, while it still reads its caches and makes its window: it ends as quickly and
+# as cleanly, and the caches that the last run left stay as they were.
+cache="$HOME/Library/Caches/vantor/library.json"
+[[ -s $cache ]] || fail "no library cache was left to start from"
+cached=$(md5sum <"$cache")
+env QT_QUICK_BACKEND=software "$vantor" >>"$work/vantor.log" 2>&1 &
+player=$!
+sleep 0.3
+started=$(now_ms)
+kill -TERM "$player"
+status=0
+wait "$player" || status=$?
+player=""
+gone=$(($(now_ms) - started))
+echo "TERM at the start: process after $gone ms, exit status $status"
+((gone <= 2000)) || fail "TERM at the start: the player took $gone ms to end"
+((status == 0)) || fail "TERM at the start: the player ended with status $status"
+[[ $(md5sum <"$cache") == "$cached" ]] || fail "TERM at the start changed the library cache"
+# The stand-in allows five sign-ins in 20 s, and that start may have used one.
+curl -sf -X POST "$url/__standin/reset" >/dev/null
 
 # The desktop session ends, as at a logout: its manager asks the player to save itself, then to die.
 "$session_manager" "$work/session" >"$work/session.log" 2>&1 &

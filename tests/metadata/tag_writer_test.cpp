@@ -816,15 +816,19 @@ TEST_F(TagWriter, AKilledSaveLeavesEachFileWhollyOldOrWhollyNewAndTheNextStartCl
     EXPECT_THAT(test::file_names(staging_notes_folder()), testing::IsEmpty());
 }
 
-// What a killed process left is its notes and the copies they name, as they were when it died.
+// What a killed process left is its notes and the copies they name, as they were when it died. A
+// new folder cover killed as it was written has the old one beside it; one killed once the old
+// image went to the trash is the only cover left, and takes its place.
 TEST_F(TagWriter, TheNextStartRemovesOnlyTheCopiesThatADeadProcessNoted) {
     const std::string song = audio("song", Container::Flac);
     const Path left = dir / ".song.flac.vantor-tmp-1-2-3";
     const Path cover = dir / ".cover.jpg.vantor-cover-1-2-3.tmp";
+    test::put_file(dir / "Cover.png", "the old cover");
+    const Path trashed_for = dir / ".folder.jpg.vantor-cover-1-2-4.tmp";
     const pid_t dead = ::fork();
     ASSERT_GE(dead, 0);
     if (dead == 0) {
-        for (const Path& path : {left, cover, Path(song)}) {
+        for (const Path& path : {left, cover, trashed_for, Path(song)}) {
             auto note = StagingNote::write(path);
             if (!note) ::_exit(1);
             if (path != song) std::ofstream(path) << "half a copy";
@@ -841,7 +845,8 @@ TEST_F(TagWriter, TheNextStartRemovesOnlyTheCopiesThatADeadProcessNoted) {
     test::put_file(mine, "a save of this process, still at work");
 
     EXPECT_THAT(remove_abandoned_staged_copies(), testing::UnorderedElementsAre(left, cover));
-    expect_only({"song.flac", mine.filename().native()});
+    expect_only({"song.flac", "Cover.png", "folder.jpg", mine.filename().native()});
+    EXPECT_EQ(test::file_bytes(dir / "folder.jpg"), "half a copy");
     EXPECT_EQ(read_tags_for_editor(song)->title, "Old Title") << "a noted path that is no copy stays";
     EXPECT_EQ(test::file_names(staging_notes_folder()).size(), 1U);
 }

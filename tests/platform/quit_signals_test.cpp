@@ -64,5 +64,25 @@ TEST(QuitSignals, AnEndSignalQuitsUnlessThePlayerWasStartedWithItSetAside) {
     }
 }
 
+// What the start does before its event loop runs looks here, and gives up at once.
+TEST(QuitSignals, AnEndSignalIsNotedWhereItArrivesBeforeTheLoopRuns) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int argc = 1;
+        char name[] = "player";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        quit_on_end_signals(application);
+        const bool before = end_signal_received().cancelled();
+        std::raise(SIGTERM);
+        ::_exit(!before && end_signal_received().cancelled() ? quit_status : still_running_status);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), quit_status);
+}
+
 }  // namespace
 }  // namespace vantor
