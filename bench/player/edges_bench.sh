@@ -5,13 +5,16 @@
 # the new place, raw and converted (edges.py says how each is heard). Each round starts the player
 # afresh on the album of its set.
 #
-#     edges_bench.sh VANTOR STANDIN_FOLDER DEMO_FOLDER [ROUNDS]
+#     edges_bench.sh VANTOR STANDIN_FOLDER DEMO_FOLDER [ROUNDS [SET...]]
 #
+# With SETs, only those of edges.py are heard.
 # Under Xvfb with a session bus, a keyring and a PulseAudio null sink of its own, as the journeys.
 # VANTOR_BENCH_DISPLAY names the display to use, else a free one is taken.
 set -euo pipefail
 
 vantor=$1 standin_folder=$2 demo=$3 rounds=${4:-3}
+sets=" ${*:5} "
+wanted() { [[ $sets == "  " || $sets == *" $1 "* ]]; }
 here=$(dirname "${BASH_SOURCE[0]}")
 journeys=$here/../../tests/e2e
 # shellcheck source=tests/e2e/journey.sh
@@ -42,6 +45,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 figure() { printf '%-44s%10.2f %-4s (%s)\n' "$1" "$(printf '%s\n' "${@:3}" | median)" "$2" "${*:3}"; }
 
 for set in short short-converted mono 24bit-44k 24bit-48k; do
+    wanted "$set" || continue
     silences=() steps=() heard=()
     for ((i = 0; i < rounds; i++)); do
         round "$set" joins
@@ -53,6 +57,7 @@ for set in short short-converted mono 24bit-44k 24bit-48k; do
     echo "Joins/$set heard: ${heard[*]}"
 done
 for set in waits waits-converted; do
+    wanted "$set" || continue
     skips=() seeks=()
     for ((i = 0; i < rounds; i++)); do
         round "$set" waits
