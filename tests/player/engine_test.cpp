@@ -311,6 +311,34 @@ TEST_F(Engine, AJoinedTrackShorterThanTheNextOnesOpeningRunsIntoItWithoutAGap) {
     }
 }
 
+TEST_F(Engine, ASeekBackWithTwoTracksJoinedJoinsThemAgainInTurn) {
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm brief = test::sine(550, 0.1, 44100, 2).slice(0, 441);
+    const Pcm last = test::sine(660, 0.5, 44100, 2);
+    rig.send(command::Play{PlayRequest{std::nullopt,
+                                       encoded(first, "a.flac", "a"),
+                                       {encoded(brief, "b.flac", "b"), encoded(last, "c.flac", "c")},
+                                       1}});
+    rig.turn_until([&] {
+        EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        return rig.status().buffer_fill > 0.7F;
+    });
+    rig.render(4410);
+    rig.send(command::Seek{0.5});
+    std::vector<float> heard;
+    while (rig.events_of<event::Ended>().empty()) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        ASSERT_LT(heard.size(), 2U * 44100 * 10);
+    }
+    const std::size_t from = 22050 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(
+        std::vector<float>(heard.begin() + 4 * fade_frames, heard.end()),
+        test::concat(test::concat(first.slice(from, first.frames() - from), brief), last).samples));
+    EXPECT_THAT(started_ids(), testing::ElementsAre("a", "b", "c"));
+}
+
 TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
     const Pcm source = test::sine(1000, 1.0, 44100, 2);
     play(encoded(source, "track.flac", "t"));

@@ -382,7 +382,9 @@ void AudioWorker::unjoin() {
         prefetch_ =
             std::make_unique<PrefetchHandle>(std::move(next.source), std::move(next.cancel), std::move(slot));
     } else {
+        // Not to be wound back (a track of a frame or two may not be): it is opened afresh.
         next.cancel.cancel();
+        prefetch_following();
     }
     track_ = std::move(heard);
     const OpenedDecoder& decoder = *track_->decoder;
