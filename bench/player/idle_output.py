@@ -270,6 +270,11 @@ def flac(demo):
 def prepare(demo, url, album_index):
     album, songs = next((album, songs) for (index, _, _), (album, songs, _, _)
                         in zip(listening.ALBUMS, listening.album_tracks(demo)) if index == album_index)
+    prepare_queue(url, album, songs)
+
+
+def prepare_queue(url, album, songs):
+    """The account, untouched sound, and a queue of the album's `songs`."""
     os.makedirs(listening.SUPPORT, exist_ok=True)
     with open(os.path.join(listening.SUPPORT, "config.json"), "w") as out:
         json.dump({"server_url": url, "username": "demo"}, out)

@@ -12,6 +12,7 @@
 #     idle_output_bench.sh VANTOR STANDIN_FOLDER DEMO_FOLDER [ROUNDS]
 #
 # Under Xvfb with a session bus, a keyring and a PulseAudio null sink of its own, as the journeys.
+# VANTOR_BENCH_DISPLAY names the display to use, else a free one is taken.
 set -euo pipefail
 
 vantor=$1 standin_folder=$2 demo=$3 rounds=${4:-5}
@@ -23,7 +24,7 @@ player=""
 stop_own() { [[ -z $player ]] || kill "$player" 2>/dev/null || true; }
 
 serve_demo 20
-desktop 1160x760
+desktop 1160x760 "${VANTOR_BENCH_DISPLAY:-}"
 pactl load-module module-suspend-on-idle timeout=1 >/dev/null
 
 # round ALBUM SUSPENDED: one Play, its milliseconds in $work/took.

@@ -183,12 +183,12 @@ void FirstSampleFromALoopbackServer(benchmark::State& state) {
         if (at_skip) {
             const PlaySource before =
                 converted ? served(server, raw, "before") : served(server, mp3, "before", "chunked=1");
-            until_heard(rig, command::Play{{std::nullopt, before, std::nullopt, ++request}});
+            until_heard(rig, command::Play{{std::nullopt, before, {}, ++request}});
             rig.device->render(4410);
         }
         const PlaySource source =
             converted ? served(server, mp3, "t", "chunked=1") : served(server, raw, "t");
-        waits.push_back(until_heard(rig, command::Play{{std::nullopt, source, std::nullopt, ++request}}));
+        waits.push_back(until_heard(rig, command::Play{{std::nullopt, source, {}, ++request}}));
         rig.worker.handle(command::Stop{});
     }
     std::sort(waits.begin(), waits.end());
@@ -213,8 +213,8 @@ void FirstSampleOfTheFirstPlayAfterAStart(benchmark::State& state) {
     std::uint64_t request = 0;
     for (auto _ : state) {
         Rig rig;
-        const double wait = until_heard(
-            rig, command::Play{{std::nullopt, served(server, raw, "t"), std::nullopt, ++request}});
+        const double wait =
+            until_heard(rig, command::Play{{std::nullopt, served(server, raw, "t"), {}, ++request}});
         if (first) later.push_back(wait);
         if (!first) first = wait;
         rig.worker.handle(command::Stop{});
@@ -243,7 +243,7 @@ void LargestGapAtATrackChange(benchmark::State& state, const std::string& format
         PlaySource a = served(server, first, "a", shape);
         PlaySource b = served(server, second, "b", shape);
         a.duration_secs = b.duration_secs = 2;
-        rig.worker.handle(command::Play{{std::nullopt, a, b, 1}});
+        rig.worker.handle(command::Play{{std::nullopt, a, {b}, 1}});
         wait_for_background_threads(std::chrono::seconds(30));
         std::vector<float> heard;
         while (rig.links.status->read().state != PlaybackState::Stopped) {
@@ -282,7 +282,8 @@ double memory_while_playing(const test::AudioServer& server, const Path& path) {
     rig.worker.handle(command::Play{
         {std::nullopt,
          PlaySource{.track_id = "m", .url = server.url(path.filename().string()), .suffix = "flac"},
-         std::nullopt, 1}});
+         {},
+         1}});
     double most = 0;
     for (int turn = 0; rig.links.status->read().state != PlaybackState::Stopped; ++turn) {
         rig.worker.turn();

@@ -48,11 +48,10 @@ void Playback::set_subsonic_client(std::optional<SubsonicClient> client) {
 }
 
 void Playback::set_kept_files(std::unordered_map<std::string, Path> kept_files) {
-    const auto next = queue_.current ? queue_.peek_next() : std::nullopt;
-    const auto before = next ? source_for_item(*next) : std::nullopt;
+    const std::vector<PlaySource> before = following_sources();
     kept_files_ = std::move(kept_files);
-    // The next entry's kept file may have come or gone: the prefetch follows.
-    if (next && source_for_item(*next) != before) refresh_prefetch();
+    // A following entry's kept file may have come or gone: the prefetch follows.
+    if (following_sources() != before) refresh_prefetch();
     emit kept_files_changed();
 }
 
@@ -68,11 +67,18 @@ void Playback::persist_queue() {
 void Playback::refresh_prefetch() {
     // The preview's request carries no successor; the queue's waits for its return.
     if (preview_) return;
-    std::optional<PlaySource> next;
-    if (preferences_.prefs().prefetch_enabled && queue_.current) {
-        if (const auto item = queue_.peek_next()) next = source_for_item(*item);
+    engine_.prefetch(following_sources());
+}
+
+std::vector<PlaySource> Playback::following_sources() const {
+    std::vector<PlaySource> following;
+    if (!preferences_.prefs().prefetch_enabled || !queue_.current) return following;
+    for (const QueueItem& item : queue_.peek_following(following_reach_secs, following_most)) {
+        auto source = source_for_item(item);
+        if (!source) break;
+        following.push_back(*std::move(source));
     }
-    engine_.prefetch(std::move(next));
+    return following;
 }
 
 void Playback::refresh_status() {
@@ -100,10 +106,7 @@ void Playback::play_current(std::optional<double> start_at, bool autoplay) {
         return;
     }
     if (!start_at) queue_.position_secs.reset();
-    std::optional<PlaySource> next;
-    if (preferences_.prefs().prefetch_enabled) {
-        if (const auto following = queue_.peek_next()) next = source_for_item(*following);
-    }
+    std::vector<PlaySource> following = following_sources();
     notices_.clear_server_status_starting(playback_error_prefix);
     if (!start_at && !preview_) {
         queue_.push_history(item);
@@ -112,7 +115,7 @@ void Playback::play_current(std::optional<double> start_at, bool autoplay) {
     const std::uint64_t request_id = request_counter_++;
     last_request_id_ = request_id;
     request_broke_ = false;
-    engine_.send(command::Play{PlayRequest{start_at, *std::move(source), std::move(next), request_id}});
+    engine_.send(command::Play{PlayRequest{start_at, *std::move(source), std::move(following), request_id}});
     if (!autoplay) engine_.send(command::Pause{});
     refresh_status();
     playback_clock_.start_track(autoplay ? PlaybackState::Playing : PlaybackState::Paused, item.track_id,

@@ -193,6 +193,9 @@ class Playback : public QObject {
 
     void persist_queue();
     void refresh_prefetch();
+    /// The entries that follow the current one, as far as the engine may join them before the
+    /// listener reaches the first; none with prefetch off, and none past one without a source.
+    std::vector<PlaySource> following_sources() const;
     void refresh_status();
     /// What was asked of the engine last: its state, or while it is still on the track before the
     /// one asked for, what the window shows.

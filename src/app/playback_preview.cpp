@@ -42,7 +42,7 @@ void Playback::start_preview(QueueItem item) {
     const std::uint64_t request_id = request_counter_++;
     last_request_id_ = request_id;
     request_broke_ = false;
-    engine_.send(command::Play{PlayRequest{start, *std::move(source), std::nullopt, request_id}});
+    engine_.send(command::Play{PlayRequest{start, *std::move(source), {}, request_id}});
     refresh_status();
     playback_clock_.start_track(PlaybackState::Playing, track_id, start, duration);
     emit now_playing_changed();

@@ -33,7 +33,19 @@ class Engine : public testing::Test {
 
     void play(PlaySource source, std::optional<PlaySource> next = std::nullopt, std::uint64_t request = 1,
               std::optional<double> start_at = std::nullopt) {
-        rig.send(command::Play{PlayRequest{start_at, std::move(source), std::move(next), request}});
+        rig.send(command::Play{PlayRequest{start_at, std::move(source), listed(std::move(next)), request}});
+    }
+
+    /// The tracks the listener was told of, in order.
+    std::vector<std::string> started_ids() const {
+        std::vector<std::string> ids;
+        for (const auto& started : rig.events_of<event::TrackStarted>()) ids.push_back(started.track_id);
+        return ids;
+    }
+
+    static std::vector<PlaySource> listed(std::optional<PlaySource> source) {
+        if (!source) return {};
+        return {*std::move(source)};
     }
 };
 
@@ -135,14 +147,12 @@ TEST_F(Engine, ANextEntryChangedAfterTheJoinTakesTheJoinedOnesPlaceWithoutAGap) 
         rig.turn();
         // The whole first track is in the ring, and the next is joined behind it.
         ASSERT_GT(rig.status().buffer_fill, 0.6F) << each.what;
-        rig.send(command::Prefetch{each.next});
+        rig.send(command::Prefetch{listed(each.next)});
         ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
         const std::vector<float> rest = rig.play_out();
         heard.insert(heard.end(), rest.begin(), rest.end());
         EXPECT_TRUE(test::plays_exactly(heard, each.heard)) << each.what;
-        std::vector<std::string> started;
-        for (const auto& event : rig.events_of<event::TrackStarted>()) started.push_back(event.track_id);
-        EXPECT_EQ(started, each.started) << each.what;
+        EXPECT_EQ(started_ids(), each.started) << each.what;
         rig.take_events();
     }
 }
@@ -184,9 +194,9 @@ TEST_F(Engine, PrefetchingTheSameEntryAgainKeepsItsWork) {
     rig.turn_until([&] { return rig.status().next_ready; });
     PlaySource renamed = next;
     renamed.replay_gain.trackGain = -3;
-    rig.send(command::Prefetch{renamed});
+    rig.send(command::Prefetch{{renamed}});
     EXPECT_TRUE(rig.status().next_ready);
-    rig.send(command::Prefetch{std::nullopt});
+    rig.send(command::Prefetch{});
     EXPECT_FALSE(rig.status().next_ready);
 }
 
@@ -218,7 +228,7 @@ TEST_F(Engine, ATrackOfAnotherRateAndChannelCountJoinsWithAllItsSound) {
         heard.insert(heard.end(), block.begin(), block.end());
         // The view asks for the entry after a joined one once it is heard.
         if (!asked && rig.status().track_id == "b") {
-            rig.send(command::Prefetch{encoded(third, "c.flac", "c")});
+            rig.send(command::Prefetch{{encoded(third, "c.flac", "c")}});
             ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
             asked = true;
         }
@@ -231,9 +241,7 @@ TEST_F(Engine, ATrackOfAnotherRateAndChannelCountJoinsWithAllItsSound) {
     ASSERT_NE(third_at, heard.end()) << "the third track was not heard sample for sample";
     EXPECT_EQ((third_at - heard.begin()) / 2 - static_cast<std::ptrdiff_t>(first.frames()), 22051);
     EXPECT_TRUE(test::plays_exactly(std::vector<float>(third_at, heard.end()), third.samples));
-    std::vector<std::string> started;
-    for (const auto& each : rig.events_of<event::TrackStarted>()) started.push_back(each.track_id);
-    EXPECT_THAT(started, testing::ElementsAre("a", "b", "c"));
+    EXPECT_THAT(started_ids(), testing::ElementsAre("a", "b", "c"));
 }
 
 TEST_F(Engine, TracksShorterThanTheRingJoinOneAfterAnotherWithoutAGap) {
@@ -254,15 +262,81 @@ TEST_F(Engine, TracksShorterThanTheRingJoinOneAfterAnotherWithoutAGap) {
         const std::vector<float> block = rig.render(512);
         heard.insert(heard.end(), block.begin(), block.end());
         if (asked + 1 < sources.size() && rig.status().track_id == sources[asked].track_id) {
-            rig.send(command::Prefetch{sources[++asked]});
+            rig.send(command::Prefetch{{sources[++asked]}});
             ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
         }
         ASSERT_LT(heard.size(), 2U * 44100 * 10);
     }
     EXPECT_TRUE(test::plays_exactly(heard, whole.samples));
-    std::vector<std::string> started;
-    for (const auto& each : rig.events_of<event::TrackStarted>()) started.push_back(each.track_id);
-    EXPECT_THAT(started, testing::ElementsAre("a", "b", "c", "d", "e"));
+    EXPECT_THAT(started_ids(), testing::ElementsAre("a", "b", "c", "d", "e"));
+}
+
+TEST_F(Engine, AJoinedTrackShorterThanTheNextOnesOpeningRunsIntoItWithoutAGap) {
+    // Named at Play and never again: the entry after the short one opens while the ring still holds
+    // the first, long before the listener reaches the short one.
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm last = test::sine(660, 0.5, 44100, 2);
+    const Pcm moved = test::sine(330, 0.4, 44100, 2);
+    struct Case {
+        std::size_t short_frames;
+        /// The entry after the short one changes once both are joined.
+        bool changed;
+    };
+    for (const Case each : {Case{441, false}, Case{1323, false}, Case{2646, false}, Case{441, true}}) {
+        const Pcm brief = test::sine(550, 0.1, 44100, 2).slice(0, each.short_frames);
+        const PlaySource a = encoded(first, "a.flac", "a");
+        const PlaySource b = encoded(brief, "b.flac", "b");
+        const PlaySource c = encoded(last, "c.flac", "c");
+        rig.take_events();
+        rig.send(command::Play{PlayRequest{std::nullopt, a, {b, c}, 1}});
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        std::vector<float> heard;
+        bool asked = false;
+        while (rig.events_of<event::Ended>().empty()) {
+            const std::vector<float> block = rig.render(512);
+            heard.insert(heard.end(), block.begin(), block.end());
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+            if (each.changed && !asked && rig.status().buffer_fill > 0.5F) {
+                rig.send(command::Prefetch{{b, encoded(moved, "d.flac", "d")}});
+                ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+                asked = true;
+            }
+            ASSERT_LT(heard.size(), 2U * 44100 * 10);
+        }
+        const Pcm after = each.changed ? moved : last;
+        EXPECT_TRUE(test::plays_exactly(heard, test::concat(test::concat(first, brief), after).samples))
+            << each.short_frames << (each.changed ? " changed" : "");
+        EXPECT_THAT(started_ids(), testing::ElementsAre("a", "b", each.changed ? "d" : "c"))
+            << each.short_frames;
+    }
+}
+
+TEST_F(Engine, ASeekBackWithTwoTracksJoinedJoinsThemAgainInTurn) {
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const Pcm brief = test::sine(550, 0.1, 44100, 2).slice(0, 441);
+    const Pcm last = test::sine(660, 0.5, 44100, 2);
+    rig.send(command::Play{PlayRequest{std::nullopt,
+                                       encoded(first, "a.flac", "a"),
+                                       {encoded(brief, "b.flac", "b"), encoded(last, "c.flac", "c")},
+                                       1}});
+    rig.turn_until([&] {
+        EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        return rig.status().buffer_fill > 0.7F;
+    });
+    rig.render(4410);
+    rig.send(command::Seek{0.5});
+    std::vector<float> heard;
+    while (rig.events_of<event::Ended>().empty()) {
+        const std::vector<float> block = rig.render(512);
+        heard.insert(heard.end(), block.begin(), block.end());
+        ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+        ASSERT_LT(heard.size(), 2U * 44100 * 10);
+    }
+    const std::size_t from = 22050 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(
+        std::vector<float>(heard.begin() + 4 * fade_frames, heard.end()),
+        test::concat(test::concat(first.slice(from, first.frames() - from), brief), last).samples));
+    EXPECT_THAT(started_ids(), testing::ElementsAre("a", "b", "c"));
 }
 
 TEST_F(Engine, PauseAndResumeFadeAndLoseNothing) {
@@ -447,6 +521,29 @@ TEST_F(Engine, ADeviceSwitchContinuesAtTheSamePosition) {
     const int opens = rig.device->opens();
     rig.send(command::SetOutputDevice{"Fake Headphones"});
     EXPECT_EQ(rig.device->opens(), opens);
+
+    // Near the track's end, with its successor joined behind it in the ring: the track plays on to
+    // its end on the new device, and its successor follows it there.
+    const Pcm first = source.slice(0, 44100);
+    const Pcm second = test::sine(660, 0.5, 44100, 2);
+    rig.send(command::Stop{});
+    rig.render(1000);
+    play(encoded(first, "a.flac", "a"), encoded(second, "b.flac", "b"), 3);
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    rig.render(22050);
+    rig.turn();
+    rig.take_events();
+    rig.send(command::SetOutputDevice{std::nullopt});
+    EXPECT_EQ(rig.status().track_id, "a");
+    EXPECT_NEAR(rig.status().position_secs, 0.5, 1e-9);
+    ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+    const std::vector<float> moved = rig.play_out();
+    const std::size_t from = 22050 + fade_frames;
+    EXPECT_TRUE(test::plays_exactly(std::vector<float>(moved.begin() + 2 * fade_frames, moved.end()),
+                                    test::concat(first.slice(from, first.frames() - from), second).samples));
+    const auto started = rig.events_of<event::TrackStarted>();
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_EQ(started[0].track_id, "b");
 }
 
 TEST_F(Engine, ALostDeviceStopsAndIsNeverReused) {

@@ -71,13 +71,16 @@ TEST(EngineThread, AStormOfCommandsStaysConsistent) {
             const PlaySource& source = sources[random.below(sources.size())];
             switch (random.below(8)) {
                 case 0:
-                    engine.send(command::Play{{std::nullopt, source, sources[random.below(3)], ++request}});
+                    engine.send(command::Play{{std::nullopt, source, {sources[random.below(3)]}, ++request}});
                     break;
                 case 1: engine.send(command::Seek{static_cast<double>(random.below(700)) / 1000}); break;
                 case 2: engine.send(command::Pause{}); break;
                 case 3: engine.send(command::Resume{}); break;
                 case 4: engine.send(command::Stop{}); break;
-                case 5: engine.prefetch(random.below(2) == 0 ? std::optional(source) : std::nullopt); break;
+                case 5:
+                    engine.prefetch(random.below(2) == 0 ? std::vector{source, sources[random.below(3)]}
+                                                         : std::vector<PlaySource>{});
+                    break;
                 case 6:
                     engine.send(command::SetOutputDevice{
                         random.below(2) == 0 ? std::optional<std::string>("Fake Headphones") : std::nullopt});
@@ -92,7 +95,7 @@ TEST(EngineThread, AStormOfCommandsStaysConsistent) {
             if (step % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
         // Quitting while a download runs.
-        engine.send(command::Play{{std::nullopt, sources.back(), std::nullopt, ++request}});
+        engine.send(command::Play{{std::nullopt, sources.back(), {}, ++request}});
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(wait_for_background_threads(std::chrono::seconds(30)));
@@ -107,7 +110,7 @@ TEST(EngineThread, TheWorkerPlaysATrackToItsEnd) {
     EngineHandle engine(device);
     EXPECT_EQ(engine.status().state, PlaybackState::Stopped);
     const Speaker speaker(*device);
-    engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "a"), std::nullopt, 3}});
+    engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "a"), {}, 3}});
 
     std::vector<EngineEvent> events;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -133,7 +136,7 @@ TEST(EngineThread, TheSoundFadesOutWhenTheEngineEndsMidTrack) {
     const Speaker speaker(*device);
     {
         EngineHandle engine(device);
-        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "a"), std::nullopt, 1}});
+        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "a"), {}, 1}});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (speaker.heard().size() < 2 * 44100 / 2) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline);

@@ -62,6 +62,36 @@ TEST(PlayQueue, TheSameSeedGivesTheSameOrder) {
     EXPECT_TRUE(one.order.empty());
 }
 
+TEST(PlayQueue, TheEntriesAheadReachAsFarAsTheirLengthsAndTheRules) {
+    struct Case {
+        const char* name;
+        std::size_t current;
+        RepeatMode repeat;
+        std::vector<std::size_t> order;
+        std::vector<std::string> following;
+    };
+    // Lengths: a 2 s, b none, c 0 s, d 5 s, e 1 s; reaching 5 s, at most 4 entries.
+    const Case cases[] = {
+        {"short ones count on until the lengths reach", 0, RepeatMode::Off, {}, {"b", "c", "d"}},
+        {"to the end of the queue", 3, RepeatMode::Off, {}, {"e"}},
+        {"round again under repeat all", 3, RepeatMode::All, {}, {"e", "a", "b", "c"}},
+        {"the same entry under repeat one", 4, RepeatMode::One, {}, {"e", "e", "e", "e"}},
+        {"in the shuffle order", 4, RepeatMode::Off, {4, 1, 3, 0, 2}, {"b", "d"}},
+        {"none after the last", 4, RepeatMode::Off, {}, {}},
+    };
+    for (const Case& c : cases) {
+        PlayQueue queue = queue_of({"a", "b", "c", "d", "e"}, c.current);
+        const std::optional<std::uint32_t> secs[] = {2, std::nullopt, 0, 5, 1};
+        for (std::size_t i = 0; i < queue.items.size(); ++i) queue.items[i].duration_secs = secs[i];
+        queue.repeat = c.repeat;
+        queue.shuffle = !c.order.empty();
+        queue.order = c.order;
+        std::vector<std::string> following;
+        for (const QueueItem& entry : queue.peek_following(5, 4)) following.push_back(entry.track_id);
+        EXPECT_EQ(following, c.following) << c.name;
+    }
+}
+
 TEST(PlayQueue, StepsFollowRepeatAndShuffle) {
     struct Case {
         const char* name;

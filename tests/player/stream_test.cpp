@@ -33,7 +33,7 @@ class Stream : public testing::Test {
     }
 
     void play(PlaySource played, std::uint64_t request = 1) {
-        rig.send(command::Play{PlayRequest{std::nullopt, std::move(played), std::nullopt, request}});
+        rig.send(command::Play{PlayRequest{std::nullopt, std::move(played), {}, request}});
     }
 
     /// The bytes of the download in progress; 0 when there is none.
@@ -97,8 +97,10 @@ TEST_F(Stream, ASeekBackFromAJoinedStreamWaitsForNoneOfItsDownload) {
     test::encode(first, rig.home / "a.flac");
     test::encode(second, served / "b.flac");
     const auto size = std::filesystem::file_size(served / "b.flac");
-    rig.send(command::Play{PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "a.flac", "a"),
-                                       source("b.flac", "rate=20000&chunked=1", "b"), 1}});
+    rig.send(command::Play{PlayRequest{std::nullopt,
+                                       test::EngineRig::file_source(rig.home / "a.flac", "a"),
+                                       {source("b.flac", "rate=20000&chunked=1", "b")},
+                                       1}});
     // The first track is all in the ring at once; what the ring holds beyond it is the second's.
     rig.turn_until([&] { return rig.status().buffer_fill > 0.8F; });
     rig.render(4410);
@@ -123,12 +125,14 @@ TEST_F(Stream, ASkipWhileTheNextEntryIsStillOpeningIsHeardFromItsFirstSampleAndL
     test::encode(first, rig.home / "a.flac");
     test::encode(test::sine(550, 10.0, 44100, 2), served / "b.flac");
     test::encode(skipped_to, rig.home / "c.flac");
-    rig.send(command::Play{PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "a.flac", "a"),
-                                       source("b.flac", "rate=2000&chunked=1", "b"), 1}});
+    rig.send(command::Play{PlayRequest{std::nullopt,
+                                       test::EngineRig::file_source(rig.home / "a.flac", "a"),
+                                       {source("b.flac", "rate=2000&chunked=1", "b")},
+                                       1}});
     rig.render(4410);
     ASSERT_FALSE(rig.status().next_ready);
     rig.send(command::Play{
-        PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "c.flac", "c"), std::nullopt, 2}});
+        PlayRequest{std::nullopt, test::EngineRig::file_source(rig.home / "c.flac", "c"), {}, 2}});
     // The first track fades out, then the one skipped to is heard from its first sample.
     constexpr std::size_t fade = 221;
     const std::vector<float> heard = rig.play_out();

@@ -154,7 +154,7 @@ TEST(SystemOutput, TheSoundCardGetsTheMusicSampleForSample) {
     test::encode(source, path);
     {
         EngineHandle engine(make_system_audio_backend());
-        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "t"), std::nullopt, 1}});
+        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(path, "t"), {}, 1}});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         bool ended = false;
         while (!ended) {
@@ -211,10 +211,10 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
     ASSERT_LT(factor, 0.6F);
 
     EngineHandle engine(make_system_audio_backend());
-    const auto play = [&](const char* name, std::optional<PlaySource> next, std::uint64_t request,
+    const auto play = [&](const char* name, std::vector<PlaySource> following, std::uint64_t request,
                           ReplayGain gain) {
-        engine.send(command::Play{
-            {std::nullopt, test::EngineRig::file_source(home / name, name, gain), std::move(next), request}});
+        engine.send(command::Play{{std::nullopt, test::EngineRig::file_source(home / name, name, gain),
+                                   std::move(following), request}});
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool ended = false;
@@ -234,10 +234,10 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
             return now.track_id == track && now.position_secs >= secs;
         };
     };
-    play("first.flac", std::nullopt, 1, {});
+    play("first.flac", {}, 1, {});
     wait_for(heard_secs("first.flac", 0.4));
     // A skip to a track that needs another output, with a successor.
-    play("second.flac", test::EngineRig::file_source(home / "joined.flac", "joined.flac"), 2, quieter);
+    play("second.flac", {test::EngineRig::file_source(home / "joined.flac", "joined.flac")}, 2, quieter);
     wait_for(heard_secs("second.flac", 0.5));
     store_volume(engine.cells(), 0.5F);
     wait_for(heard_secs("second.flac", 0.9));
@@ -249,9 +249,9 @@ TEST(SystemOutput, ANewOutputTheGainsAndAFailedNextLoseNothingAndNeverStep) {
     // Half a second from its end, the whole track and its successor's start are in the ring: another
     // entry moves up to follow it, and whose own successor will not open.
     wait_for(heard_secs("second.flac", 1.5));
-    engine.send(command::Prefetch{test::EngineRig::file_source(home / "moved.flac", "moved.flac")});
+    engine.send(command::Prefetch{{test::EngineRig::file_source(home / "moved.flac", "moved.flac")}});
     wait_for(heard_secs("moved.flac", 0.0));
-    engine.send(command::Prefetch{test::EngineRig::file_source(home / "gone.flac", "gone")});
+    engine.send(command::Prefetch{{test::EngineRig::file_source(home / "gone.flac", "gone")}});
     wait_for([] { return false; });
     ASSERT_TRUE(ended);
 

@@ -40,6 +40,11 @@ TrackInfo heard_from(const PendingBoundary& boundary, std::uint64_t counter_base
     };
 }
 
+/// The same entry of the queue, whose details (its gain) may since have changed.
+bool same_entry(const PlaySource& a, const PlaySource& b) {
+    return a.track_id == b.track_id && a.url == b.url;
+}
+
 double duration_of(const OpenedDecoder& decoder, const PlaySource& source) {
     if (const auto secs = decoder.duration_secs()) return *secs;
     return source.duration_secs ? *source.duration_secs : 0.0;
@@ -118,7 +123,7 @@ std::chrono::microseconds AudioWorker::turn_pause() const {
 void AudioWorker::handle(const EngineCommand& command) {
     std::visit(Overloaded{
                    [&](const command::Play& play) { this->play(play.request); },
-                   [&](const command::Prefetch& next) { prefetch(next.source); },
+                   [&](const command::Prefetch& next) { prefetch(next.following); },
                    [&](const command::SetOutputDevice& device) { set_output_device(device.name); },
                    [&](const command::Pause&) { paused_->store(true); },
                    [&](const command::Resume&) {
@@ -228,6 +233,7 @@ void AudioWorker::info_from_track(std::uint64_t counter_base, std::uint64_t star
 void AudioWorker::play(const PlayRequest& request) {
     drop_track();
     prefetch_.reset();
+    following_.clear();
     pending_.clear();
     pending_at_ = 0;
     error_.reset();
@@ -287,7 +293,8 @@ void AudioWorker::play(const PlayRequest& request) {
                        output_->format.channels);
     request_id_ = request.request_id;
     if (!reused && !start_output()) return;
-    if (request.next) prefetch_ = spawn_prefetch(services_, *request.next);
+    following_.assign(request.following.begin(), request.following.end());
+    prefetch_following();
     send(event::TrackStarted{request.source.track_id, request.request_id, false});
 }
 
@@ -314,33 +321,38 @@ bool AudioWorker::start_stream() {
     return false;
 }
 
-void AudioWorker::prefetch(const std::optional<PlaySource>& source) {
-    if (!info_.pending_boundaries.empty()) {
-        // The next entry is already joined behind the heard track: the same one stays, and another
-        // takes its place in the ring unless the listener has reached it.
-        LoadedTrack& joined = joined_from_.size() > 1 ? joined_from_[1] : *track_;
-        if (source && joined.source.track_id == source->track_id && joined.source.url == source->url) {
-            joined.source = *source;
-            info_.pending_boundaries.front().replay_gain = source->replay_gain;
-            return;
-        }
-        static_cast<void>(take_back_joined());
+void AudioWorker::prefetch(const std::vector<PlaySource>& following) {
+    std::size_t joined = info_.pending_boundaries.size();
+    std::size_t same = 0;
+    while (same < joined && same < following.size() && same_entry(following[same], following_[same])) ++same;
+    // Joined entries named again stay in the ring, with their newest details.
+    for (std::size_t i = 0; i < same; ++i) {
+        joined_track(i).source = following[i];
+        info_.pending_boundaries[i].replay_gain = following[i].replay_gain;
     }
-    if (!source) {
-        prefetch_.reset();
-        return;
-    }
-    if (prefetch_ && prefetch_->source().track_id == source->track_id &&
-        prefetch_->source().url == source->url) {
-        prefetch_->replace_source(*source);
-        return;
-    }
-    prefetch_ = spawn_prefetch(services_, *source);
+    // The first joined entry named no more makes way, with those behind it, unless the listener has
+    // reached it: then they play, and the view hears of it and names what follows them.
+    if (same < joined && take_back_joined(same)) joined = same;
+    following_.erase(following_.begin() + static_cast<std::ptrdiff_t>(std::min(joined, following_.size())),
+                     following_.end());
+    following_.insert(following_.end(),
+                      following.begin() + static_cast<std::ptrdiff_t>(std::min(joined, following.size())),
+                      following.end());
+    prefetch_following();
+}
+
+void AudioWorker::prefetch_following() {
+    const std::size_t next = info_.pending_boundaries.size();
+    if (next >= following_.size()) return prefetch_.reset();
+    const PlaySource& wanted = following_[next];
+    if (prefetch_ && same_entry(prefetch_->source(), wanted)) return prefetch_->replace_source(wanted);
+    prefetch_ = spawn_prefetch(services_, wanted);
 }
 
 void AudioWorker::stop() {
     drop_track();
     prefetch_.reset();
+    following_.clear();
     retire_output();
     pending_.clear();
     pending_at_ = 0;
@@ -359,6 +371,9 @@ double AudioWorker::present_position() const {
 void AudioWorker::unjoin() {
     LoadedTrack heard = std::move(joined_from_.front());
     LoadedTrack next = joined_from_.size() > 1 ? std::move(joined_from_[1]) : std::move(*track_);
+    // Those joined behind the next are opened again in turn, once it is joined anew.
+    for (std::size_t i = 2; i < joined_from_.size(); ++i) joined_from_[i].cancel.cancel();
+    if (joined_from_.size() > 1) track_->cancel.cancel();
     joined_from_.clear();
     info_.pending_boundaries.clear();
     if (seek_track(*next.decoder, 0)) {
@@ -367,7 +382,9 @@ void AudioWorker::unjoin() {
         prefetch_ =
             std::make_unique<PrefetchHandle>(std::move(next.source), std::move(next.cancel), std::move(slot));
     } else {
+        // Not to be wound back (a track of a frame or two may not be): it is opened afresh.
         next.cancel.cancel();
+        prefetch_following();
     }
     track_ = std::move(heard);
     const OpenedDecoder& decoder = *track_->decoder;
@@ -375,20 +392,27 @@ void AudioWorker::unjoin() {
                        output_->format.channels);
 }
 
-bool AudioWorker::take_back_joined() {
+AudioWorker::LoadedTrack& AudioWorker::joined_track(std::size_t boundary) {
+    return boundary + 1 < joined_from_.size() ? joined_from_[boundary + 1] : *track_;
+}
+
+bool AudioWorker::take_back_joined(std::size_t boundary) {
     if (!output_) return false;
-    const std::uint64_t start = info_.pending_boundaries.front().start_frame;
+    const std::uint64_t start = info_.pending_boundaries[boundary].start_frame;
     const std::uint64_t frames = output_->frames_written - start;
     if (!output_->ring().take_back(frames * output_->format.channels)) return false;
     output_->frames_written = start;
     pending_.clear();
     pending_at_ = 0;
-    // The heard track had been decoded to its end when the next was joined.
-    LoadedTrack heard = std::move(joined_from_.front());
-    for (std::size_t i = 1; i < joined_from_.size(); ++i) joined_from_[i].cancel.cancel();
-    drop_track();
-    track_ = std::move(heard);
-    info_.pending_boundaries.clear();
+    // The track before the boundary had been decoded to its end when the next was joined.
+    LoadedTrack before = std::move(joined_from_[boundary]);
+    const auto from = static_cast<std::ptrdiff_t>(boundary);
+    for (std::size_t i = boundary + 1; i < joined_from_.size(); ++i) joined_from_[i].cancel.cancel();
+    joined_from_.erase(joined_from_.begin() + from, joined_from_.end());
+    track_->cancel.cancel();
+    track_ = std::move(before);
+    tail_heard_at_.reset();
+    info_.pending_boundaries.erase(info_.pending_boundaries.begin() + from, info_.pending_boundaries.end());
     publish_gains();
     return true;
 }
@@ -442,6 +466,9 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
         }
         return;
     }
+    // A successor joined behind the heard track waits as the next entry again: the heard one plays on
+    // to its end on the new device, and the successor joins it there.
+    if (!info_.pending_boundaries.empty()) unjoin();
     const double present = present_position();
     retire_output();
     output_ = std::move(*opened);
@@ -454,23 +481,15 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     tail_heard_at_.reset();
     track_->end_of_stream = false;
 
-    const bool joined = !info_.pending_boundaries.empty();
-    auto landed = seek_track(decoder, joined ? 0.0 : present, present);
-    if (!landed) landed = seek_track(decoder, joined ? 0.0 : present, present);
+    auto landed = seek_track(decoder, present, present);
+    if (!landed) landed = seek_track(decoder, present, present);
     if (!landed) track_->end_of_stream = true;
     const std::uint64_t start_offset = landed ? to_output_frames(*landed) : 0;
     if (!start_output()) {
         device_choice_ = name;
         return;
     }
-    joined_from_.clear();
-    if (joined) {
-        PendingBoundary newest = std::move(info_.pending_boundaries.back());
-        info_ = heard_from(newest, 0, start_offset);
-        send(event::TrackStarted{std::move(newest.track_id), request_id_, true});
-    } else {
-        info_from_track(0, start_offset, true);
-    }
+    info_from_track(0, start_offset, true);
     device_choice_ = name;
 }
 
@@ -493,6 +512,7 @@ void AudioWorker::hand_over() {
         PendingBoundary boundary = std::move(info_.pending_boundaries.front());
         info_.pending_boundaries.pop_front();
         if (!joined_from_.empty()) joined_from_.pop_front();
+        if (!following_.empty()) following_.pop_front();
         TrackInfo heard = heard_from(boundary, boundary.start_frame, 0);
         heard.pending_boundaries = std::move(info_.pending_boundaries);
         info_ = std::move(heard);
@@ -559,6 +579,7 @@ bool AudioWorker::join_prefetched() {
         // The heard track plays out to its last sample before the failure is told.
         if (!tail_heard()) return false;
         prefetch_.reset();
+        following_.clear();
         drop_track();
         output_.reset();
         info_ = {};
@@ -585,6 +606,9 @@ bool AudioWorker::join_prefetched() {
     joined_from_.push_back(std::move(*track_));
     track_ = LoadedTrack{std::move(next), std::move(source), std::move(cancel)};
     prefetch_.reset();
+    // The entry after it opens now, while the ring still holds what comes before: a joined track
+    // shorter than that opening would otherwise run out into silence.
+    prefetch_following();
     return true;
 }
 

@@ -101,7 +101,9 @@ class AudioWorker {
     };
 
     void play(const PlayRequest& request);
-    void prefetch(const std::optional<PlaySource>& source);
+    void prefetch(const std::vector<PlaySource>& following);
+    /// Has the prefetch open the first entry of `following_` not yet joined, or none when there is none.
+    void prefetch_following();
     void set_output_device(const std::optional<std::string>& name);
     void seek(double seconds);
     void stop();
@@ -118,9 +120,12 @@ class AudioWorker {
     /// Takes back the joins that the ring still holds, so that the heard track plays on from its
     /// decoder, and the first of them waits again as the prefetched next entry.
     void unjoin();
-    /// Takes the joined tracks back out of the ring, where the listener has yet to reach them, so
-    /// that another next entry can be joined in their place; false once the first is heard.
-    bool take_back_joined();
+    /// Takes the joined tracks from the one at `boundary` on back out of the ring, where the listener
+    /// has yet to reach them, so that another entry can be joined in their place; false once the
+    /// first of them is heard.
+    bool take_back_joined(std::size_t boundary);
+    /// The track that begins at the pending boundary of that index.
+    LoadedTrack& joined_track(std::size_t boundary);
     /// Decodes into the ring while it has room, stopping early once `enough` samples went in.
     void fill(std::size_t enough = SIZE_MAX);
     /// Fills an output just opened with its first samples, then starts it, or has it wait until the
@@ -185,6 +190,9 @@ class AudioWorker {
     std::vector<RetiringOutput> retiring_;
     TrackInfo info_;
     std::unique_ptr<PrefetchHandle> prefetch_;
+    /// The entries that follow the heard track, as the view last named them: first those joined
+    /// behind it (one per pending boundary), then the one the prefetch opens, then the rest.
+    std::deque<PlaySource> following_;
     std::optional<std::string> device_choice_;
     std::uint64_t request_id_ = 0;
     std::optional<std::string> error_;

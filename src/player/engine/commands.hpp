@@ -2,6 +2,7 @@
 
 #include "library/track.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,12 +26,20 @@ struct PlaySource {
     friend bool operator==(const PlaySource&, const PlaySource&) = default;
 };
 
+/// How far the entries named to follow the heard one reach: a joined track shorter than the next
+/// one's opening must find that one open already. The ring holds two seconds; whole-second lengths
+/// and a server's conversion, which answers a few tenths of a second late, ask for more.
+inline constexpr std::uint32_t following_reach_secs = 5;
+/// A queue of tracks too short to reach that far is named no further than this.
+inline constexpr std::size_t following_most = 16;
+
 struct PlayRequest {
     /// Seconds; honoured when finite and above 0.05.
     std::optional<double> start_at;
     PlaySource source;
-    /// The entry that follows, prefetched at once for a gapless join.
-    std::optional<PlaySource> next;
+    /// The entries that follow, in the order they play: the first is prefetched at once for a
+    /// gapless join, and each after it as soon as the one before is joined.
+    std::vector<PlaySource> following;
     /// Every event about this playback carries it back.
     std::uint64_t request_id = 0;
 };
@@ -39,9 +48,11 @@ namespace command {
 struct Play {
     PlayRequest request;
 };
-/// Replaces the prefetched entry; none cancels it.
+/// The entries that follow the heard one now, in the order they play. Those already joined behind it
+/// stay where they are named again; the first that differs is taken back out of the ring, while the
+/// listener has yet to reach it. An empty list cancels the prefetch.
 struct Prefetch {
-    std::optional<PlaySource> source;
+    std::vector<PlaySource> following;
 };
 /// None is the system's default device.
 struct SetOutputDevice {

@@ -19,7 +19,7 @@ class EngineHandle {
 
     /// Dropped silently once the worker is gone.
     void send(EngineCommand command) { links_.commands->send(std::move(command)); }
-    void prefetch(std::optional<PlaySource> source) { send(command::Prefetch{std::move(source)}); }
+    void prefetch(std::vector<PlaySource> following) { send(command::Prefetch{std::move(following)}); }
 
     PlaybackStatus status() const { return links_.status->read(); }
 

@@ -102,16 +102,16 @@ bool PlayQueue::remove(std::size_t index) {
     return was_current;
 }
 
-std::optional<std::size_t> PlayQueue::next_index() const {
-    if (items.empty() || !current) return std::nullopt;
-    if (repeat == RepeatMode::One) return current;
+std::optional<std::size_t> PlayQueue::index_after(std::optional<std::size_t> index) const {
+    if (items.empty() || !index) return std::nullopt;
+    if (repeat == RepeatMode::One) return index;
     if (shuffle && order_valid()) {
-        const auto found = std::find(order.begin(), order.end(), *current);
+        const auto found = std::find(order.begin(), order.end(), *index);
         if (found == order.end()) return std::nullopt;
         if (found + 1 != order.end()) return *(found + 1);
         return repeat == RepeatMode::All ? std::optional(order.front()) : std::nullopt;
     }
-    if (*current + 1 < items.size()) return *current + 1;
+    if (*index + 1 < items.size()) return *index + 1;
     return repeat == RepeatMode::All ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
@@ -125,6 +125,17 @@ std::optional<QueueItem> PlayQueue::advance() {
 std::optional<QueueItem> PlayQueue::peek_next() const {
     const auto next = next_index();
     return next ? std::optional(items[*next]) : std::nullopt;
+}
+
+std::vector<QueueItem> PlayQueue::peek_following(std::uint32_t reach_secs, std::size_t most) const {
+    std::vector<QueueItem> following;
+    std::uint64_t reached_secs = 0;
+    for (auto at = next_index(); at && following.size() < most && reached_secs < reach_secs;
+         at = index_after(at)) {
+        following.push_back(items[*at]);
+        reached_secs += items[*at].duration_secs.value_or(0);
+    }
+    return following;
 }
 
 std::optional<QueueItem> PlayQueue::step_back() {

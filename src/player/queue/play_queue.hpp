@@ -51,6 +51,9 @@ struct PlayQueue {
     std::optional<QueueItem> advance();
     /// What `advance` would give, with no change: the entry to prefetch.
     std::optional<QueueItem> peek_next() const;
+    /// What `advance` would give, then what it would give after that, and so on: at most `most`
+    /// entries, and none past the one at which their lengths reach `reach_secs`.
+    std::vector<QueueItem> peek_following(std::uint32_t reach_secs, std::size_t most) const;
     /// The previous entry; repeat One is not consulted.
     std::optional<QueueItem> step_back();
 
@@ -59,7 +62,8 @@ struct PlayQueue {
     bool order_valid() const { return !order.empty() && order.size() == items.size(); }
 
   private:
-    std::optional<std::size_t> next_index() const;
+    std::optional<std::size_t> next_index() const { return index_after(current); }
+    std::optional<std::size_t> index_after(std::optional<std::size_t> index) const;
 };
 
 /// The first `take` of `count` shuffled indices.
