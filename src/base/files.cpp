@@ -1,13 +1,16 @@
 #include "base/files.hpp"
 
+#include "base/text.hpp"
 #include "base/unicode.hpp"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 
 namespace vantor {
 namespace {
@@ -27,7 +30,53 @@ bool is_running(int pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+using WallTime = std::chrono::system_clock::time_point;
+
+// When the process began, on the wall clock: its start in clock ticks after the boot, and the boot's
+// second. None where the system has no such record.
+std::optional<WallTime> process_start(int pid) {
+    const auto stat = read_file(Path(fmt::format("/proc/{}/stat", pid)));
+    const auto boot = read_file(Path("/proc/stat"));
+    if (!stat || !boot) return std::nullopt;
+    // The command's name, in parentheses, may hold blanks and parentheses of its own.
+    const std::size_t name_end = stat->rfind(')');
+    if (name_end == std::string::npos) return std::nullopt;
+    // The start is the 22nd field, the 20th after the name.
+    std::string_view fields = std::string_view(*stat).substr(name_end + 1);
+    std::optional<std::uint64_t> ticks;
+    for (int field = 0; field < 20 && !fields.empty(); ++field) {
+        fields.remove_prefix(std::min(fields.find_first_not_of(' '), fields.size()));
+        const std::string_view value = fields.substr(0, fields.find(' '));
+        fields.remove_prefix(value.size());
+        if (field == 19) ticks = parse_integer<std::uint64_t>(value);
+    }
+    const std::size_t line = boot->find("\nbtime ");
+    const long ticks_per_second = ::sysconf(_SC_CLK_TCK);
+    if (!ticks || line == std::string::npos || ticks_per_second <= 0) return std::nullopt;
+    const std::string_view rest = std::string_view(*boot).substr(line + 7);
+    const auto boot_second = parse_integer<std::int64_t>(rest.substr(0, rest.find('\n')));
+    if (!boot_second) return std::nullopt;
+    return WallTime(std::chrono::seconds(*boot_second)) +
+           std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(
+               static_cast<double>(*ticks) / static_cast<double>(ticks_per_second)));
+}
+
+std::optional<WallTime> last_written(const Path& file) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) return std::nullopt;
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+}
+
 }  // namespace
+
+bool may_be_writing(int pid, const Path& file) {
+    if (!is_running(pid)) return false;
+    const auto started = process_start(pid);
+    const auto written = last_written(file);
+    // The boot's time is cut to its second and the start counted in ticks: leave room for both.
+    return !started || !written || *started <= *written + std::chrono::seconds(2);
+}
 
 std::optional<int> staging_file_writer(std::string_view name) {
     if (!name.ends_with(".tmp")) return std::nullopt;
@@ -48,7 +97,7 @@ namespace {
 /// Whether `entry` is a staging file of `atomic_write` whose writer has gone.
 bool is_stale_staging_file(const std::filesystem::directory_entry& entry) {
     const auto writer = staging_file_writer(entry.path().filename().native());
-    if (!writer || *writer == ::getpid() || is_running(*writer)) return false;
+    if (!writer || may_be_writing(*writer, entry.path())) return false;
     std::error_code error;
     return entry.is_regular_file(error) && !error;
 }

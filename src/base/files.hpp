@@ -43,6 +43,13 @@ class StagedFile {
 [[nodiscard]] Result<void> save_file(const Path& target, std::string_view bytes,
                                      FileMode mode = FileMode::Shared);
 
+/// Whether the process `pid` may be the one still at work on `file`: it runs, and already ran when
+/// the file was last written. An id that a later process took over, our own among them, holds
+/// nothing: where every run gets the same id, as the first process of a container does, what a
+/// killed run left is still told apart. Where the system doesn't tell when a process began, any
+/// running process may be the writer.
+bool may_be_writing(int pid, const Path& file);
+
 /// The process that staged a file of `atomic_write`, read from its name ("prefs.json.4242-7.tmp");
 /// none for another name.
 std::optional<int> staging_file_writer(std::string_view name);

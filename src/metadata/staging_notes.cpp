@@ -1,26 +1,19 @@
 #include "metadata/staging_notes.hpp"
 
+#include "base/files.hpp"
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "metadata/hidden_file.hpp"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 
 namespace vantor {
 namespace {
 
 std::atomic<std::uint64_t> notes_written = 0;
-
-// Whether the process that wrote a note may still be at work on its copy.
-bool may_be_running(pid_t pid) {
-    if (pid == ::getpid()) return true;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
 
 std::optional<pid_t> writer_of(const Path& note) {
     const std::string name = path_text(note.filename());
@@ -120,7 +113,8 @@ std::vector<Path> remove_abandoned_staged_copies() {
     for (const auto& entry : std::filesystem::directory_iterator(staging_notes_folder(), error)) {
         const Path& note = entry.path();
         const std::optional<pid_t> writer = writer_of(note);
-        if (!writer || may_be_running(*writer)) continue;
+        // The writer may still be at work on its copy, unless its id now names a later process.
+        if (!writer || may_be_writing(*writer, note)) continue;
         if (const auto staged = noted_path(note); staged && is_staged_copy(*staged)) {
             struct stat status {};
             const bool present = ::lstat(staged->c_str(), &status) == 0 && S_ISREG(status.st_mode);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -82,7 +83,15 @@ TEST(StagingFiles, OnlyThoseOfAGoneWriterAreRemoved) {
     for (const std::string& name : kept) test::put_file(dir / name, "x");
     std::filesystem::create_directories(dir / ("folder." + gone + "-9.tmp"));
 
+    // Where every run gets the same process id, what a killed run left names this process, but was
+    // written before it began.
+    const std::string earlier_run = "library.json." + mine + "-0.tmp";
+    test::put_file(dir / earlier_run, "x");
+    std::filesystem::last_write_time(dir / earlier_run,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
     remove_stale_staging_files(dir.path());
+    EXPECT_FALSE(std::filesystem::exists(dir / earlier_run));
     for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::exists(dir / ("folder." + gone + "-9.tmp"))) << "only files";

@@ -15,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -839,12 +840,23 @@ TEST_F(TagWriter, TheNextStartRemovesOnlyTheCopiesThatADeadProcessNoted) {
     int status = 0;
     ASSERT_EQ(::waitpid(dead, &status, 0), dead);
     ASSERT_EQ(status, 0);
+    // Where every run gets the same process id, a killed one's note names this process: written
+    // before this process began, it is no save of ours.
+    const Path earlier = dir / ".song.flac.vantor-tmp-7-8-9";
+    auto killed_run = StagingNote::write(earlier);
+    ASSERT_TRUE(killed_run);
+    test::put_file(earlier, "a copy of a run killed before this one");
+    new StagingNote(std::move(*killed_run));  // never removed, as by a kill
+    for (const auto& note : std::filesystem::directory_iterator(staging_notes_folder())) {
+        std::filesystem::last_write_time(
+            note.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     const Path mine = dir / ".song.flac.vantor-tmp-4-5-6";
     auto running = StagingNote::write(mine);
     ASSERT_TRUE(running);
     test::put_file(mine, "a save of this process, still at work");
 
-    EXPECT_THAT(remove_abandoned_staged_copies(), testing::UnorderedElementsAre(left, cover));
+    EXPECT_THAT(remove_abandoned_staged_copies(), testing::UnorderedElementsAre(left, cover, earlier));
     expect_only({"song.flac", "Cover.png", "folder.jpg", mine.filename().native()});
     EXPECT_EQ(test::file_bytes(dir / "folder.jpg"), "half a copy");
     EXPECT_EQ(read_tags_for_editor(song)->title, "Old Title") << "a noted path that is no copy stays";
