@@ -294,7 +294,7 @@ SearchResult search_library(std::string_view text, const SearchSources& sources,
     const Library& library = sources.library;
     for (AlbumIndex album = 0; album < library.albums.size() && result.albums.size() < limits.albums;
          ++album) {
-        if (search.album_matches(album)) result.albums.push_back(library.albums[album]);
+        if (search.album_matches(album)) result.albums.push_back(album);
     }
     result.tracks = search.matching_tracks(limits.tracks);
 

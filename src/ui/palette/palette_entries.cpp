@@ -168,7 +168,7 @@ std::vector<PaletteEntry> search_rows(std::string_view trimmed, const LoadedLibr
     const SearchSources sources{loaded.library, *loaded.album_keys, *loaded.shelves,
                                 loaded.tracks,  *loaded.track_keys, loaded.starred_tracks};
     const SearchResult found = search_library(trimmed, sources, palette_search_limits);
-    for (const Album& album : found.albums) rows.push_back(album_row(album, 100));
+    for (const AlbumIndex album : found.albums) rows.push_back(album_row(loaded.library.albums[album], 100));
     for (const TrackPos position : found.tracks) {
         const Track& track = loaded.tracks.tracks[position];
         std::string description = artist_and_album(track);

@@ -74,7 +74,7 @@ class Search : public testing::Test {
 
     std::vector<std::string> album_ids(std::string_view text) const {
         std::vector<std::string> ids;
-        for (const Album& album : search(text).albums) ids.push_back(album.id);
+        for (const AlbumIndex album : search(text).albums) ids.push_back(library.albums[album].id);
         return ids;
     }
 
@@ -157,7 +157,7 @@ TEST(SearchForms, FindsAndGroupsComposedAndDecomposedLettersAlikeAndShowsThemAsW
         const SearchResult found =
             search_library(text, {library, keys, *shelves, index, track_keys, starred}, search_page_limits);
         std::vector<std::string> ids;
-        for (const Album& album : found.albums) ids.push_back(album.id);
+        for (const AlbumIndex album : found.albums) ids.push_back(library.albums[album].id);
         EXPECT_THAT(ids, testing::UnorderedElementsAre("nfd", "nfc")) << text;
     }
     // One label and one artist, shown as the first album wrote them.
@@ -181,7 +181,7 @@ TEST_F(Search, StopsAtTheLimits) {
 
     const SearchResult palette = search("is:unplayed", {1, 2});
     ASSERT_EQ(palette.albums.size(), 1U);
-    EXPECT_EQ(palette.albums[0].id, "a1");
+    EXPECT_EQ(library.albums[palette.albums[0]].id, "a1");
     EXPECT_THAT(palette.tracks, ElementsAre(0, 2));
 }
 
