@@ -275,8 +275,9 @@ PaletteCache::Scored palette_track_hits(std::string_view trimmed_query, const Tr
     const std::string lowered = to_lower(trimmed_query);
     PaletteCache::Scored hits;
     std::u32string scratch;
+    std::string line;
     for (TrackPos i = 0; i < tracks.search_texts->size(); ++i) {
-        if (const auto score = fuzzy_word_score(lowered, tracks.search_texts->line(i), scratch)) {
+        if (const auto score = fuzzy_word_score(lowered, tracks.search_texts->line(i, line), scratch)) {
             hits.emplace_back(*score, i);
         }
     }

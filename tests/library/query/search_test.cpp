@@ -52,6 +52,9 @@ std::vector<Track> tracks() {
         track("t5", "", "Loose", "mp3"),    track("t6", "a3", "Dawn", "flac"),
     };
     all[0].set_starred("");
+    // A word may lie in what the tracks of an album share, and the next in a track's own title.
+    all[0].album = all[1].album = "Nightfall";
+    all[5].album = "Morning";
     all[1].playCount = 2;
     all[2].artist = "Kettle";
     all[2].bpm = 120;
@@ -117,6 +120,9 @@ TEST_F(Search, FindsWhatEveryTermAndWordAllows) {
         {"plays:>1 is:played", {"a3"}, {"t2"}},
         {"is:unplayed stars:0", {"a1", "a2", "a4"}, {"t1", "t3", "t4", "t5", "t6"}},
         {"nothing-like-this", {}, {}},
+        {"nightfall kettle", {}, {"t2"}},
+        {"paper dawn morning", {}, {"t6"}},
+        {"moon nightfall", {}, {"t1", "t2"}},
     };
     for (const auto& [text, albums, tracks] : cases) {
         EXPECT_EQ(album_ids(text), albums) << text;
