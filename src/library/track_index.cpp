@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace vantor {
 namespace {
@@ -101,12 +102,16 @@ void TrackFoldTexts::shrink_to_fit() {
     std::vector<std::uint32_t>().swap(shared_slots_);
 }
 
+std::size_t TrackFoldTexts::title_length(std::size_t position) const {
+    return title_lengths_[position] != long_title
+               ? title_lengths_[position]
+               : long_titles_.find(static_cast<std::uint32_t>(position))->second;
+}
+
 TrackFolds TrackFoldTexts::own_folds(std::size_t position) const {
     const std::string_view own = own_.line(position);
-    const std::size_t title_length = title_lengths_[position] != long_title
-                                         ? title_lengths_[position]
-                                         : long_titles_.find(static_cast<std::uint32_t>(position))->second;
-    return {.title_key = own.substr(0, title_length), .remixer_key = own.substr(title_length + 1)};
+    const std::size_t title = title_length(position);
+    return {.title_key = own.substr(0, title), .remixer_key = own.substr(title + 1)};
 }
 
 TrackFolds TrackFoldTexts::folds(std::size_t position) const {
@@ -120,10 +125,17 @@ TrackFolds TrackFoldTexts::folds(std::size_t position) const {
 }
 
 std::string_view TrackFoldTexts::joined(std::size_t position, std::string& text) const {
-    const TrackFolds keys = folds(position);
-    text.clear();
-    text.append(keys.title_key).append(" ").append(keys.artist_key).append(" ").append(keys.album_key);
-    text.append(" ").append(keys.remixer_key);
+    // The own line is the title, a space and the remixer, and the shared one the artist, a space and
+    // the album: the shared line goes whole between the title and the space after it.
+    const std::string_view own = own_.line(position);
+    const std::size_t title = title_length(position);
+    const std::string_view shared = shared_.line(shared_of_[position]);
+    text.resize(own.size() + 1 + shared.size());
+    char* at = text.data();
+    std::memcpy(at, own.data(), title);
+    at[title] = ' ';
+    std::memcpy(at + title + 1, shared.data(), shared.size());
+    std::memcpy(at + title + 1 + shared.size(), own.data() + title, own.size() - title);
     return text;
 }
 
@@ -188,13 +200,22 @@ TrackSearchTexts::TrackSearchTexts(std::shared_ptr<const TrackFoldTexts> folds,
     assert(own_positions_.size() == own_.size());
 }
 
+std::optional<std::string_view> TrackSearchTexts::own_line(std::size_t position) const {
+    if (own_positions_.empty()) return std::nullopt;
+    const auto found = std::ranges::lower_bound(own_positions_, position);
+    if (found == own_positions_.end() || *found != position) return std::nullopt;
+    return own_.line(static_cast<std::size_t>(found - own_positions_.begin()));
+}
+
 std::string_view TrackSearchTexts::line(std::size_t position, std::string& text) const {
-    if (!own_positions_.empty()) {
-        const auto found = std::ranges::lower_bound(own_positions_, position);
-        if (found != own_positions_.end() && *found == position)
-            return own_.line(static_cast<std::size_t>(found - own_positions_.begin()));
-    }
+    if (const auto own = own_line(position)) return *own;
     return folds_->joined(position, text);
+}
+
+std::array<std::string_view, 3> TrackSearchTexts::pieces(std::size_t position) const {
+    if (const auto own = own_line(position)) return {*own};
+    const TrackFolds keys = folds_->own_folds(position);
+    return {keys.title_key, folds_->shared().line(folds_->shared_line(position)), keys.remixer_key};
 }
 
 PaletteCache& PaletteCache::operator=(PaletteCache&& other) noexcept {

@@ -6,6 +6,7 @@
 #include "library/text_lines.hpp"
 #include "library/track_list.hpp"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -80,6 +81,7 @@ class TrackFoldTexts {
     /// The place of the shared line `line`, whose artist key takes `artist_length`: `shared_.size()`
     /// where it is not there yet.
     std::size_t shared_line_of(std::string_view line, std::size_t artist_length);
+    std::size_t title_length(std::size_t position) const;
 };
 
 /// Track ids to positions in a list of tracks. The ids are read from the tracks rather than copied
@@ -118,9 +120,14 @@ class TrackSearchTexts {
     std::size_t size() const { return folds_->size(); }
     /// The track's search text, a view of `text` where it had to be joined there.
     std::string_view line(std::size_t position, std::string& text) const;
+    /// The track's search text in pieces that `line` joins with spaces, for a look at its bytes
+    /// that joins nothing.
+    std::array<std::string_view, 3> pieces(std::size_t position) const;
 
   private:
     std::shared_ptr<const TrackFoldTexts> folds_;
+    std::optional<std::string_view> own_line(std::size_t position) const;
+
     std::vector<std::uint32_t> own_positions_;
     TextLines own_;
 };

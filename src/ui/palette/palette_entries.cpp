@@ -274,9 +274,11 @@ PaletteCache::Scored palette_track_hits(std::string_view trimmed_query, const Tr
     }
     const std::string lowered = to_lower(trimmed_query);
     PaletteCache::Scored hits;
+    const std::vector<std::string_view> words = split_words(lowered);
     std::u32string scratch;
     std::string line;
     for (TrackPos i = 0; i < tracks.search_texts->size(); ++i) {
+        if (!may_score(words, tracks.search_texts->pieces(i))) continue;
         if (const auto score = fuzzy_word_score(lowered, tracks.search_texts->line(i, line), scratch)) {
             hits.emplace_back(*score, i);
         }
