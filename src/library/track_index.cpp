@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace vantor {
 namespace {
@@ -29,35 +30,113 @@ std::vector<ArtistRef> credited(const Library& library, const Track& track) {
 
 TrackFolds fold_track(const Track& track, std::string& text) {
     text.clear();
-    TrackFolds folds;
     text.append(fold_key(track.title));
-    folds.title_end = static_cast<std::uint32_t>(text.size());
+    const std::size_t title_end = text.size();
     text.append(" ").append(fold_key(track.artist));
-    folds.artist_end = static_cast<std::uint32_t>(text.size());
+    const std::size_t artist_end = text.size();
     text.append(" ").append(track.album ? fold_key(*track.album) : "");
-    folds.album_end = static_cast<std::uint32_t>(text.size());
+    const std::size_t album_end = text.size();
     text.append(" ").append(track.remixer() ? fold_key(*track.remixer()) : "");
-    folds.text = text;
-    return folds;
+    const std::string_view all = text;
+    return {all.substr(0, title_end), all.substr(title_end + 1, artist_end - title_end - 1),
+            all.substr(artist_end + 1, album_end - artist_end - 1), all.substr(album_end + 1)};
 }
 
-void TrackFoldPlaces::add(const TrackFolds& folds) {
-    const std::size_t title = folds.title_end;
-    const std::size_t artist = folds.artist_end - folds.title_end - 1;
-    const std::size_t album = folds.album_end - folds.artist_end - 1;
-    if (std::max({title, artist, album}) < kept_whole) {
-        lengths_.push_back({static_cast<std::uint16_t>(title), static_cast<std::uint16_t>(artist),
-                            static_cast<std::uint16_t>(album)});
+void TrackFoldTexts::reserve(std::size_t tracks, std::size_t own_bytes) {
+    own_.reserve(tracks, own_bytes);
+    shared_of_.reserve(tracks);
+    title_lengths_.reserve(tracks);
+}
+
+void TrackFoldTexts::add(const TrackFolds& folds) {
+    const auto position = static_cast<std::uint32_t>(own_.size());
+    std::string line;
+    line.reserve(folds.title_key.size() + folds.remixer_key.size() + 1);
+    line.append(folds.title_key).append(" ").append(folds.remixer_key);
+    own_.add(line);
+    if (folds.title_key.size() < long_title) {
+        title_lengths_.push_back(static_cast<std::uint16_t>(folds.title_key.size()));
     } else {
-        whole_.insert_or_assign(static_cast<std::uint32_t>(lengths_.size()),
-                                {folds.title_end, folds.artist_end, folds.album_end});
-        lengths_.push_back({kept_whole, 0, 0});
+        title_lengths_.push_back(long_title);
+        long_titles_.insert_or_assign(position, static_cast<std::uint32_t>(folds.title_key.size()));
+    }
+
+    line.clear();
+    line.append(folds.artist_key).append(" ").append(folds.album_key);
+    const std::size_t shared = shared_line_of(line, folds.artist_key.size());
+    if (shared == shared_.size()) {
+        shared_.add(line);
+        artist_lengths_.push_back(static_cast<std::uint32_t>(folds.artist_key.size()));
+    }
+    shared_of_.push_back(static_cast<std::uint32_t>(shared));
+}
+
+std::size_t TrackFoldTexts::shared_line_of(std::string_view line, std::size_t artist_length) {
+    // Kept at most half full, as a power of two; the line about to be added is counted.
+    if (2 * (shared_.size() + 1) > shared_slots_.size()) {
+        shared_slots_.assign(std::max<std::size_t>(64, 2 * shared_slots_.size()), 0);
+        for (std::size_t held = 0; held < shared_.size(); ++held) {
+            std::size_t slot = StringHash{}(shared_.line(held)) & (shared_slots_.size() - 1);
+            while (shared_slots_[slot] != 0) slot = (slot + 1) & (shared_slots_.size() - 1);
+            shared_slots_[slot] = static_cast<std::uint32_t>(held + 1);
+        }
+    }
+    for (std::size_t slot = StringHash{}(line) & (shared_slots_.size() - 1);;
+         slot = (slot + 1) & (shared_slots_.size() - 1)) {
+        const std::uint32_t held = shared_slots_[slot];
+        if (held == 0) {
+            shared_slots_[slot] = static_cast<std::uint32_t>(shared_.size() + 1);
+            return shared_.size();
+        }
+        // "a b" and "c" are not "a" and "b c", though their lines read alike.
+        if (artist_lengths_[held - 1] == artist_length && shared_.line(held - 1) == line) return held - 1;
     }
 }
 
-TrackFolds TrackFoldPlaces::kept_folds(std::string_view line, std::size_t position) const {
-    const Ends& ends = whole_.find(static_cast<std::uint32_t>(position))->second;
-    return {line, ends.title, ends.artist, ends.album};
+void TrackFoldTexts::shrink_to_fit() {
+    own_.shrink_to_fit();
+    shared_.shrink_to_fit();
+    shared_of_.shrink_to_fit();
+    title_lengths_.shrink_to_fit();
+    artist_lengths_.shrink_to_fit();
+    std::vector<std::uint32_t>().swap(shared_slots_);
+}
+
+std::size_t TrackFoldTexts::title_length(std::size_t position) const {
+    return title_lengths_[position] != long_title
+               ? title_lengths_[position]
+               : long_titles_.find(static_cast<std::uint32_t>(position))->second;
+}
+
+TrackFolds TrackFoldTexts::own_folds(std::size_t position) const {
+    const std::string_view own = own_.line(position);
+    const std::size_t title = title_length(position);
+    return {.title_key = own.substr(0, title), .remixer_key = own.substr(title + 1)};
+}
+
+TrackFolds TrackFoldTexts::folds(std::size_t position) const {
+    TrackFolds keys = own_folds(position);
+    const std::size_t line = shared_of_[position];
+    const std::string_view shared = shared_.line(line);
+    const std::size_t artist_length = artist_lengths_[line];
+    keys.artist_key = shared.substr(0, artist_length);
+    keys.album_key = shared.substr(artist_length + 1);
+    return keys;
+}
+
+std::string_view TrackFoldTexts::joined(std::size_t position, std::string& text) const {
+    // The own line is the title, a space and the remixer, and the shared one the artist, a space and
+    // the album: the shared line goes whole between the title and the space after it.
+    const std::string_view own = own_.line(position);
+    const std::size_t title = title_length(position);
+    const std::string_view shared = shared_.line(shared_of_[position]);
+    text.resize(own.size() + 1 + shared.size());
+    char* at = text.data();
+    std::memcpy(at, own.data(), title);
+    at[title] = ' ';
+    std::memcpy(at + title + 1, shared.data(), shared.size());
+    std::memcpy(at + title + 1 + shared.size(), own.data() + title, own.size() - title);
+    return text;
 }
 
 namespace {
@@ -115,19 +194,28 @@ std::optional<std::size_t> TrackIdTable::find(const TrackList& tracks, std::stri
     }
 }
 
-TrackSearchTexts::TrackSearchTexts(std::shared_ptr<const TextLines> folds,
+TrackSearchTexts::TrackSearchTexts(std::shared_ptr<const TrackFoldTexts> folds,
                                    std::vector<std::uint32_t> own_positions, TextLines own)
     : folds_(std::move(folds)), own_positions_(std::move(own_positions)), own_(std::move(own)) {
     assert(own_positions_.size() == own_.size());
 }
 
-std::string_view TrackSearchTexts::line(std::size_t position) const {
-    if (!own_positions_.empty()) {
-        const auto found = std::ranges::lower_bound(own_positions_, position);
-        if (found != own_positions_.end() && *found == position)
-            return own_.line(static_cast<std::size_t>(found - own_positions_.begin()));
-    }
-    return folds_->line(position);
+std::optional<std::string_view> TrackSearchTexts::own_line(std::size_t position) const {
+    if (own_positions_.empty()) return std::nullopt;
+    const auto found = std::ranges::lower_bound(own_positions_, position);
+    if (found == own_positions_.end() || *found != position) return std::nullopt;
+    return own_.line(static_cast<std::size_t>(found - own_positions_.begin()));
+}
+
+std::string_view TrackSearchTexts::line(std::size_t position, std::string& text) const {
+    if (const auto own = own_line(position)) return *own;
+    return folds_->joined(position, text);
+}
+
+std::array<std::string_view, 3> TrackSearchTexts::pieces(std::size_t position) const {
+    if (const auto own = own_line(position)) return {*own};
+    const TrackFolds keys = folds_->own_folds(position);
+    return {keys.title_key, folds_->shared().line(folds_->shared_line(position)), keys.remixer_key};
 }
 
 PaletteCache& PaletteCache::operator=(PaletteCache&& other) noexcept {
@@ -151,35 +239,31 @@ void PaletteCache::set(Entry entry) const {
 
 TrackIndex::TrackIndex(TrackList all, const CancelFlag* stop)
     : tracks(std::move(all)), by_id(std::make_shared<const TrackIdTable>(tracks)) {
-    std::size_t text_bytes = 0;
-    for (const Track& track : tracks) {
-        text_bytes += track.title.size() + track.artist.size() + (track.album ? track.album->size() : 0) +
-                      (track.remixer() ? track.remixer()->size() : 0) + 4;
-    }
-    auto folded = std::make_shared<TextLines>();
+    std::size_t own_bytes = 0;
+    for (const Track& track : tracks)
+        own_bytes += track.title.size() + (track.remixer() ? track.remixer()->size() : 0) + 2;
+    auto folded = std::make_shared<TrackFoldTexts>();
     // Fold keys are seldom longer than the texts they come from.
-    folded->reserve(tracks.size(), text_bytes + text_bytes / 8);
+    folded->reserve(tracks.size(), own_bytes + own_bytes / 8);
     std::vector<std::uint32_t> own_positions;
     TextLines own;
-    auto places = std::make_shared<TrackFoldPlaces>();
-    places->reserve(tracks.size());
     std::string text;
     for (TrackPos i = 0; i < tracks.size(); ++i) {
         if (stopped_at(stop, i)) return;
         const Track& track = tracks[i];
         const TrackFolds folds = fold_track(track, text);
-        folded->add(folds.text);
-        if (std::string searched = search_text(track); searched != folds.text) {
+        folded->add(folds);
+        // The fold keys joined are `text` itself.
+        if (std::string searched = search_text(track); searched != text) {
             own_positions.push_back(i);
             own.add(searched);
         }
-        places->add(folds);
     }
+    folded->shrink_to_fit();
     own_positions.shrink_to_fit();
     own.shrink_to_fit();
     search_texts = std::make_shared<const TrackSearchTexts>(folded, std::move(own_positions), std::move(own));
     fold_texts = std::move(folded);
-    fold_places_ = std::move(places);
     by_album = std::make_shared<const FiledPositions>(
         tracks.size(),
         [&](std::size_t position) -> std::optional<std::string_view> { return tracks[position].albumId; });
@@ -195,7 +279,6 @@ TrackIndex TrackIndex::with_tracks_remarked(TrackList remarked) const {
     index.by_album = by_album;
     index.by_id = by_id;
     index.artists_indexed = artists_indexed;
-    index.fold_places_ = fold_places_;
     // The palette scores the search texts alone, so its last query holds.
     if (auto last = palette_cache.get()) index.palette_cache.set(*std::move(last));
     return index;

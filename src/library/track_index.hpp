@@ -6,6 +6,7 @@
 #include "library/text_lines.hpp"
 #include "library/track_list.hpp"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -16,62 +17,71 @@ namespace vantor {
 using TrackPos = Position;
 using TrackPositions = Positions;
 
-/// The fold keys of a track's title, artist, album and remixer, in one text joined by spaces, which
-/// sorting compares and search words are sought in. A view of a text held elsewhere.
+/// The fold keys of a track's title, artist, album and remixer, which sorting compares and search
+/// words are sought in. Views of texts held elsewhere.
 struct TrackFolds {
-    std::string_view text;
-    std::uint32_t title_end = 0;
-    std::uint32_t artist_end = 0;
-    std::uint32_t album_end = 0;
+    std::string_view title_key;
+    std::string_view artist_key;
+    std::string_view album_key;
+    std::string_view remixer_key;
 
-    std::string_view title() const { return text.substr(0, title_end); }
-    std::string_view artist() const { return part(title_end, artist_end); }
-    std::string_view album() const { return part(artist_end, album_end); }
-    std::string_view remixer() const { return part(album_end, text.size()); }
-
-  private:
-    std::string_view part(std::size_t after, std::size_t end) const {
-        return text.substr(after + 1, end - after - 1);
-    }
+    std::string_view title() const { return title_key; }
+    std::string_view artist() const { return artist_key; }
+    std::string_view album() const { return album_key; }
+    std::string_view remixer() const { return remixer_key; }
 };
 
 /// Makes the fold keys of `track` into `text`, whose earlier content they replace.
 TrackFolds fold_track(const Track& track, std::string& text);
 
-/// Where each track's fold keys part in its line: the lengths of its title, artist and album keys
-/// in two bytes each, where their ends took four. A line with a part of 65,535 bytes or more, which
-/// no real tag holds but any may, keeps its ends whole on the side.
-class TrackFoldPlaces {
+/// The fold keys of every track, with what the tracks of an album repeat held once: a line for
+/// each track of its title and remixer keys, joined by a space, and a line of artist and album keys,
+/// joined the same way, that every track with the same two shares. A search word, which holds no
+/// space, lies in a track's keys when it lies in one of its two lines.
+class TrackFoldTexts {
   public:
-    void reserve(std::size_t tracks) { lengths_.reserve(tracks); }
-    /// The places of the next track's `folds`.
+    /// Makes room for `tracks` whose own lines take some `own_bytes`.
+    void reserve(std::size_t tracks, std::size_t own_bytes);
+    /// The next track's keys.
     void add(const TrackFolds& folds);
+    /// Gives back the room that adding left unused, and what it kept to find the shared lines.
+    void shrink_to_fit();
 
-    TrackFolds folds(std::string_view line, std::size_t position) const {
-        const Lengths lengths = lengths_[position];
-        if (lengths.title == kept_whole) [[unlikely]]
-            return kept_folds(line, position);
-        const std::uint32_t artist_end = lengths.title + 1u + lengths.artist;
-        return {line, lengths.title, artist_end, artist_end + 1u + lengths.album};
-    }
+    std::size_t size() const { return own_.size(); }
+    TrackFolds folds(std::size_t position) const;
+    /// The title and remixer keys alone, the others empty, read from the track's own line.
+    TrackFolds own_folds(std::size_t position) const;
+
+    /// A line per track: its title and remixer keys.
+    const TextLines& own() const { return own_; }
+    /// The lines of artist and album keys, each once.
+    const TextLines& shared() const { return shared_; }
+    /// The line of `shared()` of the track at `position`.
+    std::size_t shared_line(std::size_t position) const { return shared_of_[position]; }
+    /// The length of the artist key that starts the line `line` of `shared()`.
+    std::size_t artist_length(std::size_t line) const { return artist_lengths_[line]; }
+
+    /// The track's four keys joined by spaces, written into `text` where they must be.
+    std::string_view joined(std::size_t position, std::string& text) const;
 
   private:
-    TrackFolds kept_folds(std::string_view line, std::size_t position) const;
+    static constexpr std::uint16_t long_title = 0xffff;
 
-    static constexpr std::uint16_t kept_whole = 0xffff;
-    struct Lengths {
-        std::uint16_t title;
-        std::uint16_t artist;
-        std::uint16_t album;
-    };
-    struct Ends {
-        std::uint32_t title;
-        std::uint32_t artist;
-        std::uint32_t album;
-        friend bool operator==(const Ends&, const Ends&) = default;
-    };
-    std::vector<Lengths> lengths_;
-    FlatMap<std::uint32_t, Ends> whole_;
+    TextLines own_;
+    TextLines shared_;
+    std::vector<std::uint32_t> shared_of_;
+    /// A title key of 65,535 bytes or more, which no real tag holds but any may, keeps its length
+    /// on the side.
+    std::vector<std::uint16_t> title_lengths_;
+    FlatMap<std::uint32_t, std::uint32_t> long_titles_;
+    std::vector<std::uint32_t> artist_lengths_;
+    /// While adding: a table of hashes of the shared lines, each slot a line plus one or 0.
+    std::vector<std::uint32_t> shared_slots_;
+
+    /// The place of the shared line `line`, whose artist key takes `artist_length`: `shared_.size()`
+    /// where it is not there yet.
+    std::size_t shared_line_of(std::string_view line, std::size_t artist_length);
+    std::size_t title_length(std::size_t position) const;
 };
 
 /// Track ids to positions in a list of tracks. The ids are read from the tracks rather than copied
@@ -101,17 +111,23 @@ class TrackIdTable {
 /// holds anyway, so only the texts that folding changed beyond their case are kept on their own.
 class TrackSearchTexts {
   public:
-    TrackSearchTexts() : folds_(std::make_shared<const TextLines>()) {}
-    /// `folds` holds a line per track; `own` the search texts of the tracks at `own_positions`,
-    /// which ascend.
-    TrackSearchTexts(std::shared_ptr<const TextLines> folds, std::vector<std::uint32_t> own_positions,
+    TrackSearchTexts() : folds_(std::make_shared<const TrackFoldTexts>()) {}
+    /// `folds` holds the keys of every track; `own` the search texts of the tracks at
+    /// `own_positions`, which ascend.
+    TrackSearchTexts(std::shared_ptr<const TrackFoldTexts> folds, std::vector<std::uint32_t> own_positions,
                      TextLines own);
 
     std::size_t size() const { return folds_->size(); }
-    std::string_view line(std::size_t position) const;
+    /// The track's search text, a view of `text` where it had to be joined there.
+    std::string_view line(std::size_t position, std::string& text) const;
+    /// The track's search text in pieces that `line` joins with spaces, for a look at its bytes
+    /// that joins nothing.
+    std::array<std::string_view, 3> pieces(std::size_t position) const;
 
   private:
-    std::shared_ptr<const TextLines> folds_;
+    std::shared_ptr<const TrackFoldTexts> folds_;
+    std::optional<std::string_view> own_line(std::size_t position) const;
+
     std::vector<std::uint32_t> own_positions_;
     TextLines own_;
 };
@@ -144,8 +160,8 @@ struct TrackIndex {
     TrackList tracks;
     /// Per track: title, artist, album and remixer, lower-cased (not folded), joined by spaces.
     std::shared_ptr<const TrackSearchTexts> search_texts = std::make_shared<const TrackSearchTexts>();
-    /// Per track, the text of `folds`; the queries' keys share it.
-    std::shared_ptr<const TextLines> fold_texts = std::make_shared<const TextLines>();
+    /// Per track, its fold keys; the queries' keys share them.
+    std::shared_ptr<const TrackFoldTexts> fold_texts = std::make_shared<const TrackFoldTexts>();
     /// Artist key, and the fold key of the artist's name, to the tracks credited to that artist.
     /// Empty until `tracks_by_artist` fills it.
     std::shared_ptr<const FiledPositions> by_artist = std::make_shared<const FiledPositions>();
@@ -163,9 +179,7 @@ struct TrackIndex {
         : TrackIndex(TrackList(std::move(tracks)), stop) {}
 
     /// The fold keys of a track.
-    TrackFolds folds(TrackPos position) const {
-        return fold_places_->folds(fold_texts->line(position), position);
-    }
+    TrackFolds folds(TrackPos position) const { return fold_texts->folds(position); }
 
     /// The index of `remarked`, tracks that differ from this index's own only in what no index reads
     /// of them (plays, stars, ratings): what was built from the tracks is shared.
@@ -181,9 +195,6 @@ struct TrackIndex {
 
     /// The tracks credited to an artist key, in track order; from `by_artist` once it is filled.
     std::vector<const Track*> artist_tracks(const Library& library, std::string_view key) const;
-
-  private:
-    std::shared_ptr<const TrackFoldPlaces> fold_places_ = std::make_shared<const TrackFoldPlaces>();
 };
 
 /// The ids of the favourite tracks.

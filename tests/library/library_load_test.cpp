@@ -48,10 +48,17 @@ LoadedLibrary fixture() {
     return build_loaded_library(std::move(albums), std::move(tracks));
 }
 
-template <class Texts>
-std::vector<std::string_view> lines(const Texts& texts) {
-    std::vector<std::string_view> all;
-    for (std::size_t i = 0; i < texts.size(); ++i) all.push_back(texts.line(i));
+std::vector<std::string> lines(const TrackSearchTexts& texts) {
+    std::vector<std::string> all;
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) all.emplace_back(texts.line(i, line));
+    return all;
+}
+
+std::vector<std::string> lines(const TrackFoldTexts& texts) {
+    std::vector<std::string> all;
+    std::string line;
+    for (std::size_t i = 0; i < texts.size(); ++i) all.emplace_back(texts.joined(i, line));
     return all;
 }
 
@@ -63,7 +70,6 @@ void expect_reads_alike(const LoadedLibrary& changed, const LoadedLibrary& fresh
     EXPECT_EQ(lines(*a.search_texts), lines(*b.search_texts));
     EXPECT_EQ(lines(*a.fold_texts), lines(*b.fold_texts));
     for (TrackPos i = 0; i < a.tracks.size(); ++i) {
-        EXPECT_EQ(a.folds(i).text, b.folds(i).text);
         EXPECT_EQ(a.folds(i).artist(), b.folds(i).artist());
         EXPECT_EQ(a.folds(i).album(), b.folds(i).album());
         // Found among the index's own tracks, not the ones it was made from.

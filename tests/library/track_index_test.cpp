@@ -26,10 +26,12 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     full.albumId = "al";
     const TrackIndex index({track("1", "Intro", "DJ A"), full, track("1", "Again")});
 
-    EXPECT_EQ(index.search_texts->line(0), "intro dj a  ");
-    EXPECT_EQ(index.search_texts->line(1), "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
+    std::string line;
+    EXPECT_EQ(index.search_texts->line(0, line), "intro dj a  ");
+    EXPECT_EQ(index.search_texts->line(1, line),
+              "\u03bf\u03b4\u03bf\u03c2  song the  artist album \u2019s r");
     // A text that folding changes beyond its case is held apart; those after it are still found.
-    EXPECT_EQ(index.search_texts->line(2), "again x  ");
+    EXPECT_EQ(index.search_texts->line(2, line), "again x  ");
     EXPECT_EQ(index.folds(1).title(), "\u03bf\u03b4\u03bf\u03c2 song");
     EXPECT_EQ(index.folds(1).artist(), "the artist");
     EXPECT_EQ(index.folds(1).album(), "album 's");
@@ -39,6 +41,42 @@ TEST(TrackIndex, KeepsOneSearchTextAndTheFoldKeysOfEachTrack) {
     EXPECT_THAT(index.tracks_of_album("al"), ElementsAre(1));
     EXPECT_FALSE(index.artists_indexed);
     EXPECT_EQ(TrackIndex(std::vector<Track>{}).search_texts->size(), 0U);
+}
+
+TEST(TrackIndex, HoldsTheArtistAndAlbumThatTracksRepeatOnce) {
+    // The tracks of each album lie apart, and enough albums that the table finding them grows.
+    constexpr int albums = 300;
+    std::vector<Track> tracks;
+    for (int round = 0; round < 3; ++round) {
+        for (int album = 0; album < albums; ++album) {
+            Track& made =
+                tracks.emplace_back(track(fmt::format("t{}", tracks.size()), fmt::format("Song {}", round),
+                                          fmt::format("Artist {}", album % 7)));
+            made.album = fmt::format("Album {}", album);
+            if (round == 2 && album == 0) made.set_remixer("Mix");
+        }
+    }
+    // The same artist and album texts split otherwise are another pair.
+    tracks.push_back(track("split", "Song", "Artist 0 Album"));
+    tracks.back().album = "0";
+    const TrackIndex index(std::move(tracks));
+
+    const TrackFoldTexts& texts = *index.fold_texts;
+    EXPECT_EQ(texts.shared().size(), albums + 1U);
+    std::string line;
+    for (const TrackPos position : {0U, 7U, albums + 7U, 2U * albums, 2U * albums + 299U, 3U * albums}) {
+        const TrackFolds folds = index.folds(position);
+        EXPECT_EQ(texts.shared_line(position) == texts.shared_line(position % albums),
+                  position != 3U * albums)
+            << position;
+        EXPECT_EQ(fmt::format("{}|{}|{}|{}", folds.title(), folds.artist(), folds.album(), folds.remixer()),
+                  position == 3U * albums   ? "song|artist 0 album|0|"
+                  : position == 2U * albums ? "song 2|artist 0|album 0|mix"
+                                            : fmt::format("song {}|artist {}|album {}|", position / albums,
+                                                          position % albums % 7, position % albums));
+        EXPECT_EQ(index.search_texts->line(position, line),
+                  fmt::format("{} {} {} {}", folds.title(), folds.artist(), folds.album(), folds.remixer()));
+    }
 }
 
 TEST(TrackIndex, PartsTheFoldKeysOfAnOverlongTagAsAnyOther) {

@@ -33,7 +33,7 @@ bool decided_by_track(const QueryTerm& term) {
     return term.kind == Kind::Remixer || term.kind == Kind::Format || term.kind == Kind::Bpm;
 }
 
-/// `folds_of()` gives the track's fold keys, which only a Remixer term reads.
+/// `folds_of()` gives the track's title and remixer keys, which only a Remixer term reads.
 template <class FoldsOf>
 bool track_own_condition(const QueryTerm& term, const Track& track, FoldsOf&& folds_of) {
     switch (term.kind) {
@@ -98,34 +98,50 @@ class Search {
         return contains_all((*library_.search_texts)[position], query_.words);
     }
 
-    /// The first `limit` matching tracks. Each word is sought through the tracks' texts in one pass,
-    /// and only tracks that hold every word are tested against the terms.
+    /// The first `limit` matching tracks. Each word is sought through the tracks' own texts in one
+    /// pass, and in the text a track shares with others when its own lacks it, once for each shared
+    /// text; only tracks that hold every word are tested against the terms.
     TrackPositions matching_tracks(std::size_t limit) const {
         const std::size_t count = index_.tracks.size();
+        const TrackFoldTexts& texts = track_keys_.texts();
         std::vector<TrackPos> next_holding(query_.words.size());
+        std::vector<Marks> in_shared(query_.words.size());
         for (std::size_t word = 0; word < query_.words.size(); ++word) {
-            next_holding[word] = track_keys_.texts().next_holding(query_.words[word], 0);
+            const std::string& text = query_.words[word];
+            next_holding[word] = texts.own().next_holding(text, 0);
+            in_shared[word].assign(texts.shared().size(), unread);
             const bool in_an_album =
                 std::ranges::find(words_in_albums_[word], 1) != words_in_albums_[word].end();
-            if (next_holding[word] == count && !in_an_album) return {};
+            if (next_holding[word] == count &&
+                texts.shared().next_holding(text, 0) == texts.shared().size() && !in_an_album)
+                return {};
         }
         TrackPositions found;
         for (TrackPos track = 0; track < count && found.size() < limit; ++track) {
-            if (holds_words(track, next_holding) && terms_hold(track)) found.push_back(track);
+            if (holds_words(track, next_holding, in_shared) && terms_hold(track)) found.push_back(track);
         }
         return found;
     }
 
   private:
-    /// Whether the track's own text, or its album's labels or catalogue number, holds every word;
-    /// `next_holding` keeps, per word, the next track whose text holds it.
-    bool holds_words(TrackPos track, std::vector<TrackPos>& next_holding) const {
+    /// Of a shared text, for one word: not yet sought in.
+    static constexpr char unread = 2;
+
+    /// Whether the track's own text, the text it shares, or its album's labels or catalogue number,
+    /// holds every word; `next_holding` keeps, per word, the next track whose own text holds it, and
+    /// `in_shared` whether each shared text holds it, once sought.
+    bool holds_words(TrackPos track, std::vector<TrackPos>& next_holding,
+                     std::vector<Marks>& in_shared) const {
         const AlbumIndex album = track_albums_[track];
+        const TrackFoldTexts& texts = track_keys_.texts();
         for (std::size_t word = 0; word < query_.words.size(); ++word) {
             if (next_holding[word] < track)
-                next_holding[word] = track_keys_.texts().next_holding(query_.words[word], track);
-            if (next_holding[word] != track && (album == no_album || !words_in_albums_[word][album]))
-                return false;
+                next_holding[word] = texts.own().next_holding(query_.words[word], track);
+            if (next_holding[word] == track) continue;
+            char& shared = in_shared[word][texts.shared_line(track)];
+            if (shared == unread)
+                shared = contains(texts.shared().line(texts.shared_line(track)), query_.words[word]);
+            if (!shared && (album == no_album || !words_in_albums_[word][album])) return false;
         }
         return true;
     }
@@ -160,8 +176,9 @@ class Search {
             if (album == no_album) continue;
             for (std::size_t term = 0; term < query_.terms.size(); ++term) {
                 if (!term_albums_[term].empty() && !term_albums_[term][album])
-                    term_albums_[term][album] = track_own_condition(query_.terms[term], index_.tracks[track],
-                                                                    [&] { return index_.folds(track); });
+                    term_albums_[term][album] =
+                        track_own_condition(query_.terms[term], index_.tracks[track],
+                                            [&] { return index_.fold_texts->own_folds(track); });
             }
             if (!hires_albums_.empty() && !hires_albums_[album])
                 hires_albums_[album] = is_hires(index_.tracks[track]);
@@ -195,18 +212,22 @@ class Search {
     }
 
     /// The tracks whose own credit or listed artists hold an Artist term's text, found in one pass
-    /// over the fold keys of all tracks and one over the names that their credits do not write.
+    /// over the artist and album keys that the tracks share and one over the names that their
+    /// credits do not write.
     void mark_tracks_by_artist() {
         credited_tracks_.resize(query_.terms.size());
+        const TrackFoldTexts& texts = track_keys_.texts();
         for (std::size_t term = 0; term < query_.terms.size(); ++term) {
             const QueryTerm& t = query_.terms[term];
             if (t.kind != Kind::Artist) continue;
-            Marks& credited = credited_tracks_[term];
-            credited.assign(index_.tracks.size(), 0);
-            track_keys_.texts().each_place(t.text, [&](std::size_t track, std::size_t at) {
-                const TrackFolds folds = index_.folds(track);
-                if (at > folds.title_end && at + t.text.size() <= folds.artist_end) credited[track] = 1;
+            Marks naming(texts.shared().size(), 0);
+            texts.shared().each_place(t.text, [&](std::size_t line, std::size_t at) {
+                if (at + t.text.size() <= texts.artist_length(line)) naming[line] = 1;
             });
+            Marks& credited = credited_tracks_[term];
+            credited.resize(index_.tracks.size());
+            for (TrackPos track = 0; track < credited.size(); ++track)
+                credited[track] = naming[texts.shared_line(track)];
             track_keys_.each_naming(t.text, [&](TrackPos track) { credited[track] = 1; });
         }
     }
@@ -254,7 +275,8 @@ class Search {
             case Kind::Artist: return seen || credited_tracks_[term][position];
             case Kind::Remixer:
             case Kind::Format:
-            case Kind::Bpm: return track_own_condition(t, track, [&] { return index_.folds(position); });
+            case Kind::Bpm:
+                return track_own_condition(t, track, [&] { return index_.fold_texts->own_folds(position); });
             case Kind::Plays: return in_range(t.range, track.playCount);
             case Kind::Rating: return in_range(t.range, track.rating);
             case Kind::Flag:
@@ -294,7 +316,7 @@ SearchResult search_library(std::string_view text, const SearchSources& sources,
     const Library& library = sources.library;
     for (AlbumIndex album = 0; album < library.albums.size() && result.albums.size() < limits.albums;
          ++album) {
-        if (search.album_matches(album)) result.albums.push_back(library.albums[album]);
+        if (search.album_matches(album)) result.albums.push_back(album);
     }
     result.tracks = search.matching_tracks(limits.tracks);
 

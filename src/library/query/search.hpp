@@ -43,8 +43,9 @@ struct SearchResult {
     /// At most `search_names_shown` of each, in shelf order.
     std::vector<LabelGroup> labels;
     std::vector<ShelfGroup> artists;
-    /// In library order.
-    std::vector<Album> albums;
+    /// Positions in the library's albums, in its order: the result is read beside the library it
+    /// was found in, so no album is copied.
+    AlbumIndices albums;
     /// Positions in the track index, in its order.
     TrackPositions tracks;
 };

@@ -9,7 +9,7 @@ namespace vantor {
 TrackKeys::TrackKeys(const Library& library, const TrackIndex& index)
     : albums_(index.tracks.size(), no_album),
       // An index that was moved from has no texts, and no tracks either.
-      texts_(index.fold_texts ? index.fold_texts : std::make_shared<const TextLines>()) {
+      texts_(index.fold_texts ? index.fold_texts : std::make_shared<const TrackFoldTexts>()) {
     // One lookup per album rather than one per track.
     for (AlbumIndex album = 0; album < library.albums.size(); ++album) {
         for (const TrackPos track : index.tracks_of_album(library.albums[album].id)) albums_[track] = album;

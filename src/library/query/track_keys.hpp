@@ -11,7 +11,7 @@ namespace vantor {
 constexpr AlbumIndex no_album = std::numeric_limits<AlbumIndex>::max();
 
 /// What the queries read of every track, made once for a library and a track index: each track's
-/// album, the fold keys of all tracks (`TrackFolds::text`) as lines of one text, and the folded names
+/// album, the fold keys of all tracks (the index's `fold_texts`), and the folded names
 /// of the listed artists that a track's credit does not write as they are. Build it again when the
 /// library or the index changes.
 class TrackKeys {
@@ -21,8 +21,8 @@ class TrackKeys {
     /// The album of each track, as `Library::album_by_id` finds it (the last album of a repeated
     /// id), or `no_album`.
     std::span<const AlbumIndex> albums() const { return albums_; }
-    /// A line per track.
-    const TextLines& texts() const { return *texts_; }
+    /// The fold keys of every track.
+    const TrackFoldTexts& texts() const { return *texts_; }
     /// The folded names of a track's listed artists that its credit does not write, joined by tabs;
     /// empty for most.
     std::string_view other_artists(TrackPos track) const;
@@ -38,7 +38,7 @@ class TrackKeys {
   private:
     std::vector<AlbumIndex> albums_;
     /// The index's own.
-    std::shared_ptr<const TextLines> texts_;
+    std::shared_ptr<const TrackFoldTexts> texts_;
     /// A line for each track that names other artists, at the tracks listed beside it.
     TextLines other_artists_;
     std::vector<TrackPos> naming_tracks_;

@@ -168,7 +168,7 @@ std::vector<PaletteEntry> search_rows(std::string_view trimmed, const LoadedLibr
     const SearchSources sources{loaded.library, *loaded.album_keys, *loaded.shelves,
                                 loaded.tracks,  *loaded.track_keys, loaded.starred_tracks};
     const SearchResult found = search_library(trimmed, sources, palette_search_limits);
-    for (const Album& album : found.albums) rows.push_back(album_row(album, 100));
+    for (const AlbumIndex album : found.albums) rows.push_back(album_row(loaded.library.albums[album], 100));
     for (const TrackPos position : found.tracks) {
         const Track& track = loaded.tracks.tracks[position];
         std::string description = artist_and_album(track);
@@ -274,9 +274,12 @@ PaletteCache::Scored palette_track_hits(std::string_view trimmed_query, const Tr
     }
     const std::string lowered = to_lower(trimmed_query);
     PaletteCache::Scored hits;
+    const std::vector<std::string_view> words = split_words(lowered);
     std::u32string scratch;
+    std::string line;
     for (TrackPos i = 0; i < tracks.search_texts->size(); ++i) {
-        if (const auto score = fuzzy_word_score(lowered, tracks.search_texts->line(i), scratch)) {
+        if (!may_score(words, tracks.search_texts->pieces(i))) continue;
+        if (const auto score = fuzzy_word_score(lowered, tracks.search_texts->line(i, line), scratch)) {
             hits.emplace_back(*score, i);
         }
     }

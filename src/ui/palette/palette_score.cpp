@@ -88,6 +88,23 @@ std::optional<std::int32_t> fuzzy_word_score(std::string_view query, std::string
     return total - static_cast<std::int32_t>(scratch.size() / 6);
 }
 
+bool may_score(std::span<const std::string_view> words, std::span<const std::string_view> pieces) {
+    // A word holds no space, so the spaces that join the pieces never take part.
+    return std::ranges::all_of(words, [&](std::string_view word) {
+        std::size_t piece = 0;
+        std::size_t at = 0;
+        for (const char c : word) {
+            for (;; ++piece, at = 0) {
+                if (piece == pieces.size()) return false;
+                at = pieces[piece].find(c, at);
+                if (at != std::string_view::npos) break;
+            }
+            ++at;
+        }
+        return true;
+    });
+}
+
 std::optional<std::int32_t> palette_match_score(std::string_view query, std::string_view candidate) {
     const std::string_view trimmed = trim(query);
     if (trimmed.empty()) return 0;

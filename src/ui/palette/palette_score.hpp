@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ std::optional<std::int32_t> palette_match_score(std::string_view query, std::str
 /// the caller's, reused across calls so that a scan over many candidates allocates nothing.
 std::optional<std::int32_t> fuzzy_word_score(std::string_view query, std::string_view candidate,
                                              std::u32string& scratch);
+
+/// Whether `fuzzy_word_score` may score a candidate made of `pieces` joined by spaces, for the
+/// `words` of its query: whether each word's bytes lie in order among the pieces' bytes. Most
+/// candidates fail it, and need not be joined to be refused.
+bool may_score(std::span<const std::string_view> words, std::span<const std::string_view> pieces);
 
 }  // namespace vantor::ui

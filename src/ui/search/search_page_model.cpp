@@ -115,7 +115,8 @@ void SearchPageModel::evaluate() {
     std::vector<QString> covers;
     covers.reserve(shown);
     for (std::size_t i = 0; i < shown; ++i) {
-        const auto path = view_->covers().cover_art(found.albums[i].id, search_cover_size);
+        const auto path =
+            view_->covers().cover_art(loaded.library.albums[found.albums[i]].id, search_cover_size);
         covers.push_back(path ? QString::fromStdString(path->string()) : QString());
     }
 
@@ -148,7 +149,7 @@ void SearchPageModel::evaluate() {
     album_artist_targets_.clear();
     std::vector<ResultRows::Row> albums;
     for (std::size_t i = 0; i < album_count; ++i) {
-        const Album& album = found.albums[i];
+        const Album& album = loaded.library.albums[found.albums[i]];
         found_albums_.push_back(album.id);
         if (i >= shown) continue;
         QStringList names;

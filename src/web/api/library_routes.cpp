@@ -488,7 +488,8 @@ Response api_search(AppState& state, const Request& request) {
     out.end_array();
     out.key("albums");
     out.begin_array();
-    for (const auto& album : found.albums) album_card(out, *snapshot->library, album);
+    for (const AlbumIndex album : found.albums)
+        album_card(out, *snapshot->library, snapshot->library->albums[album]);
     out.end_array();
     out.key("tracks");
     out.begin_array();

@@ -52,6 +52,9 @@ std::vector<Track> tracks() {
         track("t5", "", "Loose", "mp3"),    track("t6", "a3", "Dawn", "flac"),
     };
     all[0].set_starred("");
+    // A word may lie in what the tracks of an album share, and the next in a track's own title.
+    all[0].album = all[1].album = "Nightfall";
+    all[5].album = "Morning";
     all[1].playCount = 2;
     all[2].artist = "Kettle";
     all[2].bpm = 120;
@@ -74,7 +77,7 @@ class Search : public testing::Test {
 
     std::vector<std::string> album_ids(std::string_view text) const {
         std::vector<std::string> ids;
-        for (const Album& album : search(text).albums) ids.push_back(album.id);
+        for (const AlbumIndex album : search(text).albums) ids.push_back(library.albums[album].id);
         return ids;
     }
 
@@ -117,6 +120,9 @@ TEST_F(Search, FindsWhatEveryTermAndWordAllows) {
         {"plays:>1 is:played", {"a3"}, {"t2"}},
         {"is:unplayed stars:0", {"a1", "a2", "a4"}, {"t1", "t3", "t4", "t5", "t6"}},
         {"nothing-like-this", {}, {}},
+        {"nightfall kettle", {}, {"t2"}},
+        {"paper dawn morning", {}, {"t6"}},
+        {"moon nightfall", {}, {"t1", "t2"}},
     };
     for (const auto& [text, albums, tracks] : cases) {
         EXPECT_EQ(album_ids(text), albums) << text;
@@ -157,7 +163,7 @@ TEST(SearchForms, FindsAndGroupsComposedAndDecomposedLettersAlikeAndShowsThemAsW
         const SearchResult found =
             search_library(text, {library, keys, *shelves, index, track_keys, starred}, search_page_limits);
         std::vector<std::string> ids;
-        for (const Album& album : found.albums) ids.push_back(album.id);
+        for (const AlbumIndex album : found.albums) ids.push_back(library.albums[album].id);
         EXPECT_THAT(ids, testing::UnorderedElementsAre("nfd", "nfc")) << text;
     }
     // One label and one artist, shown as the first album wrote them.
@@ -181,7 +187,7 @@ TEST_F(Search, StopsAtTheLimits) {
 
     const SearchResult palette = search("is:unplayed", {1, 2});
     ASSERT_EQ(palette.albums.size(), 1U);
-    EXPECT_EQ(palette.albums[0].id, "a1");
+    EXPECT_EQ(library.albums[palette.albums[0]].id, "a1");
     EXPECT_THAT(palette.tracks, ElementsAre(0, 2));
 }
 

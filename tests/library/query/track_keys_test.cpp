@@ -17,8 +17,10 @@ TEST(TrackKeys, FindsEachTracksAlbumAndTheTracksThatHoldAWord) {
     const TrackKeys keys(library, index);
     // A repeated album id names its last album, as `album_by_id` does.
     EXPECT_THAT(keys.albums(), testing::ElementsAre(2, no_album, 1, no_album));
-    const TextLines& texts = keys.texts();
-    EXPECT_EQ(texts.line(2), index.folds(2).text);
+    std::string joined;
+    EXPECT_EQ(keys.texts().joined(2, joined), "late night   ");
+    // The tracks' own texts: titles, and remixers.
+    const TextLines& texts = keys.texts().own();
     EXPECT_EQ(texts.next_holding("night", 0), 0U);
     EXPECT_EQ(texts.next_holding("night", 1), 2U);
     EXPECT_EQ(texts.next_holding("night", 3), 4U);

@@ -1,6 +1,11 @@
 #include "ui/palette/palette_score.hpp"
 
+#include "base/text.hpp"
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <array>
 
 namespace vantor::ui {
 namespace {
@@ -42,6 +47,33 @@ TEST(PaletteScore, TheFastFormReusesOneBufferAndAgreesWithTheFullOne) {
     EXPECT_EQ(fuzzy_word_score("res lib", "resync library", scratch),
               palette_match_score("Res Lib", "Resync Library"));
     EXPECT_EQ(fuzzy_word_score("", "x", scratch), 0);
+}
+
+TEST(PaletteScore, RefusesInPiecesOnlyWhatItWouldRefuseJoined) {
+    using Pieces = std::array<std::string_view, 3>;
+    struct Case {
+        std::string_view query;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        {"night", {"night drive", "", ""}},
+        // A word's letters may run from one piece into the next, as they would through a space.
+        {"drma", {"drive", "paper moon", "x"}},
+        {"dx", {"drive", "", "x"}},
+        {"xd", {"drive", "paper", "x"}},
+        {"moon drive", {"drive", "paper moon", ""}},
+        {"moon zz", {"drive", "paper moon", ""}},
+        {"", {"a", "b", "c"}},
+        {"a", {"", "", ""}},
+    };
+    std::u32string scratch;
+    std::string joined;
+    for (const Case& c : cases) {
+        joined = fmt::format("{} {} {}", c.pieces[0], c.pieces[1], c.pieces[2]);
+        const std::vector<std::string_view> words = split_words(c.query);
+        EXPECT_EQ(may_score(words, c.pieces), fuzzy_word_score(c.query, joined, scratch).has_value())
+            << c.query << " / " << joined;
+    }
 }
 
 }  // namespace
