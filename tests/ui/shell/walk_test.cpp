@@ -242,6 +242,7 @@ const std::vector<Scene>& scenes() {
         {"RemoveAll", [](VantorView& view, const QString&) { view.offline().ask_remove_all(); }},
         {"TagEditor",
          [](VantorView& view, const QString& album) { view.tag_editor().open_for_album(album, "x"); }},
+        {"AudioPanel", [](VantorView& view, const QString&) { view.playback_clock().toggle_signal_panel(); }},
         {"Equaliser", [](VantorView& view, const QString&) { view.navigator().open_equalizer(); }},
         {"Palette", [](VantorView& view, const QString&) { view.navigator().toggle_palette(); }},
         {"KeyReference", [](VantorView& view, const QString&) { view.navigator().toggle_shortcuts(); }},
@@ -250,9 +251,10 @@ const std::vector<Scene>& scenes() {
 }
 
 /// Whether the item stands in what every page shows, the sidebar and the bars, which the walk
-/// uses on the albums' page only.
+/// uses on the albums' page only; a panel that one of them opens over the page is a scene of its own.
 bool in_chrome(const QQuickItem* item) {
     for (; item != nullptr; item = item->parentItem()) {
+        if (item->property("keeps_tab").toBool()) return false;
         const QString kind = QString::fromLatin1(item->metaObject()->className());
         if (item->objectName() == "sidebar" || item->objectName() == "status-bar" ||
             kind.startsWith("NowPlayingBar"))
