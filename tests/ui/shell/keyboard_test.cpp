@@ -444,6 +444,48 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
     EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
+// Enter in a dialog that opens with the keys on itself presses its default button: keeping an album
+// offline confirms, while a deletion or a removal is only ever its own button's, and there Enter
+// cancels; a sheet with nothing to confirm closes.
+TEST_F(Keyboard, EnterInADialogPressesItsDefaultButton) {
+    const Album& album = library().library.albums.at(0);
+    const QString album_id = QString::fromStdString(album.id);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<bool()> open_now;
+        std::function<bool()> confirmed;
+    };
+    Offline& offline = view->offline();
+    Navigator& navigator = view->navigator();
+    const std::vector<Case> cases = {
+        {"keeping an album", [&] { offline.keep_album(album_id, QString::fromStdString(album.name)); },
+         [&] { return offline.confirm_open(); }, [&] { return offline.album_kept(album_id); }},
+        {"removing all offline audio", [&] { offline.ask_remove_all(); },
+         [&] { return offline.confirm_open(); }, [&] { return offline.clearing(); }},
+        {"deleting a playlist",
+         [&] { view->playlist_dialog().open_delete_playlist("pl-1", "Night drive", 3); },
+         [&] { return view->playlist_dialog().is_open(); }, [] { return false; }},
+        {"the key sheet", [&] { navigator.toggle_shortcuts(); }, [&] { return navigator.shortcuts_open(); },
+         [] { return false; }},
+        {"the equaliser", [&] { navigator.open_equalizer(); }, [&] { return navigator.eq_open(); },
+         [] { return false; }},
+    };
+    go([&] { navigator.open_sidebar_entry(0); });
+    ASSERT_TRUE(tab_to("browse-grid"));
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        go(one.open);
+        ASSERT_TRUE(one.open_now());
+        window->key(Qt::Key_Return);
+        window->settle();
+        EXPECT_FALSE(one.open_now());
+        EXPECT_EQ(one.confirmed(), std::string_view(one.what) == "keeping an album");
+        EXPECT_NE(named(focused(), "browse-grid"), nullptr) << "the keys are back where they were";
+    }
+    EXPECT_EQ(window->take_warnings(), QStringList());
+}
+
 // A page whose view is loaded on its first visit takes the keys as a page made at start does: on
 // arrival by its key, and again by Back and Forward, the keys are on the page and Tab goes on
 // inside it, never left on a control of the page that went.
