@@ -486,6 +486,42 @@ TEST_F(Keyboard, EnterInADialogPressesItsDefaultButton) {
     EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
+// A dialog opened from a menu's entry gives the keys back, as it closes, to the control that opened
+// the menu, which the menu lent them from.
+TEST_F(Keyboard, ADialogOpenedFromAMenuGivesTheKeysBackToTheMenusControl) {
+    struct Case {
+        QString opener;
+        QString entry;
+        std::function<bool()> open_now;
+    };
+    const std::vector<Case> cases = {
+        {"np-title", "Edit metadata\u2026", [&] { return view->tag_editor().is_open(); }},
+        {"browse-grid", "Edit metadata\u2026", [&] { return view->tag_editor().is_open(); }},
+        {"browse-grid", "Keep on", [&] { return view->offline().confirm_open(); }},
+    };
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    for (const Case& one : cases) {
+        SCOPED_TRACE(fmt::format("{} from {}", one.entry.toStdString(), one.opener.toStdString()));
+        go([&] { view->navigator().open_sidebar_entry(0); });
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(one.opener));
+        QQuickItem* opener = focused();
+        window->key(Qt::Key_Menu);
+        window->settle();
+        for (int i = 0; i < 20 && !focused()->property("label").toString().startsWith(one.entry); ++i)
+            window->key(Qt::Key_Down);
+        window->key(Qt::Key_Return);
+        window->settle();
+        ASSERT_TRUE(one.open_now());
+        window->key(Qt::Key_Escape);
+        window->settle();
+        ASSERT_FALSE(one.open_now());
+        EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
+    }
+    EXPECT_EQ(window->take_warnings(), QStringList());
+}
+
 // A page whose view is loaded on its first visit takes the keys as a page made at start does: on
 // arrival by its key, and again by Back and Forward, the keys are on the page and Tab goes on
 // inside it, never left on a control of the page that went.
