@@ -153,6 +153,8 @@ class Playback : public QObject {
     Q_INVOKABLE void set_speed(bool snap, float speed);
     /// A step of the pitch keys, with a toast of the new speed.
     Q_INVOKABLE void nudge_speed(float step);
+    /// How far one press of a pitch key or an arrow on the speed fader moves the speed.
+    static constexpr float speed_key_step = 0.005F;
     /// Normal speed again; `announce` says so in a toast.
     Q_INVOKABLE void reset_speed(bool announce);
     /// Minutes, the end of the track, or off (no minutes, or 0).

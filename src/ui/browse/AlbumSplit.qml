@@ -176,6 +176,7 @@ Item {
                     }
                     ArtistCredits {
                         id: row_credits
+                        objectName: row.objectName + "-artists"
                         // The names keep a few letters where the facts after them would take all.
                         width: Math.min(credits_width.implicitWidth + 2,
                                         Math.max(48, parent.width - row_meta.implicitWidth))
@@ -285,6 +286,7 @@ Item {
                     lineHeight: 36
                 }
                 ArtistCredits {
+                    objectName: "sp-artists"
                     width: parent.width
                     height: implicitHeight
                     wrap: true

@@ -139,6 +139,7 @@ Item {
                 Component {
                     id: group_line
                     Item {
+                        id: group_item
                         objectName: "tbl-hdr-" + table_line.index
                         Row {
                             x: table.side_padding
@@ -152,9 +153,10 @@ Item {
                                 size: 13.5
                             }
                             ArtistCredits {
+                                objectName: group_item.objectName + "-artists"
                                 visible: table_line.model.artists.length > 0
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, table.width * 0.6)
+                                width: Math.min(natural_width + 1, table.width * 0.6)
                                 height: implicitHeight
                                 names: table_line.model.artists
                                 size: 13.5

@@ -182,6 +182,7 @@ Item {
             onActivated: tile.browse.click_album(tile.card.id)
         }
         ArtistCredits {
+            objectName: tile.objectName + "-artists"
             width: parent.width
             height: implicitHeight
             names: tile.card.artists

@@ -104,6 +104,7 @@ Item {
                     }
                     DotSeparator {}
                     ArtistCredits {
+                        objectName: "exp-artists"
                         width: parent.width - title.width - 20
                         height: title.height
                         names: shown_release.artist_names

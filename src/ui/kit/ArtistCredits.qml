@@ -22,6 +22,10 @@ Item {
     readonly property int count: names ? names.length : 0
     readonly property real separator_width: comma.implicitWidth + 3.5
     property var natural_widths: []
+    /// What the names take whole on one line, which a credit as wide as they need can be given:
+    /// its implicit width follows the width it is given.
+    readonly property real natural_width: natural_widths.slice(0, count).reduce((sum, one) => sum + one, 0)
+                                          + separator_width * Math.max(0, count - 1)
     // How many names the line shows, and the room of the first when even it can't be whole.
     readonly property int shown: wrap ? count : line.shown
     function note_natural(index, natural) {

@@ -18,6 +18,16 @@ Rectangle {
     property real card_spacing: Theme.rem(0.875)
     property color card_color: Theme.surface
     signal dismissed
+    /// What Enter does with the keys on the dialog itself, or on a part of it that takes no Enter:
+    /// its default button's action, or none. A field that submits on Enter takes the key first, and
+    /// Enter with a modifier goes on to whatever holds the dialog.
+    property var default_action: null
+    Keys.onPressed: event => {
+        const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        event.accepted = enter && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+            && modal.default_action !== null
+        if (event.accepted) modal.default_action()
+    }
 
     anchors.fill: parent
     color: Theme.overlay

@@ -3,9 +3,27 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <vector>
+
 namespace vantor::ui {
 
-KeyLoan::KeyLoan(QObject* parent) : QObject(parent) {}
+namespace {
+
+/// Every loan there is, to find the one an item's keys came from.
+std::vector<KeyLoan*>& live_loans() {
+    static std::vector<KeyLoan*> loans;
+    return loans;
+}
+
+}  // namespace
+
+KeyLoan::KeyLoan(QObject* parent) : QObject(parent) {
+    live_loans().push_back(this);
+}
+
+KeyLoan::~KeyLoan() {
+    std::erase(live_loans(), this);
+}
 
 void KeyLoan::set_holder(QQuickItem* holder) {
     if (holder_ == holder) return;
@@ -26,7 +44,7 @@ void KeyLoan::follow_window() {
     // the control they came from is the last one outside it.
     const auto note = [this] {
         QQuickItem* focused = window_->activeFocusItem();
-        if (focused != nullptr && !holds(focused)) outside_ = focused;
+        if (lends(focused)) outside_ = focused;
     };
     focus_moved_ = connect(window_, &QQuickWindow::activeFocusItemChanged, this, note);
     note();
@@ -34,6 +52,11 @@ void KeyLoan::follow_window() {
 
 bool KeyLoan::holds(const QQuickItem* item) const {
     return holder_ != nullptr && item != nullptr && (item == holder_ || holder_->isAncestorOf(item));
+}
+
+bool KeyLoan::lends(const QQuickItem* item) const {
+    // The overlay's own frame around the holder, which takes the keys as it opens, lends none.
+    return item != nullptr && !holds(item) && (holder_ == nullptr || !item->isAncestorOf(holder_));
 }
 
 bool KeyLoan::nowhere(const QQuickItem* focused) {
@@ -74,7 +97,7 @@ void KeyLoan::take() {
     follow_window();
     if (window_ == nullptr || holder_ == nullptr) return;
     QQuickItem* focused = window_->activeFocusItem();
-    lender_ = focused != nullptr && !holds(focused) ? focused : outside_.data();
+    lender_ = lends(focused) ? focused : outside_.data();
     // A dialog drawn above keeps its keys; a menu about to show takes them itself.
     if (holds(focused) || !holder_->isVisible() || (focused != nullptr && in_overlay_above(focused, holder_)))
         return;
@@ -82,6 +105,14 @@ void KeyLoan::take() {
 }
 
 void KeyLoan::give_back() {
+    // Lent by a menu that has closed since, as one whose entry opened this: where the menu's went.
+    if (lender_ != nullptr && (!lender_->isVisible() || lender_->window() == nullptr)) {
+        for (const KeyLoan* other : live_loans()) {
+            if (other == this || !other->holds(lender_) || other->returned_to_ == nullptr) continue;
+            lender_ = other->returned_to_;
+            break;
+        }
+    }
     if (lender_ == nullptr || lender_->window() == nullptr) return;
     // After the closing event, so that what closed the overlay has moved the keys where it meant.
     QTimer::singleShot(0, lender_->window(),
@@ -94,6 +125,7 @@ void KeyLoan::give_back() {
                            if (lender->isVisible() && lender->isEnabled())
                                lender->forceActiveFocus(Qt::PopupFocusReason);
                        });
+    returned_to_ = lender_;
     lender_ = nullptr;
 }
 

@@ -253,6 +253,13 @@ bool LivePane::hidden_in_window() const {
         if (item->opacity() < 1) return true;
         if (item->clip() && !item->mapRectToScene(item->boundingRect()).contains(place)) return true;
     }
+    // A control within its place that has the keys shows their mark, which only the window draws.
+    // A page that holds the keys itself lies all round it and shows none.
+    const QQuickItem* keys = window() != nullptr ? window()->activeFocusItem() : nullptr;
+    if (keys != nullptr && keys->isVisible()) {
+        const QRectF area = keys->mapRectToScene(keys->boundingRect());
+        if (area.intersects(place) && !area.contains(place)) return true;
+    }
     const QQuickItem* below = this;
     for (const QQuickItem* parent = parentItem(); parent != nullptr;
          below = parent, parent = parent->parentItem()) {

@@ -88,7 +88,8 @@ class LivePane : public QQuickItem {
     /// Draws what the pane shows in `place` of the window, the place's top left at the origin.
     void draw(QPainter& painter, QRect place);
     /// Whether the window draws its place otherwise than the pane would: something else is drawn
-    /// over it (a popup, a dialog), a clip around it cuts it, or it is seen through, scaled or turned.
+    /// over it (a popup, a dialog), a clip around it cuts it, it is seen through, scaled or turned,
+    /// or a control within it has the keys, whose mark the pane does not draw.
     bool hidden_in_window() const;
     /// Whether OpenGL in `window` was found to run on the processor.
     static bool drawn_by_processor(const QQuickWindow* window);

@@ -155,7 +155,7 @@ Column {
                                 clip: true
                                 ArtistCredits {
                                     objectName: "ls-rel-art-" + section.index + "-" + card.index
-                                    width: Math.min(implicitWidth, card.width - date.implicitWidth)
+                                    width: Math.min(natural_width + 1, card.width - date.implicitWidth)
                                     height: implicitHeight
                                     names: card.modelData.artists
                                     size: 10.5

@@ -5,6 +5,8 @@ import Vantor as Kit
 
 // The playing track's lyrics. Synced lines light as they are sung and a click on a timed one
 // goes there; plain lines read as a poem. Without lyrics the track's notes stand in, if any.
+// From the keyboard the timed lines are one stop, which starts on the line being sung: the arrows
+// move its framed line and Enter goes there as a click does.
 Item {
     id: body
     required property ListeningModel model
@@ -78,13 +80,42 @@ Item {
         }
 
         Column {
+            id: lines
+            objectName: "ls-lyrics-lines"
             visible: body.model.lyrics_state === 2
             width: Math.min(body.model.synced ? 680 : 640, body.width)
             topPadding: 8
             bottomPadding: 8
             spacing: body.model.synced ? 10 : 6
 
+            /// The line the keys are on.
+            property int keyed: -1
+            // The page keeps the framed line in view, as it does a list's current row.
+            readonly property bool interactive: false
+            readonly property Item currentItem: activeFocus && keyed >= 0 ? line_items.itemAt(keyed) : null
+            /// The nearest timed line from `from` on in the direction of `step`, or -1.
+            function timed_from(from, step) {
+                for (let index = from; index >= 0 && index < line_items.count; index += step) {
+                    if (body.model.line_timed[index] === true) return index
+                }
+                return -1
+            }
+            activeFocusOnTab: visible && body.model.synced && timed_from(0, 1) >= 0
+            onActiveFocusChanged: {
+                if (!activeFocus) return
+                const sung = body.model.current_line
+                keyed = sung >= 0 && body.model.line_timed[sung] === true ? sung : timed_from(Math.max(sung, 0), 1)
+            }
+            Keys.onUpPressed: keyed = Math.max(timed_from(keyed - 1, -1), timed_from(0, 1))
+            Keys.onDownPressed: {
+                const next = timed_from(keyed + 1, 1)
+                if (next >= 0) keyed = next
+            }
+            Keys.onReturnPressed: if (keyed >= 0) body.model.seek_to_line(keyed)
+            Keys.onEnterPressed: if (keyed >= 0) body.model.seek_to_line(keyed)
+
             Repeater {
+                id: line_items
                 model: body.model.lines
                 delegate: Rectangle {
                     id: line
@@ -99,6 +130,11 @@ Item {
                     width: parent.width
                     height: text.implicitHeight + (synced ? 8 : 0)
                     color: current ? Theme.selection : timed && area.containsMouse ? Theme.hover : "transparent"
+
+                    FocusFrame {
+                        objectName: "lyrics-focus"
+                        shown: lines.activeFocus && line.index === lines.keyed
+                    }
 
                     Rectangle {
                         visible: line.current

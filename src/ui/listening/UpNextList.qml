@@ -12,6 +12,9 @@ Column {
     required property ArtLru art_cache
     /// The row the keys are on.
     property int current: 0
+    // The page keeps the framed row in view, as it does a list's current row.
+    readonly property bool interactive: false
+    readonly property Item currentItem: activeFocus ? rows.itemAt(Math.min(current, rows.count - 1)) : null
 
     spacing: 2
 

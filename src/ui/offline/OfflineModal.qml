@@ -28,6 +28,8 @@ Loader {
         card_max_share: 0.92
         card_top: 116
         onDismissed: frame.offline.close_offline_confirm()
+        // Keeping is the default; a removal is only ever the button's own, as Cancel is Enter's.
+        default_action: () => texts.danger ? frame.offline.close_offline_confirm() : frame.offline.confirm_offline()
 
         FadeIn {
             objectName: "offline-modal-anim"

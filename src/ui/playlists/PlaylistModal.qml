@@ -40,6 +40,8 @@ FocusScope {
             card_top: 112
             card_max_share: 0.92
             onDismissed: frame.dialog.close()
+            // A deletion is only ever its button's own: there Enter is Cancel.
+            default_action: () => frame.dialog.deletes ? frame.dialog.close() : frame.dialog.submit()
 
             // A name the form comes with is selected, so that typing replaces it, as a rename expects.
             function focus_name() {

@@ -25,6 +25,7 @@ Loader {
         card_width: 640
         card_top: 76
         onDismissed: frame.navigator.close_equalizer()
+        default_action: () => frame.navigator.close_equalizer()
 
         FadeIn {
             panel: modal.card

@@ -32,6 +32,7 @@ Item {
             card_top: 78
             card_max_share: 0.92
             onDismissed: reference.navigator.close_shortcuts()
+            default_action: () => reference.navigator.close_shortcuts()
 
             Item {
                 width: parent.width

@@ -281,8 +281,8 @@ bool KeyDispatcher::run(int value) {
         case ViewContact: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Contact)); break;
         case ViewTable: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Table)); break;
         case ViewSplit: navigator.set_browse_view_mode(static_cast<int>(ViewMode::Split)); break;
-        case PitchDown: playback.nudge_speed(-0.005F); break;
-        case PitchUp: playback.nudge_speed(0.005F); break;
+        case PitchDown: playback.nudge_speed(-Playback::speed_key_step); break;
+        case PitchUp: playback.nudge_speed(Playback::speed_key_step); break;
         case PitchReset:
             playback.set_speed(false, 1.0F);
             notices.show_toast("Speed: 1.0x");

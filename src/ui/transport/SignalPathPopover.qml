@@ -191,22 +191,32 @@ Rectangle {
                         color: readout_area.containsMouse ? Theme.text
                                : panel.model.speed_normal ? Theme.muted : Theme.accent
                     }
-                    MouseArea {
+                    ClickArea {
                         id: readout_area
                         anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
                         onClicked: panel.model.reset_speed_from_panel()
                     }
                 }
             }
 
             // The speed fader: its mark at normal speed and its thumb both sit on the centre of the track.
+            // The arrows step it as the speed keys do.
             Item {
                 id: fader
                 objectName: "sig-pitch-fader"
                 width: parent.width
                 height: 16
+
+                property bool takes_side_arrows: true
+                activeFocusOnTab: true
+                Keys.onPressed: event => {
+                    const steps = { [Qt.Key_Left]: -1, [Qt.Key_Down]: -1, [Qt.Key_Right]: 1, [Qt.Key_Up]: 1 }
+                    event.accepted = event.modifiers === Qt.NoModifier && event.key in steps
+                    if (event.accepted) panel.model.step_speed(steps[event.key])
+                }
+                FocusFrame {}
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Speed"
 
                 Rectangle {
                     objectName: "sig-pitch-track"

@@ -385,6 +385,9 @@ void NowPlayingModel::reset_speed_pill() {
 void NowPlayingModel::reset_speed_from_panel() {
     if (view_) view_->playback().reset_speed(false);
 }
+void NowPlayingModel::step_speed(int direction) {
+    if (view_) view_->playback().nudge_speed(static_cast<float>(direction) * Playback::speed_key_step);
+}
 void NowPlayingModel::stop_sleep_timer() {
     if (view_) view_->playback().set_sleep_timer(std::nullopt, false);
 }

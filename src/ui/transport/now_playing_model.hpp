@@ -203,6 +203,8 @@ class NowPlayingModel : public QObject {
     Q_INVOKABLE void toggle_remaining();
     Q_INVOKABLE void reset_speed_pill();
     Q_INVOKABLE void reset_speed_from_panel();
+    /// One step of the speed up (`direction` 1) or down (-1), as a pitch key makes it.
+    Q_INVOKABLE void step_speed(int direction);
     Q_INVOKABLE void stop_sleep_timer();
     Q_INVOKABLE void choose_sleep(int index);
     Q_INVOKABLE void choose_replay_gain(int mode);

@@ -351,6 +351,57 @@ TEST_F(AlbumLayouts, TheAlbumPageListsRelatedReleasesAndAnAltClickPreviewsARow) 
     EXPECT_EQ(qml().take_warnings(), QStringList());
 }
 
+// Each layout's artist link goes by the name of its card or row, shows the name, and opens that
+// artist; so does a release's on the listening page.
+TEST_F(AlbumLayouts, EveryLayoutsArtistLinkIsNamedForItsCardOrRowAndOpensTheArtist) {
+    sign_in();
+    const std::string first_id = shown_albums().at(0);
+    const QString first = QString::fromStdString(first_id);
+    Navigator& navigator = view().navigator();
+    const auto browse = [&](ViewMode mode, BrowseGroup group, const QString& expanded = {}) {
+        return [&navigator, this, mode, group, expanded] {
+            navigator.open_sidebar_entry(0);
+            navigator.set_browse_group(static_cast<int>(group));
+            show_layout(mode);
+            navigator.set_expanded_album(expanded);
+        };
+    };
+    struct Link {
+        QString name;
+        std::function<void()> open;
+    };
+    const std::vector<Link> links = {
+        {"tile-" + first + "-artists-0", browse(ViewMode::Grid, BrowseGroup::None)},
+        {"exp-artists-0", browse(ViewMode::Grid, BrowseGroup::None, first)},
+        {"tbl-hdr-0-artists-0", browse(ViewMode::Table, BrowseGroup::Artist)},
+        {"sp-row-0-artists-0", browse(ViewMode::Split, BrowseGroup::None)},
+        {"sp-artists-0", browse(ViewMode::Split, BrowseGroup::None)},
+        {"ls-rel-art-0-0-0",
+         [&] {
+             view().playback().play_album(first_id, 0, false);
+             navigator.set_listening_tab(3);
+             navigator.toggle_listening();
+             qml().settle();
+             // The releases stand below the fold.
+             QQuickItem* page = qml().find("listening-scroll");
+             page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+         }},
+    };
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name.toStdString());
+        link.open();
+        qml().settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(link.name); }, 5000));
+        EXPECT_GT(qml().find(link.name)->width(), 20) << "the name shows";
+        qml().click(link.name);
+        qml().settle();
+        EXPECT_EQ(navigator.route(), "browse");
+        EXPECT_EQ(navigator.browse_state()->scope.kind, BrowseScope::Kind::Artist)
+            << "the artist's albums are shown";
+    }
+    EXPECT_EQ(qml().take_warnings(), QStringList());
+}
+
 TEST_F(AlbumLayouts, AnAlbumLineDraggedOntoTheQueueIsAppended) {
     sign_in();
     show_layout(ViewMode::Table);

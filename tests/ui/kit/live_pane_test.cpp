@@ -62,6 +62,11 @@ Rectangle {
                     mono: true
                     size: 11
                     color: Theme.text
+                    Item {
+                        objectName: "toggle"
+                        anchors.fill: parent
+                        activeFocusOnTab: true
+                    }
                 }
             }
             LivePane {
@@ -176,6 +181,13 @@ TEST(LivePane, SomethingDrawnOverItsPlaceAClipThatCutsItOrAFadeHidesIt) {
         view.settle();
         EXPECT_FALSE(pane->hidden_in_window()) << c.shown << " closed";
     }
+
+    // The mark of the keys on a control in its place is the window's to draw; a page that holds
+    // the keys round all of it shows none.
+    view.find(QStringLiteral("toggle"))->forceActiveFocus();
+    EXPECT_TRUE(pane->hidden_in_window()) << "the keys on a control in its place";
+    view.root().forceActiveFocus();
+    EXPECT_FALSE(pane->hidden_in_window()) << "the keys on what holds it";
 
     QQuickItem* clipper = view.find(QStringLiteral("clipper"));
     clipper->setOpacity(0.5);

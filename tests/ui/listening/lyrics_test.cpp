@@ -19,6 +19,17 @@ class Lyrics : public ListeningTest {
     }
 
     int current_line() { return model("current_line").toInt(); }
+
+    /// The lyrics tab with the synced lines of a ten-second track, its first line lit.
+    void show_synced() {
+        const auto& tracks = start();
+        ASSERT_FALSE(tracks.empty());
+        answer_synced();
+        play({tracks[0]}, 10);
+        show();
+        fixture.view->navigator().set_listening_tab(2);
+        ASSERT_TRUE(wait_for([&] { return model("lyrics_state").toInt() == 2 && current_line() == 0; }));
+    }
     std::size_t lyrics_requests() const { return server->requests_to("/rest/getLyricsBySongId").size(); }
 
     /// Presses on the waveform at `from` of its width and moves to `to`, still held.
@@ -36,13 +47,7 @@ class Lyrics : public ListeningTest {
 };
 
 TEST_F(Lyrics, SyncedLinesFollowPlaybackAndTheScrubberAndAClickSeeks) {
-    const auto& tracks = start();
-    ASSERT_FALSE(tracks.empty());
-    answer_synced();
-    play({tracks[0]}, 10);
-    show();
-    fixture.view->navigator().set_listening_tab(2);
-    ASSERT_TRUE(wait_for([&] { return model("lyrics_state").toInt() == 2 && current_line() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(show_synced());
     window->settle();
     // The markup is text: nothing is bold, nothing is fetched.
     EXPECT_EQ(text_of("ls-lyr-text-1"), "<b>second</b> <img src=x>");
@@ -73,6 +78,46 @@ TEST_F(Lyrics, SyncedLinesFollowPlaybackAndTheScrubberAndAClickSeeks) {
     fixture.view->navigator().set_listening_tab(2);
     window->settle();
     EXPECT_EQ(lyrics_requests(), 1U);
+}
+
+// From the keyboard the timed lines are one stop that starts on the line being sung: the arrows
+// move its framed line, Enter goes there, and Tab goes on past the lines.
+TEST_F(Lyrics, TheKeysStepThroughTheTimedLinesAndEnterGoesToOne) {
+    ASSERT_NO_FATAL_FAILURE(show_synced());
+    // Held at the first line, which the stop starts on.
+    fixture.view->playback().toggle_play_pause();
+    window->settle();
+    const auto focused = [&] { return window->window().activeFocusItem(); };
+    const auto framed = [&] {
+        window->settle();
+        for (int line = 0; line < 4; ++line) {
+            auto* frame =
+                window->find(QString("ls-lyr-ln-%1").arg(line))->findChild<QQuickItem*>("lyrics-focus");
+            if (frame != nullptr && frame->isVisible()) return line;
+        }
+        return -1;
+    };
+    window->find("gf-tab-lyrics")->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4 && focused() != window->find("ls-lyrics-lines"); ++i) window->key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), window->find("ls-lyrics-lines"));
+    EXPECT_EQ(framed(), 0) << "the line being sung";
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Down);
+    window->key(Qt::Key_Up);
+    EXPECT_EQ(framed(), 2);
+    window->key(Qt::Key_Return);
+    ASSERT_TRUE(wait_for([&] {
+        const double at = fixture.view->playback_clock().position();
+        return at >= 4.0 && at < 5.5 && current_line() == 2;
+    }));
+    window->key(Qt::Key_Tab);
+    EXPECT_NE(focused(), window->find("ls-lyrics-lines"));
+    EXPECT_EQ(framed(), -1);
+    window->key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), window->find("ls-lyrics-lines"));
+    EXPECT_EQ(window->take_warnings(), QStringList());
 }
 
 TEST_F(Lyrics, AfterANetworkFailureTheyArriveWithTheRetry) {

@@ -1,6 +1,7 @@
 // The whole window with the keyboard alone: Tab walks it in reading order, every list and grid
 // moves its current item with the arrows, framed in the accent, and Enter does what a click does.
 
+#include "app/queue_entry.hpp"
 #include "library/browse_state.hpp"
 #include "support/ui/root_view.hpp"
 #include "ui/browse/browse_model.hpp"
@@ -86,6 +87,17 @@ class Keyboard : public RootViewTest {
     void go(const std::function<void()>& to) {
         to();
         window->settle();
+    }
+
+    /// On the listening page, the keys on Up Next's list, by its tab and then Tab.
+    void tab_into_up_next() {
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to("gf-tab-upnext"));
+        window->key(Qt::Key_Return);
+        window->settle();
+        QQuickItem* first = window->find("ls-upnext-1");
+        for (int i = 0; i < 300 && focused() != first->parentItem(); ++i) window->key(Qt::Key_Tab);
+        ASSERT_EQ(focused(), first->parentItem());
     }
 };
 
@@ -284,13 +296,7 @@ TEST_F(Keyboard, UpNextMovesItsFramedRowAndPlaysOrRemovesIt) {
     view->playback().play_album(library().library.albums.at(0).id, 0, false);
     go([&] { view->navigator().toggle_listening(); });
     ASSERT_EQ(view->navigator().route(), "listening");
-    window->root().forceActiveFocus();
-    ASSERT_TRUE(tab_to("gf-tab-upnext"));
-    window->key(Qt::Key_Return);
-    window->settle();
-    QQuickItem* first = window->find("ls-upnext-1");
-    for (int i = 0; i < 300 && focused() != first->parentItem(); ++i) window->key(Qt::Key_Tab);
-    ASSERT_EQ(focused(), first->parentItem());
+    ASSERT_NO_FATAL_FAILURE(tab_into_up_next());
     const auto framed = [&] {
         window->settle();
         for (QQuickItem* row : focused()->childItems()) {
@@ -315,6 +321,29 @@ TEST_F(Keyboard, UpNextMovesItsFramedRowAndPlaysOrRemovesIt) {
             return playing && QString::fromStdString(playing->track_id) == next;
         },
         5000));
+}
+
+// The page scrolls along with Up Next's framed row as the arrows move it past the window's edge.
+TEST_F(Keyboard, TheListeningPageKeepsUpNextsFramedRowInView) {
+    window->window().resize(1160, 560);
+    // More entries than the window has room for.
+    std::vector<QueueItem> items;
+    for (std::size_t i = 0; i < 24; ++i)
+        items.push_back(queue_item_from_entry(library().library, library().tracks.tracks.at(i)));
+    view->playback().play_items(std::move(items), 0, false);
+    view->playback().toggle_play_pause();
+    go([&] { view->navigator().toggle_listening(); });
+    ASSERT_NO_FATAL_FAILURE(tab_into_up_next());
+    QQuickItem* page = window->find("listening-scroll");
+    const int rows = static_cast<int>(view->playback().queue().items.size()) - 1;
+    ASSERT_GT(rows, 3);
+    for (int row = 1; row <= rows; ++row) {
+        if (row > 1) window->key(Qt::Key_Down);
+        window->settle();
+        QQuickItem* shown = window->find(QString("ls-upnext-%1").arg(row));
+        const QRectF in_page = shown->mapRectToItem(page, QRectF(0, 0, shown->width(), shown->height()));
+        EXPECT_TRUE(in_page.top() >= 0 && in_page.bottom() <= page->height()) << "row " << row;
+    }
 }
 
 // Each overlay: how it opens over the control that has the keys, and the item that holds it; none
@@ -440,6 +469,84 @@ TEST_F(Keyboard, AnOverlayHoldsTheKeysWhileOpenAndGivesThemBackWhenItCloses) {
             EXPECT_FALSE(holds());
             EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
         }
+    }
+    EXPECT_EQ(window->take_warnings(), QStringList());
+}
+
+// Enter in a dialog that opens with the keys on itself presses its default button: keeping an album
+// offline confirms, while a deletion or a removal is only ever its own button's, and there Enter
+// cancels; a sheet with nothing to confirm closes.
+TEST_F(Keyboard, EnterInADialogPressesItsDefaultButton) {
+    const Album& album = library().library.albums.at(0);
+    const QString album_id = QString::fromStdString(album.id);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<bool()> open_now;
+        std::function<bool()> confirmed;
+    };
+    Offline& offline = view->offline();
+    Navigator& navigator = view->navigator();
+    const std::vector<Case> cases = {
+        {"keeping an album", [&] { offline.keep_album(album_id, QString::fromStdString(album.name)); },
+         [&] { return offline.confirm_open(); }, [&] { return offline.album_kept(album_id); }},
+        {"removing all offline audio", [&] { offline.ask_remove_all(); },
+         [&] { return offline.confirm_open(); }, [&] { return offline.clearing(); }},
+        {"deleting a playlist",
+         [&] { view->playlist_dialog().open_delete_playlist("pl-1", "Night drive", 3); },
+         [&] { return view->playlist_dialog().is_open(); }, [] { return false; }},
+        {"the key sheet", [&] { navigator.toggle_shortcuts(); }, [&] { return navigator.shortcuts_open(); },
+         [] { return false; }},
+        {"the equaliser", [&] { navigator.open_equalizer(); }, [&] { return navigator.eq_open(); },
+         [] { return false; }},
+    };
+    go([&] { navigator.open_sidebar_entry(0); });
+    ASSERT_TRUE(tab_to("browse-grid"));
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        go(one.open);
+        ASSERT_TRUE(one.open_now());
+        window->key(Qt::Key_Return);
+        window->settle();
+        EXPECT_FALSE(one.open_now());
+        EXPECT_EQ(one.confirmed(), std::string_view(one.what) == "keeping an album");
+        EXPECT_NE(named(focused(), "browse-grid"), nullptr) << "the keys are back where they were";
+    }
+    EXPECT_EQ(window->take_warnings(), QStringList());
+}
+
+// A dialog opened from a menu's entry gives the keys back, as it closes, to the control that opened
+// the menu, which the menu lent them from.
+TEST_F(Keyboard, ADialogOpenedFromAMenuGivesTheKeysBackToTheMenusControl) {
+    struct Case {
+        QString opener;
+        QString entry;
+        std::function<bool()> open_now;
+    };
+    const std::vector<Case> cases = {
+        {"np-title", "Edit metadata\u2026", [&] { return view->tag_editor().is_open(); }},
+        {"browse-grid", "Edit metadata\u2026", [&] { return view->tag_editor().is_open(); }},
+        {"browse-grid", "Keep on", [&] { return view->offline().confirm_open(); }},
+    };
+    view->playback().play_album(library().library.albums.at(0).id, 0, false);
+    view->playback().toggle_play_pause();
+    for (const Case& one : cases) {
+        SCOPED_TRACE(fmt::format("{} from {}", one.entry.toStdString(), one.opener.toStdString()));
+        go([&] { view->navigator().open_sidebar_entry(0); });
+        window->root().forceActiveFocus();
+        ASSERT_TRUE(tab_to(one.opener));
+        QQuickItem* opener = focused();
+        window->key(Qt::Key_Menu);
+        window->settle();
+        for (int i = 0; i < 20 && !focused()->property("label").toString().startsWith(one.entry); ++i)
+            window->key(Qt::Key_Down);
+        window->key(Qt::Key_Return);
+        window->settle();
+        ASSERT_TRUE(one.open_now());
+        window->key(Qt::Key_Escape);
+        window->settle();
+        ASSERT_FALSE(one.open_now());
+        EXPECT_EQ(focused(), opener) << focused()->objectName().toStdString();
     }
     EXPECT_EQ(window->take_warnings(), QStringList());
 }

@@ -46,6 +46,9 @@ void collect_controls(QQuickItem* item, std::vector<QQuickItem*>& found) {
 
 class Walk : public RootViewTest {
   protected:
+    /// The stops of a round of Tab, each with the presses that reached it first.
+    using Stops = std::vector<std::pair<QPointer<QQuickItem>, int>>;
+
     Walk() : RootViewTest(window_qml, {1280, 800}, {"--reference", "60:300:3"}) {}
 
     QQuickItem* focused() { return window->window().activeFocusItem(); }
@@ -147,37 +150,45 @@ class Walk : public RootViewTest {
     }
 
     /// Tabs round the window, or the overlay that holds the keys, once; each stop with the number
-    /// of presses that reached it.
-    std::map<QQuickItem*, int> tab_round() {
-        std::map<QQuickItem*, int> stops;
-        QQuickItem* first = nullptr;
+    /// of presses that reached it. A page may remake its rows while the keys go round, as a list
+    /// does when its tracks arrive: a stop or a control it made is held only as long as it lives.
+    Stops tab_round() {
+        Stops stops;
+        QPointer<QQuickItem> first;
         for (int presses = 1; presses <= 400; ++presses) {
             window->key(Qt::Key_Tab);
             QQuickItem* now = focused();
             if (now == nullptr || now == first) break;
             if (first == nullptr) first = now;
-            stops.emplace(now, presses);
+            add_stop(stops, now, presses);
         }
         return stops;
+    }
+    static void add_stop(Stops& stops, QQuickItem* stop, int presses) {
+        if (std::ranges::none_of(stops, [stop](const auto& one) { return one.first == stop; }))
+            stops.emplace_back(stop, presses);
     }
 
     /// The controls that show now and that no stop of a round of Tab reaches: a stop reaches the
     /// control it is, and the rows of a list or a grid that it moves through with the arrows. The
     /// stops that reach a control go into `reaching`, with the presses of Tab that reach them.
-    QStringList unreached(const char* scene, std::map<QQuickItem*, int>& reaching) {
+    QStringList unreached(const char* scene, Stops& reaching) {
         // An open dialog, panel or menu stands over the rest, which the pointer can't reach either.
         QQuickItem* scope = focused();
         while (scope != nullptr && !scope->property("keeps_tab").toBool() &&
                !scope->inherits("QQuickPopupItem"))
             scope = scope->parentItem();
         if (scope == nullptr) scope = window->window().contentItem();
-        std::vector<QQuickItem*> controls;
-        collect_controls(scope, controls);
-        const auto stops = tab_round();
+        std::vector<QQuickItem*> found;
+        collect_controls(scope, found);
+        const std::vector<QPointer<QQuickItem>> controls(found.begin(), found.end());
+        const Stops stops = tab_round();
         QStringList missed;
         for (QQuickItem* area : controls) {
+            if (area == nullptr) continue;
             QString path;
             for (const auto& [stop, presses] : stops) {
+                if (stop == nullptr) continue;
                 // A row with the keys stands for its list, whose rows the arrows go through.
                 QQuickItem* list = stop;
                 while (list != nullptr && !list->inherits("QQuickItemView") &&
@@ -190,7 +201,7 @@ class Walk : public RootViewTest {
                     (steered != nullptr && steered->isAncestorOf(area)) ||
                     (stop->isAncestorOf(area) && !stop->inherits("QQuickFlickable"))) {
                     path = QString("Tab×%1").arg(presses);
-                    reaching.emplace(stop, presses);
+                    add_stop(reaching, stop, presses);
                     break;
                 }
             }
@@ -242,6 +253,7 @@ const std::vector<Scene>& scenes() {
         {"RemoveAll", [](VantorView& view, const QString&) { view.offline().ask_remove_all(); }},
         {"TagEditor",
          [](VantorView& view, const QString& album) { view.tag_editor().open_for_album(album, "x"); }},
+        {"AudioPanel", [](VantorView& view, const QString&) { view.playback_clock().toggle_signal_panel(); }},
         {"Equaliser", [](VantorView& view, const QString&) { view.navigator().open_equalizer(); }},
         {"Palette", [](VantorView& view, const QString&) { view.navigator().toggle_palette(); }},
         {"KeyReference", [](VantorView& view, const QString&) { view.navigator().toggle_shortcuts(); }},
@@ -250,9 +262,10 @@ const std::vector<Scene>& scenes() {
 }
 
 /// Whether the item stands in what every page shows, the sidebar and the bars, which the walk
-/// uses on the albums' page only.
+/// uses on the albums' page only; a panel that one of them opens over the page is a scene of its own.
 bool in_chrome(const QQuickItem* item) {
     for (; item != nullptr; item = item->parentItem()) {
+        if (item->property("keeps_tab").toBool()) return false;
         const QString kind = QString::fromLatin1(item->metaObject()->className());
         if (item->objectName() == "sidebar" || item->objectName() == "status-bar" ||
             kind.startsWith("NowPlayingBar"))
@@ -296,7 +309,7 @@ TEST_P(EveryScene, TabReachesAndUsesEveryControl) {
     view->playback().play_album(library().library.albums.at(0).id, 1, false);
     view->playback().toggle_play_pause();
     open();
-    std::map<QQuickItem*, int> reaching;
+    Stops reaching;
     QStringList all = unreached(scene.name, reaching);
     // The mark of the keys on the stop the round began at, in a dark and a light scheme.
     window->key(Qt::Key_Tab);
@@ -313,6 +326,7 @@ TEST_P(EveryScene, TabReachesAndUsesEveryControl) {
     // bound does until another control moves it.
     std::vector<std::tuple<int, QString, QPointer<QQuickItem>>> stops;
     for (const auto& [stop, presses] : reaching) {
+        if (stop == nullptr) continue;
         if (GetParam() == 0 || !in_chrome(stop)) stops.emplace_back(presses, name_of(stop), stop);
     }
     std::ranges::sort(stops, {}, [](const auto& stop) { return std::get<0>(stop); });
