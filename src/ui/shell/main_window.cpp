@@ -24,7 +24,7 @@ QRect main_window_bounds(std::optional<QRect> display) {
 
 void keep_texture_atlas_small() {
     for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
-        if (!qEnvironmentVariableIsSet(name)) qputenv(name, "512");
+        if (!qEnvironmentVariableIsSet(name)) qputenv(name, "256");
     }
 }
 
