@@ -24,7 +24,7 @@ QRect main_window_bounds(std::optional<QRect> display) {
 
 void keep_texture_atlas_small() {
     for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
-        if (!qEnvironmentVariableIsSet(name)) qputenv(name, "512");
+        if (!qEnvironmentVariableIsSet(name)) qputenv(name, "256");
     }
 }
 
@@ -56,6 +56,12 @@ WindowEngine::WindowEngine() : engine_(std::make_unique<QQmlEngine>()) {
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
     window_->setFormat(format);
+    // Each pipeline the renderer builds is a program of its own in the graphics driver, and a batch
+    // drawn inside a clipped list asks for a scissor, so a material drawn both inside a list and
+    // outside one was built and held twice. Clipped to the window, which cuts nothing, every batch
+    // is scissored alike and each material is built once: with OpenGL on the processor, four
+    // programs where there were seven, each with what the driver compiles from it.
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software) window_->contentItem()->setClip(true);
 }
 
 MainWindow::MainWindow(VantorView& view, std::unique_ptr<WindowEngine> engine)

@@ -18,11 +18,13 @@ namespace vantor::ui {
 /// 1160 × 760, no larger than the display, centred on it; at the origin when there is none.
 QRect main_window_bounds(std::optional<QRect> display);
 
-/// Keeps the texture atlas of every window at 512 × 512 pixels unless the environment chose a size.
-/// The atlas holds small images only, which here are the tinted icons (covers are painted items
-/// with textures of their own), yet by default it is sized after the window, 2048 × 1024 for the
-/// main window, and allocated whole: 8 MB, most of it never drawn into. An icon that finds no room
-/// gets a texture of its own. Called in `main` before any thread, as it sets the environment.
+/// Keeps the texture atlas of every window at 256 × 256 pixels unless the environment chose a size.
+/// The atlas holds small images only, which here are the tinted icons (covers are textures of their
+/// own), yet by default it is sized after the window, 2048 × 1024 for the main window, and
+/// allocated whole: 8 MB, most of it never drawn into. The icons that the start page, the search
+/// page and both themes show, 46 of 10 to 28 pixels, fill a fifth of it, and on a screen of two
+/// pixels a point four fifths. An icon that finds no room gets a texture of its own. Called in
+/// `main` before any thread, as it sets the environment.
 void keep_texture_atlas_small();
 
 /// The main window's QML engine with the kit installed and every view of the window compiled, and
