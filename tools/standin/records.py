@@ -411,7 +411,6 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     record = {
         "id": playlist["id"],
         "name": playlist["name"],
-        "comment": playlist.get("comment", ""),
         "songCount": len(stored),
         "duration": int(sum(s["duration"] for s in entries)),
         "public": playlist.get("public", False),
@@ -420,6 +419,11 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
         "changed": timestamp(playlist["changed"], 0, 12),
         "coverArt": "pl-%s_0" % playlist["id"],
     }
+    # An empty comment is left out on every release, and from 0.60 a playlist that isn't public.
+    if playlist.get("comment"):
+        record["comment"] = playlist["comment"]
+    if version >= versions.OMITTED_PRIVACY and not record["public"]:
+        del record["public"]
     # After 0.63.2 a playlist known to have no image names none.
     if version >= versions.PLAYLIST_IMAGES and playlist_image_absent(catalog, state, playlist):
         del record["coverArt"]

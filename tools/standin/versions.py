@@ -20,6 +20,8 @@ OPTIONAL_BIT_DEPTH = (0, 63, 0)
 MISSING_COLUMN = (0, 53, 0)
 # The scan status also tells the last scan's type, how long it ran and its error.
 SCAN_DETAILS = (0, 58, 0)
+# A playlist that isn't public is sent without "public"; before, with false.
+OMITTED_PRIVACY = (0, 60, 0)
 # Smart playlists and other users' carry "readonly" in the Subsonic replies.
 SENDS_READONLY = (0, 60, 2)
 # "songIndexToRemove" counts the stored rows, and a refused edit is Subsonic code 50.
