@@ -334,6 +334,17 @@ def subsonic_song(catalog, state, user, song, version=None):
         "moods": [],
         "explicitStatus": "",
     }
+    # Unset values are left out of the Subsonic song on every release, "isVideo" from 0.60 too; the
+    # OpenSubsonic lists arrive with the releases named, empty where a song has none.
+    for key in ("year", "genre", "size", "playCount", "artistId"):
+        if not record[key]:
+            del record[key]
+    if version >= versions.OMITTED_PRIVACY:
+        del record["isVideo"]
+    for key, since in (("isrc", versions.ISRC), ("groupings", versions.GROUPINGS), ("works", versions.WORKS),
+                       ("movements", versions.WORKS)):
+        if version >= since:
+            record[key] = []
     if song["track"]:
         record["track"] = song["track"]
     if song["disc"]:
