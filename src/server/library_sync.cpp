@@ -56,7 +56,9 @@ LibrarySyncOutcome finish_album_pass(NdSession session, std::optional<std::vecto
 
     SubsonicClient client = session.subsonic_client();
     PlaylistsRead playlists = client.read_playlists();
-    if (playlists.list) {
+    // Servers from 0.60.2 mark a smart playlist "readonly" themselves; only older ones need the
+    // native listing to tell one.
+    if (playlists.smart_untold && playlists.list && !playlists.list->empty()) {
         // Kept as they were when the listing fails: the playlists stay as the last sync knew them.
         if (auto smart = session.smart_playlist_ids()) {
             playlists.mark_smart(*smart);

@@ -62,14 +62,13 @@ TEST_F(LibrarySync, MirrorsTheWholeLibraryWithOneSignIn) {
 
     EXPECT_EQ(server->requests_to("/auth/login").size(), 1U);
     const auto pages = server->requests_to("/api/");
-    // The albums' pages, the playlists (which are smart), the songs' pages.
-    ASSERT_EQ(pages.size(), 3U + 1U + 3U);
+    // The albums' pages, then the songs' pages.
+    ASSERT_EQ(pages.size(), 3U + 3U);
     EXPECT_EQ(pages[1].param("_start"), "500");
     EXPECT_EQ(pages[1].param("_end"), "1000");
-    EXPECT_EQ(pages[3].path, "/api/playlist");
-    EXPECT_EQ(pages[4].path, "/api/song");
-    EXPECT_EQ(pages[4].param("_end"), "1000");
-    EXPECT_EQ(pages[4].param("missing"), "false");
+    EXPECT_EQ(pages[3].path, "/api/song");
+    EXPECT_EQ(pages[3].param("_end"), "1000");
+    EXPECT_EQ(pages[3].param("missing"), "false");
     // Each page goes with the token that the one before it refreshed, over one connection.
     for (std::size_t i = 1; i < pages.size(); ++i) {
         EXPECT_EQ(pages[i].headers.at("x-nd-authorization"),

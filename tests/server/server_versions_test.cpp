@@ -154,6 +154,42 @@ TEST(ServerVersions, NotAllowedIsNoFailedSignInOnAnyRelease) {
     }
 }
 
+// A smart playlist is read-only on every release. From 0.60.2 the Subsonic listing says so itself,
+// and the sync asks the native listing for smart playlists only of an older release.
+TEST(ServerVersions, TheSyncTellsASmartPlaylistOnEveryReleaseAskingTheNativeListingOnlyOfAnOlderOne) {
+    for (const char* version : every_version) {
+        if (!supported(version)) continue;
+        SCOPED_TRACE(version);
+        const test::StandIn server({"--reference", "4:8:1", "--server-version", version});
+        auto demo = navidrome_login(server.url(), "demo", "demo");
+        ASSERT_TRUE(demo);
+        const std::string song = first_song_id(*demo);
+        const auto smart = demo->subsonic_client().create_playlist("Most played", {song});
+        const auto own = demo->subsonic_client().create_playlist("Mine", {song});
+        ASSERT_TRUE(smart && *smart && own && *own);
+        server.steer_ids("smart", {(*smart)->id});
+
+        const test::TempDir dir;
+        NativeSessions sessions;
+        auto outcome = library_sync_task(sessions, server.url(), "demo", demo_password, CancelFlag{},
+                                         {dir / "library.json", dir / "tracks.json"});
+        auto* synced = std::get_if<LibrarySyncOutcome::Synced>(&outcome.value);
+        ASSERT_NE(synced, nullptr);
+        ASSERT_TRUE(synced->playlists.list);
+        const auto& listed = *synced->playlists.list;
+        const auto find = [&](const std::string& id) {
+            return std::ranges::find(listed, id, &PlaylistSummary::id);
+        };
+        ASSERT_NE(find((*smart)->id), listed.end());
+        ASSERT_NE(find((*own)->id), listed.end());
+        EXPECT_TRUE(find((*smart)->id)->readonly);
+        EXPECT_FALSE(find((*own)->id)->readonly);
+        const std::string_view release(version);
+        const bool told = release != "0.55" && release != "0.57" && release != "0.58" && release != "0.60";
+        EXPECT_EQ(server.requests_to("/api/playlist").size(), told ? 0U : 1U);
+    }
+}
+
 // Every release shows an administrator every user's playlists, private ones too, and lets them edit
 // any; the player offers another's as read-only, as the newer releases mark it.
 TEST(ServerVersions, AnAdministratorSeesAnotherUsersPrivatePlaylistAsReadOnly) {

@@ -334,6 +334,17 @@ def subsonic_song(catalog, state, user, song, version=None):
         "moods": [],
         "explicitStatus": "",
     }
+    # Unset values are left out of the Subsonic song on every release, "isVideo" from 0.60 too; the
+    # OpenSubsonic lists arrive with the releases named, empty where a song has none.
+    for key in ("year", "genre", "size", "playCount", "artistId"):
+        if not record[key]:
+            del record[key]
+    if version >= versions.OMITTED_PRIVACY:
+        del record["isVideo"]
+    for key, since in (("isrc", versions.ISRC), ("groupings", versions.GROUPINGS), ("works", versions.WORKS),
+                       ("movements", versions.WORKS)):
+        if version >= since:
+            record[key] = []
     if song["track"]:
         record["track"] = song["track"]
     if song["disc"]:
@@ -411,7 +422,6 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
     record = {
         "id": playlist["id"],
         "name": playlist["name"],
-        "comment": playlist.get("comment", ""),
         "songCount": len(stored),
         "duration": int(sum(s["duration"] for s in entries)),
         "public": playlist.get("public", False),
@@ -420,6 +430,11 @@ def subsonic_playlist(catalog, state, user, playlist, with_entries, version):
         "changed": timestamp(playlist["changed"], 0, 12),
         "coverArt": "pl-%s_0" % playlist["id"],
     }
+    # An empty comment is left out on every release, and from 0.60 a playlist that isn't public.
+    if playlist.get("comment"):
+        record["comment"] = playlist["comment"]
+    if version >= versions.OMITTED_PRIVACY and not record["public"]:
+        del record["public"]
     # After 0.63.2 a playlist known to have no image names none.
     if version >= versions.PLAYLIST_IMAGES and playlist_image_absent(catalog, state, playlist):
         del record["coverArt"]

@@ -128,6 +128,9 @@ def get_album(hub, handler, user, params, pairs):
                "artistId": album["artist_id"], "coverArt": "al-%s_0" % album["id"],
                "songCount": len(entries), "duration": sum(e["duration"] for e in entries),
                "year": album["year"], "genre": (album["genres"] or [""])[0]}
+    for key in ("year", "genre"):
+        if not payload[key]:
+            del payload[key]
     if entries:
         payload["song"] = entries
     return answer(params, "ok", {"album": payload})
@@ -332,8 +335,12 @@ def get_lyrics_by_song_id(hub, handler, user, params, pairs):
     for entry in hub.catalog.lyrics(song["id"]) or []:
         lines = [{"start": start, "value": value} if start is not None else {"value": value}
                  for start, value in entry["lines"]]
-        sets.append({"displayArtist": song["artist"], "displayTitle": song["title"], "lang": entry.get("lang", "xxx"),
-                     "offset": 0, "synced": entry["synced"], "line": lines})
+        lyric = {"displayArtist": song["artist"], "displayTitle": song["title"], "lang": entry.get("lang", "xxx"),
+                 "synced": entry["synced"], "line": lines}
+        # Sent only where the lyrics name an offset of their own, and never applied to the lines.
+        if entry.get("offset") is not None:
+            lyric["offset"] = entry["offset"]
+        sets.append(lyric)
     return answer(params, "ok", {"lyricsList": {"structuredLyrics": sets} if sets else {}})
 
 

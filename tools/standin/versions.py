@@ -20,6 +20,13 @@ OPTIONAL_BIT_DEPTH = (0, 63, 0)
 MISSING_COLUMN = (0, 53, 0)
 # The scan status also tells the last scan's type, how long it ran and its error.
 SCAN_DETAILS = (0, 58, 0)
+# A playlist that isn't public is sent without "public", and a song without "isVideo"; before, with
+# false.
+OMITTED_PRIVACY = (0, 60, 0)
+# The Subsonic song carries its "isrc" codes, its "groupings", and its "works" and "movements".
+ISRC = (0, 56, 0)
+GROUPINGS = (0, 62, 0)
+WORKS = (0, 63, 0)
 # Smart playlists and other users' carry "readonly" in the Subsonic replies.
 SENDS_READONLY = (0, 60, 2)
 # "songIndexToRemove" counts the stored rows, and a refused edit is Subsonic code 50.
