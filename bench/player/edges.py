@@ -9,6 +9,10 @@
                                       step at a change of track and whether it was heard bit for bit
     edges.py waits SINK OUT SET       Play, then a skip and a seek over the media remote; prints the
                                       milliseconds from each to the first sound of the new place
+    edges.py cut SINK OUT SET         Play and record the album, whose second track is cut off in its
+                                      sound; prints whether the first two were heard bit for bit to
+                                      the cut's last frame, the milliseconds from there to the third
+                                      track's first sound, and whether the third was heard bit for bit
 
 The albums of joins are one 440 Hz tone cut into tracks, so that a listener who hears them one after
 another hears one tone: any silence or step in it is the player's. Those of waits hold silence
@@ -46,7 +50,10 @@ SETS = {
     "24bit-48k": ("flac24", 48000, 2, [1.5, 1.5]),
     "waits": ("flac16", 44100, 2, None),
     "waits-converted": ("opus", 48000, 2, None),
+    "cut": ("flac16", 44100, 2, [1.5, 3.0, 1.5]),
 }
+# The tracks of a set kept to the first 60 % of their bytes, as a download that stopped leaves them.
+CUT = {"cut": [1]}
 # The waits' tracks: silent for their first six seconds, then the tone; the second all tone.
 QUIET_SECS, WAIT_SECS, SEEK_TO = 6.0, 10.0, 6.0
 
@@ -80,6 +87,9 @@ def library(demo, out):
             os.makedirs(os.path.dirname(os.path.join(out, file)), exist_ok=True)
             run(["-f", "lavfi", "-i", "aevalsrc=exprs='%s':s=%d:d=%f" % (expression, rate, seconds),
                  "-ac", str(channels)] + codec + [os.path.join(out, file)])
+            if number - 1 in CUT.get(name, []):
+                with open(os.path.join(out, file), "rb+") as cut:
+                    cut.truncate(os.path.getsize(os.path.join(out, file)) * 6 // 10)
             song = dict(copy.deepcopy(template_song), id=song_id, album_id=album["id"], album=album["name"],
                         title="%s %d" % (name, number), track=number, disc=1, duration=seconds, suffix=suffix,
                         samplerate=rate, bitdepth=depth, channels=channels, file=file, rg=None, remixers=[],
@@ -188,6 +198,27 @@ def waits(sink, out, name):
                        "nothing was heard after the seek")
 
 
+def cut(sink, out, name):
+    _, songs = album_of(out, name)
+    _, _, _, lengths = SETS[name]
+    recorder = idle_output.Recorder(sink, inhibit_suspend=True)
+    recorder.drain()
+    idle_output.mpris().Play()
+    heard = record(recorder, sum(lengths) + 4).tobytes()
+    held = b"".join(stereo(os.path.join(out, s["file"])) for s in songs[:2])
+    at = listening.find(heard, held)
+    if at is None:
+        print("changed - -")
+        return
+    end = at + len(held) // listening.FRAME
+    last = stereo(os.path.join(out, songs[2]["file"]))
+    following = listening.find(heard, last, end)
+    if following is None:
+        print("whole - changed")
+        return
+    print("whole %.2f exact" % ((following - end) / RATE * 1000))
+
+
 if __name__ == "__main__":
     command, arguments = (sys.argv[1] if len(sys.argv) > 1 else ""), sys.argv[2:]
     if command == "library" and len(arguments) == 2:
@@ -198,6 +229,8 @@ if __name__ == "__main__":
         joins(*arguments)
     elif command == "waits" and len(arguments) == 3:
         waits(*arguments)
+    elif command == "cut" and len(arguments) == 3:
+        cut(*arguments)
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)

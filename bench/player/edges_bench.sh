@@ -2,7 +2,8 @@
 # The player at the edges of a track, heard at a real sound server's sink: tracks of 10, 30 and 60
 # ms joined between longer ones, as FLAC and as Opus that the server converts to MP3; mono, and
 # 24 bit at 44.1 and 48 kHz, joined; and the wait from a skip and from a seek to the first sound of
-# the new place, raw and converted (edges.py says how each is heard). Each round starts the player
+# the new place, raw and converted; and a track cut off in its sound, heard to its last frame before
+# the next (edges.py says how each is heard). Each round starts the player
 # afresh on the album of its set.
 #
 #     edges_bench.sh VANTOR STANDIN_FOLDER DEMO_FOLDER [ROUNDS [SET...]]
@@ -67,3 +68,13 @@ for set in waits waits-converted; do
     figure "FirstSoundAfter/skip/${set#waits}" ms "${skips[@]}"
     figure "FirstSoundAfter/seek/${set#waits}" ms "${seeks[@]}"
 done
+if wanted cut; then
+    gaps=() heard=()
+    for ((i = 0; i < rounds; i++)); do
+        round cut cut
+        read -r held gap next <"$work/out"
+        gaps+=("$gap") heard+=("$held/$next")
+    done
+    echo "Cut heard (to the cut/the next): ${heard[*]}"
+    [[ ${heard[*]} == *changed* ]] || figure "Cut/silence_before_next" ms "${gaps[@]}"
+fi

@@ -58,7 +58,8 @@ class PlaybackTest : public testing::Test {
         return tracks(std::string(static_cast<std::size_t>(count), broken ? 'x' : 'o'), seconds);
     }
 
-    /// One track for each letter: "o" plays for `seconds`, "x" is a text file posing as audio.
+    /// One track for each letter: "o" plays for `seconds`, "x" is a text file posing as audio, "c" is
+    /// cut off in its sound, as a download that stopped leaves it.
     std::vector<QueueItem> tracks(std::string_view pattern, double seconds) {
         std::vector<QueueItem> items;
         std::unordered_map<std::string, Path> kept;
@@ -69,6 +70,10 @@ class PlaybackTest : public testing::Test {
                 test::put_file(path, "not audio at all");
             } else {
                 test::encode(test::sine(300 + 100 * static_cast<int>(i), seconds), path);
+            }
+            if (pattern[i] == 'c') {
+                const std::string bytes = test::file_bytes(path);
+                test::put_file(path, bytes.substr(0, bytes.size() * 6 / 10));
             }
             kept.emplace(id, path);
             items.push_back(QueueItem{.track_id = id, .title = fmt::format("Track {}", i)});
@@ -156,6 +161,29 @@ TEST_F(PlaybackTest, FailingTracksAreSkippedTwiceThenPlaybackStopsWithItsMessage
     EXPECT_EQ(playback.queue().current, 2U);
     EXPECT_THAT(*notices.server_status_text(), testing::StartsWith("Playback error: "));
     EXPECT_THAT(*notices.toast_text(), testing::StartsWith("Skipped \"Track 1\": "));
+}
+
+TEST_F(PlaybackTest, ATrackCutOffInItsSoundIsHeardThenSkippedWithWhy) {
+    std::vector<std::string> toasts;
+    QObject::connect(&notices, &Notices::toast_changed, [&] {
+        if (const auto text = notices.toast_text()) toasts.push_back(*text);
+    });
+    for (const bool prefetch : {true, false}) {
+        preferences.update_prefs([&](Prefs& prefs) { prefs.prefetch_enabled = prefetch; });
+        toasts.clear();
+        now_playing.clear();
+        playback.play_items(tracks("oco", 1.5), 0, false);
+        tick_until(
+            [&] { return now_playing.size() == 3 && playback.status().state == PlaybackState::Stopped; });
+        EXPECT_THAT(now_playing, testing::ElementsAre("t0", "t1", "t2")) << prefetch;
+        EXPECT_THAT(toasts,
+                    testing::ElementsAre(testing::StartsWith("Skipped \"Track 1\": the file is cut off at ")))
+            << prefetch;
+        EXPECT_FALSE(notices.server_status_text()) << prefetch;
+        EXPECT_EQ(playback.queue().current, 2U) << prefetch;
+        playback.stop_playback();
+        saver.void_cache_saves();
+    }
 }
 
 // Without a sound server or a sound card, Play says why nothing is heard, each time it is pressed,

@@ -146,6 +146,33 @@ TEST_F(Decoder, ASeekLandsOnItsFrame) {
     }
 }
 
+// A track of a few milliseconds, one block or two, where the library's search finds nothing to land
+// on: back at its start, before a frame was decoded or once all were, it sounds as it first did.
+TEST_F(Decoder, ASeekToTheStartOfATinyTrackPlaysItAgain) {
+    for (const char* name : {"tiny.flac", "tiny.wav", "tiny.alac.m4a", "tiny.mp3", "tiny.m4a", "tiny.opus",
+                             "tiny.ogg", "tiny.mka"}) {
+        const std::uint32_t rate = std::string_view(name).ends_with(".opus") ? 48000 : 44100;
+        const Path path = file(name);
+        test::encode(test::sine(440, 0.01, rate, 2), path);
+        const auto decoder = open_file(path);
+        ASSERT_TRUE(decoder) << name;
+        std::string error;
+        const std::vector<float> first = decode_all(*decoder, &error);
+        EXPECT_EQ(error, "") << name;
+        ASSERT_FALSE(first.empty()) << name;
+        for (const char* when : {"played out", "played again"}) {
+            const auto landed = decoder->seek(0);
+            ASSERT_TRUE(landed) << name << ", " << when << ": " << landed.error();
+            EXPECT_EQ(*landed, 0U) << name;
+            EXPECT_TRUE(decode_all(*decoder) == first) << name << ", " << when;
+        }
+        // Not yet decoded at all.
+        const auto fresh = open_file(path);
+        ASSERT_TRUE(fresh && fresh->seek(0)) << name;
+        EXPECT_TRUE(decode_all(*fresh) == first) << name;
+    }
+}
+
 // Raw files that an older server sends in place of FLAC, written here byte by byte, since the
 // encoder can't write them.
 

@@ -1,3 +1,4 @@
+#include "decoding/decoder.hpp"
 #include "player/dsp/equalizer.hpp"
 #include "player/engine/background.hpp"
 #include "support/player/audio_files.hpp"
@@ -694,6 +695,61 @@ TEST_F(Engine, AFailedPrefetchIsReportedOnceTheLastSampleIsHeard) {
     ASSERT_EQ(failed.size(), 1U);
     EXPECT_EQ(failed[0].request_id, 4U);
     EXPECT_THAT(failed[0].message, HasSubstr("open local file"));
+}
+
+TEST_F(Engine, ATrackCutOffInItsSoundIsHeardToItsLastFrameBeforeItsFailureIsTold) {
+    // The device holds 40 ms that the listener has yet to hear when the ring runs dry.
+    rig.device->hold_back(1764);
+    const Pcm first = test::sine(440, 1.0, 44100, 2);
+    const PlaySource next = encoded(test::sine(660, 0.5, 44100, 2), "c.flac", "c");
+    // Both shorter than the ring: the cut one is decoded to its failure before a frame of it is heard.
+    const PlaySource cut = encoded(test::sine(550, 2.0, 44100, 2), "b.flac", "b");
+    const Path cut_path = music("b.flac");
+    const std::string bytes = test::file_bytes(cut_path);
+    test::put_file(cut_path, bytes.substr(0, bytes.size() * 6 / 10));
+    std::vector<float> held;
+    std::string cut_off;
+    {
+        auto decoder = OpenedDecoder::open(std::move(*FileSource::open(cut_path)), std::nullopt);
+        ASSERT_TRUE(decoder) << decoder.error();
+        DecodeOutcome outcome;
+        do outcome = (*decoder)->decode_next(held);
+        while (outcome.step == DecodeStep::Samples);
+        cut_off = outcome.error;
+    }
+    ASSERT_THAT(cut_off, testing::StartsWith("the file is cut off at "));
+    ASSERT_GT(held.size(), 2U * 44100 / 2);
+    struct Case {
+        const char* what;
+        bool joined_behind_another;
+    };
+    for (const Case each : {Case{"played alone", false}, Case{"joined behind another", true}}) {
+        rig.take_events();
+        if (each.joined_behind_another) {
+            rig.send(command::Play{PlayRequest{std::nullopt, encoded(first, "a.flac", "a"), {cut, next}, 1}});
+        } else {
+            play(cut, next);
+        }
+        std::vector<float> heard;
+        while (rig.events_of<event::PlaybackFailed>().empty()) {
+            const std::vector<float> block = rig.render(512);
+            heard.insert(heard.end(), block.begin(), block.end());
+            ASSERT_TRUE(wait_for_background_threads(std::chrono::seconds(10)));
+            ASSERT_LT(heard.size(), 2U * 44100 * 10) << each.what;
+        }
+        const std::vector<float> expected =
+            each.joined_behind_another ? test::concat(first, Pcm{44100, 2, held}).samples : held;
+        EXPECT_TRUE(test::plays_exactly(heard, expected)) << each.what;
+        EXPECT_GE(heard.size(), expected.size() + 2 * 1764) << each.what << ": told before it was heard";
+        const auto failed = rig.events_of<event::PlaybackFailed>();
+        ASSERT_EQ(failed.size(), 1U) << each.what;
+        EXPECT_EQ(failed[0].message, cut_off) << each.what;
+        // The view plays what follows: nothing was joined behind the cut track.
+        EXPECT_EQ(started_ids().back(), "b") << each.what;
+        EXPECT_EQ(rig.status().state, PlaybackState::Stopped) << each.what;
+        EXPECT_EQ(rig.status().error, failed[0].message) << each.what;
+        EXPECT_TRUE(rig.events_of<event::Ended>().empty()) << each.what;
+    }
 }
 
 TEST_F(Engine, StartsStoppedAndStopsCleanly) {

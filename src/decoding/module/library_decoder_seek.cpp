@@ -46,11 +46,13 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
     }
     const int rate = static_cast<int>(sample_rate());
     // The library's search can fail near a file's end (a FLAC without a seek table): an earlier
-    // place then serves, decoded forward from there, and at worst the start.
+    // place then serves, decoded forward from there, and at worst the start. The start is never
+    // searched for: in a file of a block or two the search may find nothing to land on, where a
+    // fresh open is there at once.
     std::int64_t from = static_cast<std::int64_t>(decoded_target > preroll ? decoded_target - preroll : 0);
     for (std::int64_t back = 0;; back = back == 0 ? 10LL * rate : back * 4) {
         const std::int64_t tried = std::max<std::int64_t>(from - back, 0);
-        if (tried == 0 && back != 0) {
+        if (tried == 0) {
             if (auto reopened = reopen(); !reopened) return fail("seek failed: {}", reopened.error());
             in.discard_until = decoded_target;
             return target;
@@ -62,7 +64,6 @@ Result<std::uint64_t> LibraryDecoder::seek(double seconds) {
             break;
         }
         if (!in.io_error.empty()) return fail("seek failed: {}", in.io_error);
-        if (tried == 0) return fail("seek failed: {}", av_text(sought));
     }
     avcodec_flush_buffers(in.codec);
     if (std::exchange(in.packet_held, false)) av_packet_unref(in.packet);

@@ -382,7 +382,7 @@ void AudioWorker::unjoin() {
         prefetch_ =
             std::make_unique<PrefetchHandle>(std::move(next.source), std::move(next.cancel), std::move(slot));
     } else {
-        // Not to be wound back (a track of a frame or two may not be): it is opened afresh.
+        // Not to be wound back (its source can't be read again from the start): it is opened afresh.
         next.cancel.cancel();
         prefetch_following();
     }
@@ -421,6 +421,8 @@ void AudioWorker::seek(double seconds) {
     if (!track_ || !output_) return;
     // Near its end the track's successor is already joined in the ring: the seek is still the heard one's.
     if (!info_.pending_boundaries.empty()) unjoin();
+    // Decoded anew from where it lands, a track that stopped short says so again where it stops.
+    track_->failure.reset();
     const double present = present_position();
     auto landed = seek_track(*track_->decoder, seconds, present);
     if (!landed) {
@@ -480,6 +482,7 @@ void AudioWorker::set_output_device(const std::optional<std::string>& name) {
     pending_at_ = 0;
     tail_heard_at_.reset();
     track_->end_of_stream = false;
+    track_->failure.reset();
 
     auto landed = seek_track(decoder, present, present);
     if (!landed) landed = seek_track(decoder, present, present);
@@ -541,10 +544,7 @@ void AudioWorker::fill(std::size_t enough) {
             track_->end_of_stream = true;
             resampler_->drain(pending_);
             write_pending();
-            if (outcome.step == DecodeStep::Failed) {
-                error_ = outcome.error;
-                send(event::PlaybackFailed{outcome.error, request_id_});
-            }
+            if (outcome.step == DecodeStep::Failed) track_->failure = outcome.error;
             return;
         }
         if (decoded_.empty()) continue;
@@ -622,6 +622,9 @@ bool AudioWorker::tail_heard() {
 }
 
 void AudioWorker::end_of_track() {
+    // A track that stopped short joins nothing behind it: the listener hears what it held, then
+    // learns why the rest is missing.
+    if (track_->failure) return fail_once_heard();
     if (prefetch_) {
         if (join_prefetched() && !paused_->load()) fill();
         return;
@@ -632,6 +635,19 @@ void AudioWorker::end_of_track() {
     info_ = {};
     links_.cells->scope.clear();
     send(event::Ended{request_id_});
+}
+
+void AudioWorker::fail_once_heard() {
+    if (!tail_heard()) return;
+    std::string failure = std::move(*track_->failure);
+    prefetch_.reset();
+    following_.clear();
+    drop_track();
+    output_.reset();
+    info_ = {};
+    error_ = failure;
+    links_.cells->scope.clear();
+    send(event::PlaybackFailed{std::move(failure), request_id_});
 }
 
 const GainChoice& AudioWorker::heard_gain() {

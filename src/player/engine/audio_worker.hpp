@@ -98,6 +98,8 @@ class AudioWorker {
         PlaySource source;
         CancelFlag cancel;
         bool end_of_stream = false;
+        /// Why decoding stopped short, told once the frames decoded before it have been heard.
+        std::optional<std::string> failure;
     };
 
     void play(const PlayRequest& request);
@@ -135,6 +137,9 @@ class AudioWorker {
     bool start_stream();
     void write_pending();
     void end_of_track();
+    /// Tells why the heard track stopped short once its last decoded frame has been heard, and
+    /// leaves nothing loaded: what follows is the view's to play.
+    void fail_once_heard();
     /// Whether the listener has heard the last sample written: the ring is drained and the device
     /// has played what it held (or has stopped calling for two seconds).
     bool tail_heard();
