@@ -843,10 +843,10 @@ TEST_F(TagWriter, TheNextStartRemovesOnlyTheCopiesThatADeadProcessNoted) {
     // Where every run gets the same process id, a killed one's note names this process: written
     // before this process began, it is no save of ours.
     const Path earlier = dir / ".song.flac.vantor-tmp-7-8-9";
+    // Held until after the sweep, as a killed run's note is never removed.
     auto killed_run = StagingNote::write(earlier);
     ASSERT_TRUE(killed_run);
     test::put_file(earlier, "a copy of a run killed before this one");
-    new StagingNote(std::move(*killed_run));  // never removed, as by a kill
     for (const auto& note : std::filesystem::directory_iterator(staging_notes_folder())) {
         std::filesystem::last_write_time(
             note.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));

@@ -131,6 +131,21 @@ class Program {
     pid_t pid_ = -1;
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// What the program may grow by while the stream runs: a few pieces. A sanitizer's allocator keeps a
+// cache of blocks for each of the server's threads, which fills as the connection moves among them,
+// and the thread sanitizer a shadow of each heap page touched: some 10 to 21 MB more, the
+// sanitizer's and not the relay's, that grow with the machine's load. A relay that buffered would
+// hold much of the 200 MB.
+constexpr std::uint64_t growth_bound = (sanitized ? 48U : 16U) * 1024 * 1024;
+
 TEST(RelayMemory, StaysFlatWhileASlowReaderTakesALongStreamByteForByte) {
     const test::TempDir home;
     const AudioUpstream music;
@@ -182,9 +197,7 @@ TEST(RelayMemory, StaysFlatWhileASlowReaderTakesALongStreamByteForByte) {
     EXPECT_EQ(received, stream_bytes);
     EXPECT_EQ(mismatches, 0U);
     ASSERT_GT(baseline, 0U);
-    // A relay that buffered would hold much of the 200 MB; this one holds a few pieces, and the
-    // sanitizer's own bookkeeping is well within the bound.
-    EXPECT_LT(highest - baseline, 16U * 1024 * 1024)
+    EXPECT_LT(highest - baseline, growth_bound)
         << "the program grew from " << baseline / 1024 << " KiB to " << highest / 1024 << " KiB";
 }
 
