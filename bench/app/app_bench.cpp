@@ -6,6 +6,7 @@
 #include "app/edits.hpp"
 #include "app/library_store.hpp"
 #include "app/playback.hpp"
+#include "app/qt_text.hpp"
 #include "app/queue_entry.hpp"
 #include "app/sync.hpp"
 #include "support/library/reference_library.hpp"
@@ -89,7 +90,7 @@ void time_main_thread(benchmark::State& state, Work&& work) {
 
 void StarATrack(benchmark::State& state) {
     Player& p = player();
-    const QString id = QString::fromStdString(p.reference.tracks[5000].id);
+    const QString id = qt(p.reference.tracks[5000].id.view());
     time_main_thread(state, [&] { p.edits.toggle_track_favourite(id); });
 }
 BENCHMARK(StarATrack)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -198,7 +199,8 @@ BENCHMARK(PlayAnAlbum)->UseManualTime()->Unit(benchmark::kMillisecond);
 void PlaySimilarTracks(benchmark::State& state) {
     Player& p = player();
     const Track& seed = p.reference.tracks[12345];
-    time_main_thread(state, [&] { p.playback.play_similar(seed.id, seed.albumId.value_or("")); });
+    time_main_thread(
+        state, [&] { p.playback.play_similar(std::string(seed.id.view()), seed.albumId.value_or("")); });
 }
 BENCHMARK(PlaySimilarTracks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
